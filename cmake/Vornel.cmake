@@ -1,0 +1,26 @@
+# Helpers shared by every CMakeLists of the set.
+
+# vornel_module(NAME DIR DEPS...): a static library (PIC) of every .cpp in DIR.
+function(vornel_module name dir)
+  file(GLOB _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  file(GLOB _hdrs CONFIGURE_DEPENDS "${dir}/*.h")
+  if(NOT _srcs)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+    return()
+  endif()
+  add_library(${name} STATIC ${_srcs} ${_hdrs})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# vornel_test(NAME SOURCES... LIBS libs...): a GoogleTest executable run by CTest
+# under the offscreen platform.
+function(vornel_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORNEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               TIMEOUT 300)
+endfunction()

@@ -1,0 +1,1 @@
+// Anchor of the shared library: the modules are linked in whole.
