@@ -1,0 +1,5 @@
+// Core services of the layer: text, collections, files, time, registry, system.
+#pragma once
+
+#include "core/wintypes.h"
+#include "core/cstring.h"

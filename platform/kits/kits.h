@@ -1,0 +1,4 @@
+// Umbrella header of this module.
+#pragma once
+
+#include "core/core.h"
