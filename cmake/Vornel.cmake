@@ -25,3 +25,6 @@ function(vornel_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORNEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                TIMEOUT 300)
 endfunction()
+
+# Embedding of resource scripts (vornel_add_resources), written by the resources module's owner.
+include(${CMAKE_CURRENT_LIST_DIR}/VornelResources.cmake OPTIONAL)
