@@ -3,3 +3,4 @@
 
 #include "core/wintypes.h"
 #include "core/cstring.h"
+#include "core/threadlang.h"
