@@ -1,0 +1,840 @@
+#include "net/ftpengine.h"
+#include "net/wininet.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cctype>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+thread_local FtpReply t_lastReply;
+
+constexpr size_t kMaxReplyBytes = 64 * 1024;
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = (char)std::tolower((unsigned char)c);
+    return s;
+}
+
+bool AllDigits(const std::string& s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (!std::isdigit((unsigned char)c))
+            return false;
+    return true;
+}
+
+bool ParseSize(const std::string& s, uint64_t& out)
+{
+    if (!AllDigits(s) || s.size() > 19)
+        return false;
+    out = std::strtoull(s.c_str(), nullptr, 10);
+    return true;
+}
+
+std::string AddressText(const sockaddr_in& a)
+{
+    char buf[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &a.sin_addr, buf, sizeof(buf));
+    return buf;
+}
+
+// Whitespace-separated tokens with the offset where each starts.
+std::vector<std::pair<size_t, std::string>> Tokens(const std::string& line)
+{
+    std::vector<std::pair<size_t, std::string>> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        out.emplace_back(start, line.substr(start, i - start));
+    }
+    return out;
+}
+
+bool IsMonth(const std::string& t)
+{
+    static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                   "jul", "aug", "sep", "oct", "nov", "dec"};
+    std::string l = Lower(t);
+    for (const char* m : months)
+        if (l == m)
+            return true;
+    return false;
+}
+
+bool IsTimeOrYear(const std::string& t)
+{
+    if (AllDigits(t))
+        return t.size() == 4;
+    size_t colon = t.find(':');
+    return colon != std::string::npos && AllDigits(t.substr(0, colon)) && AllDigits(t.substr(colon + 1));
+}
+
+// "01-02-20  10:30AM  <DIR>  name" or "... 1234 name"
+bool ParseDosLine(const std::string& line, FtpListEntry& out)
+{
+    auto tok = Tokens(line);
+    if (tok.size() < 4)
+        return false;
+    const std::string& date = tok[0].second;
+    if (date.size() < 8 || !std::isdigit((unsigned char)date[0]) ||
+        (date[2] != '-' && date[2] != '/' && date[2] != '.'))
+        return false;
+    std::string time = Lower(tok[1].second);
+    if (time.find(':') == std::string::npos)
+        return false;
+    const std::string& kind = tok[2].second;
+    if (kind == "<DIR>" || kind == "<dir>") {
+        out.directory = true;
+        out.size = 0;
+    } else if (!ParseSize(kind, out.size)) {
+        return false;
+    } else {
+        out.directory = false;
+    }
+    out.name = line.substr(tok[3].first);
+    return true;
+}
+
+// "drwxr-xr-x 2 owner group 4096 Jan  1 12:00 name" (group may be missing).
+bool ParseUnixLine(const std::string& line, FtpListEntry& out)
+{
+    if (line.size() < 10 || std::string("-dlbcps").find(line[0]) == std::string::npos)
+        return false;
+    auto tok = Tokens(line);
+    for (size_t i = 2; i + 3 < tok.size(); ++i) {
+        if (!IsMonth(tok[i].second) || !AllDigits(tok[i + 1].second) || !IsTimeOrYear(tok[i + 2].second))
+            continue;
+        uint64_t size = 0;
+        if (!ParseSize(tok[i - 1].second, size))
+            continue;
+        // The name starts one blank after the time or year.
+        size_t nameAt = tok[i + 2].first + tok[i + 2].second.size() + 1;
+        if (nameAt >= line.size())
+            return false;
+        std::string name = line.substr(nameAt);
+        if (line[0] == 'l') {
+            size_t arrow = name.find(" -> ");
+            if (arrow != std::string::npos)
+                name.resize(arrow);
+        }
+        out.name = name;
+        out.directory = line[0] == 'd';
+        out.size = out.directory ? 0 : size;  // a folder has no length
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FtpParseMlsdLine(const std::string& line, FtpListEntry& out)
+{
+    size_t sp = line.find(' ');
+    if (sp == std::string::npos || sp + 1 >= line.size())
+        return false;
+    std::string facts = line.substr(0, sp);
+    out = FtpListEntry{};
+    out.name = line.substr(sp + 1);
+    std::string type;
+    bool haveSize = false;
+    size_t pos = 0;
+    while (pos < facts.size()) {
+        size_t semi = facts.find(';', pos);
+        if (semi == std::string::npos)
+            semi = facts.size();
+        std::string fact = facts.substr(pos, semi - pos);
+        pos = semi + 1;
+        size_t eq = fact.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = Lower(fact.substr(0, eq));
+        std::string value = fact.substr(eq + 1);
+        if (key == "type")
+            type = Lower(value);
+        else if (key == "size" || key == "sizd")
+            haveSize = ParseSize(value, out.size) || haveSize;
+    }
+    if (type == "cdir" || type == "pdir")
+        return false;
+    out.directory = type == "dir";
+    if (!out.directory && type != "file" && !(type.rfind("os.unix=", 0) == 0))
+        return false;
+    if (out.directory || !haveSize)
+        out.size = 0;
+    return true;
+}
+
+bool FtpParseListLine(const std::string& line, FtpListEntry& out)
+{
+    out = FtpListEntry{};
+    if (line.empty() || line.rfind("total ", 0) == 0)
+        return false;
+    if (std::isdigit((unsigned char)line[0]))
+        return ParseDosLine(line, out);
+    return ParseUnixLine(line, out);
+}
+
+bool FtpIsPlainName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
+            return false;
+    return true;
+}
+
+bool FtpWildcardMatch(const char* p, const char* s)
+{
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*s) {
+        if (*p == '*') {
+            star = ++p;
+            resume = s;
+        } else if (*p == '?' || std::tolower((unsigned char)*p) == std::tolower((unsigned char)*s)) {
+            ++p;
+            ++s;
+        } else if (star) {
+            p = star;
+            s = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*')
+        ++p;
+    return *p == '\0';
+}
+
+void FtpSetThreadLastReply(const FtpReply& r) { t_lastReply = r; }
+const FtpReply& FtpThreadLastReply() { return t_lastReply; }
+
+// ---------------------------------------------------------------------------
+
+FtpEngine::FtpEngine() = default;
+
+FtpEngine::~FtpEngine() { Close(); }
+
+bool FtpEngine::Fail(DWORD error)
+{
+    m_error = error;
+    return false;
+}
+
+bool FtpEngine::WaitFd(int fd, short events, DWORD ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        pollfd p{fd, events, 0};
+        int n = ::poll(&p, 1, left.count() > 0 ? (int)left.count() : 0);
+        if (n > 0)
+            return true;
+        if (n == 0)
+            return Fail(ERROR_INTERNET_TIMEOUT);
+        if (errno != EINTR)
+            return Fail(ERROR_INTERNET_INTERNAL_ERROR);
+    }
+}
+
+// Connects a non-blocking TCP socket within the connect time-out.
+static int ConnectTcp(const sockaddr_in& addr, DWORD ms, DWORD& error)
+{
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        error = ERROR_INTERNET_OUT_OF_HANDLES;
+        return -1;
+    }
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
+        if (errno != EINPROGRESS) {
+            error = ERROR_INTERNET_CANNOT_CONNECT;
+            ::close(s);
+            return -1;
+        }
+        pollfd p{s, POLLOUT, 0};
+        int n;
+        do
+            n = ::poll(&p, 1, (int)ms);
+        while (n < 0 && errno == EINTR);
+        int soerr = 0;
+        socklen_t len = sizeof(soerr);
+        if (n == 0) {
+            error = ERROR_INTERNET_TIMEOUT;
+            ::close(s);
+            return -1;
+        }
+        if (n < 0 || ::getsockopt(s, SOL_SOCKET, SO_ERROR, &soerr, &len) != 0 || soerr != 0) {
+            error = soerr == ETIMEDOUT ? ERROR_INTERNET_TIMEOUT : ERROR_INTERNET_CANNOT_CONNECT;
+            ::close(s);
+            return -1;
+        }
+    }
+    return s;
+}
+
+bool FtpEngine::CheckArgument(const std::string& arg)
+{
+    // A line break in an argument would smuggle a further command to the server.
+    if (arg.find_first_of("\r\n") != std::string::npos)
+        return Fail(ERROR_INVALID_PARAMETER);
+    return true;
+}
+
+bool FtpEngine::Open(const std::string& host, unsigned port, const std::string& user,
+                     const std::string& password, bool passive, const FtpTimeouts& t)
+{
+    Close();
+    m_t = t;
+    m_passive = passive;
+    m_error = 0;
+    if (!CheckArgument(user) || !CheckArgument(password))
+        return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons((uint16_t)port);
+    if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* res = nullptr;
+        if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res)
+            return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
+        addr.sin_addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
+        freeaddrinfo(res);
+    }
+    DWORD err = 0;
+    m_ctrl = ConnectTcp(addr, m_t.connectMs, err);
+    if (m_ctrl < 0)
+        return Fail(err);
+    sockaddr_in local{}, peer{};
+    socklen_t len = sizeof(local);
+    ::getsockname(m_ctrl, reinterpret_cast<sockaddr*>(&local), &len);
+    len = sizeof(peer);
+    ::getpeername(m_ctrl, reinterpret_cast<sockaddr*>(&peer), &len);
+    m_localAddr = AddressText(local);
+    m_peerAddr = AddressText(peer);
+
+    FtpReply r;
+    if (!ReadReply(r) || r.code / 100 != 2) {
+        DWORD e = m_error ? m_error : ERROR_INTERNET_CANNOT_CONNECT;
+        Close();
+        return Fail(e);
+    }
+    if (!Command("USER " + (user.empty() ? std::string("anonymous") : user), r)) {
+        DWORD e = m_error;
+        Close();
+        return Fail(e);
+    }
+    if (r.code == 331 || r.code == 332) {
+        if (!Command("PASS " + password, r)) {
+            DWORD e = m_error;
+            Close();
+            return Fail(e);
+        }
+    }
+    if (r.code / 100 != 2) {
+        Close();
+        return Fail(r.code == 530 ? ERROR_INTERNET_LOGIN_FAILURE : ERROR_INTERNET_EXTENDED_ERROR);
+    }
+    if (!EnsureType(true)) {
+        DWORD e = m_error;
+        Close();
+        return Fail(e);
+    }
+    return true;
+}
+
+void FtpEngine::Close()
+{
+    DropData();
+    m_inTransfer = false;
+    if (m_ctrl >= 0) {
+        const char quit[] = "QUIT\r\n";
+        (void)!::send(m_ctrl, quit, sizeof(quit) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(m_ctrl);
+        m_ctrl = -1;
+    }
+    m_inbuf.clear();
+    m_type = 0;
+    m_mlsd = -1;
+}
+
+bool FtpEngine::SendLine(const std::string& line)
+{
+    if (m_ctrl < 0)
+        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    std::string out = line + "\r\n";
+    size_t done = 0;
+    while (done < out.size()) {
+        if (!WaitFd(m_ctrl, POLLOUT, m_t.sendMs)) {
+            Close();
+            return false;
+        }
+        ssize_t n = ::send(m_ctrl, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            Close();
+            return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+        }
+        done += (size_t)n;
+    }
+    return true;
+}
+
+bool FtpEngine::ReadReply(FtpReply& r)
+{
+    r = FtpReply{};
+    int code = 0;
+    for (;;) {
+        size_t eol = m_inbuf.find('\n');
+        if (eol == std::string::npos) {
+            if (m_inbuf.size() > kMaxReplyBytes || r.text.size() > kMaxReplyBytes) {
+                Close();
+                return Fail(ERROR_INTERNET_INTERNAL_ERROR);
+            }
+            if (!WaitFd(m_ctrl, POLLIN, m_t.replyMs)) {
+                Close();  // the protocol state is unknown after a silent server
+                return false;
+            }
+            char buf[4096];
+            ssize_t n = ::recv(m_ctrl, buf, sizeof(buf), 0);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (n <= 0) {
+                Close();
+                return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+            }
+            m_inbuf.append(buf, (size_t)n);
+            continue;
+        }
+        std::string line = m_inbuf.substr(0, eol);
+        m_inbuf.erase(0, eol + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        r.text += line + "\r\n";
+        bool numbered = line.size() >= 3 && std::isdigit((unsigned char)line[0]) &&
+                        std::isdigit((unsigned char)line[1]) && std::isdigit((unsigned char)line[2]);
+        int lineCode = numbered ? std::atoi(line.substr(0, 3).c_str()) : 0;
+        if (code == 0) {
+            if (!numbered) {
+                Close();
+                return Fail(ERROR_INTERNET_INTERNAL_ERROR);
+            }
+            code = lineCode;
+            if (line.size() == 3 || line[3] != '-')
+                break;
+        } else if (lineCode == code && (line.size() == 3 || line[3] == ' ')) {
+            break;
+        }
+    }
+    r.code = code;
+    m_last = r;
+    FtpSetThreadLastReply(r);
+    return true;
+}
+
+bool FtpEngine::Command(const std::string& cmd, FtpReply& r)
+{
+    if (!SendLine(cmd))
+        return false;
+    return ReadReply(r);
+}
+
+bool FtpEngine::Simple(const std::string& cmd, bool allow3xx, FtpReply* reply)
+{
+    if (m_ctrl < 0)
+        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    if (Busy())
+        return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
+    if (!CheckArgument(cmd))
+        return false;
+    FtpReply r;
+    if (!Command(cmd, r))
+        return false;
+    if (reply)
+        *reply = r;
+    if (r.code / 100 == 2 || (allow3xx && r.code / 100 == 3))
+        return true;
+    return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+}
+
+bool FtpEngine::EnsureType(bool binary)
+{
+    int want = binary ? 'I' : 'A';
+    if (m_type == want)
+        return true;
+    FtpReply r;
+    if (!Command(binary ? "TYPE I" : "TYPE A", r))
+        return false;
+    if (r.code / 100 != 2)
+        return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    m_type = want;
+    return true;
+}
+
+bool FtpEngine::PrintWorkingDirectory(std::string& path)
+{
+    FtpReply r;
+    if (!Simple("PWD", false, &r))
+        return false;
+    // 257 "<path>" with inner quotes doubled.
+    size_t q = r.text.find('"');
+    if (q == std::string::npos)
+        return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    path.clear();
+    for (size_t i = q + 1; i < r.text.size(); ++i) {
+        if (r.text[i] == '"') {
+            if (i + 1 < r.text.size() && r.text[i + 1] == '"') {
+                path += '"';
+                ++i;
+                continue;
+            }
+            return true;
+        }
+        path += r.text[i];
+    }
+    return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+}
+
+bool FtpEngine::ConnectData(const std::string& host, unsigned port)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons((uint16_t)port);
+    inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
+    DWORD err = 0;
+    m_data = ConnectTcp(addr, m_t.connectMs, err);
+    return m_data >= 0 || Fail(err);
+}
+
+bool FtpEngine::AcceptData()
+{
+    if (!WaitFd(m_listen, POLLIN, m_t.dataMs))
+        return false;
+    sockaddr_in peer{};
+    socklen_t len = sizeof(peer);
+    int s = ::accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    ::close(m_listen);
+    m_listen = -1;
+    if (s < 0)
+        return Fail(ERROR_INTERNET_CANNOT_CONNECT);
+    // Only the server we talk to may open our data connection.
+    if (AddressText(peer) != m_peerAddr) {
+        ::close(s);
+        return Fail(ERROR_INTERNET_CANNOT_CONNECT);
+    }
+    m_data = s;
+    return true;
+}
+
+// Prepares the data connection, sends the transfer command and waits for its
+// preliminary reply; on success m_data is the open data connection.
+bool FtpEngine::OpenDataChannel(const std::string& cmd)
+{
+    if (m_ctrl < 0)
+        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    if (Busy())
+        return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
+    if (!CheckArgument(cmd))
+        return false;
+    FtpReply r;
+    if (m_passive) {
+        unsigned port = 0;
+        if (!Command("PASV", r))
+            return false;
+        if (r.code == 227) {
+            // (h1,h2,h3,h4,p1,p2): the host is not used; data goes to the
+            // server of the control connection.
+            size_t open = r.text.find('(');
+            unsigned v[6] = {0, 0, 0, 0, 0, 0};
+            if (open == std::string::npos ||
+                std::sscanf(r.text.c_str() + open + 1, "%u,%u,%u,%u,%u,%u", &v[0], &v[1], &v[2], &v[3],
+                            &v[4], &v[5]) != 6 || v[4] > 255 || v[5] > 255)
+                return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+            port = v[4] * 256 + v[5];
+        } else {
+            if (!Command("EPSV", r))
+                return false;
+            size_t bars = r.text.find("(|||");
+            if (r.code != 229 || bars == std::string::npos)
+                return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+            port = (unsigned)std::strtoul(r.text.c_str() + bars + 4, nullptr, 10);
+        }
+        if (port == 0 || port > 65535)
+            return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+        if (!ConnectData(m_peerAddr, port))
+            return false;
+    } else {
+        int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (s < 0)
+            return Fail(ERROR_INTERNET_OUT_OF_HANDLES);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        inet_pton(AF_INET, m_localAddr.c_str(), &addr.sin_addr);
+        socklen_t len = sizeof(addr);
+        if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(s, 1) != 0 ||
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            ::close(s);
+            return Fail(ERROR_INTERNET_INTERNAL_ERROR);
+        }
+        m_listen = s;
+        unsigned port = ntohs(addr.sin_port);
+        uint32_t a = ntohl(addr.sin_addr.s_addr);
+        char portCmd[64];
+        std::snprintf(portCmd, sizeof(portCmd), "PORT %u,%u,%u,%u,%u,%u", (a >> 24) & 255, (a >> 16) & 255,
+                      (a >> 8) & 255, a & 255, port >> 8, port & 255);
+        if (!Command(portCmd, r)) {
+            DropData();
+            return false;
+        }
+        if (r.code / 100 != 2) {
+            if (!Command("EPRT |1|" + m_localAddr + "|" + std::to_string(port) + "|", r)) {
+                DropData();
+                return false;
+            }
+            if (r.code / 100 != 2) {
+                DropData();
+                return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+            }
+        }
+    }
+    if (!Command(cmd, r)) {
+        DropData();
+        return false;
+    }
+    if (r.code / 100 != 1) {
+        DropData();
+        return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    }
+    m_inTransfer = true;
+    if (!m_passive && !AcceptData()) {
+        DWORD e = m_error;
+        Abort();
+        return Fail(e);
+    }
+    m_dataEnded = false;
+    m_moved = 0;
+    return true;
+}
+
+bool FtpEngine::List(const std::string& folder, std::vector<FtpListEntry>& entries)
+{
+    entries.clear();
+    if (m_ctrl < 0)
+        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    if (Busy())
+        return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
+    if (m_mlsd < 0) {
+        FtpReply r;
+        if (!Command("FEAT", r))
+            return false;
+        m_mlsd = r.code == 211 && Lower(r.text).find("\r\n mlst") != std::string::npos ? 1 : 0;
+    }
+    // Listings come as text in ASCII mode; transfers switch back to binary.
+    if (!EnsureType(false))
+        return false;
+    std::string cmd = m_mlsd ? "MLSD" : "LIST";
+    if (!folder.empty())
+        cmd += " " + folder;
+    m_expected = -1;
+    m_upload = false;
+    if (!OpenDataChannel(cmd))
+        return false;
+    std::string text;
+    char buf[16384];
+    for (;;) {
+        long long n = Read(buf, sizeof(buf));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        text.append(buf, (size_t)n);
+    }
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t eol = text.find('\n', pos);
+        if (eol == std::string::npos)
+            eol = text.size();
+        std::string line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        FtpListEntry e;
+        bool ok = m_mlsd ? FtpParseMlsdLine(line, e) : FtpParseListLine(line, e);
+        if (ok && FtpIsPlainName(e.name))
+            entries.push_back(e);
+    }
+    return true;
+}
+
+bool FtpEngine::StartRetrieve(const std::string& remote, bool binary)
+{
+    if (m_ctrl < 0)
+        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    if (Busy())
+        return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
+    if (!CheckArgument(remote) || !EnsureType(binary))
+        return false;
+    m_expected = -1;
+    if (binary) {
+        // The announced size lets a silently shortened transfer be recognised.
+        FtpReply r;
+        if (!Command("SIZE " + remote, r))
+            return false;
+        uint64_t size = 0;
+        if (r.code == 213 && r.text.size() > 4) {
+            std::string v = r.text.substr(4);
+            while (!v.empty() && (v.back() == '\n' || v.back() == '\r' || v.back() == ' '))
+                v.pop_back();
+            if (ParseSize(v, size))
+                m_expected = (long long)size;
+        }
+    }
+    m_upload = false;
+    return OpenDataChannel("RETR " + remote);
+}
+
+bool FtpEngine::StartStore(const std::string& remote, bool binary)
+{
+    if (m_ctrl < 0)
+        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    if (Busy())
+        return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
+    if (!CheckArgument(remote) || !EnsureType(binary))
+        return false;
+    m_expected = -1;
+    m_upload = true;
+    return OpenDataChannel("STOR " + remote);
+}
+
+long long FtpEngine::Read(void* buf, size_t len)
+{
+    if (m_upload)
+        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE), -1;
+    if (m_data < 0)
+        return m_dataEnded ? 0 : (Fail(ERROR_INTERNET_CONNECTION_ABORTED), -1);
+    size_t got = 0;
+    char* out = static_cast<char*>(buf);
+    while (got < len) {
+        if (!WaitFd(m_data, POLLIN, m_t.dataMs)) {
+            DWORD e = m_error;
+            Abort();
+            return Fail(e), -1;
+        }
+        ssize_t n = ::recv(m_data, out + got, len - got, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n < 0) {
+            Abort();
+            return Fail(ERROR_INTERNET_CONNECTION_RESET), -1;
+        }
+        if (n == 0) {
+            // End of the data: only a confirmed, complete transfer ends well.
+            if (!Finish())
+                return -1;
+            break;
+        }
+        got += (size_t)n;
+        m_moved += (size_t)n;
+    }
+    return (long long)got;
+}
+
+bool FtpEngine::Write(const void* buf, size_t len)
+{
+    if (!m_upload)
+        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    if (m_data < 0)
+        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    const char* in = static_cast<const char*>(buf);
+    size_t done = 0;
+    while (done < len) {
+        if (!WaitFd(m_data, POLLOUT, m_t.dataMs)) {
+            DWORD e = m_error;
+            Abort();
+            return Fail(e);
+        }
+        ssize_t n = ::send(m_data, in + done, len - done, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n < 0) {
+            Abort();
+            return Fail(ERROR_INTERNET_CONNECTION_RESET);
+        }
+        done += (size_t)n;
+        m_moved += (size_t)n;
+    }
+    return true;
+}
+
+bool FtpEngine::Finish()
+{
+    if (m_data < 0)
+        return m_dataEnded || Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    ::close(m_data);
+    m_data = -1;
+    m_inTransfer = false;
+    FtpReply r;
+    if (!ReadReply(r))
+        return Fail(m_error == ERROR_INTERNET_TIMEOUT ? ERROR_INTERNET_TIMEOUT : ERROR_FTP_DROPPED);
+    if (r.code / 100 != 2)
+        return Fail(r.code == 426 ? ERROR_FTP_DROPPED : ERROR_INTERNET_EXTENDED_ERROR);
+    if (!m_upload && m_expected >= 0 && m_moved != (unsigned long long)m_expected)
+        return Fail(ERROR_FTP_DROPPED);
+    m_dataEnded = true;
+    return true;
+}
+
+void FtpEngine::DropData()
+{
+    if (m_listen >= 0) {
+        ::close(m_listen);
+        m_listen = -1;
+    }
+    if (m_data >= 0) {
+        ::close(m_data);
+        m_data = -1;
+    }
+}
+
+void FtpEngine::Abort()
+{
+    bool transferring = m_inTransfer;
+    m_inTransfer = false;
+    DropData();
+    if (transferring && m_ctrl >= 0) {
+        // The server answers the broken transfer (426, 451 or a late 226);
+        // read it so that the next command gets its own reply.
+        DWORD keep = m_error;
+        FtpReply r;
+        FtpTimeouts saved = m_t;
+        m_t.replyMs = std::min<DWORD>(m_t.replyMs, 5000);
+        ReadReply(r);
+        m_t = saved;
+        m_error = keep;
+    }
+}

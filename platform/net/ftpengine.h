@@ -1,0 +1,108 @@
+// The FTP protocol engine behind the Internet classes (inside the network
+// module): one control connection, passive or active data connections, binary
+// transfers that are complete or fail. Errors are WinINet codes.
+#pragma once
+
+#include "core/wintypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FtpTimeouts {
+    DWORD connectMs = 30000;  // TCP connect of control and data connections
+    DWORD replyMs = 60000;    // waiting for a server reply
+    DWORD sendMs = 60000;     // sending on the control connection
+    DWORD dataMs = 60000;     // silence allowed on a data connection
+};
+
+struct FtpReply {
+    int code = 0;       // three-digit reply code, 0 when none was read
+    std::string text;   // every line of the reply, each ending in CR LF
+};
+
+struct FtpListEntry {
+    std::string name;
+    bool directory = false;
+    uint64_t size = 0;
+};
+
+// Listing parsers (exposed for tests). Each returns false for a line that is
+// not an entry. Names are taken as the server gives them; callers filter.
+bool FtpParseMlsdLine(const std::string& line, FtpListEntry& out);
+bool FtpParseListLine(const std::string& line, FtpListEntry& out);
+// A name a listing may hand on: a plain base name (not empty, not "." or "..",
+// no "/" or "\", no control character).
+bool FtpIsPlainName(const std::string& name);
+// Case-insensitive wildcard match with "*" and "?".
+bool FtpWildcardMatch(const char* pattern, const char* name);
+
+class FtpEngine {
+public:
+    FtpEngine();
+    ~FtpEngine();
+    FtpEngine(const FtpEngine&) = delete;
+    FtpEngine& operator=(const FtpEngine&) = delete;
+
+    // Connects, reads the greeting, logs in and switches to binary.
+    bool Open(const std::string& host, unsigned port, const std::string& user,
+              const std::string& password, bool passive, const FtpTimeouts& t);
+    void Close();  // QUIT (not waited for) and close everything
+    bool IsOpen() const { return m_ctrl >= 0; }
+    bool Busy() const { return m_data >= 0 || m_listen >= 0; }
+
+    // One command with a reply of class 2 (or 3 when allowed); otherwise
+    // ERROR_INTERNET_EXTENDED_ERROR and the reply text is the last response.
+    bool Simple(const std::string& cmd, bool allow3xx = false, FtpReply* reply = nullptr);
+    bool PrintWorkingDirectory(std::string& path);
+    bool List(const std::string& folder, std::vector<FtpListEntry>& entries);
+
+    // Streaming transfers: start, then Read/Write, then Finish. Finish checks
+    // the final reply (and, for a download, the size announced by SIZE).
+    bool StartRetrieve(const std::string& remote, bool binary);
+    bool StartStore(const std::string& remote, bool binary);
+    // Bytes read (0 at the end of the data, after Finish succeeded), -1 on error.
+    long long Read(void* buf, size_t len);
+    bool Write(const void* buf, size_t len);
+    bool Finish();
+    // Gives up a transfer that is still running and drains the server's reply.
+    void Abort();
+
+    DWORD Error() const { return m_error; }
+    const FtpReply& LastReply() const { return m_last; }
+
+private:
+    bool Fail(DWORD error);
+    bool SendLine(const std::string& line);
+    bool ReadReply(FtpReply& r);
+    bool Command(const std::string& cmd, FtpReply& r);
+    bool EnsureType(bool binary);
+    bool OpenDataChannel(const std::string& cmd);
+    bool ConnectData(const std::string& host, unsigned port);
+    bool AcceptData();
+    void DropData();
+    bool WaitFd(int fd, short events, DWORD ms);
+    bool CheckArgument(const std::string& arg);
+
+    int m_ctrl = -1;
+    int m_data = -1;
+    int m_listen = -1;
+    bool m_passive = true;
+    bool m_upload = false;
+    bool m_dataEnded = false;
+    bool m_inTransfer = false;  // the server owes the transfer's final reply
+    int m_type = 0;          // 0 unknown, 'I' or 'A'
+    int m_mlsd = -1;         // -1 unknown, 0 no, 1 yes
+    long long m_expected = -1;
+    unsigned long long m_moved = 0;
+    std::string m_inbuf;
+    std::string m_peerAddr;  // dotted quad of the server
+    std::string m_localAddr; // our address on the control connection
+    FtpTimeouts m_t;
+    FtpReply m_last;
+    DWORD m_error = 0;
+};
+
+// The last server reply seen on this thread (InternetGetLastResponseInfo).
+void FtpSetThreadLastReply(const FtpReply& r);
+const FtpReply& FtpThreadLastReply();

@@ -1,0 +1,325 @@
+#include "net/net.h"
+#include "net/ftpengine.h"
+
+#include "helperprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/socket.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& data)
+{
+    std::ofstream f(p, std::ios::binary);
+    f.write(data.data(), (std::streamsize)data.size());
+}
+
+std::string RandomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto& c : s)
+        c = (char)(gen() & 0xff);
+    return s;
+}
+
+std::string LastResponse()
+{
+    DWORD code = 0, len = 0;
+    InternetGetLastResponseInfo(&code, nullptr, &len);
+    std::string text(len, '\0');
+    if (!InternetGetLastResponseInfo(&code, text.data(), &len))
+        return std::string();
+    text.resize(len);
+    return text;
+}
+
+class FtpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vornel-net-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        m_root = m_dir / "root";
+        m_local = m_dir / "local";
+        fs::create_directories(m_root);
+        fs::create_directories(m_local);
+    }
+    void TearDown() override
+    {
+        m_server.Stop();
+        fs::remove_all(m_dir);
+    }
+    void StartServer(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args{"--root", m_root.string(), "--user", "tester", "--password", "s3cret"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string port = m_server.Start(VORNEL_TEST_FTP_SERVER, args);
+        ASSERT_FALSE(port.empty()) << "FTP server did not start";
+        m_port = (INTERNET_PORT)std::stoi(port);
+    }
+    CFtpConnection* Connect(BOOL passive = TRUE)
+    {
+        return m_session.GetFtpConnection("127.0.0.1", "tester", "s3cret", m_port, passive);
+    }
+
+    HelperProcess m_server;
+    CInternetSession m_session;
+    INTERNET_PORT m_port = 0;
+    fs::path m_dir, m_root, m_local;
+};
+
+} // namespace
+
+TEST_F(FtpTest, LargeFilesGoDownAndUpByteForByteInBothModes)
+{
+    StartServer();
+    const std::string data = RandomBytes(20 * 1024 * 1024, 7);
+    WriteAll(m_root / "big.bin", data);
+    for (BOOL passive : {TRUE, FALSE}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        std::unique_ptr<CFtpConnection> conn(Connect(passive));
+        fs::path down = m_local / "big.bin";
+        fs::remove(down);
+        ASSERT_TRUE(conn->GetFile("/big.bin", down.c_str(), TRUE));
+        EXPECT_TRUE(ReadAll(down) == data);
+        // The target exists now: refused when asked, replaced otherwise.
+        EXPECT_FALSE(conn->GetFile("/big.bin", down.c_str(), TRUE));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+        EXPECT_TRUE(conn->GetFile("/big.bin", down.c_str(), FALSE));
+
+        fs::remove(m_root / "up.bin");
+        ASSERT_TRUE(conn->PutFile(down.c_str(), "/up.bin"));
+        EXPECT_TRUE(ReadAll(m_root / "up.bin") == data);
+        conn->Close();
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_local), fs::directory_iterator()), 1)
+        << "no temporary file stays behind";
+}
+
+TEST_F(FtpTest, StreamingReadAndWriteThroughOpenFile)
+{
+    StartServer();
+    const std::string data = RandomBytes(10000, 3);
+    WriteAll(m_root / "s.bin", data);
+    std::unique_ptr<CFtpConnection> conn(Connect());
+    std::unique_ptr<CInternetFile> in(conn->OpenFile("/s.bin"));
+    // A transfer is running: other commands wait for it.
+    EXPECT_FALSE(conn->Remove("/s.bin"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FTP_TRANSFER_IN_PROGRESS);
+    std::string got;
+    char buf[4096];
+    UINT n;
+    std::vector<UINT> sizes;
+    while ((n = in->Read(buf, sizeof(buf))) > 0) {
+        got.append(buf, n);
+        sizes.push_back(n);
+    }
+    in->Close();
+    EXPECT_TRUE(got == data);
+    EXPECT_EQ(sizes, (std::vector<UINT>{4096, 4096, 1808})) << "full blocks until the end";
+
+    std::unique_ptr<CInternetFile> out(conn->OpenFile("/w.bin", GENERIC_WRITE));
+    out->Write(data.data(), 5000);
+    out->Write(data.data() + 5000, 5000);
+    out->Close();
+    EXPECT_TRUE(ReadAll(m_root / "w.bin") == data);
+}
+
+TEST_F(FtpTest, FoldersFilesAndListingsWithAndWithoutMlsd)
+{
+    for (bool mlsd : {true, false}) {
+        SCOPED_TRACE(mlsd ? "MLSD" : "LIST");
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "Pict");
+        WriteAll(m_root / "Pict" / "Logo1.BMP", std::string(1234, 'a'));
+        WriteAll(m_root / "Pict" / "logo2.bmp", std::string(5, 'b'));
+        WriteAll(m_root / "Pict" / "notes.txt", "x");
+        fs::create_directories(m_root / "Pict" / "Sub dir");
+        StartServer(mlsd ? std::vector<std::string>{} : std::vector<std::string>{"--no-mlsd"});
+        std::unique_ptr<CFtpConnection> conn(Connect());
+
+        CFtpFileFind find(conn.get());
+        std::map<std::string, std::pair<bool, ULONGLONG>> seen;
+        BOOL more = find.FindFile("/Pict/*");
+        ASSERT_TRUE(more);
+        while (more) {
+            more = find.FindNextFile();
+            EXPECT_FALSE(find.IsDots());
+            seen[find.GetFileName().str()] = {find.IsDirectory() != FALSE, find.GetLength()};
+            EXPECT_EQ(find.GetFilePath(), "/Pict/" + find.GetFileName());
+        }
+        std::map<std::string, std::pair<bool, ULONGLONG>> want{{"Logo1.BMP", {false, 1234}},
+                                                               {"logo2.bmp", {false, 5}},
+                                                               {"notes.txt", {false, 1}},
+                                                               {"Sub dir", {true, 0}}};
+        EXPECT_EQ(seen, want);
+
+        // Masks match without regard to case; the current folder is the default.
+        ASSERT_TRUE(conn->SetCurrentDirectory("Pict"));
+        CString cwd;
+        ASSERT_TRUE(conn->GetCurrentDirectory(cwd));
+        EXPECT_EQ(cwd, "/Pict");
+        int bmps = 0;
+        for (BOOL m = find.FindFile("*.bmp"); m;) {
+            m = find.FindNextFile();
+            ++bmps;
+            EXPECT_EQ(find.GetRoot(), "/Pict");
+        }
+        EXPECT_EQ(bmps, 2);
+        EXPECT_FALSE(find.FindFile("*.gif"));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_FILES);
+
+        ASSERT_TRUE(conn->CreateDirectory("/New"));
+        EXPECT_TRUE(fs::is_directory(m_root / "New"));
+        ASSERT_TRUE(conn->Rename("/Pict/notes.txt", "/New/n.txt"));
+        EXPECT_TRUE(fs::exists(m_root / "New" / "n.txt"));
+        EXPECT_FALSE(conn->RemoveDirectory("/New")) << "not empty";
+        ASSERT_TRUE(conn->Remove("/New/n.txt"));
+        ASSERT_TRUE(conn->RemoveDirectory("/New"));
+        EXPECT_FALSE(fs::exists(m_root / "New"));
+        m_server.Stop();
+    }
+}
+
+TEST_F(FtpTest, RefusalsLeaveTheServerReplyAndLoginFailureThrows)
+{
+    StartServer();
+    std::unique_ptr<CFtpConnection> conn(Connect());
+    EXPECT_FALSE(conn->Remove("/missing.txt"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INTERNET_EXTENDED_ERROR);
+    EXPECT_EQ(LastResponse().substr(0, 4), "550 ");
+    EXPECT_FALSE(conn->GetFile("/missing.txt", (m_local / "m").c_str(), FALSE));
+    EXPECT_EQ(LastResponse().substr(0, 4), "550 ");
+    EXPECT_FALSE(fs::exists(m_local / "m"));
+    // A line break cannot smuggle a second command to the server.
+    EXPECT_FALSE(conn->CreateDirectory("a\r\nDELE x"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_THROW(
+        {
+            try {
+                std::unique_ptr<CInternetFile> f(conn->OpenFile("/missing.txt"));
+            } catch (CInternetException* e) {
+                EXPECT_EQ(e->m_dwError, (DWORD)ERROR_INTERNET_EXTENDED_ERROR);
+                char text[256];
+                EXPECT_TRUE(e->GetErrorMessage(text, sizeof(text)));
+                EXPECT_EQ(std::string(text).substr(0, 4), "550 ");
+                e->Delete();
+                throw 1;
+            }
+        },
+        int);
+    // The connection still works after the refusals.
+    EXPECT_TRUE(conn->CreateDirectory("/ok"));
+
+    try {
+        delete m_session.GetFtpConnection("127.0.0.1", "tester", "wrong", m_port, TRUE);
+        ADD_FAILURE() << "login with a wrong password succeeded";
+    } catch (CInternetException* e) {
+        EXPECT_EQ(e->m_dwError, (DWORD)ERROR_INTERNET_LOGIN_FAILURE);
+        e->Delete();
+    }
+    EXPECT_EQ(LastResponse().substr(0, 4), "530 ");
+}
+
+TEST_F(FtpTest, DroppedTransferIsAnErrorAndLeavesNoFile)
+{
+    WriteAll(m_root / "db.bin", RandomBytes(3 * 1024 * 1024, 9));
+    StartServer({"--drop-after", "100000"});
+    for (BOOL passive : {TRUE, FALSE}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        std::unique_ptr<CFtpConnection> conn(Connect(passive));
+        EXPECT_FALSE(conn->GetFile("/db.bin", (m_local / "db.bin").c_str(), FALSE));
+        EXPECT_TRUE(GetLastError() == ERROR_FTP_DROPPED || GetLastError() == ERROR_INTERNET_CONNECTION_RESET)
+            << GetLastError();
+        EXPECT_TRUE(fs::is_empty(m_local));
+
+        conn.reset(Connect(passive));
+        std::unique_ptr<CInternetFile> f(conn->OpenFile("/db.bin"));
+        char buf[4096];
+        EXPECT_THROW(
+            {
+                try {
+                    while (f->Read(buf, sizeof(buf)) > 0) {
+                    }
+                } catch (CInternetException* e) {
+                    e->Delete();
+                    throw 1;
+                }
+            },
+            int);
+    }
+}
+
+TEST_F(FtpTest, SilentServerTimesOut)
+{
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::listen(s, 1), 0);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, 300);
+    try {
+        delete m_session.GetFtpConnection("127.0.0.1", "u", "p", ntohs(addr.sin_port), TRUE);
+        ADD_FAILURE() << "connected to a silent server";
+    } catch (CInternetException* e) {
+        EXPECT_EQ(e->m_dwError, (DWORD)ERROR_INTERNET_TIMEOUT);
+        e->Delete();
+    }
+    ::close(s);
+}
+
+TEST(FtpListing, LinesOfTheUsualFormats)
+{
+    struct Case {
+        const char* line;
+        bool mlsd;
+        bool ok;
+        const char* name;
+        bool dir;
+        uint64_t size;
+    } cases[] = {
+        {"-rw-r--r--    1 ftp      ftp         1234 Jan 01 12:00 Register.db", false, true, "Register.db", false, 1234},
+        {"drwxr-xr-x    2 ftp      ftp         4096 Mar  3  2023 My Pict", false, true, "My Pict", true, 0},
+        {"-rw-r--r-- 1 owner 77 Dec 31 23:59 nogroup.txt", false, true, "nogroup.txt", false, 77},
+        {"lrwxrwxrwx 1 a b 11 Jan 01 2020 link -> target", false, true, "link", false, 11},
+        {"total 12", false, false, "", false, 0},
+        {"01-02-20  10:30AM       <DIR>          Database", false, true, "Database", true, 0},
+        {"12-31-2023  09:05PM            5242880 Big File.db", false, true, "Big File.db", false, 5242880},
+        {"garbage", false, false, "", false, 0},
+        {"type=file;size=42;modify=20240101120000; Scroll1.txt", true, true, "Scroll1.txt", false, 42},
+        {"Type=Dir;Modify=20240101120000; Pict", true, true, "Pict", true, 0},
+        {"type=cdir; .", true, false, "", false, 0},
+        {"type=pdir; ..", true, false, "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FtpListEntry e;
+        bool ok = c.mlsd ? FtpParseMlsdLine(c.line, e) : FtpParseListLine(c.line, e);
+        ASSERT_EQ(ok, c.ok);
+        if (!ok)
+            continue;
+        EXPECT_EQ(e.name, c.name);
+        EXPECT_EQ(e.directory, c.dir);
+        EXPECT_EQ(e.size, c.size);
+    }
+    for (const char* bad : {"", ".", "..", "../etc", "a/b", "a\\b", "x\ry"})
+        EXPECT_FALSE(FtpIsPlainName(bad)) << bad;
+    EXPECT_TRUE(FtpIsPlainName("Register.db"));
+}
