@@ -1,0 +1,138 @@
+// Test control of the printer simulator (printersim.py): describe the printers,
+// Start (waits until every socket listens), Stop. Start points the network
+// layer at the simulator: VORNEL_UDP_PORT, VORNEL_FTP_PORT and
+// VORNEL_SHOW_LOOPBACK=1 are set in this process's environment.
+#pragma once
+
+#include "helperprocess.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+struct SimPrinter {
+    std::string address;                       // 127.0.0.x
+    std::string serial, matrf, frees;          // answer values
+    std::vector<std::string> silent;           // items never answered, "*" for all
+    std::string answerFrom;                    // answers come from this address
+    int answersPerQuery = 1;
+    std::map<std::string, std::string> mode;   // item -> normal|lower|short|oversized|garbage
+    std::map<std::string, std::string> length; // item -> length field text
+    std::string ftpRoot;                       // FTP area; none when empty
+    std::string user, password;                // this printer's login (else the simulator's)
+    long long dropAfter = -1;                  // FTP downloads break after so many bytes
+};
+
+class PrinterSim {
+public:
+    std::vector<SimPrinter> printers;
+    std::string user = "Vornel";
+    std::string password = "VuviDova";
+
+    ~PrinterSim() { Stop(); }
+
+    bool Start()
+    {
+        Stop();
+        char path[] = "/tmp/vornel-sim-XXXXXX.json";
+        int fd = mkstemps(path, 5);
+        if (fd < 0)
+            return false;
+        std::string cfg = Json();
+        bool written = write(fd, cfg.data(), cfg.size()) == (ssize_t)cfg.size();
+        close(fd);
+        if (!written)
+            return false;
+        m_config = path;
+        std::string ready = m_proc.Start(VORNEL_PRINTER_SIM, {m_config});
+        if (ready.empty())
+            return false;
+        m_udpPort = Field(ready, "udp_port");
+        m_ftpPort = Field(ready, "ftp_port");
+        setenv("VORNEL_UDP_PORT", std::to_string(m_udpPort).c_str(), 1);
+        if (m_ftpPort)
+            setenv("VORNEL_FTP_PORT", std::to_string(m_ftpPort).c_str(), 1);
+        setenv("VORNEL_SHOW_LOOPBACK", "1", 1);
+        return true;
+    }
+
+    void Stop()
+    {
+        m_proc.Stop();
+        if (!m_config.empty())
+            std::remove(m_config.c_str());
+        m_config.clear();
+    }
+
+    unsigned UdpPort() const { return m_udpPort; }
+    unsigned FtpPort() const { return m_ftpPort; }
+
+private:
+    static std::string Quote(const std::string& s)
+    {
+        std::string out = "\"";
+        for (char c : s) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if ((unsigned char)c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof(buf), "\\u%04x", (unsigned char)c);
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+        return out + "\"";
+    }
+
+    static std::string Map(const std::map<std::string, std::string>& m)
+    {
+        std::string out = "{";
+        for (auto& [k, v] : m)
+            out += (out.size() > 1 ? "," : "") + Quote(k) + ":" + Quote(v);
+        return out + "}";
+    }
+
+    std::string Json() const
+    {
+        std::string out = "{\"user\":" + Quote(user) + ",\"password\":" + Quote(password) + ",\"printers\":[";
+        for (size_t i = 0; i < printers.size(); ++i) {
+            const SimPrinter& p = printers[i];
+            out += i ? "," : "";
+            out += "{\"address\":" + Quote(p.address) + ",\"serial\":" + Quote(p.serial) +
+                   ",\"matrf\":" + Quote(p.matrf) + ",\"frees\":" + Quote(p.frees) +
+                   ",\"answers_per_query\":" + std::to_string(p.answersPerQuery) + ",\"mode\":" + Map(p.mode) +
+                   ",\"length\":" + Map(p.length) + ",\"silent\":[";
+            for (size_t k = 0; k < p.silent.size(); ++k)
+                out += (k ? "," : "") + Quote(p.silent[k]);
+            out += "]";
+            if (!p.answerFrom.empty())
+                out += ",\"answer_from\":" + Quote(p.answerFrom);
+            if (!p.ftpRoot.empty())
+                out += ",\"ftp_root\":" + Quote(p.ftpRoot);
+            if (!p.user.empty())
+                out += ",\"user\":" + Quote(p.user);
+            if (!p.password.empty())
+                out += ",\"password\":" + Quote(p.password);
+            if (p.dropAfter >= 0)
+                out += ",\"drop_after\":" + std::to_string(p.dropAfter);
+            out += "}";
+        }
+        return out + "]}";
+    }
+
+    static unsigned Field(const std::string& json, const std::string& name)
+    {
+        size_t at = json.find("\"" + name + "\":");
+        return at == std::string::npos ? 0 : (unsigned)std::strtoul(json.c_str() + at + name.size() + 3, nullptr, 10);
+    }
+
+    HelperProcess m_proc;
+    std::string m_config;
+    unsigned m_udpPort = 0;
+    unsigned m_ftpPort = 0;
+};
