@@ -3,4 +3,13 @@
 
 #include "core/wintypes.h"
 #include "core/cstring.h"
+#include "core/textconv.h"
 #include "core/threadlang.h"
+#include "core/object.h"
+#include "core/collections.h"
+#include "core/handles.h"
+#include "core/datetime.h"
+#include "core/paths.h"
+#include "core/drives.h"
+#include "core/fileapi.h"
+#include "core/file.h"

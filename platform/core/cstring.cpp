@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 
 namespace {
 
@@ -307,12 +309,31 @@ void CString::Format(const char* fmt, ...)
     va_end(args);
 }
 
+namespace {
+// Formatting uses the "C" locale whatever the process locale is (Qt sets the
+// environment's locale at start): "%.2f" always writes a point, as the programs expect.
+struct CLocaleScope {
+    CLocaleScope()
+    {
+        static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+        old = c ? uselocale(c) : (locale_t)0;
+    }
+    ~CLocaleScope()
+    {
+        if (old)
+            uselocale(old);
+    }
+    locale_t old;
+};
+} // namespace
+
 void CString::FormatV(const char* fmt, va_list args)
 {
     if (!fmt) {
         m_s.clear();
         return;
     }
+    CLocaleScope cLocale;
     va_list copy;
     va_copy(copy, args);
     char small[256];

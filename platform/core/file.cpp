@@ -1,0 +1,632 @@
+#include "core/file.h"
+#include "core/paths.h"
+#include "core/threadlang.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---- CFileException ------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CFileException, CException)
+
+int CFileException::OsErrorToException(LONG lOsError)
+{
+    switch (lOsError) {
+    case ERROR_SUCCESS: return none;
+    case ERROR_FILE_NOT_FOUND: return fileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BAD_NETPATH: return badPath;
+    case ERROR_TOO_MANY_OPEN_FILES: return tooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return accessDenied;
+    case ERROR_INVALID_HANDLE: return invalidFile;
+    case ERROR_CURRENT_DIRECTORY: return removeCurrentDir;
+    case ERROR_CANNOT_MAKE: return directoryFull;
+    case ERROR_SEEK:
+    case ERROR_NEGATIVE_SEEK: return badSeek;
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_NOT_READY: return hardIO;
+    case ERROR_SHARING_VIOLATION: return sharingViolation;
+    case ERROR_LOCK_VIOLATION: return lockViolation;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return diskFull;
+    case ERROR_HANDLE_EOF: return endOfFile;
+    default: return genericException;
+    }
+}
+
+int CFileException::ErrnoToException(int nErrno) { return OsErrorToException((LONG)VafxWin32Error(nErrno)); }
+
+void CFileException::ThrowOsError(LONG lOsError, LPCTSTR lpszFileName)
+{
+    throw new CFileException(OsErrorToException(lOsError), lOsError, lpszFileName);
+}
+
+void CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName)
+{
+    LONG os = (LONG)VafxWin32Error(nErrno);
+    throw new CFileException(OsErrorToException(os), os, lpszFileName);
+}
+
+void AfxThrowFileException(int cause, LONG lOsError, LPCTSTR lpszFileName)
+{
+    throw new CFileException(cause, lOsError, lpszFileName);
+}
+
+BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const
+{
+    if (pnHelpContext)
+        *pnHelpContext = 0;
+    // English and Italian texts; "%s" is the file's name.
+    static const char* const kTexts[][2] = {
+        {"No error occurred with %s.", "Nessun errore con %s."},
+        {"An unexpected error occurred while using %s.", "Errore imprevisto durante l'uso di %s."},
+        {"%s was not found.", "Impossibile trovare %s."},
+        {"The path of %s is not valid.", "Il percorso di %s non è valido."},
+        {"%s could not be opened: too many files are open.", "Impossibile aprire %s: troppi file aperti."},
+        {"Access to %s was denied.", "Accesso negato a %s."},
+        {"An invalid file handle was used with %s.", "Handle di file non valido per %s."},
+        {"%s cannot be removed: it is the current folder.", "Impossibile rimuovere %s: è la cartella corrente."},
+        {"%s could not be created: the folder is full.", "Impossibile creare %s: la cartella è piena."},
+        {"A seek on %s failed.", "Posizionamento non riuscito in %s."},
+        {"A hardware input/output error occurred while using %s.", "Errore hardware di input/output durante l'uso di %s."},
+        {"%s is in use by another program.", "%s è in uso da parte di un altro programma."},
+        {"A locked region of %s was accessed.", "Accesso a una parte bloccata di %s."},
+        {"The disk is full while writing %s.", "Disco pieno durante la scrittura di %s."},
+        {"An attempt was made to read past the end of %s.", "Tentativo di lettura oltre la fine di %s."},
+    };
+    int cause = (m_cause >= none && m_cause <= endOfFile) ? m_cause : genericException;
+    int lang = PRIMARYLANGID(GetThreadUILanguage()) == LANG_ITALIAN ? 1 : 0;
+    CString name = m_strFileName.IsEmpty() ? CString(lang ? "un file" : "a file") : m_strFileName;
+    CString text;
+    text.Format(kTexts[cause][lang], name.GetString());
+    VafxCopyText(lpszError, nMaxError, text);
+    return TRUE;
+}
+
+// ---- CFile -----------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CFile, CObject)
+
+const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
+
+namespace {
+
+HANDLE FdHandle(int fd) { return fd < 0 ? CFile::hFileNull : (HANDLE)(intptr_t)(fd + 1); }
+
+CString FullPathOf(LPCTSTR name)
+{
+    char buf[4096];
+    DWORD n = GetFullPathName(name, sizeof buf, buf, nullptr);
+    return (n > 0 && n < sizeof buf) ? CString(buf) : CString(name);
+}
+
+CString NamePart(const CString& path)
+{
+    int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    return path.Mid(cut + 1);
+}
+
+CString TitlePart(const CString& path)
+{
+    CString name = NamePart(path);
+    int dot = name.ReverseFind('.');
+    return dot > 0 ? name.Left(dot) : name;
+}
+
+void FillStatus(const struct stat& st, CFileStatus& s, const CString& fullName)
+{
+    s.m_mtime = CTime((__time64_t)st.st_mtim.tv_sec);
+    s.m_ctime = s.m_mtime;
+    s.m_atime = CTime((__time64_t)st.st_atim.tv_sec);
+    s.m_size = S_ISDIR(st.st_mode) ? 0 : (ULONGLONG)st.st_size;
+    s.m_attribute = S_ISDIR(st.st_mode) ? (BYTE)CFile::directory : (BYTE)CFile::archive;
+    if (!(st.st_mode & S_IWUSR))
+        s.m_attribute |= CFile::readOnly;
+    s.m_padding = 0;
+    VafxCopyText(s.m_szFullName, sizeof s.m_szFullName, fullName);
+}
+
+} // namespace
+
+CFile::CFile() : m_hFile(hFileNull) {}
+
+CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull)
+{
+    CFileException e;
+    if (!Open(lpszFileName, nOpenFlags, &e))
+        throw new CFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
+}
+
+CFile::~CFile()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
+{
+    auto fail = [&](LONG os) {
+        if (pError) {
+            pError->m_cause = CFileException::OsErrorToException(os);
+            pError->m_lOsError = os;
+            pError->m_strFileName = lpszFileName;
+        }
+        SetLastError((DWORD)os);
+        return FALSE;
+    };
+    if (m_fd >= 0)
+        Abort();
+    std::string host;
+    if (!lpszFileName || !VafxMapPath(lpszFileName, host))
+        return fail(ERROR_PATH_NOT_FOUND);
+    int access = nOpenFlags & 3;
+    int flags = O_CLOEXEC | (access == modeRead ? O_RDONLY : access == modeWrite ? O_WRONLY : O_RDWR);
+    if (nOpenFlags & modeCreate) {
+        flags |= O_CREAT;
+        if (!(nOpenFlags & modeNoTruncate))
+            flags |= O_TRUNC;
+    }
+    struct stat st;
+    bool exists = stat(host.c_str(), &st) == 0;
+    if (exists) {
+        if (S_ISDIR(st.st_mode) || (access != modeRead && !(st.st_mode & S_IWUSR)))
+            return fail(ERROR_ACCESS_DENIED);
+        // A file a database connection holds open admits only openers that share it.
+        if ((nOpenFlags & 0x70) != shareDenyNone && AfxIsFileOpen(host.c_str()))
+            return fail(ERROR_SHARING_VIOLATION);
+    }
+    int fd = open(host.c_str(), flags, 0666);
+    if (fd < 0)
+        return fail((LONG)VafxWin32Error(errno, host.c_str()));
+    m_fd = fd;
+    m_hFile = FdHandle(fd);
+    m_strFileName = FullPathOf(lpszFileName);
+    return TRUE;
+}
+
+void CFile::ThrowErrno(int err) const { CFileException::ThrowErrno(err, m_strFileName); }
+
+UINT CFile::Read(void* lpBuf, UINT nCount)
+{
+    if (m_fd < 0)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    UINT done = 0;
+    while (done < nCount) {
+        ssize_t n = read(m_fd, (char*)lpBuf + done, nCount - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ThrowErrno(errno);
+        if (n == 0)
+            break;
+        done += (UINT)n;
+    }
+    return done;
+}
+
+void CFile::Write(const void* lpBuf, UINT nCount)
+{
+    if (m_fd < 0)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    UINT done = 0;
+    while (done < nCount) {
+        ssize_t n = write(m_fd, (const char*)lpBuf + done, nCount - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ThrowErrno(errno);
+        done += (UINT)n;
+    }
+}
+
+ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
+{
+    if (m_fd < 0)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
+    off_t r = lseek(m_fd, (off_t)lOff, whence);
+    if (r < 0) {
+        if (errno == EINVAL)
+            CFileException::ThrowOsError(ERROR_NEGATIVE_SEEK, m_strFileName);
+        ThrowErrno(errno);
+    }
+    return (ULONGLONG)r;
+}
+
+ULONGLONG CFile::GetPosition() const
+{
+    off_t r = m_fd < 0 ? -1 : lseek(m_fd, 0, SEEK_CUR);
+    if (r < 0)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    return (ULONGLONG)r;
+}
+
+ULONGLONG CFile::GetLength() const
+{
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    return (ULONGLONG)st.st_size;
+}
+
+void CFile::SetLength(ULONGLONG dwNewLen)
+{
+    if (m_fd < 0)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    if (ftruncate(m_fd, (off_t)dwNewLen) != 0)
+        ThrowErrno(errno);
+}
+
+void CFile::Flush()
+{
+    if (m_fd >= 0 && fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        ThrowErrno(errno);
+}
+
+void CFile::Close()
+{
+    if (m_fd < 0)
+        return;
+    int fd = m_fd;
+    m_fd = -1;
+    m_hFile = hFileNull;
+    if (close(fd) != 0 && errno != EINTR)
+        ThrowErrno(errno);
+}
+
+void CFile::Abort()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    m_hFile = hFileNull;
+}
+
+CString CFile::GetFileName() const { return NamePart(m_strFileName); }
+CString CFile::GetFileTitle() const { return TitlePart(m_strFileName); }
+CString CFile::GetFilePath() const { return m_strFileName; }
+void CFile::SetFilePath(LPCTSTR lpszNewName) { m_strFileName = lpszNewName; }
+
+BOOL CFile::GetStatus(CFileStatus& rStatus) const
+{
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return FALSE;
+    FillStatus(st, rStatus, m_strFileName);
+    return TRUE;
+}
+
+BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus)
+{
+    std::string host;
+    struct stat st;
+    if (!lpszFileName || !VafxMapPath(lpszFileName, host) || stat(host.c_str(), &st) != 0)
+        return FALSE;
+    FillStatus(st, rStatus, FullPathOf(lpszFileName));
+    return TRUE;
+}
+
+void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
+{
+    if (!MoveFile(lpszOldName, lpszNewName))
+        CFileException::ThrowOsError((LONG)GetLastError(), lpszOldName);
+}
+
+void CFile::Remove(LPCTSTR lpszFileName)
+{
+    if (!DeleteFile(lpszFileName))
+        CFileException::ThrowOsError((LONG)GetLastError(), lpszFileName);
+}
+
+// ---- CStdioFile ------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CStdioFile, CFile)
+
+CStdioFile::CStdioFile() : m_pStream(nullptr) {}
+
+CStdioFile::CStdioFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_pStream(nullptr)
+{
+    CFileException e;
+    if (!Open(lpszFileName, nOpenFlags, &e))
+        throw new CFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
+}
+
+CStdioFile::~CStdioFile()
+{
+    if (m_pStream) {
+        fclose(m_pStream);
+        m_pStream = nullptr;
+        m_fd = -1;
+    }
+}
+
+BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
+{
+    if (m_pStream)
+        Abort();
+    if (!CFile::Open(lpszFileName, nOpenFlags & ~(UINT)typeText & ~(UINT)typeBinary, pError))
+        return FALSE;
+    m_text = !(nOpenFlags & typeBinary);
+    int access = nOpenFlags & 3;
+    // As the run-time library's fopen modes the framework used: writing to a file that
+    // is not truncated appends.
+    bool append = access != modeRead && (!(nOpenFlags & modeCreate) || (nOpenFlags & modeNoTruncate));
+    if (append)
+        fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_APPEND);
+    const char* mode = access == modeRead ? "r" : access == modeWrite ? (append ? "a" : "w") : (append ? "a+" : "r+");
+    m_pStream = fdopen(m_fd, mode);
+    if (!m_pStream) {
+        int err = errno;
+        CFile::Abort();
+        if (pError) {
+            pError->m_lOsError = (LONG)VafxWin32Error(err);
+            pError->m_cause = CFileException::OsErrorToException(pError->m_lOsError);
+            pError->m_strFileName = lpszFileName;
+        }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int CStdioFile::GetTextChar()
+{
+    int c = getc(m_pStream);
+    if (c == '\r' && m_text) {
+        int d = getc(m_pStream);
+        if (d == '\n')
+            return '\n';
+        if (d != EOF)
+            ungetc(d, m_pStream);
+    }
+    return c;
+}
+
+BOOL CStdioFile::ReadString(CString& rString)
+{
+    rString.Empty();
+    if (!m_pStream)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    std::string line;
+    int c;
+    bool any = false;
+    while ((c = GetTextChar()) != EOF) {
+        any = true;
+        if (c == '\n')
+            break;
+        line += (char)c;
+    }
+    if (ferror(m_pStream))
+        ThrowErrno(errno);
+    rString = line;
+    return any ? TRUE : FALSE;
+}
+
+LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax)
+{
+    if (!m_pStream)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    if (!lpsz || nMax == 0)
+        return nullptr;
+    UINT n = 0;
+    int c = 0;
+    while (n + 1 < nMax && (c = GetTextChar()) != EOF) {
+        lpsz[n++] = (char)c;
+        if (c == '\n')
+            break;
+    }
+    lpsz[n] = '\0';
+    if (ferror(m_pStream))
+        ThrowErrno(errno);
+    return n == 0 ? nullptr : lpsz;
+}
+
+void CStdioFile::WriteString(LPCTSTR lpsz)
+{
+    if (lpsz)
+        Write(lpsz, (UINT)std::strlen(lpsz));
+}
+
+UINT CStdioFile::Read(void* lpBuf, UINT nCount)
+{
+    if (!m_pStream)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    char* out = (char*)lpBuf;
+    UINT n = 0;
+    if (!m_text) {
+        n = (UINT)fread(out, 1, nCount, m_pStream);
+    } else {
+        int c;
+        while (n < nCount && (c = GetTextChar()) != EOF)
+            out[n++] = (char)c;
+    }
+    if (ferror(m_pStream))
+        ThrowErrno(errno);
+    return n;
+}
+
+void CStdioFile::Write(const void* lpBuf, UINT nCount)
+{
+    if (!m_pStream)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    const char* p = (const char*)lpBuf;
+    bool ok = true;
+    if (!m_text) {
+        ok = fwrite(p, 1, nCount, m_pStream) == nCount;
+    } else {
+        UINT start = 0;
+        for (UINT i = 0; i < nCount && ok; ++i)
+            if (p[i] == '\n') {
+                ok = fwrite(p + start, 1, i - start, m_pStream) == i - start && fwrite("\r\n", 1, 2, m_pStream) == 2;
+                start = i + 1;
+            }
+        if (ok && start < nCount)
+            ok = fwrite(p + start, 1, nCount - start, m_pStream) == nCount - start;
+    }
+    if (!ok)
+        ThrowErrno(errno);
+}
+
+ULONGLONG CStdioFile::Seek(LONGLONG lOff, UINT nFrom)
+{
+    if (!m_pStream)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
+    if (fseeko(m_pStream, (off_t)lOff, whence) != 0)
+        CFileException::ThrowOsError(ERROR_NEGATIVE_SEEK, m_strFileName);
+    return GetPosition();
+}
+
+ULONGLONG CStdioFile::GetPosition() const
+{
+    off_t r = m_pStream ? ftello(m_pStream) : -1;
+    if (r < 0)
+        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    return (ULONGLONG)r;
+}
+
+ULONGLONG CStdioFile::GetLength() const
+{
+    if (m_pStream)
+        fflush(m_pStream);
+    return CFile::GetLength();
+}
+
+void CStdioFile::Flush()
+{
+    if (m_pStream && fflush(m_pStream) != 0)
+        ThrowErrno(errno);
+}
+
+void CStdioFile::Close()
+{
+    if (!m_pStream) {
+        CFile::Close();
+        return;
+    }
+    FILE* f = m_pStream;
+    m_pStream = nullptr;
+    m_fd = -1;
+    m_hFile = hFileNull;
+    if (fclose(f) != 0)
+        ThrowErrno(errno);
+}
+
+void CStdioFile::Abort()
+{
+    if (m_pStream) {
+        fclose(m_pStream);
+        m_pStream = nullptr;
+        m_fd = -1;
+        m_hFile = hFileNull;
+    }
+    CFile::Abort();
+}
+
+// ---- CFileFind ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CFileFind, CObject)
+
+CFileFind::CFileFind() = default;
+
+CFileFind::~CFileFind() { Close(); }
+
+void CFileFind::Close()
+{
+    if (m_hFind && m_hFind != INVALID_HANDLE_VALUE)
+        FindClose(m_hFind);
+    m_hFind = NULL;
+    m_haveNext = m_haveFound = false;
+    m_root.Empty();
+}
+
+BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
+{
+    Close();
+    CString pattern = pstrName ? pstrName : "*.*";
+    HANDLE h = FindFirstFile(pattern, &m_next);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    m_hFind = h;
+    m_haveNext = true;
+    int cut = std::max(pattern.ReverseFind('\\'), pattern.ReverseFind('/'));
+    CString folder = cut >= 0 ? pattern.Left(cut + 1) : CString();
+    if (folder.IsEmpty() && pattern.GetLength() >= 2 && pattern[1] == ':')
+        folder = pattern.Left(2);
+    m_root = FullPathOf(folder.IsEmpty() ? "." : folder.GetString());
+    if (m_root.IsEmpty() || m_root[m_root.GetLength() - 1] != '\\')
+        m_root += '\\';
+    return TRUE;
+}
+
+BOOL CFileFind::FindNextFile()
+{
+    if (!m_haveNext)
+        return FALSE;
+    m_found = m_next;
+    m_haveFound = true;
+    m_haveNext = ::FindNextFile(m_hFind, &m_next) != FALSE;
+    return m_haveNext;
+}
+
+CString CFileFind::GetFileName() const { return m_haveFound ? CString(m_found.cFileName) : CString(); }
+CString CFileFind::GetFilePath() const { return m_haveFound ? m_root + m_found.cFileName : CString(); }
+CString CFileFind::GetFileTitle() const { return m_haveFound ? TitlePart(m_found.cFileName) : CString(); }
+CString CFileFind::GetRoot() const { return m_root; }
+
+ULONGLONG CFileFind::GetLength() const
+{
+    return m_haveFound ? (((ULONGLONG)m_found.nFileSizeHigh << 32) | m_found.nFileSizeLow) : 0;
+}
+
+BOOL CFileFind::GetLastWriteTime(CTime& refTime) const
+{
+    if (!m_haveFound)
+        return FALSE;
+    refTime = CTime(m_found.ftLastWriteTime);
+    return TRUE;
+}
+
+BOOL CFileFind::GetLastWriteTime(FILETIME* pTimeStamp) const
+{
+    if (!m_haveFound || !pTimeStamp)
+        return FALSE;
+    *pTimeStamp = m_found.ftLastWriteTime;
+    return TRUE;
+}
+
+BOOL CFileFind::GetCreationTime(CTime& refTime) const
+{
+    if (!m_haveFound)
+        return FALSE;
+    refTime = CTime(m_found.ftCreationTime);
+    return TRUE;
+}
+
+BOOL CFileFind::GetLastAccessTime(CTime& refTime) const
+{
+    if (!m_haveFound)
+        return FALSE;
+    refTime = CTime(m_found.ftLastAccessTime);
+    return TRUE;
+}
+
+BOOL CFileFind::MatchesMask(DWORD dwMask) const
+{
+    return m_haveFound && (m_found.dwFileAttributes & dwMask) != 0;
+}
+
+BOOL CFileFind::IsDots() const
+{
+    return m_haveFound && (std::strcmp(m_found.cFileName, ".") == 0 || std::strcmp(m_found.cFileName, "..") == 0);
+}

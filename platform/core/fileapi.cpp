@@ -1,0 +1,694 @@
+#include "core/fileapi.h"
+#include "core/object.h"
+#include "core/paths.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool Map(LPCTSTR path, std::string& host)
+{
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return VafxMapPath(path, host);
+}
+
+std::string ParentOf(const std::string& p)
+{
+    std::string s = p;
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    size_t i = s.find_last_of('/');
+    if (i == std::string::npos)
+        return ".";
+    return i == 0 ? "/" : s.substr(0, i);
+}
+
+bool StatPath(const std::string& host, struct stat& st) { return stat(host.c_str(), &st) == 0; }
+
+bool Fail(DWORD err)
+{
+    SetLastError(err);
+    return false;
+}
+
+bool FailErrno(int err, const std::string& host) { return Fail(VafxWin32Error(err, host.c_str())); }
+
+bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
+
+DWORD ReturnText(const CString& s, DWORD n, LPTSTR buf)
+{
+    DWORD len = (DWORD)s.GetLength();
+    if (!buf || n <= len)
+        return len + 1;
+    std::memcpy(buf, s.GetString(), len + 1);
+    return len;
+}
+
+// Renames without replacing: fails with EEXIST when `to` exists.
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from.c_str(), to.c_str());
+}
+
+// Copies the file `from` to a new file beside `to`, then puts it in place: a reader never
+// sees a half-written target. Keeps the source's permissions and time of last write.
+bool CopyData(const std::string& from, const std::string& to, bool replace)
+{
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return FailErrno(errno, from);
+    struct stat st;
+    fstat(in, &st);
+    std::string tmp = to + ".vafx-XXXXXX";
+    int out = mkostemp(tmp.data(), O_CLOEXEC);
+    if (out < 0) {
+        int err = errno;
+        close(in);
+        return FailErrno(err, to);
+    }
+    char buf[65536];
+    int err = 0;
+    for (;;) {
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            err = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(out, buf + done, (size_t)(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0) {
+                err = errno;
+                break;
+            }
+            done += w;
+        }
+        if (err)
+            break;
+    }
+    close(in);
+    if (!err && fsync(out) != 0 && errno != EINVAL)
+        err = errno;
+    if (!err) {
+        fchmod(out, st.st_mode & 07777);  // may fail on FAT: not an error
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(out, times);
+    }
+    if (close(out) != 0 && !err)
+        err = errno;
+    if (!err && (replace ? rename(tmp.c_str(), to.c_str()) : RenameNoReplace(tmp, to)) != 0)
+        err = errno;
+    if (err) {
+        unlink(tmp.c_str());
+        if (err == EEXIST)
+            return Fail(ERROR_FILE_EXISTS);
+        return FailErrno(err, to);
+    }
+    return true;
+}
+
+// May an existing target be replaced? Folder, read-only or held open: no.
+bool CheckReplaceable(const std::string& host)
+{
+    struct stat st;
+    if (!StatPath(host, st))
+        return true;
+    if (S_ISDIR(st.st_mode) || IsReadOnly(st))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (AfxIsFileOpen(host.c_str()))
+        return Fail(ERROR_SHARING_VIOLATION);
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool MoveImpl(LPCTSTR from, LPCTSTR to, bool replace, bool copyAllowed)
+{
+    std::string src, dst;
+    if (!Map(from, src) || !Map(to, dst))
+        return false;
+    struct stat ss;
+    if (lstat(src.c_str(), &ss) != 0)
+        return FailErrno(errno, src);
+    if (!S_ISDIR(ss.st_mode) && AfxIsFileOpen(src.c_str()))
+        return Fail(ERROR_SHARING_VIOLATION);
+    struct stat ds;
+    bool exists = lstat(dst.c_str(), &ds) == 0;
+    bool sameFile = exists && SameFile(ss, ds);  // a change of case on a case-blind volume
+    if (exists && !sameFile) {
+        if (!replace || S_ISDIR(ss.st_mode))
+            return Fail(ERROR_ALREADY_EXISTS);
+        if (!CheckReplaceable(dst))
+            return false;
+    }
+    int rc = (replace || sameFile) ? rename(src.c_str(), dst.c_str()) : RenameNoReplace(src, dst);
+    if (rc == 0)
+        return true;
+    int err = errno;
+    if (err == EEXIST || err == ENOTEMPTY)
+        return Fail(ERROR_ALREADY_EXISTS);
+    if (err != EXDEV)
+        return FailErrno(err, dst);
+    if (!copyAllowed || S_ISDIR(ss.st_mode))
+        return Fail(ERROR_NOT_SAME_DEVICE);
+    if (!CopyData(src, dst, replace))
+        return false;
+    if (unlink(src.c_str()) != 0)
+        return FailErrno(errno, src);
+    return true;
+}
+
+// A find handle: the matching entries of one folder.
+struct FindObject : VafxKernelObject {
+    std::vector<WIN32_FIND_DATA> entries;
+    size_t next = 0;
+};
+
+void FillFindData(const std::string& host, const char* name, WIN32_FIND_DATA& d)
+{
+    std::memset(&d, 0, sizeof d);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0)
+        std::memset(&st, 0, sizeof st);
+    d.dwFileAttributes = VafxHostAttributes(host.c_str());
+    if (d.dwFileAttributes == INVALID_FILE_ATTRIBUTES)
+        d.dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    d.ftLastWriteTime = VafxUnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    d.ftCreationTime = d.ftLastWriteTime;
+    d.ftLastAccessTime = VafxUnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+    uint64_t size = S_ISDIR(st.st_mode) ? 0 : (uint64_t)st.st_size;
+    d.nFileSizeHigh = (DWORD)(size >> 32);
+    d.nFileSizeLow = (DWORD)(size & 0xFFFFFFFFu);
+    VafxCopyText(d.cFileName, sizeof d.cFileName, name);
+}
+
+bool IsDriveRoot(const std::string& folder)
+{
+    return folder.size() >= 2 && folder.size() <= 3 && std::isalpha((unsigned char)folder[0]) && folder[1] == ':' &&
+           (folder.size() == 2 || folder[2] == '\\' || folder[2] == '/');
+}
+
+} // namespace
+
+DWORD VafxWin32Error(int err, const char* hostPath)
+{
+    switch (err) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT:
+        if (hostPath) {
+            struct stat st;
+            if (stat(ParentOf(hostPath).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return ERROR_PATH_NOT_FOUND;
+        }
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EBUSY:
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EIO: return ERROR_GEN_FAILURE;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+DWORD VafxHostAttributes(const char* hostPath)
+{
+    struct stat st;
+    if (!hostPath || stat(hostPath, &st) != 0)
+        return INVALID_FILE_ATTRIBUTES;
+    DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (IsReadOnly(st))
+        a |= FILE_ATTRIBUTE_READONLY;
+    std::string s(hostPath);
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    std::string name = s.substr(s.find_last_of('/') == std::string::npos ? 0 : s.find_last_of('/') + 1);
+    if (name.size() > 1 && name[0] == '.' && name != "..")
+        a |= FILE_ATTRIBUTE_HIDDEN;
+    return a;
+}
+
+BOOL CreateDirectory(LPCTSTR lpPathName, LPSECURITY_ATTRIBUTES)
+{
+    std::string host;
+    if (!Map(lpPathName, host))
+        return FALSE;
+    if (mkdir(host.c_str(), 0777) == 0)
+        return TRUE;
+    int err = errno;
+    if (err == EEXIST)
+        return Fail(ERROR_ALREADY_EXISTS);
+    if (err == ENOENT)
+        return Fail(ERROR_PATH_NOT_FOUND);
+    return FailErrno(err, host);
+}
+
+BOOL RemoveDirectory(LPCTSTR lpPathName)
+{
+    std::string host;
+    if (!Map(lpPathName, host))
+        return FALSE;
+    if (rmdir(host.c_str()) == 0)
+        return TRUE;
+    int err = errno;
+    if (err == ENOTDIR)
+        return Fail(ERROR_DIRECTORY);
+    return FailErrno(err, host);
+}
+
+BOOL DeleteFile(LPCTSTR lpFileName)
+{
+    std::string host;
+    if (!Map(lpFileName, host))
+        return FALSE;
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0)
+        return FailErrno(errno, host);
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && IsReadOnly(st)))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (AfxIsFileOpen(host.c_str()))
+        return Fail(ERROR_SHARING_VIOLATION);
+    if (unlink(host.c_str()) != 0)
+        return FailErrno(errno, host);
+    return TRUE;
+}
+
+BOOL CopyFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, BOOL bFailIfExists)
+{
+    std::string src, dst;
+    if (!Map(lpExistingFileName, src) || !Map(lpNewFileName, dst))
+        return FALSE;
+    struct stat ss, ds;
+    if (!StatPath(src, ss))
+        return FailErrno(errno, src);
+    if (S_ISDIR(ss.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (StatPath(dst, ds)) {
+        if (bFailIfExists)
+            return Fail(ERROR_FILE_EXISTS);
+        if (SameFile(ss, ds))
+            return Fail(ERROR_SHARING_VIOLATION);
+        if (!CheckReplaceable(dst))
+            return FALSE;
+    }
+    return CopyData(src, dst, !bFailIfExists);
+}
+
+BOOL MoveFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName)
+{
+    return MoveImpl(lpExistingFileName, lpNewFileName, false, true);
+}
+
+BOOL MoveFileEx(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, DWORD dwFlags)
+{
+    if (!lpNewFileName)
+        return Fail(ERROR_INVALID_PARAMETER);
+    return MoveImpl(lpExistingFileName, lpNewFileName, dwFlags & MOVEFILE_REPLACE_EXISTING,
+                    dwFlags & MOVEFILE_COPY_ALLOWED);
+}
+
+DWORD GetFileAttributes(LPCTSTR lpFileName)
+{
+    std::string host;
+    if (!Map(lpFileName, host))
+        return INVALID_FILE_ATTRIBUTES;
+    DWORD a = VafxHostAttributes(host.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES)
+        SetLastError(VafxWin32Error(errno, host.c_str()));
+    return a;
+}
+
+BOOL SetFileAttributes(LPCTSTR lpFileName, DWORD dwFileAttributes)
+{
+    std::string host;
+    if (!Map(lpFileName, host))
+        return FALSE;
+    struct stat st;
+    if (!StatPath(host, st))
+        return FailErrno(errno, host);
+    mode_t mode = st.st_mode & 07777;
+    if (dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+        mode &= (mode_t) ~(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    if (mode != (st.st_mode & 07777) && chmod(host.c_str(), mode) != 0)
+        return FailErrno(errno, host);
+    return TRUE;
+}
+
+DWORD GetTempPath(DWORD nBufferLength, LPTSTR lpBuffer)
+{
+    CString path = VafxWindowsPath(QDir::tempPath().toStdString());
+    if (path.IsEmpty() || path[path.GetLength() - 1] != '\\')
+        path += '\\';
+    return ReturnText(path, nBufferLength, lpBuffer);
+}
+
+UINT GetTempFileName(LPCTSTR lpPathName, LPCTSTR lpPrefixString, UINT uUnique, LPTSTR lpTempFileName)
+{
+    std::string folder;
+    if (!lpTempFileName || !Map(lpPathName, folder))
+        return 0;
+    struct stat st;
+    if (!StatPath(folder, st) || !S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return 0;
+    }
+    CString base(lpPathName);
+    if (!base.IsEmpty() && base[base.GetLength() - 1] != '\\' && base[base.GetLength() - 1] != '/')
+        base += '\\';
+    CString prefix = CString(lpPrefixString ? lpPrefixString : "").Left(3);
+    auto nameFor = [&](UINT n) {
+        CString name;
+        name.Format("%s%s%X.tmp", base.GetString(), prefix.GetString(), n);
+        return name;
+    };
+    if (uUnique != 0) {
+        CString name = nameFor(uUnique);
+        VafxCopyText(lpTempFileName, MAX_PATH, name);
+        return uUnique;
+    }
+    UINT start = (UINT)(GetTickCount() & 0xFFFF);
+    for (UINT i = 0; i < 0xFFFF; ++i) {
+        UINT n = (start + i) % 0xFFFF + 1;
+        CString name = nameFor(n);
+        std::string host = VafxHostPath(name);
+        int fd = open(host.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            VafxCopyText(lpTempFileName, MAX_PATH, name);
+            return n;
+        }
+        if (errno != EEXIST) {
+            SetLastError(VafxWin32Error(errno, host.c_str()));
+            return 0;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return 0;
+}
+
+DWORD GetCurrentDirectory(DWORD nBufferLength, LPTSTR lpBuffer)
+{
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) {
+        SetLastError(VafxWin32Error(errno));
+        return 0;
+    }
+    CString path = VafxWindowsPath(cwd);
+    free(cwd);
+    return ReturnText(path, nBufferLength, lpBuffer);
+}
+
+BOOL SetCurrentDirectory(LPCTSTR lpPathName)
+{
+    std::string host;
+    if (!Map(lpPathName, host))
+        return FALSE;
+    if (chdir(host.c_str()) != 0)
+        return FailErrno(errno, host);
+    return TRUE;
+}
+
+DWORD GetFullPathName(LPCTSTR lpFileName, DWORD nBufferLength, LPTSTR lpBuffer, LPTSTR* lpFilePart)
+{
+    if (!lpFileName || !*lpFileName) {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    std::string s(lpFileName);
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    std::string prefix;  // "X:" for drive paths
+    if (s.size() >= 2 && std::isalpha((unsigned char)s[0]) && s[1] == ':') {
+        prefix = std::string(1, (char)std::toupper((unsigned char)s[0])) + ":";
+        s = "/" + s.substr(2);
+    } else if (s[0] != '/') {
+        char* cwd = getcwd(nullptr, 0);
+        std::string base = cwd ? cwd : "/";
+        free(cwd);
+        s = base + "/" + s;
+    }
+    bool trailing = s.back() == '/';
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t j = s.find('/', i);
+        if (j == std::string::npos)
+            j = s.size();
+        std::string seg = s.substr(i, j - i);
+        if (seg == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            parts.push_back(seg);
+        }
+        i = j + 1;
+    }
+    std::string joined;
+    for (const std::string& p : parts)
+        joined += "/" + p;
+    if (joined.empty() || (trailing && !parts.empty()))
+        joined += "/";
+    CString full;
+    if (!prefix.empty()) {
+        full = CString(prefix + joined);
+        full.Replace('/', '\\');
+    } else {
+        full = VafxWindowsPath(joined);
+    }
+    DWORD r = ReturnText(full, nBufferLength, lpBuffer);
+    if (lpFilePart && lpBuffer && r < nBufferLength) {
+        char* slash = std::strrchr(lpBuffer, '\\');
+        *lpFilePart = (slash && slash[1]) ? slash + 1 : nullptr;
+    }
+    return r;
+}
+
+BOOL PathFileExists(LPCTSTR pszPath)
+{
+    std::string host;
+    struct stat st;
+    return pszPath && VafxMapPath(pszPath, host) && StatPath(host, st);
+}
+
+BOOL PathIsDirectory(LPCTSTR pszPath)
+{
+    std::string host;
+    struct stat st;
+    return pszPath && VafxMapPath(pszPath, host) && StatPath(host, st) && S_ISDIR(st.st_mode);
+}
+
+HANDLE FindFirstFile(LPCTSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
+{
+    if (!lpFileName || !lpFindFileData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string pattern(lpFileName);
+    size_t cut = pattern.find_last_of("\\/");
+    std::string folder, mask;
+    if (cut == std::string::npos) {
+        if (pattern.size() >= 2 && pattern[1] == ':' && std::isalpha((unsigned char)pattern[0])) {
+            folder = pattern.substr(0, 2);
+            mask = pattern.substr(2);
+        } else {
+            mask = pattern;
+        }
+    } else {
+        folder = pattern.substr(0, cut + 1);
+        mask = pattern.substr(cut + 1);
+    }
+    if (mask.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string hostFolder = ".";
+    if (!folder.empty() && !VafxMapPath(folder.c_str(), hostFolder))
+        return INVALID_HANDLE_VALUE;
+    DIR* dir = opendir(hostFolder.c_str());
+    if (!dir) {
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : VafxWin32Error(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    bool dots = !IsDriveRoot(folder);
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir)) {
+        bool isDot = std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0;
+        if (isDot && !dots)
+            continue;
+        if (VafxMatchWildcard(mask.c_str(), e->d_name))
+            names.push_back(e->d_name);
+    }
+    closedir(dir);
+    if (names.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        QString qa = QString::fromStdString(a), qb = QString::fromStdString(b);
+        int c = qa.compare(qb, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    auto* find = new FindObject;
+    for (const std::string& n : names) {
+        WIN32_FIND_DATA d;
+        FillFindData(hostFolder + "/" + n, n.c_str(), d);
+        find->entries.push_back(d);
+    }
+    HANDLE h = VafxNewHandle(find);
+    FindNextFile(h, lpFindFileData);
+    return h;
+}
+
+BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData)
+{
+    FindObject* find = VafxHandleAs<FindObject>(hFindFile);
+    if (!find || !lpFindFileData)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (find->next >= find->entries.size())
+        return Fail(ERROR_NO_MORE_FILES);
+    *lpFindFileData = find->entries[find->next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE hFindFile)
+{
+    if (!VafxHandleAs<FindObject>(hFindFile))
+        return Fail(ERROR_INVALID_HANDLE);
+    return CloseHandle(hFindFile);
+}
+
+// ---- C run-time ------------------------------------------------------------------
+
+namespace {
+template <class S>
+int StatImpl(const char* path, S* buffer)
+{
+    std::string host;
+    if (!path || !buffer || !VafxMapPath(path, host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return stat(host.c_str(), static_cast<struct stat*>(buffer));
+}
+
+int MapOrEnoent(const char* path, std::string& host)
+{
+    if (!path || !VafxMapPath(path, host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return 0;
+}
+} // namespace
+
+int _stat(const char* path, struct _stat* buffer) { return StatImpl(path, buffer); }
+int _stat64(const char* path, struct _stat64* buffer) { return StatImpl(path, buffer); }
+int _stati64(const char* path, struct _stati64* buffer) { return StatImpl(path, buffer); }
+
+int _access(const char* path, int mode)
+{
+    std::string host;
+    if (MapOrEnoent(path, host))
+        return -1;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0)
+        return -1;
+    if ((mode & 2) && IsReadOnly(st)) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
+}
+
+int _mkdir(const char* path)
+{
+    std::string host;
+    return MapOrEnoent(path, host) ? -1 : mkdir(host.c_str(), 0777);
+}
+
+int _rmdir(const char* path)
+{
+    std::string host;
+    return MapOrEnoent(path, host) ? -1 : rmdir(host.c_str());
+}
+
+int _chdir(const char* path)
+{
+    std::string host;
+    return MapOrEnoent(path, host) ? -1 : chdir(host.c_str());
+}
+
+int _unlink(const char* path)
+{
+    if (!DeleteFile(path)) {
+        DWORD e = GetLastError();
+        errno = (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? ENOENT : EACCES;
+        return -1;
+    }
+    return 0;
+}
+
+FILE* _tfopen(const char* path, const char* mode)
+{
+    std::string host;
+    if (MapOrEnoent(path, host) || !mode)
+        return nullptr;
+    std::string m;
+    for (const char* p = mode; *p; ++p)
+        if (*p != 't')
+            m += *p;
+    m += 'e';  // close on exec
+    return fopen(host.c_str(), m.c_str());
+}
+
+int fopen_s(FILE** stream, const char* path, const char* mode)
+{
+    if (!stream)
+        return EINVAL;
+    *stream = _tfopen(path, mode);
+    return *stream ? 0 : errno;
+}

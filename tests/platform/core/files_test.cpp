@@ -1,0 +1,311 @@
+#include "core/core.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A drive table with a removable drive F:, a fixed drive G: and a RAM disk R:.
+struct DriveFixture : ::testing::Test {
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "usb");
+        std::filesystem::create_directories(dir / "disk");
+        std::filesystem::create_directories(dir / "ram");
+        WriteBytes(dir / "drives.txt",
+                   "# test drives\n"
+                   "autodetect=no\n"
+                   "F=" + (dir / "usb") + ";type=removable;serial=0101-0100;label=PRINTER;free=1048576\n"
+                   "g=disk;type=fixed;serial=DEADBEEF;label=A VERY LONG VOLUME LABEL TEXT\n"
+                   "R=" + (dir / "ram") + ";type=ramdisk\n"
+                   "M=" + (dir / "missing") + "\n");
+        env = std::make_unique<ScopedEnv>("VORNEL_DRIVES", dir / "drives.txt");
+    }
+    TempDir dir;
+    std::unique_ptr<ScopedEnv> env;
+};
+
+} // namespace
+
+TEST_F(DriveFixture, PathsMapBothSeparatorsAndDriveLetters)
+{
+    struct Case {
+        const char* windows;
+        std::string host;
+    } cases[] = {
+        {"F:\\Database\\Register.db", dir / "usb/Database/Register.db"},
+        {"f:/Database/Register.db", dir / "usb/Database/Register.db"},
+        {"F:\\\\Database\\\\Register.db", dir / "usb/Database/Register.db"},  // doubled separators
+        {"F:\\Pict\\..\\..\\..\\x.bmp", dir / "usb/x.bmp"},                   // never above the root
+        {"F:\\", dir / "usb"},
+        {"F:", dir / "usb"},
+        {"G:\\a\\", dir / "disk/a/"},
+        {"\\home\\user\\set\\HaldurXG", "/home/user/set/HaldurXG"},
+        {"Temp\\a.db", "Temp/a.db"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VafxHostPath(c.windows), c.host) << c.windows;
+
+    std::string host;
+    EXPECT_FALSE(VafxMapPath("Q:\\Database", host));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+
+    EXPECT_EQ(VafxWindowsPath(dir / "usb/Pict/logo.bmp"), "F:\\Pict\\logo.bmp");
+    EXPECT_EQ(VafxWindowsPath("/opt/set/HaldurXG"), "\\opt\\set\\HaldurXG");
+
+    // Files reached through the drive letter are the folder's files.
+    CreateDirectory("F:\\Database", nullptr);
+    WriteBytes(dir / "usb/Database/Register.db", "db");
+    EXPECT_TRUE(PathFileExists("F:/Database/Register.db"));
+    EXPECT_EQ(GetFileAttributes("F:\\Database") & FILE_ATTRIBUTE_DIRECTORY, (DWORD)FILE_ATTRIBUTE_DIRECTORY);
+    char full[MAX_PATH];
+    LPTSTR part = nullptr;
+    GetFullPathName("f:\\Database\\.\\Pict\\..\\Register.db", MAX_PATH, full, &part);
+    EXPECT_STREQ(full, "F:\\Database\\Register.db");
+    EXPECT_STREQ(part, "Register.db");
+}
+
+TEST_F(DriveFixture, DriveTableListsTypesSerialsLabelsAndFreeSpace)
+{
+    DWORD mask = GetLogicalDrives();
+    EXPECT_EQ(mask, (1u << ('F' - 'A')) | (1u << ('G' - 'A')) | (1u << ('R' - 'A')));  // M: has no folder
+    char strings[64];
+    DWORD n = GetLogicalDriveStrings(sizeof strings, strings);
+    EXPECT_EQ(n, 12u);
+    EXPECT_EQ(std::string(strings, n), std::string("F:\\\0G:\\\0R:\\\0", 12));
+    EXPECT_EQ(GetLogicalDriveStrings(4, strings), 13u);
+
+    EXPECT_EQ(GetDriveType("F:\\"), (UINT)DRIVE_REMOVABLE);
+    EXPECT_EQ(GetDriveType("G:\\"), (UINT)DRIVE_FIXED);
+    EXPECT_EQ(GetDriveType("R:\\"), (UINT)DRIVE_RAMDISK);
+    EXPECT_EQ(GetDriveType("M:\\"), (UINT)DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(GetDriveType("Q:\\"), (UINT)DRIVE_NO_ROOT_DIR);
+
+    char label[24], fs[12];
+    DWORD serial = 0, maxLen = 0, flags = 0;
+    ASSERT_TRUE(GetVolumeInformation("F:\\", label, sizeof label, &serial, &maxLen, &flags, fs, sizeof fs));
+    CString code;
+    code.Format("%04X-%04X", (unsigned)HIWORD(serial), (unsigned)LOWORD(serial));
+    EXPECT_EQ(code, "0101-0100");
+    EXPECT_STREQ(label, "PRINTER");
+    EXPECT_STREQ(fs, "FAT32");
+    EXPECT_EQ(maxLen, 255u);
+    // A label longer than the caller's 24-character buffer fails the call.
+    EXPECT_FALSE(GetVolumeInformation("G:\\", label, sizeof label, &serial, nullptr, nullptr, fs, sizeof fs));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_BAD_LENGTH);
+    EXPECT_FALSE(GetVolumeInformation("Q:\\", label, sizeof label, &serial, nullptr, nullptr, fs, sizeof fs));
+
+    ULARGE_INTEGER avail, total, freeAll;
+    ASSERT_TRUE(GetDiskFreeSpaceEx("F:\\", &avail, &total, &freeAll));
+    EXPECT_EQ(freeAll.QuadPart, 1048576u);
+    EXPECT_EQ(avail.QuadPart, 1048576u);
+    EXPECT_GT(total.QuadPart, 0u);
+    ASSERT_TRUE(GetDiskFreeSpaceEx("R:\\", &avail, nullptr, nullptr));
+    EXPECT_GT(avail.QuadPart, 0u);
+    EXPECT_FALSE(GetDiskFreeSpaceEx("F:\\Database\\", &avail, nullptr, nullptr));  // folder missing
+}
+
+TEST(Files, StdioFileWritesCrLfAndReadsLines)
+{
+    TempDir dir;
+    std::string path = dir / "Scroll1.txt";
+    {
+        CStdioFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText);
+        f.WriteString("HSCROLL\tF\n");
+        f.WriteString("Società\n");
+        f.WriteString("last");
+        f.Close();
+    }
+    EXPECT_EQ(ReadBytes(path), "HSCROLL\tF\r\nSocietà\r\nlast");
+
+    WriteBytes(path, "one\r\ntwo\n\r\nthree\rx\r\n");
+    CStdioFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), CFile::modeRead | CFile::typeText));
+    CString line;
+    std::vector<CString> lines;
+    while (f.ReadString(line))
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<CString>{"one", "two", "", "three\rx"}));
+    EXPECT_FALSE(f.ReadString(line));
+    EXPECT_EQ(line, "");
+    f.Close();
+
+    // Binary mode leaves the bytes alone; writing without truncation appends.
+    {
+        CStdioFile b(path.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::typeBinary);
+        b.WriteString("+\n");
+    }
+    EXPECT_EQ(ReadBytes(path), "one\r\ntwo\n\r\nthree\rx\r\n+\n");
+}
+
+TEST(Files, FileOpenFailuresAndSeek)
+{
+    TempDir dir;
+    std::string path = dir / "data.bin";
+    CFileException e;
+    CFile f;
+    EXPECT_FALSE(f.Open(path.c_str(), CFile::modeRead, &e));
+    EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
+    EXPECT_FALSE(f.Open((dir / "no/data.bin").c_str(), CFile::modeCreate | CFile::modeWrite, &e));
+    EXPECT_EQ(e.m_cause, CFileException::badPath);
+    try {
+        CFile missing(path.c_str(), CFile::modeRead);
+        ADD_FAILURE() << "no exception";
+    } catch (CFileException* ex) {
+        EXPECT_EQ(ex->m_cause, CFileException::fileNotFound);
+        ex->Delete();
+    }
+
+    ASSERT_TRUE(f.Open(path.c_str(), CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary));
+    f.Write("0123456789", 10);
+    EXPECT_EQ(f.GetLength(), 10u);
+    EXPECT_EQ(f.Seek(-4, CFile::end), 6u);
+    char buf[8] = {};
+    EXPECT_EQ(f.Read(buf, sizeof buf), 4u);
+    EXPECT_STREQ(buf, "6789");
+    f.SetLength(3);
+    EXPECT_EQ(f.GetLength(), 3u);
+    EXPECT_EQ(f.GetFileName(), "data.bin");
+    EXPECT_EQ(f.GetFileTitle(), "data");
+    EXPECT_EQ(f.GetFilePath(), VafxWindowsPath(path));
+    EXPECT_THROW(f.Seek(-20, CFile::begin), CFileException*);
+    f.Close();
+
+    CFileStatus st;
+    ASSERT_TRUE(CFile::GetStatus(path.c_str(), st));
+    EXPECT_EQ(st.m_size, 3u);
+    EXPECT_FALSE(CFile::GetStatus((dir / "none").c_str(), st));
+}
+
+TEST(Files, FindFileMatchesWildcardsWithoutCase)
+{
+    TempDir dir;
+    for (const char* n : {"logo1.BMP", "Logo2.bmp", "note.txt", "bmp", "x.bmpx"})
+        WriteBytes(dir / n, "12345");
+    std::filesystem::create_directories(dir / "Sub.bmp");
+    CString pattern = VafxWindowsPath(dir.path) + "\\*.bmp";
+    CFileFind finder;
+    std::vector<CString> names;
+    BOOL more = finder.FindFile(pattern);
+    ASSERT_TRUE(more);
+    while (more) {
+        more = finder.FindNextFile();
+        names.push_back(finder.GetFileName() + (finder.IsDirectory() ? "/" : ""));
+        if (finder.GetFileName() == "logo1.BMP") {
+            EXPECT_EQ(finder.GetLength(), 5u);
+            EXPECT_EQ(finder.GetFileTitle(), "logo1");
+            EXPECT_EQ(finder.GetFilePath(), VafxWindowsPath(dir / "logo1.BMP"));
+            CTime t;
+            EXPECT_TRUE(finder.GetLastWriteTime(t));
+            EXPECT_LT(std::llabs((long long)(CTime::GetCurrentTime() - t).GetTotalSeconds()), 60);
+        }
+    }
+    EXPECT_EQ(names, (std::vector<CString>{"logo1.BMP", "Logo2.bmp", "Sub.bmp/"}));
+
+    int dots = 0, all = 0;
+    for (more = finder.FindFile(VafxWindowsPath(dir.path) + "\\*.*"); more;) {
+        more = finder.FindNextFile();
+        ++all;
+        dots += finder.IsDots();
+    }
+    EXPECT_EQ(dots, 2);
+    EXPECT_EQ(all, 8);
+    EXPECT_FALSE(finder.FindFile(VafxWindowsPath(dir.path) + "\\*.gif"));
+
+    WIN32_FIND_DATA fd;
+    EXPECT_EQ(FindFirstFile((dir / "nothere/*.*").c_str(), &fd), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+}
+
+TEST(Files, DeleteAndMoveRespectOpenAndExistingFiles)
+{
+    TempDir dir;
+    std::string db = dir / "work_temp.db", other = dir / "other.db";
+    WriteBytes(db, "A");
+    WriteBytes(other, "B");
+
+    // A file a database connection holds open cannot be deleted, moved or replaced.
+    AfxRegisterOpenFile(VafxWindowsPath(db));
+    AfxRegisterOpenFile(db.c_str());  // counted: needs two releases
+    EXPECT_FALSE(DeleteFile(db.c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(MoveFile(db.c_str(), (dir / "moved.db").c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(CopyFile(other.c_str(), db.c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(MoveFileEx(other.c_str(), db.c_str(), MOVEFILE_REPLACE_EXISTING));
+    CFile f;
+    EXPECT_FALSE(f.Open(db.c_str(), CFile::modeCreate | CFile::modeWrite));
+    EXPECT_TRUE(f.Open(db.c_str(), CFile::modeRead | CFile::shareDenyNone));
+    f.Close();
+    AfxUnregisterOpenFile(db.c_str());
+    EXPECT_FALSE(DeleteFile(db.c_str()));
+    AfxUnregisterOpenFile(db.c_str());
+    EXPECT_EQ(ReadBytes(db), "A");
+
+    // A move onto an existing name fails unless the call asks to replace.
+    EXPECT_FALSE(MoveFile(other.c_str(), db.c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(MoveFileEx(other.c_str(), db.c_str(), 0));
+    EXPECT_TRUE(MoveFileEx(other.c_str(), db.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(ReadBytes(db), "B");
+    EXPECT_FALSE(PathFileExists(other.c_str()));
+
+    // CopyFile: bFailIfExists, a read-only target, a missing source.
+    WriteBytes(other, "C");
+    EXPECT_FALSE(CopyFile(other.c_str(), db.c_str(), TRUE));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+    EXPECT_TRUE(SetFileAttributes(db.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributes(db.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(CopyFile(other.c_str(), db.c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(DeleteFile(db.c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(SetFileAttributes(db.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(CopyFile(other.c_str(), db.c_str(), FALSE));
+    EXPECT_EQ(ReadBytes(db), "C");
+    EXPECT_FALSE(CopyFile((dir / "none").c_str(), db.c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(DeleteFile(db.c_str()));
+    EXPECT_FALSE(DeleteFile(db.c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Files, FoldersTempNamesAndCurrentDirectory)
+{
+    TempDir dir;
+    std::string sub = dir / "Temp";
+    EXPECT_TRUE(CreateDirectory(sub.c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectory(sub.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectory((dir / "a/b").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+
+    char name[MAX_PATH];
+    UINT n = GetTempFileName(VafxWindowsPath(sub), "vrn", 0, name);
+    EXPECT_NE(n, 0u);
+    EXPECT_TRUE(PathFileExists(name));
+    EXPECT_TRUE(CString(name).Find("\\vrn") > 0);
+    EXPECT_FALSE(RemoveDirectory(sub.c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_DIR_NOT_EMPTY);
+    EXPECT_TRUE(DeleteFile(name));
+    EXPECT_TRUE(RemoveDirectory(sub.c_str()));
+
+    char tmp[MAX_PATH];
+    DWORD len = GetTempPath(MAX_PATH, tmp);
+    EXPECT_EQ(tmp[len - 1], '\\');
+    EXPECT_EQ(GetTempPath(2, tmp), len + 1);  // too small: the size needed
+
+    char old[MAX_PATH];
+    GetCurrentDirectory(MAX_PATH, old);
+    ASSERT_TRUE(SetCurrentDirectory(VafxWindowsPath(dir.path)));
+    char cwd[MAX_PATH];
+    GetCurrentDirectory(MAX_PATH, cwd);
+    EXPECT_EQ(CString(cwd), VafxWindowsPath(std::filesystem::canonical(dir.path).string()));
+    WriteBytes(dir / "rel.txt", "r");
+    EXPECT_EQ(_access("rel.txt", 0), 0);
+    EXPECT_EQ(_access("none.txt", 0), -1);
+    SetCurrentDirectory(old);
+}
