@@ -71,22 +71,11 @@ bool Step(sqlite3* db, sqlite3_stmt* stmt)
     throw e;
 }
 
-// ---- the layer's registry of open files ------------------------------------
-// A database file counts as held open by this process while a connection has it,
-// so the layer's delete and move functions refuse it as Windows did.
-CString MapDatabasePath(const char* file)
+// ---- files -------------------------------------------------------------------
+// SQLite's names for a database that has no file.
+bool IsFileless(const char* file)
 {
-    return CString(file);
-}
-
-void NoteFileOpened(const CString& path)
-{
-    (void)path;
-}
-
-void NoteFileClosed(const CString& path)
-{
-    (void)path;
+    return !*file || std::strcmp(file, ":memory:") == 0;
 }
 
 } // namespace
@@ -601,9 +590,14 @@ CppSQLite3DB::~CppSQLite3DB()
 void CppSQLite3DB::open(const char* file)
 {
     close();
-    CString path = MapDatabasePath(file ? file : "");
+    if (!file)
+        file = "";
+    // A Windows-shaped path is mapped as every file function of the layer maps it.
+    std::string path = file;
+    if (!IsFileless(file) && !VafxMapPath(file, path))
+        throw CppSQLite3Exception(SQLITE_CANTOPEN, "unable to open database file");
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         CppSQLite3Exception e(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -613,8 +607,10 @@ void CppSQLite3DB::open(const char* file)
     sqlite3_limit(m_pDB, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_busy_timeout(m_pDB, m_nBusyTimeoutMs);
     sqlite3_trace_v2(m_pDB, SQLITE_TRACE_STMT, TraceCallback, (void*)(intptr_t)m_nTraceId);
-    m_strFile = path;
-    NoteFileOpened(m_strFile);
+    // While the connection is open, the layer refuses to delete or replace the file.
+    m_strFile = IsFileless(file) ? "" : path.c_str();
+    if (!m_strFile.IsEmpty())
+        AfxRegisterOpenFile(m_strFile);
 }
 
 void CppSQLite3DB::close()
@@ -624,7 +620,8 @@ void CppSQLite3DB::close()
     // A query or statement still alive keeps the file until it is finalized.
     sqlite3_close_v2(m_pDB);
     m_pDB = nullptr;
-    NoteFileClosed(m_strFile);
+    if (!m_strFile.IsEmpty())
+        AfxUnregisterOpenFile(m_strFile);
     m_strFile.Empty();
 }
 

@@ -213,9 +213,6 @@ public:
     int traceId() const { return m_nTraceId; }
     std::vector<std::string> statementTrace() const;             // this connection's
 
-    sqlite3* handle() const { return m_pDB; }
-    const CString& fileName() const { return m_strFile; }
-
 private:
     void checkDB() const;
     sqlite3_stmt* compile(const char* sql);
@@ -223,7 +220,7 @@ private:
     sqlite3* m_pDB = nullptr;
     int m_nBusyTimeoutMs = 60000;
     int m_nTraceId;
-    CString m_strFile;        // the file as the layer's file registry knows it
+    CString m_strFile;        // host path registered as open with the layer
 };
 
 // ---- building SQL text -----------------------------------------------------

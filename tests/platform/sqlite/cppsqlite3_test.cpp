@@ -56,6 +56,26 @@ TEST_F(SqliteTest, OpenCreatesMissingFileAndReportsFailure)
     EXPECT_EQ(std::string(e.errorMessage()), "SQLITE_CANTOPEN[14]: unable to open database file");
 }
 
+TEST_F(SqliteTest, OpenFileCannotBeDeleted)
+{
+    // A Windows-shaped path names the same file.
+    std::string windowsPath = path("b.db");
+    for (char& c : windowsPath)
+        if (c == '/')
+            c = '\\';
+    CppSQLite3DB other;
+    other.open(windowsPath.c_str());
+    EXPECT_TRUE(fs::exists(path("b.db")));
+    EXPECT_FALSE(DeleteFile(path("b.db").c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    other.close();
+    EXPECT_TRUE(DeleteFile(windowsPath.c_str()));
+
+    CppSQLite3DB memory;   // no file to hold
+    memory.open(":memory:");
+    EXPECT_EQ(memory.execScalar("select 7;"), 7);
+}
+
 TEST_F(SqliteTest, ExceptionTextNamesTheCode)
 {
     CppSQLite3Exception e = Thrown([&] { m_db.execQuery("select * from nope;"); });
