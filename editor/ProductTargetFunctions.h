@@ -1,0 +1,81 @@
+// The printer catalogue: the supported printer models of the family "01", the
+// current model (kept in the application object), and the conversion of text to and
+// from the printer's character set.
+#pragma once
+
+#include "GestUnicodeChars.h"
+
+#include <cstdlib>
+
+class CComboBox;
+class CPreviewRect;
+class CppSQLite3DB;
+
+class CProductTargetFunctions {
+public:
+    CProductTargetFunctions() = default;
+    virtual ~CProductTargetFunctions() = default;
+
+    // ---- catalogue (product codes are compared exactly, case included)
+    // TRUE when code is in the catalogue and requiredCode is empty or equal to it;
+    // then *name receives the model's display name (else it is left as it was).
+    BOOL GetModelName(CString code, CString requiredCode, CString* name);
+    // TRUE for the codes of the printers that may be reached as a USB drive.
+    BOOL IsKnownProductCode(CString code);
+    // TRUE when the two codes are equal and belong to a USB printer.
+    BOOL AreProductCodesCompatible(CString printerCode, CString modelCode);
+    // Mode 1: text is a product code; mode 0: a display name. A matching model becomes
+    // the current one; in every case the edition index becomes 2.
+    void SetCurrentModel(int mode, CString text);
+    // Appends the 13 display names in catalogue order.
+    void FillModelCombo(CComboBox* combo);
+    // The current model's name and picture (scaled into 320 x 240).
+    void ShowModel(CString* name, CPreviewRect* preview);
+    // The current model's widest logo in dots.
+    void MaxLogoWidth(float* width);
+    // Runs the current model's option fix-ups on an open printer database; a failing
+    // statement raises CppSQLite3Exception, the ones before it stay applied.
+    void ApplyModelOptionDefaults(CppSQLite3DB* db);
+    // TRUE when the Applicability text has "1" at the current model's position.
+    BOOL IsModelApplicable(CString bits);
+    // The family's default scroll message.
+    void GetDefaultScrollText(CString* text);
+
+    // ---- Applicability and Taxation masks
+    // The 32 binary digits of a mask column's value (its decimal text; negative values
+    // in two's complement), most significant first.
+    static CString MaskBitText(LPCTSTR columnValue)
+    {
+        return MaskBitText((LONGLONG)std::strtoll(columnValue ? columnValue : "", nullptr, 10));
+    }
+    static CString MaskBitText(LONGLONG value)
+    {
+        const unsigned long long bits = (unsigned long long)value;
+        CString text('0', 32);
+        for (int i = 0; i < 32; ++i)
+            if (bits & (1ull << i))
+                text.SetAt(31 - i, '1');
+        return text;
+    }
+    // TRUE when the character at position (1 = the last one, counted from the right)
+    // is "1"; FALSE when the text is shorter.
+    static BOOL IsMaskBitSet(const CString& bits, int position)
+    {
+        const int index = bits.GetLength() - position;
+        return position >= 1 && index >= 0 && bits[index] == '1';
+    }
+    // TRUE when the Taxation text has "1" at the current edition index.
+    BOOL IsEditionApplicable(CString bits);
+
+    // ---- printer character set (code table by the application's edition index)
+    // The text in the printer's character set, zero-terminated, in a buffer of
+    // text length + 1 bytes allocated with new[]: the caller releases it with delete[].
+    char* ToPrinterCharset(CString text);
+    // The same conversion, owned by the result (nothing to release).
+    CString ToPrinterString(const CString& text);
+    // Printer bytes back to readable text.
+    CString FromPrinterCharset(CString bytes);
+
+private:
+    CGestUnicodeChars m_unicodeChars;
+};
