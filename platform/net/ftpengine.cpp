@@ -205,29 +205,6 @@ bool FtpIsPlainName(const std::string& name)
     return true;
 }
 
-bool FtpWildcardMatch(const char* p, const char* s)
-{
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*s) {
-        if (*p == '*') {
-            star = ++p;
-            resume = s;
-        } else if (*p == '?' || std::tolower((unsigned char)*p) == std::tolower((unsigned char)*s)) {
-            ++p;
-            ++s;
-        } else if (star) {
-            p = star;
-            s = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*p == '*')
-        ++p;
-    return *p == '\0';
-}
-
 void FtpSetThreadLastReply(const FtpReply& r) { t_lastReply = r; }
 const FtpReply& FtpThreadLastReply() { return t_lastReply; }
 

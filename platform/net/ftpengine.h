@@ -34,8 +34,6 @@ bool FtpParseListLine(const std::string& line, FtpListEntry& out);
 // A name a listing may hand on: a plain base name (not empty, not "." or "..",
 // no "/" or "\", no control character).
 bool FtpIsPlainName(const std::string& name);
-// Case-insensitive wildcard match with "*" and "?".
-bool FtpWildcardMatch(const char* pattern, const char* name);
 
 class FtpEngine {
 public:

@@ -3,6 +3,8 @@
 #include "net/netenv.h"
 #include "net/netif.h"
 
+#include "core/paths.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,13 +14,9 @@
 
 namespace {
 
-// A Windows-shaped local path as a path of this system.
-std::string LocalPath(LPCTSTR path)
-{
-    std::string p = path ? path : "";
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return p;
-}
+// A Windows-shaped local path as a path of this system (empty when it names
+// no place).
+std::string LocalPath(LPCTSTR path) { return VafxHostPath(path ? path : ""); }
 
 const char* ErrorText(DWORD e)
 {
@@ -95,9 +93,11 @@ BOOL InternetGetConnectedState(LPDWORD lpdwFlags, DWORD dwReserved)
 
 // ---------------------------------------------------------------------------
 
+IMPLEMENT_DYNAMIC(CInternetException, CException)
+
 CInternetException::CInternetException(DWORD dwError) : m_dwError(dwError), m_dwContext(1) {}
 
-BOOL CInternetException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
+BOOL CInternetException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const
 {
     if (pnHelpContext)
         *pnHelpContext = 0;
@@ -227,9 +227,14 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
     if (!pstrRemoteFile || !pstrLocalFile || !*pstrLocalFile)
         return SetErrorFalse(ERROR_INVALID_PARAMETER);
     std::string local = LocalPath(pstrLocalFile);
+    if (local.empty())
+        return SetErrorFalse(ERROR_PATH_NOT_FOUND);
     struct stat st;
     if (bFailIfExists && ::stat(local.c_str(), &st) == 0)
         return SetErrorFalse(ERROR_FILE_EXISTS);
+    // A file that a database connection holds open is not replaced.
+    if (AfxIsFileOpen(local.c_str()))
+        return SetErrorFalse(ERROR_SHARING_VIOLATION);
     // The data goes to a temporary file beside the target, which gets the
     // target's name only when the whole file has arrived.
     std::string tmp = local + ".partXXXXXX";
@@ -265,6 +270,10 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = ERROR_ACCESS_DENIED;
+    }
+    if (ok && AfxIsFileOpen(local.c_str())) {
+        ok = false;
+        err = ERROR_SHARING_VIOLATION;
     }
     if (ok) {
         int rc = bFailIfExists ? ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, local.c_str(), RENAME_NOREPLACE)
@@ -490,7 +499,7 @@ BOOL CFtpFileFind::FindFile(LPCTSTR pstrName, DWORD)
     if (!engine.List(folder, all))
         return m_pConnection->Failed();
     for (auto& e : all)
-        if (FtpWildcardMatch(mask.c_str(), e.name.c_str()))
+        if (VafxMatchWildcard(mask.c_str(), e.name.c_str()))
             m_entries.push_back(e);
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();

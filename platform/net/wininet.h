@@ -6,6 +6,8 @@
 #pragma once
 
 #include "core/cstring.h"
+#include "core/fileapi.h"
+#include "core/object.h"
 
 #include <map>
 #include <memory>
@@ -56,14 +58,6 @@ typedef WORD INTERNET_PORT;
 #ifndef GENERIC_WRITE
 #define GENERIC_WRITE 0x40000000u
 #endif
-#ifndef FILE_ATTRIBUTE_NORMAL
-#define FILE_ATTRIBUTE_READONLY 0x00000001
-#define FILE_ATTRIBUTE_HIDDEN 0x00000002
-#define FILE_ATTRIBUTE_SYSTEM 0x00000004
-#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
-#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
-#define FILE_ATTRIBUTE_NORMAL 0x00000080
-#endif
 
 #define INTERNET_ERROR_BASE 12000
 #define ERROR_INTERNET_OUT_OF_HANDLES 12001
@@ -96,15 +90,14 @@ BOOL InternetGetLastResponseInfo(LPDWORD lpdwError, LPTSTR lpszBuffer, LPDWORD l
 // when VORNEL_SHOW_LOOPBACK=1); *lpdwFlags gets INTERNET_CONNECTION_LAN.
 BOOL InternetGetConnectedState(LPDWORD lpdwFlags, DWORD dwReserved);
 
-class CInternetException {
+// Thrown by pointer (new), caught as CInternetException* or CException* and
+// released with Delete().
+class CInternetException : public CException {
+    DECLARE_DYNAMIC(CInternetException)
 public:
     explicit CInternetException(DWORD dwError);
-    virtual ~CInternetException() = default;
-    // The error's text; for ERROR_INTERNET_EXTENDED_ERROR followed by the
-    // server's last reply.
-    virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = NULL) const;
-    // Releases an exception object created by the layer (thrown by pointer).
-    void Delete() { delete this; }
+    // The error's text; for ERROR_INTERNET_EXTENDED_ERROR the server's last reply.
+    BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext = NULL) const override;
 
     DWORD m_dwError;
     DWORD_PTR m_dwContext;

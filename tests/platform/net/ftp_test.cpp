@@ -1,5 +1,6 @@
 #include "net/net.h"
 #include "net/ftpengine.h"
+#include "core/paths.h"
 
 #include "helperprocess.h"
 
@@ -212,7 +213,9 @@ TEST_F(FtpTest, RefusalsLeaveTheServerReplyAndLoginFailureThrows)
         {
             try {
                 std::unique_ptr<CInternetFile> f(conn->OpenFile("/missing.txt"));
-            } catch (CInternetException* e) {
+            } catch (CException* base) {
+                auto* e = DYNAMIC_DOWNCAST(CInternetException, base);
+                ASSERT_NE(e, nullptr);
                 EXPECT_EQ(e->m_dwError, (DWORD)ERROR_INTERNET_EXTENDED_ERROR);
                 char text[256];
                 EXPECT_TRUE(e->GetErrorMessage(text, sizeof(text)));
@@ -224,6 +227,15 @@ TEST_F(FtpTest, RefusalsLeaveTheServerReplyAndLoginFailureThrows)
         int);
     // The connection still works after the refusals.
     EXPECT_TRUE(conn->CreateDirectory("/ok"));
+
+    // A file held open by a database connection is not replaced.
+    WriteAll(m_root / "new.db", "new");
+    WriteAll(m_local / "open.db", "old");
+    AfxRegisterOpenFile((m_local / "open.db").c_str());
+    EXPECT_FALSE(conn->GetFile("/new.db", (m_local / "open.db").c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    AfxUnregisterOpenFile((m_local / "open.db").c_str());
+    EXPECT_EQ(ReadAll(m_local / "open.db"), "old");
 
     try {
         delete m_session.GetFtpConnection("127.0.0.1", "tester", "wrong", m_port, TRUE);
