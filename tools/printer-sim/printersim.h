@@ -19,6 +19,7 @@ struct SimPrinter {
     std::vector<std::string> silent;           // items never answered, "*" for all
     std::string answerFrom;                    // answers come from this address
     int answersPerQuery = 1;
+    int delayMs = 0;                           // answers leave so long after the query
     std::map<std::string, std::string> mode;   // item -> normal|lower|short|oversized|garbage
     std::map<std::string, std::string> length; // item -> length field text
     std::string ftpRoot;                       // FTP area; none when empty
@@ -105,7 +106,8 @@ private:
             out += i ? "," : "";
             out += "{\"address\":" + Quote(p.address) + ",\"serial\":" + Quote(p.serial) +
                    ",\"matrf\":" + Quote(p.matrf) + ",\"frees\":" + Quote(p.frees) +
-                   ",\"answers_per_query\":" + std::to_string(p.answersPerQuery) + ",\"mode\":" + Map(p.mode) +
+                   ",\"answers_per_query\":" + std::to_string(p.answersPerQuery) +
+                   ",\"delay_ms\":" + std::to_string(p.delayMs) + ",\"mode\":" + Map(p.mode) +
                    ",\"length\":" + Map(p.length) + ",\"silent\":[";
             for (size_t k = 0; k < p.silent.size(); ++k)
                 out += (k ? "," : "") + Quote(p.silent[k]);

@@ -23,6 +23,7 @@ Configuration:
       "silent": ["FREES"],      # items never answered ("*" for all)
       "answer_from": "127.0.0.9",  # answers come from this address instead
       "answers_per_query": 1,   # answers sent for each query datagram received
+      "delay_ms": 0,            # answers leave so long after the query
       "mode": {"SRNUM": "lower"},  # how an item is answered:
                                 # "normal", "lower" (head in lower case),
                                 # "short" (length field larger than the value),
@@ -86,6 +87,7 @@ class Printer:
         self.mode = cfg.get("mode", {})
         self.length = cfg.get("length", {})
         self.repeat = int(cfg.get("answers_per_query", 1))
+        self.delay = float(cfg.get("delay_ms", 0)) / 1000.0
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.bind((self.address, udp_port))
         self.reply_sock = self.sock
@@ -105,8 +107,13 @@ class Printer:
             return
         reply = answer_text(item, self.values[item], self.mode.get(item, "normal"),
                             self.length.get(item))
-        for _ in range(self.repeat):
-            self.reply_sock.sendto(reply, sender)
+        def send():
+            for _ in range(self.repeat):
+                self.reply_sock.sendto(reply, sender)
+        if self.delay > 0:
+            threading.Timer(self.delay, send).start()
+        else:
+            send()
 
 
 def make_ftp_handler(user, password, root, drop_after):

@@ -1,0 +1,235 @@
+#include "PrinterQuery.h"
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr int kAnswerBufferSize = 1024;
+constexpr int kHeadLength = 18;
+constexpr int kLengthOffset = 19;
+constexpr int kValueOffset = 23;
+constexpr int kDiscoveryPolls = 20;
+constexpr int kFreeSpacePolls = 100;
+constexpr int kPollSleepMs = 100;
+constexpr int kSendsPerQuery = 3;
+
+void PollSleep() { std::this_thread::sleep_for(std::chrono::milliseconds(kPollSleepMs)); }
+
+// Leading white space, an optional sign, decimal digits up to the first other
+// character; no digit gives 0; clamped to the signed 32-bit range.
+long ReadNumber(const char* s)
+{
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
+        ++s;
+    bool negative = false;
+    if (*s == '+' || *s == '-')
+        negative = *s++ == '-';
+    long long v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        v = v * 10 + (*s - '0');
+        if (v > (long long)INT_MAX + 1)
+            v = (long long)INT_MAX + 1;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT_MAX)
+        v = INT_MAX;
+    if (v < INT_MIN)
+        v = INT_MIN;
+    return (long)v;
+}
+
+CString QueryText(LPCTSTR item)
+{
+    CString q;
+    q.Format("<QZ><FETHQ><%s>", item);
+    return q;
+}
+
+// A non-blocking datagram socket with broadcast on; FALSE (and closed) when
+// it cannot be made ready.
+BOOL MakeQuerySocket(CAsyncSocket& socket)
+{
+    if (!AfxSocketInit())
+        return FALSE;
+    if (!socket.Create(0, SOCK_DGRAM, 0)) {
+        socket.Close();
+        return FALSE;
+    }
+    BOOL on = TRUE;
+    if (!socket.SetSockOpt(SO_BROADCAST, &on, sizeof(on))) {
+        socket.Close();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void SendQuery(CAsyncSocket& socket, LPCTSTR item, const CString& destination)
+{
+    CString q = QueryText(item);
+    for (int i = 0; i < kSendsPerQuery; ++i)
+        socket.SendTo(q.GetString(), q.GetLength(), PRINTER_QUERY_PORT, destination);
+}
+
+// Every datagram queued now, each as text up to its first NUL, with its
+// sender. A datagram too large for the buffer is lost, as if it never came.
+struct Datagram {
+    CString text;
+    CString sender;
+};
+
+std::vector<Datagram> ReceiveQueued(CAsyncSocket& socket)
+{
+    std::vector<Datagram> out;
+    for (;;) {
+        char buf[kAnswerBufferSize];
+        std::memset(buf, 0, sizeof(buf));
+        CString sender;
+        UINT port = 0;
+        int n = socket.ReceiveFrom(buf, sizeof(buf), sender, port);
+        if (n == SOCKET_ERROR) {
+            if (CAsyncSocket::GetLastError() == WSAEMSGSIZE)
+                continue;
+            break;
+        }
+        if (n <= 0)
+            continue;
+        int len = (int)strnlen(buf, (size_t)n);
+        out.push_back({CString(buf, len), sender});
+    }
+    return out;
+}
+
+CString ProductCodeOf(const CString& serial)
+{
+    if (serial.GetLength() < 4)
+        return serial + "-";
+    return serial.Left(4) + "-" + serial.Mid(4);
+}
+
+int IndexOf(const CStringArray& list, const CString& text)
+{
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list[i] == text)
+            return (int)i;
+    return -1;
+}
+
+} // namespace
+
+DWORD ParseIpAddress(const CString& text)
+{
+    DWORD result = 0;
+    int pos = 0;
+    const int len = text.GetLength();
+    for (int g = 0; g < 4; ++g) {
+        DWORD group = 0;
+        while (pos < len && text[pos] != '.') {
+            group = group * 10 + (DWORD)((unsigned char)text[pos] - 48);
+            ++pos;
+        }
+        if (pos < len && text[pos] == '.')
+            ++pos;
+        result = result * 256 + group;
+    }
+    return result;
+}
+
+CString FormatIpAddress(DWORD value)
+{
+    CString s;
+    s.Format("%d.%d.%d.%d", (int)((value >> 24) & 255), (int)((value >> 16) & 255), (int)((value >> 8) & 255),
+             (int)(value & 255));
+    return s;
+}
+
+CString MakeBroadcastAddress(const CString& address, const CString& mask)
+{
+    return FormatIpAddress(ParseIpAddress(address) | ~ParseIpAddress(mask));
+}
+
+bool ParsePrinterAnswer(const CString& text, LPCTSTR item, CString& value)
+{
+    CString head;
+    head.Format("<QZ><FETHA><%s>", item);
+    if (text.GetLength() < kHeadLength || text.Left(kHeadLength) != head)
+        return false;
+    long length = ReadNumber(text.Mid(kLengthOffset, 2).GetString());
+    if (length <= 0) {
+        value.Empty();
+        return true;
+    }
+    // The value must be all there: a shorter text is not an answer.
+    if ((long long)text.GetLength() < (long long)kValueOffset + length)
+        return false;
+    value = text.Mid(kValueOffset, (int)length);
+    return true;
+}
+
+BOOL DiscoverLanPrinters(const CString& broadcastAddress, const PrinterAcceptFn& accept,
+                         CStringArray& addresses, CStringArray& modelNames, std::vector<PrinterRow>& rows)
+{
+    CAsyncSocket socket;
+    if (!MakeQuerySocket(socket))
+        return FALSE;
+
+    SendQuery(socket, PRINTER_ITEM_SERIAL, broadcastAddress);
+    addresses.RemoveAll();
+    modelNames.RemoveAll();
+    // Each poll reads every answer queued since the last one, so a segment
+    // with many printers loses none of them.
+    for (int poll = 0; poll < kDiscoveryPolls; ++poll) {
+        for (const Datagram& d : ReceiveQueued(socket)) {
+            if (IndexOf(addresses, d.sender) >= 0)
+                continue;
+            CString serial;
+            if (!ParsePrinterAnswer(d.text, PRINTER_ITEM_SERIAL, serial))
+                continue;
+            CString model;
+            if (accept && accept(ProductCodeOf(serial), model)) {
+                addresses.Add(d.sender);
+                modelNames.Add(model);
+            }
+        }
+        PollSleep();
+    }
+
+    SendQuery(socket, PRINTER_ITEM_REGISTRATION, broadcastAddress);
+    rows.clear();
+    for (int poll = 0; poll < kDiscoveryPolls; ++poll) {
+        for (const Datagram& d : ReceiveQueued(socket)) {
+            int printer = IndexOf(addresses, d.sender);
+            CString registration;
+            if (printer < 0 || !ParsePrinterAnswer(d.text, PRINTER_ITEM_REGISTRATION, registration))
+                continue;
+            rows.push_back({registration, printer});
+        }
+        PollSleep();
+    }
+    socket.Close();
+    return TRUE;
+}
+
+BOOL QueryPrinterFreeSpace(const CString& address, DWORD& freeBytes)
+{
+    CAsyncSocket socket;
+    if (!MakeQuerySocket(socket))
+        return FALSE;
+    SendQuery(socket, PRINTER_ITEM_FREE_SPACE, address);
+    for (int poll = 0; poll < kFreeSpacePolls; ++poll) {
+        for (const Datagram& d : ReceiveQueued(socket)) {
+            CString value;
+            if (d.sender == address && ParsePrinterAnswer(d.text, PRINTER_ITEM_FREE_SPACE, value)) {
+                freeBytes = (DWORD)ReadNumber(value.GetString());
+                socket.Close();
+                return TRUE;
+            }
+        }
+        PollSleep();
+    }
+    socket.Close();
+    return FALSE;
+}
