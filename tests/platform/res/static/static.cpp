@@ -1,0 +1,1 @@
+// A static library with resources and no code the program calls.
