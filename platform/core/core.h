@@ -13,3 +13,5 @@
 #include "core/drives.h"
 #include "core/fileapi.h"
 #include "core/file.h"
+#include "core/registry.h"
+#include "core/system.h"

@@ -171,8 +171,8 @@ struct SECURITY_ATTRIBUTES {
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* PSECURITY_ATTRIBUTES;
 
-// A function found by name at run time (GetProcAddress).
-typedef INT_PTR (*FARPROC)();
+// A function found by name at run time (GetProcAddress); cast it to its real type.
+typedef void (*FARPROC)();
 
 #define S_OK ((HRESULT)0L)
 #define S_FALSE ((HRESULT)1L)

@@ -1,0 +1,189 @@
+// System services: the program's module, the Windows version the programs see, user and
+// machine names, environment, single instance (named mutexes), registered messages, the
+// shell's "open" and the special folders.
+#pragma once
+
+#include "core/cstring.h"
+#include "core/handles.h"
+
+// ---- modules --------------------------------------------------------------------------
+// An HMODULE is an address inside the module's image: GetModuleHandle(NULL) is the program.
+// GetModuleFileName gives the file in the programs' Windows shape: the executable
+// /opt/set/HaldurXG/HaldurXG is "\opt\set\HaldurXG\HaldurXG", so the text left of the last
+// backslash is the program folder (its folder as a host path, "\" for "/").
+HMODULE GetModuleHandle(LPCTSTR lpModuleName);  // NULL, "kernel32.dll" (any case)
+DWORD GetModuleFileName(HMODULE hModule, LPTSTR lpFilename, DWORD nSize);
+// kernel32.dll answers "GetNativeSystemInfo" and "GetSystemInfo"; other names give NULL.
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+inline HMODULE GetModuleHandleA(LPCSTR n) { return GetModuleHandle(n); }
+inline DWORD GetModuleFileNameA(HMODULE m, LPSTR f, DWORD n) { return GetModuleFileName(m, f, n); }
+
+// ---- version --------------------------------------------------------------------------
+struct OSVERSIONINFO {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+};
+struct OSVERSIONINFOEX {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+    WORD wServicePackMajor;
+    WORD wServicePackMinor;
+    WORD wSuiteMask;
+    BYTE wProductType;
+    BYTE wReserved;
+};
+typedef OSVERSIONINFO OSVERSIONINFOA;
+typedef OSVERSIONINFO* LPOSVERSIONINFO;
+typedef OSVERSIONINFOEX OSVERSIONINFOEXA;
+typedef OSVERSIONINFOEX* LPOSVERSIONINFOEX;
+static_assert(sizeof(OSVERSIONINFO) == 148 && sizeof(OSVERSIONINFOEX) == 156, "Windows layout");
+
+#define VER_PLATFORM_WIN32s 0
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+#define VER_NT_WORKSTATION 0x0000001
+#define VER_NT_DOMAIN_CONTROLLER 0x0000002
+#define VER_NT_SERVER 0x0000003
+#define VER_SUITE_SMALLBUSINESS 0x00000001
+#define VER_SUITE_ENTERPRISE 0x00000002
+#define VER_SUITE_TERMINAL 0x00000010
+#define VER_SUITE_SINGLEUSERTS 0x00000100
+#define VER_SUITE_PERSONAL 0x00000200
+#define VER_SUITE_STORAGE_SERVER 0x00002000
+#define VER_SUITE_WH_SERVER 0x00008000
+
+struct SYSTEM_INFO {
+    union {
+        DWORD dwOemId;
+        struct {
+            WORD wProcessorArchitecture;
+            WORD wReserved;
+        };
+    };
+    DWORD dwPageSize;
+    LPVOID lpMinimumApplicationAddress;
+    LPVOID lpMaximumApplicationAddress;
+    DWORD_PTR dwActiveProcessorMask;
+    DWORD dwNumberOfProcessors;
+    DWORD dwProcessorType;
+    DWORD dwAllocationGranularity;
+    WORD wProcessorLevel;
+    WORD wProcessorRevision;
+};
+typedef SYSTEM_INFO* LPSYSTEM_INFO;
+
+#define PROCESSOR_ARCHITECTURE_INTEL 0
+#define PROCESSOR_ARCHITECTURE_ARM 5
+#define PROCESSOR_ARCHITECTURE_IA64 6
+#define PROCESSOR_ARCHITECTURE_AMD64 9
+#define PROCESSOR_ARCHITECTURE_ARM64 12
+#define PROCESSOR_ARCHITECTURE_UNKNOWN 0xffff
+
+// Answers as a 64-bit Windows 10 workstation: 10.0 build 19045, VER_PLATFORM_WIN32_NT,
+// VER_NT_WORKSTATION. dwOSVersionInfoSize must be sizeof(OSVERSIONINFO) or
+// sizeof(OSVERSIONINFOEX) (ERROR_INVALID_PARAMETER otherwise).
+BOOL GetVersionEx(LPOSVERSIONINFO lpVersionInformation);
+BOOL GetVersionEx(LPOSVERSIONINFOEX lpVersionInformation);
+inline BOOL GetVersionExA(LPOSVERSIONINFO v) { return GetVersionEx(v); }
+inline BOOL GetVersionExA(LPOSVERSIONINFOEX v) { return GetVersionEx(v); }
+void GetSystemInfo(LPSYSTEM_INFO lpSystemInfo);        // PROCESSOR_ARCHITECTURE_AMD64
+void GetNativeSystemInfo(LPSYSTEM_INFO lpSystemInfo);  // PROCESSOR_ARCHITECTURE_AMD64
+
+// Test hook: what the version functions answer. Tests set a record to walk a table of
+// Windows versions through the programs' own classification; NULL restores the real answers.
+struct VafxVersionRecord {
+    OSVERSIONINFOEX version;   // GetVersionEx (dwOSVersionInfoSize is ignored)
+    SYSTEM_INFO system;        // GetSystemInfo
+    SYSTEM_INFO nativeSystem;  // GetNativeSystemInfo
+    BOOL versionFails;         // GetVersionEx returns FALSE
+    BOOL nativeExported;       // GetProcAddress(kernel32, "GetNativeSystemInfo") finds it
+    int serverR2;              // what GetSystemMetrics(SM_SERVERR2) answers
+};
+void VafxSetVersionRecordForTest(const VafxVersionRecord* record);
+VafxVersionRecord VafxGetVersionRecord();  // the record in force (the real one by default)
+
+// The run-time library's per-thread locale switch: remembered per thread, no other effect.
+#define _ENABLE_PER_THREAD_LOCALE 0x1
+#define _DISABLE_PER_THREAD_LOCALE 0x2
+int _configthreadlocale(int type);
+
+// ---- user, machine, environment ----------------------------------------------------------
+BOOL GetUserName(LPTSTR lpBuffer, LPDWORD pcbBuffer);
+BOOL GetComputerName(LPTSTR lpBuffer, LPDWORD nSize);
+DWORD GetEnvironmentVariable(LPCTSTR lpName, LPTSTR lpBuffer, DWORD nSize);
+BOOL SetEnvironmentVariable(LPCTSTR lpName, LPCTSTR lpValue);
+inline BOOL GetUserNameA(LPSTR b, LPDWORD n) { return GetUserName(b, n); }
+inline BOOL GetComputerNameA(LPSTR b, LPDWORD n) { return GetComputerName(b, n); }
+inline DWORD GetEnvironmentVariableA(LPCSTR n, LPSTR b, DWORD s) { return GetEnvironmentVariable(n, b, s); }
+
+// ---- single instance ---------------------------------------------------------------------
+// A named mutex is a lock file in the runtime folder (VORNEL_RUNTIME_DIR, else
+// XDG_RUNTIME_DIR, else /tmp), "vornel-<name>.lock", where <name> is the mutex name without
+// a "Global\" or "Local\" prefix and with every character other than letters, digits, ".",
+// "-" and "_" written "_". The first process to create it holds an exclusive flock; when
+// another process (or this one) already has it, CreateMutex still returns a handle and
+// GetLastError() is ERROR_ALREADY_EXISTS; a lock file of another user that cannot be opened
+// gives NULL and ERROR_ACCESS_DENIED. The lock ends with the last handle or the process.
+HANDLE CreateMutex(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCTSTR lpName);
+inline HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES a, BOOL o, LPCSTR n) { return CreateMutex(a, o, n); }
+std::string VafxMutexLockFile(LPCTSTR lpName);
+
+// A message id of 0xC000 or above, the same for the same name (without regard to case)
+// within the process.
+UINT RegisterWindowMessage(LPCTSTR lpString);
+inline UINT RegisterWindowMessageA(LPCSTR s) { return RegisterWindowMessage(s); }
+
+// ---- shell -----------------------------------------------------------------------------
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_SHARE 26
+#define SE_ERR_NOASSOC 31
+
+// Verb NULL or "open". A link ("http:", "https:", "ftp:", "mailto:", "file:") or a document is
+// handed to the opener (xdg-open, or the program named by VORNEL_XDG_OPEN); an executable
+// file is started directly with lpParameters split into arguments as the Windows command
+// line would be (no shell is involved in either case), in lpDirectory when given.
+// Returns a value above 32 on success; SE_ERR_FNF (2) for a missing file, SE_ERR_PNF (3) for
+// a missing folder, SE_ERR_NOASSOC (31) when no program opens that kind of document or the
+// verb is not "open", SE_ERR_ACCESSDENIED (5) when the program cannot be started.
+HINSTANCE ShellExecute(HWND hwnd, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters,
+                       LPCTSTR lpDirectory, INT nShowCmd);
+inline HINSTANCE ShellExecuteA(HWND h, LPCSTR o, LPCSTR f, LPCSTR p, LPCSTR d, INT s)
+{
+    return ShellExecute(h, o, f, p, d, s);
+}
+
+// ---- special folders -----------------------------------------------------------------------
+#define CSIDL_DESKTOP 0x0000
+#define CSIDL_PERSONAL 0x0005
+#define CSIDL_MYDOCUMENTS CSIDL_PERSONAL
+#define CSIDL_DESKTOPDIRECTORY 0x0010
+#define CSIDL_APPDATA 0x001a
+#define CSIDL_LOCAL_APPDATA 0x001c
+#define CSIDL_WINDOWS 0x0024
+#define CSIDL_PROFILE 0x0028
+#define CSIDL_FLAG_CREATE 0x8000
+#define SHGFP_TYPE_CURRENT 0
+
+// CSIDL_PERSONAL: the XDG documents folder when it exists, else ~/Documents when it exists,
+// else $HOME. CSIDL_APPDATA and CSIDL_LOCAL_APPDATA: $XDG_DATA_HOME (~/.local/share).
+// CSIDL_DESKTOP(DIRECTORY): the XDG desktop folder, else $HOME. CSIDL_PROFILE: $HOME.
+HRESULT SHGetFolderPath(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPTSTR pszPath);
+BOOL SHGetSpecialFolderPath(HWND hwndOwner, LPTSTR lpszPath, int csidl, BOOL fCreate);
+inline HRESULT SHGetFolderPathA(HWND h, int c, HANDLE t, DWORD f, LPSTR p) { return SHGetFolderPath(h, c, t, f, p); }
+inline BOOL SHGetSpecialFolderPathA(HWND h, LPSTR p, int c, BOOL f) { return SHGetSpecialFolderPath(h, p, c, f); }
+
+// The layer's stand-in for the Windows folder: $XDG_DATA_HOME/Vornel/Windows (default
+// ~/.local/share/Vornel/Windows), created with its "Temp" sub-folder on first use.
+UINT GetWindowsDirectory(LPTSTR lpBuffer, UINT uSize);
+inline UINT GetWindowsDirectoryA(LPSTR b, UINT n) { return GetWindowsDirectory(b, n); }
