@@ -363,6 +363,7 @@ void Preprocessor::ProcessFile(const std::string& key, int depth)
         throw ScriptError(key, 0, "cannot read the file");
     uint32_t index = (uint32_t)m_files.size();
     m_files.push_back(key);
+    m_out.reserve(m_out.size() + text.size() / 6);
     Lexer lex(*this, text, index);
     size_t condBase = m_conds.size();
     std::vector<std::string_view> active;
@@ -609,7 +610,7 @@ const OpInfo kBinOps[] = {
 };
 int PrecOf(const Token& t)
 {
-    if (t.kind != Tok::Punct)
+    if (t.kind != Tok::Punct || !std::strchr("|&^=!<>+-*/%", t.text[0]))
         return 0;
     for (const OpInfo& o : kBinOps)
         if (t.text == o.op)

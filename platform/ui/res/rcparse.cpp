@@ -406,7 +406,7 @@ private:
                 d.fontSize = Int();
                 SkipComma();
                 d.fontFace = String();
-                if (ex && OptionalComma()) {
+                if (OptionalComma()) {
                     d.fontWeight = Int();
                     if (OptionalComma()) {
                         d.fontItalic = Int() != 0;
@@ -499,8 +499,10 @@ private:
         } else {
             const ControlKind* kind = nullptr;
             for (const ControlKind& k : kControls)
-                if (t.IsWord(k.word))
+                if (t.IsWord(k.word)) {
                     kind = &k;
+                    break;
+                }
             if (!kind)
                 Fail(t, "control statement expected, found '" + std::string(t.text) + "'");
             c.className = kind->className;

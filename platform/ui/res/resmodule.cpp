@@ -210,6 +210,17 @@ int FirstSegment(dl_phdr_info* info, size_t, void* data)
     return 1;
 }
 
+// Module handles given to us may be any address inside a module's image; inside, a
+// module is known by its load address.
+HMODULE Canonical(HMODULE h)
+{
+    if (!h)
+        return nullptr;
+    HMODULE base = HandleOf(h);
+    return base ? base : h;
+}
+
+// The load address of the program.
 HMODULE ProgramHandle()
 {
     static HMODULE handle = [] {
@@ -218,6 +229,12 @@ HMODULE ProgramHandle()
         return addr ? HandleOf(addr) : nullptr;
     }();
     return handle;
+}
+
+// The handle callers see for a module: the program's is what GetModuleHandle(NULL) gives.
+HMODULE Public(HMODULE canonical)
+{
+    return canonical == ProgramHandle() ? GetModuleHandle(nullptr) : canonical;
 }
 
 // ---- lookups -------------------------------------------------------------------
@@ -235,7 +252,7 @@ std::vector<Module*> Search(HMODULE module)
             });
             r.ordered = true;
         }
-        HMODULE first = module ? module : g_resourceHandle.load();
+        HMODULE first = Canonical(module ? module : g_resourceHandle.load());
         if (first)
             for (const auto& m : r.modules)
                 if (m->handle == first)
@@ -283,7 +300,7 @@ struct Found {
 Found FindIn(HMODULE module, const ResName& type, const ResName& name, LANGID language, bool anyLanguage)
 {
     Found f;
-    bool sawType = false, sawName = false;
+    bool sawModule = false, sawType = false, sawName = false;
     const bool dialog = type.IsId() && type.id == kRtDialog;
     std::vector<ResName> types{type};
     if (type.IsId() && type.id == kRtIcon)
@@ -292,6 +309,7 @@ Found FindIn(HMODULE module, const ResName& type, const ResName& name, LANGID la
         types.push_back(ResName::Id(kRtGroupCursor));
     const std::string nameKey = name.Key();
     for (Module* m : Search(module)) {
+        sawModule = true;
         for (const auto& b : m->bundles) {
             if (dialog) {
                 sawType = sawType || !b->script.dialogs.empty();
@@ -326,7 +344,8 @@ Found FindIn(HMODULE module, const ResName& type, const ResName& name, LANGID la
         }
     }
     f.error = sawName ? ERROR_RESOURCE_LANG_NOT_FOUND
-                      : sawType ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND;
+              : sawType ? ERROR_RESOURCE_NAME_NOT_FOUND
+              : sawModule ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND;
     return f;
 }
 
@@ -435,15 +454,16 @@ const DialogTemplate* FindDialog(HMODULE module, LPCSTR name, LANGID language, H
         return nullptr;
     }
     if (foundIn)
-        *foundIn = f.bundle->module;
+        *foundIn = Public(f.bundle->module);
     return &f.bundle->script.dialogs[(size_t)f.index];
 }
 
 const std::string* FindString(HMODULE module, UINT id, LANGID language)
 {
     LANGID want = ThreadLanguage(language);
-    bool sawStrings = false;
+    bool sawModule = false, sawStrings = false;
     for (Module* m : Search(module)) {
+        sawModule = true;
         for (const auto& b : m->bundles) {
             sawStrings = sawStrings || !b->script.strings.empty();
             auto it = b->strings.find((uint16_t)id);
@@ -454,7 +474,8 @@ const std::string* FindString(HMODULE module, UINT id, LANGID language)
                 return &b->script.strings[(size_t)i].text;
         }
     }
-    SetLastError(sawStrings ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    SetLastError(sawStrings ? ERROR_RESOURCE_NAME_NOT_FOUND
+                 : sawModule ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
 }
 
@@ -466,7 +487,7 @@ FileBytes FindResourceFile(HMODULE module, LPCSTR name, LPCSTR type, LANGID lang
         return {};
     }
     if (foundIn)
-        *foundIn = f.bundle->module;
+        *foundIn = Public(f.bundle->module);
     return f.bundle->File(f.index);
 }
 
@@ -525,7 +546,8 @@ int ScanByName(dl_phdr_info* info, size_t, void* data)
 
 }  // namespace
 
-HMODULE GetModuleHandle(LPCSTR moduleName)
+// Weak: the core module's system services may bring their own, which then serves.
+__attribute__((weak)) HMODULE GetModuleHandle(LPCSTR moduleName)
 {
     if (!moduleName)
         return ProgramHandle();
@@ -600,12 +622,12 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size)
     return (int)n;
 }
 
-HINSTANCE AfxGetInstanceHandle() { return ProgramHandle(); }
+HINSTANCE AfxGetInstanceHandle() { return GetModuleHandle(nullptr); }
 
 HINSTANCE AfxGetResourceHandle()
 {
     HINSTANCE h = g_resourceHandle.load();
-    return h ? h : ProgramHandle();
+    return h ? h : GetModuleHandle(nullptr);
 }
 
 void AfxSetResourceHandle(HINSTANCE instance) { g_resourceHandle.store(instance); }

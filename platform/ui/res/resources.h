@@ -1,8 +1,10 @@
 // Resources of the modules: the Win32/MFC entry points and the data the window and
 // GDI modules read (dialog templates, strings, the files behind image resources).
 //
-// Modules. A module handle (HMODULE, HINSTANCE) is the load address of the program or
-// of a shared library, as dladdr reports it (dli_fbase). Each module carries the
+// Modules. A module handle (HMODULE, HINSTANCE) is an address inside the image of the
+// program or of a shared library; the functions here accept any such address. The
+// program's handle is what GetModuleHandle(NULL) gives; a library's handle returned here
+// is its load address (dladdr's dli_fbase). Each module carries the
 // resources of the scripts embedded into it at build time (vornel_add_resources).
 // Lookups with a NULL module search the resource chain: the module set with
 // AfxSetResourceHandle (when one was set), then the program, then the shared libraries
@@ -26,7 +28,6 @@
 // ---- Win32 / MFC -----------------------------------------------------------------
 
 HMODULE GetModuleHandle(LPCSTR moduleName);  // NULL: the program
-inline HMODULE GetModuleHandleA(LPCSTR moduleName) { return GetModuleHandle(moduleName); }
 
 // Types and names are MAKEINTRESOURCE numbers or texts (any letter case; "#12" is 12).
 // RT_ICON finds ICON resources as RT_GROUP_ICON does, RT_CURSOR as RT_GROUP_CURSOR.

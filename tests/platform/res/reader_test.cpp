@@ -167,6 +167,13 @@ TEST(ResReader, PreprocessorConditionsDefinesAndExpressions)
     EXPECT_EQ(StringOf(s, 5), "five");
 }
 
+TEST(ResReader, WindowsLineEndsAndByteOrderMark)
+{
+    auto s = Read("\xEF\xBB\xBF#define X 5\r\n#if X == 5 && \\\r\n    defined(X)\r\n"
+                  "STRINGTABLE\r\nBEGIN\r\n    X \"a\"\r\nEND\r\n#endif\r\n");
+    EXPECT_EQ(StringOf(s, 5), "a");
+}
+
 TEST(ResReader, StringEscapes)
 {
     struct Case {

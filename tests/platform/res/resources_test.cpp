@@ -212,6 +212,8 @@ TEST_F(Resources, LibraryResourcesComeAfterTheProgram)
     EXPECT_EQ(found, lib);
     EXPECT_EQ(d->controls.at(0).className, "SysAnimate32");
     EXPECT_EQ(vres::FindDialog(program, MAKEINTRESOURCE(IDD_LIBRARY)), nullptr);
+    // Any address inside a module's image names the module.
+    EXPECT_NE(vres::FindDialog((HMODULE)((char*)lib + 64), MAKEINTRESOURCE(IDD_LIBRARY)), nullptr);
     ASSERT_NE(vres::FindDialog(lib, MAKEINTRESOURCE(IDD_MAIN)), nullptr);
     EXPECT_EQ(vres::FindDialog(lib, MAKEINTRESOURCE(IDD_MAIN))->caption, "della libreria");
 
