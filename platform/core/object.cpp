@@ -42,6 +42,12 @@ std::atomic<ExceptionReporterFn> g_reporter{nullptr};
 
 void SetExceptionReporter(ExceptionReporterFn fn) { g_reporter = fn; }
 
+int VafxReportText(LPCTSTR text, UINT nType)
+{
+    ExceptionReporterFn fn = g_reporter.load();
+    return fn ? fn(text, nType) : 0;
+}
+
 void VafxCopyText(LPTSTR dest, UINT nMax, const char* text)
 {
     if (!dest || nMax == 0)
@@ -82,8 +88,7 @@ int CException::ReportError(UINT nType, UINT nMessageID)
         text = buf;
     else if (!nMessageID || !text.LoadString(nMessageID))
         text = "No error message is available.";
-    ExceptionReporterFn fn = g_reporter.load();
-    return fn ? fn(text, nType) : 0;
+    return VafxReportText(text, nType);
 }
 
 BOOL CSimpleException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const

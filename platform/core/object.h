@@ -89,9 +89,12 @@ public:
     BOOL m_bAutoDelete;
 };
 
-// The windows module installs the function that shows CException::ReportError's text.
+// The windows module installs the function that shows CException::ReportError's text
+// (a message box of style nType, returning its result).
 using ExceptionReporterFn = int (*)(LPCTSTR text, UINT nType);
 void SetExceptionReporter(ExceptionReporterFn fn);
+// Shows a text through the installed reporter; 0 when none is installed.
+int VafxReportText(LPCTSTR text, UINT nType);
 
 class CSimpleException : public CException {
     DECLARE_DYNAMIC(CSimpleException)

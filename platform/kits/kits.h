@@ -2,3 +2,4 @@
 #pragma once
 
 #include "core/core.h"
+#include "kits/fileoperation.h"
