@@ -63,6 +63,13 @@ bool IsSystemFile(const std::string& name)
     return false;
 }
 
+}  // namespace
+
+bool Token::IsWord(std::string_view word) const
+{
+    return kind == Tok::Ident && EqualsNoCase(text, word);
+}
+
 void AppendUtf8(std::string& out, uint32_t cp)
 {
     if (cp < 0x80) {
@@ -80,13 +87,6 @@ void AppendUtf8(std::string& out, uint32_t cp)
         out += (char)(0x80 | ((cp >> 6) & 0x3F));
         out += (char)(0x80 | (cp & 0x3F));
     }
-}
-
-}  // namespace
-
-bool Token::IsWord(std::string_view word) const
-{
-    return kind == Tok::Ident && EqualsNoCase(text, word);
 }
 
 // ---- lexer -------------------------------------------------------------------

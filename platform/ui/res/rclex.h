@@ -98,6 +98,8 @@ private:
 // Decodes a string literal's raw text: "" and \" quotes, \n \t \r \a \b \f \v \\ \0,
 // octal \ooo and hex \xhh (\xhhhh in L"" strings) as code points; result UTF-8.
 std::string DecodeString(const Token& t, const Preprocessor& pp);
+// Appends code point `cp` in UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
 // A file name as written: raw text, backslashes (single or doubled) become "/".
 std::string DecodeFileName(const Token& t);
 

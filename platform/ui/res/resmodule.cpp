@@ -139,6 +139,7 @@ struct Bundle {
 struct Module {
     HMODULE handle = nullptr;
     const void* anchor = nullptr;
+    int loadIndex = -1;  // position in the load order, -1 until known
     std::vector<std::unique_ptr<Bundle>> bundles;
 };
 
@@ -242,17 +243,32 @@ HMODULE Public(HMODULE canonical)
 // The modules to search for `module` (NULL: the chain), with their bundles loaded.
 std::vector<Module*> Search(HMODULE module)
 {
+    // The loader's lock (dladdr, dl_iterate_phdr) is never taken while holding ours: a
+    // library being loaded registers its resources while the loader holds its lock.
+    HMODULE first = Canonical(module ? module : g_resourceHandle.load());
     Registry& r = Reg();
+    std::vector<const void*> anchors;
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (!r.ordered)
+            for (const auto& m : r.modules)
+                anchors.push_back(m->anchor);
+    }
+    std::vector<std::pair<const void*, int>> order;
+    for (const void* a : anchors)
+        order.emplace_back(a, LoadIndex(a));
     std::vector<Module*> out;
     {
         std::lock_guard<std::mutex> lock(r.mutex);
-        if (!r.ordered) {
-            std::stable_sort(r.modules.begin(), r.modules.end(), [](const auto& a, const auto& b) {
-                return LoadIndex(a->anchor) < LoadIndex(b->anchor);
-            });
-            r.ordered = true;
+        if (!order.empty()) {
+            for (const auto& m : r.modules)
+                for (const auto& o : order)
+                    if (o.first == m->anchor)
+                        m->loadIndex = o.second;
+            std::stable_sort(r.modules.begin(), r.modules.end(),
+                             [](const auto& a, const auto& b) { return a->loadIndex < b->loadIndex; });
+            r.ordered = std::all_of(r.modules.begin(), r.modules.end(), [](const auto& m) { return m->loadIndex >= 0; });
         }
-        HMODULE first = Canonical(module ? module : g_resourceHandle.load());
         if (first)
             for (const auto& m : r.modules)
                 if (m->handle == first)
