@@ -259,25 +259,20 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME ft)
     return TRUE;
 }
 
-BOOL FileTimeToLocalFileTime(const FILETIME* ft, LPFILETIME local)
+namespace {
+// Adds (sign 1) or takes away (sign -1) the local zone's offset at that moment.
+BOOL ShiftByZone(const FILETIME* from, LPFILETIME to, int sign)
 {
-    if (!ft || !local)
+    if (!from || !to)
         return FALSE;
-    __time64_t t = VafxFileTimeToUnix(*ft);
-    struct tm lt = LocalTm(t);
-    *local = TicksToFileTime(FileTimeTicks(*ft) + (int64_t)lt.tm_gmtoff * 10000000);
+    struct tm lt = LocalTm(VafxFileTimeToUnix(*from));
+    *to = TicksToFileTime(FileTimeTicks(*from) + sign * (int64_t)lt.tm_gmtoff * 10000000);
     return TRUE;
 }
+} // namespace
 
-BOOL LocalFileTimeToFileTime(const FILETIME* local, LPFILETIME ft)
-{
-    if (!local || !ft)
-        return FALSE;
-    __time64_t t = VafxFileTimeToUnix(*local);
-    struct tm lt = LocalTm(t);
-    *ft = TicksToFileTime(FileTimeTicks(*local) - (int64_t)lt.tm_gmtoff * 10000000);
-    return TRUE;
-}
+BOOL FileTimeToLocalFileTime(const FILETIME* ft, LPFILETIME local) { return ShiftByZone(ft, local, 1); }
+BOOL LocalFileTimeToFileTime(const FILETIME* local, LPFILETIME ft) { return ShiftByZone(local, ft, -1); }
 
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b)
 {
@@ -526,46 +521,20 @@ bool COleDateTime::GetAsTime(__time64_t& out) const
     return true;
 }
 
-int COleDateTime::GetYear() const
+int COleDateTime::Field(int std::tm::*member, int add) const
 {
     struct tm t;
-    return Split(t) ? t.tm_year + 1900 : AFX_OLE_DATETIME_ERROR;
+    return Split(t) ? t.*member + add : AFX_OLE_DATETIME_ERROR;
 }
-int COleDateTime::GetMonth() const
-{
-    struct tm t;
-    return Split(t) ? t.tm_mon + 1 : AFX_OLE_DATETIME_ERROR;
-}
-int COleDateTime::GetDay() const
-{
-    struct tm t;
-    return Split(t) ? t.tm_mday : AFX_OLE_DATETIME_ERROR;
-}
-int COleDateTime::GetHour() const
-{
-    struct tm t;
-    return Split(t) ? t.tm_hour : AFX_OLE_DATETIME_ERROR;
-}
-int COleDateTime::GetMinute() const
-{
-    struct tm t;
-    return Split(t) ? t.tm_min : AFX_OLE_DATETIME_ERROR;
-}
-int COleDateTime::GetSecond() const
-{
-    struct tm t;
-    return Split(t) ? t.tm_sec : AFX_OLE_DATETIME_ERROR;
-}
-int COleDateTime::GetDayOfWeek() const
-{
-    struct tm t;
-    return Split(t) ? t.tm_wday + 1 : AFX_OLE_DATETIME_ERROR;
-}
-int COleDateTime::GetDayOfYear() const
-{
-    struct tm t;
-    return Split(t) ? t.tm_yday + 1 : AFX_OLE_DATETIME_ERROR;
-}
+
+int COleDateTime::GetYear() const { return Field(&std::tm::tm_year, 1900); }
+int COleDateTime::GetMonth() const { return Field(&std::tm::tm_mon, 1); }
+int COleDateTime::GetDay() const { return Field(&std::tm::tm_mday, 0); }
+int COleDateTime::GetHour() const { return Field(&std::tm::tm_hour, 0); }
+int COleDateTime::GetMinute() const { return Field(&std::tm::tm_min, 0); }
+int COleDateTime::GetSecond() const { return Field(&std::tm::tm_sec, 0); }
+int COleDateTime::GetDayOfWeek() const { return Field(&std::tm::tm_wday, 1); }
+int COleDateTime::GetDayOfYear() const { return Field(&std::tm::tm_yday, 1); }
 
 CString COleDateTime::Format(DWORD dwFlags, LCID) const
 {

@@ -244,4 +244,5 @@ public:
 private:
     void CheckRange();
     bool Split(struct tm& out) const;
+    int Field(int std::tm::*member, int add) const;
 };

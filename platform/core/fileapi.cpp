@@ -49,15 +49,6 @@ bool FailErrno(int err, const std::string& host) { return Fail(VafxWin32Error(er
 
 bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
-DWORD ReturnText(const CString& s, DWORD n, LPTSTR buf)
-{
-    DWORD len = (DWORD)s.GetLength();
-    if (!buf || n <= len)
-        return len + 1;
-    std::memcpy(buf, s.GetString(), len + 1);
-    return len;
-}
-
 // Renames without replacing: fails with EEXIST when `to` exists.
 int RenameNoReplace(const std::string& from, const std::string& to)
 {
@@ -382,7 +373,7 @@ DWORD GetTempPath(DWORD nBufferLength, LPTSTR lpBuffer)
     CString path = VafxWindowsPath(QDir::tempPath().toStdString());
     if (path.IsEmpty() || path[path.GetLength() - 1] != '\\')
         path += '\\';
-    return ReturnText(path, nBufferLength, lpBuffer);
+    return VafxReturnText(path, nBufferLength, lpBuffer);
 }
 
 UINT GetTempFileName(LPCTSTR lpPathName, LPCTSTR lpPrefixString, UINT uUnique, LPTSTR lpTempFileName)
@@ -438,7 +429,7 @@ DWORD GetCurrentDirectory(DWORD nBufferLength, LPTSTR lpBuffer)
     }
     CString path = VafxWindowsPath(cwd);
     free(cwd);
-    return ReturnText(path, nBufferLength, lpBuffer);
+    return VafxReturnText(path, nBufferLength, lpBuffer);
 }
 
 BOOL SetCurrentDirectory(LPCTSTR lpPathName)
@@ -499,7 +490,7 @@ DWORD GetFullPathName(LPCTSTR lpFileName, DWORD nBufferLength, LPTSTR lpBuffer, 
     } else {
         full = VafxWindowsPath(joined);
     }
-    DWORD r = ReturnText(full, nBufferLength, lpBuffer);
+    DWORD r = VafxReturnText(full, nBufferLength, lpBuffer);
     if (lpFilePart && lpBuffer && r < nBufferLength) {
         char* slash = std::strrchr(lpBuffer, '\\');
         *lpFilePart = (slash && slash[1]) ? slash + 1 : nullptr;

@@ -65,6 +65,15 @@ void VafxCopyText(LPTSTR dest, UINT nMax, const char* text)
     dest[n] = '\0';
 }
 
+DWORD VafxReturnText(const CString& text, DWORD n, LPTSTR buf)
+{
+    DWORD len = (DWORD)text.GetLength();
+    if (!buf || n <= len)
+        return len + 1;
+    std::memcpy(buf, text.GetString(), len + 1);
+    return len;
+}
+
 void CException::Delete()
 {
     if (m_bAutoDelete)

@@ -135,3 +135,6 @@ class CUserException : public CSimpleException {
 
 // Copies `text` into a caller's buffer of nMax bytes, cut at a character boundary.
 void VafxCopyText(LPTSTR dest, UINT nMax, const char* text);
+// The Win32 way of returning a text into a buffer of n characters: the text and its length,
+// or, when it does not fit (or buf is NULL), nothing and the size needed with the NUL.
+DWORD VafxReturnText(const CString& text, DWORD n, LPTSTR buf);

@@ -329,22 +329,32 @@ HKEY NewHandle(HKEY root, const std::string& path)
     return h;
 }
 
+// The root and the full path named by a handle and a sub-key.
+LONG Target(HKEY h, const char* sub, HKEY& root, std::string& path, std::string& full)
+{
+    std::string subPath;
+    if (!Resolve(h, root, path))
+        return ERROR_INVALID_HANDLE;
+    if (!NormalizeKeyPath(sub, subPath))
+        return ERROR_BAD_PATHNAME;
+    full = Join(path, subPath);
+    return ERROR_SUCCESS;
+}
+
 // The key of a handle (and sub-key) in the hive: ERROR_FILE_NOT_FOUND when missing,
 // ERROR_KEY_DELETED when the handle's own key is gone.
 LONG Locate(HKEY h, const char* sub, Hive& hive, Key*& key, std::string* fullPath = nullptr)
 {
     HKEY root;
-    std::string path, subPath;
-    if (!Resolve(h, root, path))
-        return ERROR_INVALID_HANDLE;
-    if (!NormalizeKeyPath(sub, subPath))
-        return ERROR_BAD_PATHNAME;
+    std::string path, full;
+    LONG e = Target(h, sub, root, path, full);
+    if (e != ERROR_SUCCESS)
+        return e;
     if (root != HKEY_CURRENT_USER)
         return ERROR_FILE_NOT_FOUND;
     auto own = hive.find(Fold(path));
     if (own == hive.end())
         return ERROR_KEY_DELETED;
-    std::string full = Join(path, subPath);
     auto it = hive.find(Fold(full));
     if (it == hive.end())
         return ERROR_FILE_NOT_FOUND;
@@ -480,11 +490,10 @@ LONG RegCreateKeyEx(HKEY hKey, LPCTSTR lpSubKey, DWORD, LPTSTR, DWORD, REGSAM, L
         return ERROR_INVALID_PARAMETER;
     *phkResult = NULL;
     HKEY root;
-    std::string path, sub;
-    if (!Resolve(hKey, root, path))
-        return ERROR_INVALID_HANDLE;
-    if (!NormalizeKeyPath(lpSubKey, sub))
-        return ERROR_BAD_PATHNAME;
+    std::string path, target;
+    LONG e = Target(hKey, lpSubKey, root, path, target);
+    if (e != ERROR_SUCCESS)
+        return e;
     if (root != HKEY_CURRENT_USER)
         return ERROR_ACCESS_DENIED;
     std::string full;
@@ -492,7 +501,6 @@ LONG RegCreateKeyEx(HKEY hKey, LPCTSTR lpSubKey, DWORD, LPTSTR, DWORD, REGSAM, L
     LONG r = WithHive(true, [&](Hive& hive, bool& changed) {
         if (!hive.count(Fold(path)))
             return (LONG)ERROR_KEY_DELETED;
-        std::string target = Join(path, sub);
         auto it = hive.find(Fold(target));
         if (it == hive.end()) {
             EnsureKey(hive, target);
@@ -799,17 +807,26 @@ LONG CRegKey::SetStringValue(LPCTSTR pszValueName, LPCTSTR pszValue, DWORD dwTyp
     return SetValue(pszValueName, dwType, pszValue, (ULONG)std::strlen(pszValue) + 1);
 }
 
-LONG CRegKey::QueryDWORDValue(LPCTSTR pszValueName, DWORD& dwValue)
+namespace {
+// A REG_DWORD or REG_QWORD value of exactly its size.
+template <class T>
+LONG QueryNumber(CRegKey& key, LPCTSTR name, DWORD wantedType, T& out)
 {
     DWORD type = 0;
-    ULONG cb = sizeof(DWORD);
-    DWORD v = 0;
-    LONG r = QueryValue(pszValueName, &type, &v, &cb);
-    if (r == ERROR_MORE_DATA || (r == ERROR_SUCCESS && (type != REG_DWORD || cb != sizeof(DWORD))))
+    ULONG cb = sizeof(T);
+    T v = 0;
+    LONG r = key.QueryValue(name, &type, &v, &cb);
+    if (r == ERROR_MORE_DATA || (r == ERROR_SUCCESS && (type != wantedType || cb != sizeof(T))))
         return ERROR_INVALID_DATA;
     if (r == ERROR_SUCCESS)
-        dwValue = v;
+        out = v;
     return r;
+}
+} // namespace
+
+LONG CRegKey::QueryDWORDValue(LPCTSTR pszValueName, DWORD& dwValue)
+{
+    return QueryNumber(*this, pszValueName, REG_DWORD, dwValue);
 }
 
 LONG CRegKey::SetDWORDValue(LPCTSTR pszValueName, DWORD dwValue)
@@ -819,15 +836,7 @@ LONG CRegKey::SetDWORDValue(LPCTSTR pszValueName, DWORD dwValue)
 
 LONG CRegKey::QueryQWORDValue(LPCTSTR pszValueName, ULONGLONG& qwValue)
 {
-    DWORD type = 0;
-    ULONG cb = sizeof(ULONGLONG);
-    ULONGLONG v = 0;
-    LONG r = QueryValue(pszValueName, &type, &v, &cb);
-    if (r == ERROR_MORE_DATA || (r == ERROR_SUCCESS && (type != REG_QWORD || cb != sizeof(ULONGLONG))))
-        return ERROR_INVALID_DATA;
-    if (r == ERROR_SUCCESS)
-        qwValue = v;
-    return r;
+    return QueryNumber(*this, pszValueName, REG_QWORD, qwValue);
 }
 
 LONG CRegKey::SetQWORDValue(LPCTSTR pszValueName, ULONGLONG qwValue)

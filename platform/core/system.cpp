@@ -47,16 +47,6 @@ DWORD CopyTruncated(const CString& text, LPTSTR buf, DWORD n)
     return n;
 }
 
-// Text into a buffer of n characters: its length, or the size needed with the NUL.
-DWORD ReturnText(const CString& s, DWORD n, LPTSTR buf)
-{
-    DWORD len = (DWORD)s.GetLength();
-    if (!buf || n <= len)
-        return len + 1;
-    std::memcpy(buf, s.GetString(), len + 1);
-    return len;
-}
-
 std::string Home()
 {
     const char* h = std::getenv("HOME");
@@ -276,7 +266,7 @@ DWORD GetEnvironmentVariable(LPCTSTR lpName, LPTSTR lpBuffer, DWORD nSize)
         SetLastError(ERROR_ENVVAR_NOT_FOUND);
         return 0;
     }
-    return ReturnText(CString(v), nSize, lpBuffer);
+    return VafxReturnText(CString(v), nSize, lpBuffer);
 }
 
 BOOL SetEnvironmentVariable(LPCTSTR lpName, LPCTSTR lpValue)
@@ -378,30 +368,6 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL, LPCTSTR lpName)
     object->lockFile = file;
     SetLastError(exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return VafxNewHandle(object);
-}
-
-// ---- registered messages -----------------------------------------------------------------
-
-UINT RegisterWindowMessage(LPCTSTR lpString)
-{
-    static std::mutex m;
-    static std::map<std::string, UINT> ids;
-    if (!lpString || !*lpString) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::string key = QString::fromUtf8(lpString).toCaseFolded().toStdString();
-    std::lock_guard<std::mutex> lock(m);
-    auto it = ids.find(key);
-    if (it != ids.end())
-        return it->second;
-    UINT id = 0xC000 + (UINT)ids.size();
-    if (id > 0xFFFF) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
-    ids[key] = id;
-    return id;
 }
 
 // ---- shell ---------------------------------------------------------------------------------
@@ -725,5 +691,5 @@ UINT GetWindowsDirectory(LPTSTR lpBuffer, UINT uSize)
 {
     std::string folder = XdgDir("XDG_DATA_HOME", ".local/share") + "/Vornel/Windows";
     MakeDirs(folder + "/Temp");
-    return ReturnText(VafxWindowsPath(folder), uSize, lpBuffer);
+    return VafxReturnText(VafxWindowsPath(folder), uSize, lpBuffer);
 }

@@ -1,6 +1,6 @@
 // System services: the program's module, the Windows version the programs see, user and
-// machine names, environment, single instance (named mutexes), registered messages, the
-// shell's "open" and the special folders.
+// machine names, environment, single instance (named mutexes), the shell's "open" and the
+// special folders. (RegisterWindowMessage belongs to the windows module.)
 #pragma once
 
 #include "core/cstring.h"
@@ -135,11 +135,6 @@ inline DWORD GetEnvironmentVariableA(LPCSTR n, LPSTR b, DWORD s) { return GetEnv
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCTSTR lpName);
 inline HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES a, BOOL o, LPCSTR n) { return CreateMutex(a, o, n); }
 std::string VafxMutexLockFile(LPCTSTR lpName);
-
-// A message id of 0xC000 or above, the same for the same name (without regard to case)
-// within the process.
-UINT RegisterWindowMessage(LPCTSTR lpString);
-inline UINT RegisterWindowMessageA(LPCSTR s) { return RegisterWindowMessage(s); }
 
 // ---- shell -----------------------------------------------------------------------------
 #define SE_ERR_FNF 2

@@ -179,30 +179,21 @@ char* _ultoa(unsigned long value, char* buffer, int radix)
 char* _i64toa(int64_t value, char* buffer, int radix) { return SignedRadix(value, 64, buffer, radix); }
 char* _ui64toa(uint64_t value, char* buffer, int radix) { return Radix(value, false, buffer, radix); }
 
-int _itoa_s(int value, char* buffer, size_t size, int radix)
+namespace {
+int BoundedRadix(int64_t value, unsigned bits, char* buffer, size_t size, int radix)
 {
     if (radix < 2 || radix > 36) {
         Bounded(buffer, size, "");
         return EINVAL;
     }
     char tmp[72];
-    return Bounded(buffer, size, _itoa(value, tmp, radix));
+    return Bounded(buffer, size, SignedRadix(value, bits, tmp, radix));
 }
+} // namespace
 
-int _ltoa_s(long value, char* buffer, size_t size, int radix)
-{
-    return _itoa_s((int)value, buffer, size, radix);
-}
-
-int _i64toa_s(int64_t value, char* buffer, size_t size, int radix)
-{
-    if (radix < 2 || radix > 36) {
-        Bounded(buffer, size, "");
-        return EINVAL;
-    }
-    char tmp[72];
-    return Bounded(buffer, size, _i64toa(value, tmp, radix));
-}
+int _itoa_s(int value, char* buffer, size_t size, int radix) { return BoundedRadix(value, 32, buffer, size, radix); }
+int _ltoa_s(long value, char* buffer, size_t size, int radix) { return BoundedRadix((int32_t)value, 32, buffer, size, radix); }
+int _i64toa_s(int64_t value, char* buffer, size_t size, int radix) { return BoundedRadix(value, 64, buffer, size, radix); }
 
 int strcpy_s(char* dest, size_t size, const char* src)
 {

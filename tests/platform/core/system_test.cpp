@@ -128,15 +128,6 @@ TEST(System, SecondInstanceSeesTheMutexOfAnother)
     CloseHandle(fresh);
 }
 
-TEST(System, RegisteredMessagesAreStablePerName)
-{
-    UINT a = RegisterWindowMessage("Global\\MY_UNIQUE_PLANKOR");
-    UINT b = RegisterWindowMessage("MY_UNIQUE_QUESSEL");
-    EXPECT_GE(a, 0xC000u);
-    EXPECT_NE(a, b);
-    EXPECT_EQ(RegisterWindowMessage("global\\my_unique_plankor"), a);
-}
-
 TEST(System, ShellExecuteStartsProgramsAndDocumentsWithoutAShell)
 {
     TempDir dir;
