@@ -2,6 +2,8 @@
 #include "ui/res/version.h"
 #include "ui/res/rcscript.h"
 
+#include "core/paths.h"
+
 #include <elf.h>
 
 #include <algorithm>
@@ -66,12 +68,10 @@ DWORD ReadBlock(const char* fileName, std::vector<uint8_t>& block)
 {
     if (!fileName || !*fileName)
         return ERROR_INVALID_PARAMETER;
-    std::string path = fileName;
+    std::string path;
+    if (!VafxMapPath(fileName, path))
+        return ERROR_PATH_NOT_FOUND;
     std::ifstream in(path, std::ios::binary);
-    if (!in && path.find('\\') != std::string::npos) {
-        std::replace(path.begin(), path.end(), '\\', '/');
-        in.open(path, std::ios::binary);
-    }
     if (!in)
         return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     unsigned char ident[EI_NIDENT] = {};

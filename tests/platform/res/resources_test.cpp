@@ -240,13 +240,6 @@ TEST_F(Resources, LibraryResourcesComeAfterTheProgram)
     EXPECT_EQ(vres::FindDialog(nullptr, MAKEINTRESOURCE(IDD_MAIN))->caption, "della libreria");
 }
 
-std::string ProgramPath()
-{
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, (size_t)n) : std::string();
-}
-
 std::string QueryText(const std::vector<BYTE>& block, const char* path)
 {
     LPVOID p = nullptr;
@@ -271,7 +264,10 @@ std::vector<BYTE> VersionOf(const std::string& path)
 
 TEST(ResVersion, ReadFromTheBinariesByPath)
 {
-    std::vector<BYTE> block = VersionOf(ProgramPath());
+    // The program's own file, named as the programs name it.
+    char self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    std::vector<BYTE> block = VersionOf(self);
     ASSERT_FALSE(block.empty());
     LPVOID p = nullptr;
     UINT len = 0;
