@@ -443,10 +443,8 @@ bool FtpEngine::Command(const std::string& cmd, FtpReply& r)
 
 bool FtpEngine::Simple(const std::string& cmd, bool allow3xx, FtpReply* reply)
 {
-    if (m_ctrl < 0)
-        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
-    if (Busy())
-        return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
+    if (!Idle())
+        return false;
     if (!CheckArgument(cmd))
         return false;
     FtpReply r;
@@ -532,10 +530,8 @@ bool FtpEngine::AcceptData()
 // preliminary reply; on success m_data is the open data connection.
 bool FtpEngine::OpenDataChannel(const std::string& cmd)
 {
-    if (m_ctrl < 0)
-        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
-    if (Busy())
-        return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
+    if (!Idle())
+        return false;
     if (!CheckArgument(cmd))
         return false;
     FtpReply r;
@@ -621,10 +617,8 @@ bool FtpEngine::OpenDataChannel(const std::string& cmd)
 bool FtpEngine::List(const std::string& folder, std::vector<FtpListEntry>& entries)
 {
     entries.clear();
-    if (m_ctrl < 0)
-        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
-    if (Busy())
-        return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
+    if (!Idle())
+        return false;
     if (m_mlsd < 0) {
         FtpReply r;
         if (!Command("FEAT", r))
@@ -670,14 +664,20 @@ bool FtpEngine::List(const std::string& folder, std::vector<FtpListEntry>& entri
 
 bool FtpEngine::StartRetrieve(const std::string& remote, bool binary)
 {
-    if (m_ctrl < 0)
-        return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
-    if (Busy())
-        return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
-    if (!CheckArgument(remote) || !EnsureType(binary))
+    return StartTransfer("RETR ", remote, binary, false);
+}
+
+bool FtpEngine::StartStore(const std::string& remote, bool binary)
+{
+    return StartTransfer("STOR ", remote, binary, true);
+}
+
+bool FtpEngine::StartTransfer(const char* verb, const std::string& remote, bool binary, bool upload)
+{
+    if (!Idle() || !CheckArgument(remote) || !EnsureType(binary))
         return false;
     m_expected = -1;
-    if (binary) {
+    if (binary && !upload) {
         // The announced size lets a silently shortened transfer be recognised.
         FtpReply r;
         if (!Command("SIZE " + remote, r))
@@ -691,21 +691,17 @@ bool FtpEngine::StartRetrieve(const std::string& remote, bool binary)
                 m_expected = (long long)size;
         }
     }
-    m_upload = false;
-    return OpenDataChannel("RETR " + remote);
+    m_upload = upload;
+    return OpenDataChannel(verb + remote);
 }
 
-bool FtpEngine::StartStore(const std::string& remote, bool binary)
+bool FtpEngine::Idle()
 {
     if (m_ctrl < 0)
         return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
     if (Busy())
         return Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
-    if (!CheckArgument(remote) || !EnsureType(binary))
-        return false;
-    m_expected = -1;
-    m_upload = true;
-    return OpenDataChannel("STOR " + remote);
+    return true;
 }
 
 long long FtpEngine::Read(void* buf, size_t len)

@@ -81,6 +81,8 @@ private:
     void DropData();
     bool WaitFd(int fd, short events, DWORD ms);
     bool CheckArgument(const std::string& arg);
+    bool Idle();  // connected and no transfer running
+    bool StartTransfer(const char* verb, const std::string& remote, bool binary, bool upload);
 
     int m_ctrl = -1;
     int m_data = -1;

@@ -49,10 +49,10 @@ import socket
 import sys
 import threading
 
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
+
+from ftpserve import make_ftp_handler
 
 BROADCAST = "127.255.255.255"
 ITEMS = ("SRNUM", "MATRF", "FREES")
@@ -116,36 +116,6 @@ class Printer:
             send()
 
 
-def make_ftp_handler(user, password, root, drop_after):
-    auth = DummyAuthorizer()
-    auth.add_user(user, password, root, perm="elradfmwMT")
-
-    class Handler(FTPHandler):
-        pass
-
-    Handler.authorizer = auth
-    Handler.auth_failed_timeout = 0.1
-    Handler.banner = "printer FTP area ready"
-    if drop_after is not None:
-        limit = int(drop_after)
-
-        class DroppingDTP(DTPHandler):
-            def send(self, data):
-                left = limit - self.tot_bytes_sent
-                if left <= 0:
-                    for s in (self.socket, self.cmd_channel.socket):
-                        try:
-                            s.shutdown(socket.SHUT_RDWR)
-                        except OSError:
-                            pass
-                    return 0
-                return super().send(data[:left])
-
-        Handler.dtp_handler = DroppingDTP
-        Handler.use_sendfile = False
-    return Handler
-
-
 def main():
     logging.basicConfig(level=logging.ERROR)
     if len(sys.argv) != 2:
@@ -172,7 +142,8 @@ def main():
             continue
         handler = make_ftp_handler(p.get("user", cfg.get("user", "Vornel")),
                                    p.get("password", cfg.get("password", "VuviDova")),
-                                   p["ftp_root"], p.get("drop_after"))
+                                   p["ftp_root"], p.get("drop_after"),
+                                   banner="printer FTP area ready")
         server = FTPServer((p["address"], ftp_port), handler, ioloop=ioloop)
         ftp_port = server.address[1]
         servers.append(server)

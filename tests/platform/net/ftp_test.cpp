@@ -68,7 +68,7 @@ protected:
     {
         std::vector<std::string> args{"--root", m_root.string(), "--user", "tester", "--password", "s3cret"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::string port = m_server.Start(VORNEL_TEST_FTP_SERVER, args);
+        std::string port = m_server.Start(VORNEL_FTP_SERVE, args);
         ASSERT_FALSE(port.empty()) << "FTP server did not start";
         m_port = (INTERNET_PORT)std::stoi(port);
     }

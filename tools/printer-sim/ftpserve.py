@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""An FTP area served by pyftpdlib, as the printers and the tests need it.
+
+As a module: make_ftp_handler() builds the handler class of one account.
+As a program (the network layer's tests):
+  ftpserve.py --root DIR --user U --password P [--no-mlsd] [--drop-after N]
+serves on 127.0.0.1 at a free port, prints "READY <port>" and runs until it is
+stopped.
+  --no-mlsd         offer only LIST (Unix format)
+  --drop-after N    cut data and control connections after N bytes of a download
+"""
+import argparse
+import logging
+import socket
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="FTP area ready"):
+    auth = DummyAuthorizer()
+    auth.add_user(user, password, root, perm="elradfmwMT")
+
+    class Handler(FTPHandler):
+        pass
+
+    Handler.authorizer = auth
+    Handler.auth_failed_timeout = 0.1
+    Handler.banner = banner
+    if not mlsd:
+        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items()
+                              if k not in ("MLSD", "MLST")}
+    if drop_after is not None and int(drop_after) >= 0:
+        limit = int(drop_after)
+
+        class DroppingDTP(DTPHandler):
+            def send(self, data):
+                left = limit - self.tot_bytes_sent
+                if left <= 0:
+                    for s in (self.socket, self.cmd_channel.socket):
+                        try:
+                            s.shutdown(socket.SHUT_RDWR)
+                        except OSError:
+                            pass
+                    return 0
+                return super().send(data[:left])
+
+        Handler.dtp_handler = DroppingDTP
+        Handler.use_sendfile = False
+    return Handler
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--user", required=True)
+    ap.add_argument("--password", required=True)
+    ap.add_argument("--no-mlsd", action="store_true")
+    ap.add_argument("--drop-after", type=int, default=-1)
+    args = ap.parse_args()
+    logging.basicConfig(level=logging.ERROR)
+    handler = make_ftp_handler(args.user, args.password, args.root, args.drop_after,
+                               mlsd=not args.no_mlsd, banner="test server ready")
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("READY %d" % server.address[1], flush=True)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
