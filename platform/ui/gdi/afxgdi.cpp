@@ -1,5 +1,6 @@
 // The framework's drawing classes over the flat functions.
 #include "ui/gdi/gdiint.h"
+#include "ui/res/res.h"
 
 #include <cmath>
 #include <cstring>
@@ -178,7 +179,10 @@ int CFont::GetLogFont(LOGFONT* lf) const { return GetObject(sizeof(LOGFONT), lf)
 // ---- CBitmap ------------------------------------------------------------------------------------------
 
 CBitmap* CBitmap::FromHandle(HBITMAP handle) { return WrapAs<CBitmap>(handle, Kind::Bitmap); }
-BOOL CBitmap::LoadBitmap(LPCTSTR resourceName) { return Attach(::LoadBitmap(nullptr, resourceName)); }
+BOOL CBitmap::LoadBitmap(LPCTSTR resourceName)
+{
+    return Attach(::LoadBitmap(AfxFindResourceHandle(resourceName, RT_BITMAP), resourceName));
+}
 BOOL CBitmap::LoadBitmap(UINT id) { return LoadBitmap(MAKEINTRESOURCE(id)); }
 BOOL CBitmap::LoadOEMBitmap(UINT) { return FALSE; }
 

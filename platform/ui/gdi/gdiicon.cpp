@@ -337,20 +337,18 @@ HICON LoadIconImage(HINSTANCE inst, LPCSTR name, bool cursor, int cx, int cy, UI
             return reinterpret_cast<HICON>(static_cast<Handle*>(it->second));
     }
     Icon* icon = nullptr;
-    if (!inst && !fromFile && IS_INTRESOURCE(name)) {
+    bool standard = !inst && !fromFile && IS_INTRESOURCE(name) &&
+                    (cursor ? ShapeOf((int)(uintptr_t)name) >= 0 : (uintptr_t)name >= 32512 && (uintptr_t)name <= 32518);
+    if (standard) {
         int id = (int)(uintptr_t)name;
         if (cursor) {
             int shape = ShapeOf(id);
-            if (shape < 0)
-                return nullptr;
             icon = new Icon;
             icon->isIcon = false;
             icon->cursorShape = shape;
             icon->color = DrawArrowCursor();
             icon->mask = MaskFromAlpha(icon->color);
         } else {
-            if (id < 32512 || id > 32518)
-                return nullptr;
             int size = cx > 0 ? cx : GetSystemMetrics(SM_CXICON);
             icon = new Icon;
             icon->color = DrawStandardIcon(id, size);
