@@ -33,6 +33,7 @@ CGdiObject* NewWrapper(Kind k)
 
 CGdiObject* Wrap(HGDIOBJ h)
 {
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
     Object* o = ObjectOf(h);
     if (!o)
         return nullptr;
@@ -48,6 +49,7 @@ CGdiObject* Wrap(HGDIOBJ h)
 // FromHandle of a kind: the attached wrapper when it has that class, else the temporary one.
 template <class T> T* WrapAs(HGDIOBJ h, Kind k)
 {
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
     Object* o = ObjectOf(h);
     if (!o || o->kind != k)
         return nullptr;
@@ -282,6 +284,7 @@ CDC::~CDC()
 
 CDC* CDC::FromHandle(HDC hdc)
 {
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
     DC* dc = ToDC(hdc);
     if (!dc)
         return nullptr;

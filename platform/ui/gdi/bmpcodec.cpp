@@ -225,6 +225,96 @@ BYTE Dib::PixelAlpha(int x, int y) const
     return compression == BI_RGB ? (BYTE)(v >> 24) : 255;
 }
 
+BYTE Dib::NearestIndex(DWORD rgb) const
+{
+    int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    int best = 0;
+    long bestDist = -1;
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const RGBQUAD& q = colors[i];
+        long dr = r - q.rgbRed, dg = g - q.rgbGreen, db = b - q.rgbBlue;
+        long dist = dr * dr + dg * dg + db * db;
+        if (bestDist < 0 || dist < bestDist) {
+            bestDist = dist;
+            best = (int)i;
+            if (!dist)
+                break;
+        }
+    }
+    return (BYTE)best;
+}
+
+void Dib::SetPixelIndex(int x, int y, BYTE index)
+{
+    BYTE* row = Row(y);
+    switch (bitCount) {
+    case 1: {
+        BYTE bit = (BYTE)(0x80 >> (x & 7));
+        row[x >> 3] = (index & 1) ? (BYTE)(row[x >> 3] | bit) : (BYTE)(row[x >> 3] & ~bit);
+        break;
+    }
+    case 4: {
+        BYTE& b = row[x >> 1];
+        b = (x & 1) ? (BYTE)((b & 0xF0) | (index & 15)) : (BYTE)((b & 0x0F) | (index << 4));
+        break;
+    }
+    case 8:
+        row[x] = index;
+        break;
+    }
+}
+
+// Packs 8-bit channels into the bits of a mask.
+static DWORD Pack(DWORD rgb, const DWORD m[3])
+{
+    DWORD out = 0;
+    const int channel[3] = {(int)((rgb >> 16) & 0xFF), (int)((rgb >> 8) & 0xFF), (int)(rgb & 0xFF)};
+    for (int i = 0; i < 3; ++i) {
+        int bits = MaskBits(m[i]);
+        if (!bits)
+            continue;
+        DWORD v = bits >= 8 ? (DWORD)channel[i] << (bits - 8) : (DWORD)channel[i] >> (8 - bits);
+        out |= (v << MaskShift(m[i])) & m[i];
+    }
+    return out;
+}
+
+void Dib::SetPixelRgb(int x, int y, DWORD rgb, BYTE alpha)
+{
+    BYTE* row = Row(y);
+    switch (bitCount) {
+    case 1:
+    case 4:
+    case 8:
+        SetPixelIndex(x, y, NearestIndex(rgb));
+        break;
+    case 16: {
+        static const DWORD rgb555[3] = {0x7C00, 0x03E0, 0x001F};
+        WORD v = (WORD)Pack(rgb, compression == BI_BITFIELDS ? masks : rgb555);
+        std::memcpy(row + x * 2, &v, 2);
+        break;
+    }
+    case 24:
+        row[x * 3] = (BYTE)rgb;
+        row[x * 3 + 1] = (BYTE)(rgb >> 8);
+        row[x * 3 + 2] = (BYTE)(rgb >> 16);
+        break;
+    case 32:
+        if (compression == BI_BITFIELDS) {
+            DWORD v = Pack(rgb, masks);
+            if (alphaMask)
+                v |= ((DWORD)alpha << MaskShift(alphaMask)) & alphaMask;
+            std::memcpy(row + x * 4, &v, 4);
+        } else {
+            row[x * 4] = (BYTE)rgb;
+            row[x * 4 + 1] = (BYTE)(rgb >> 8);
+            row[x * 4 + 2] = (BYTE)(rgb >> 16);
+            row[x * 4 + 3] = alpha;
+        }
+        break;
+    }
+}
+
 BITMAPINFOHEADER Dib::InfoHeader() const
 {
     BITMAPINFOHEADER h{};
@@ -410,59 +500,19 @@ Dib DibFromImage(const QImage& image, int bitCount, const std::vector<RGBQUAD>* 
             d.colors.resize(1u << bitCount);
     }
     d.bits.assign((size_t)d.Stride() * (size_t)d.height, 0);
-    std::unordered_map<QRgb, BYTE> cache;
-    auto nearest = [&](QRgb c) -> BYTE {
-        c &= 0xFFFFFFu;
-        auto it = cache.find(c);
-        if (it != cache.end())
-            return it->second;
-        int best = 0;
-        long bestDist = -1;
-        for (size_t i = 0; i < d.colors.size(); ++i) {
-            const RGBQUAD& q = d.colors[i];
-            long dr = (long)qRed(c) - q.rgbRed, dg = (long)qGreen(c) - q.rgbGreen,
-                 db = (long)qBlue(c) - q.rgbBlue;
-            long dist = dr * dr + dg * dg + db * db;
-            if (bestDist < 0 || dist < bestDist) {
-                bestDist = dist;
-                best = (int)i;
-            }
-        }
-        cache.emplace(c, (BYTE)best);
-        return (BYTE)best;
-    };
+    const bool alpha = src.format() == QImage::Format_ARGB32;
+    std::unordered_map<QRgb, BYTE> cache;  // indexed depths: nearest entry per colour
     for (int y = 0; y < d.height; ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        BYTE* row = d.Row(y);
         for (int x = 0; x < d.width; ++x) {
-            QRgb c = in[x];
-            switch (bitCount) {
-            case 1:
-                if (nearest(c))
-                    row[x >> 3] |= (BYTE)(0x80 >> (x & 7));
-                break;
-            case 4:
-                row[x >> 1] |= (BYTE)(nearest(c) << ((x & 1) ? 0 : 4));
-                break;
-            case 8:
-                row[x] = nearest(c);
-                break;
-            case 16: {
-                WORD v = (WORD)(((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3));
-                std::memcpy(row + x * 2, &v, 2);
-                break;
-            }
-            case 24:
-                row[x * 3] = (BYTE)qBlue(c);
-                row[x * 3 + 1] = (BYTE)qGreen(c);
-                row[x * 3 + 2] = (BYTE)qRed(c);
-                break;
-            case 32:
-                row[x * 4] = (BYTE)qBlue(c);
-                row[x * 4 + 1] = (BYTE)qGreen(c);
-                row[x * 4 + 2] = (BYTE)qRed(c);
-                row[x * 4 + 3] = src.format() == QImage::Format_ARGB32 ? (BYTE)qAlpha(c) : 0;
-                break;
+            QRgb c = in[x] & 0xFFFFFFu;
+            if (bitCount <= 8) {
+                auto it = cache.find(c);
+                if (it == cache.end())
+                    it = cache.emplace(c, d.NearestIndex(c)).first;
+                d.SetPixelIndex(x, y, it->second);
+            } else {
+                d.SetPixelRgb(x, y, c, alpha ? (BYTE)qAlpha(in[x]) : 0);
             }
         }
     }

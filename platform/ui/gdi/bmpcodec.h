@@ -36,6 +36,12 @@ struct Dib {
     DWORD PixelRgb(int x, int y) const;
     // Alpha of a pixel (255 when the data carries no alpha).
     BYTE PixelAlpha(int x, int y) const;
+    // Sets a pixel from 0x00RRGGBB; indexed depths take the nearest table colour,
+    // 32-bit data also stores `alpha`.
+    void SetPixelRgb(int x, int y, DWORD rgb, BYTE alpha = 0);
+    void SetPixelIndex(int x, int y, BYTE index);
+    // The table entry nearest to a colour.
+    BYTE NearestIndex(DWORD rgb) const;
     // Fills a BITMAPINFOHEADER describing this picture (biHeight negative when top-down).
     BITMAPINFOHEADER InfoHeader() const;
 };

@@ -10,8 +10,8 @@ namespace {
 // Colour tables of the indexed device-bitmap depths.
 const std::vector<RGBQUAD>& DevicePalette(int bpp)
 {
-    static const std::vector<RGBQUAD> p4 = DibDefaultPalette(4), p8 = DibDefaultPalette(8);
-    return bpp == 4 ? p4 : p8;
+    static const std::vector<RGBQUAD> p1 = DibDefaultPalette(1), p4 = DibDefaultPalette(4), p8 = DibDefaultPalette(8);
+    return bpp == 1 ? p1 : bpp == 4 ? p4 : p8;
 }
 
 bool IsBlackWhite(const std::vector<RGBQUAD>& c)
@@ -22,86 +22,39 @@ bool IsBlackWhite(const std::vector<RGBQUAD>& c)
     return (is(c[0], 0) && is(c[1], 255)) || (is(c[0], 255) && is(c[1], 0));
 }
 
+// Device bitmap bits: rows padded to 16 bits, top row first, in the bitmap's depth.
 int DdbStride(int width, int bpp) { return ((width * bpp + 15) / 16) * 2; }
 
-// Pixels of a device bitmap from its packed rows (16-bit aligned, top-down).
+Dib DdbLayout(const Bitmap* b)
+{
+    Dib d;
+    d.width = b->img.width();
+    d.height = b->img.height();
+    d.topDown = true;
+    d.bitCount = b->bpp;
+    if (b->bpp <= 8)
+        d.colors = DevicePalette(b->bpp);
+    return d;
+}
+
 void ReadDdbBits(Bitmap* b, const BYTE* bits, size_t size)
 {
-    int w = b->img.width(), h = b->img.height();
-    size_t stride = (size_t)DdbStride(w, b->bpp);
-    for (int y = 0; y < h && (size_t)(y + 1) * stride <= size; ++y) {
-        const BYTE* row = bits + (size_t)y * stride;
-        QRgb* out = reinterpret_cast<QRgb*>(b->img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            QRgb c = 0xFF000000u;
-            switch (b->bpp) {
-            case 1: c = (row[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u; break;
-            case 4: {
-                const RGBQUAD& q = DevicePalette(4)[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
-                c = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
-                break;
-            }
-            case 8: {
-                const RGBQUAD& q = DevicePalette(8)[row[x]];
-                c = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
-                break;
-            }
-            case 16: {
-                WORD v;
-                std::memcpy(&v, row + x * 2, 2);
-                c = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
-                break;
-            }
-            case 24: c = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
-            default: c = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]); break;
-            }
-            out[x] = c;
-        }
-    }
+    Dib d = DdbLayout(b);
+    size_t stride = (size_t)DdbStride(d.width, d.bitCount);
+    d.bits.assign((size_t)d.Stride() * (size_t)d.height, 0);
+    for (int y = 0; y < d.height && (size_t)(y + 1) * stride <= size; ++y)
+        std::memcpy(d.Row(y), bits + (size_t)y * stride, std::min(stride, (size_t)d.Stride()));
+    QImage img = DibToImage(d);
+    if (!img.isNull())
+        b->img = img;
 }
 
 void WriteDdbBits(const Bitmap* b, BYTE* bits, size_t size)
 {
-    int w = b->img.width(), h = b->img.height();
-    size_t stride = (size_t)DdbStride(w, b->bpp);
-    Dib tmp;  // indexed depths reuse the codec's nearest-colour conversion
-    if (b->bpp == 4 || b->bpp == 8)
-        tmp = DibFromImage(b->img, b->bpp, &DevicePalette(b->bpp));
-    for (int y = 0; y < h && (size_t)(y + 1) * stride <= size; ++y) {
-        BYTE* row = bits + (size_t)y * stride;
-        std::memset(row, 0, stride);
-        const QRgb* in = reinterpret_cast<const QRgb*>(b->img.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            QRgb c = in[x];
-            switch (b->bpp) {
-            case 1:
-                if (c & 0xFFFFFFu)
-                    row[x >> 3] |= (BYTE)(0x80 >> (x & 7));
-                break;
-            case 4:
-            case 8:
-                std::memcpy(row, tmp.Row(y), std::min(stride, (size_t)tmp.Stride()));
-                x = w;
-                break;
-            case 16: {
-                WORD v = (WORD)(((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3));
-                std::memcpy(row + x * 2, &v, 2);
-                break;
-            }
-            case 24:
-                row[x * 3] = (BYTE)qBlue(c);
-                row[x * 3 + 1] = (BYTE)qGreen(c);
-                row[x * 3 + 2] = (BYTE)qRed(c);
-                break;
-            default:
-                row[x * 4] = (BYTE)qBlue(c);
-                row[x * 4 + 1] = (BYTE)qGreen(c);
-                row[x * 4 + 2] = (BYTE)qRed(c);
-                row[x * 4 + 3] = 0;
-                break;
-            }
-        }
-    }
+    Dib d = DibFromImage(b->img, b->bpp, b->bpp <= 8 ? &DevicePalette(b->bpp) : nullptr);
+    size_t stride = (size_t)DdbStride(d.width, d.bitCount);
+    for (int y = 0; y < d.height && (size_t)(y + 1) * stride <= size; ++y)
+        std::memcpy(bits + (size_t)y * stride, d.Row(y), std::min(stride, (size_t)d.Stride()));
 }
 
 HBITMAP Out(Bitmap* b) { return b ? reinterpret_cast<HBITMAP>(HandleOf(Publish(b))) : nullptr; }

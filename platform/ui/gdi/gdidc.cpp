@@ -177,6 +177,32 @@ QRect ScreenWorkArea()
 using namespace vafx;
 using namespace vafx::gdi;
 
+BOOL vafx::gdi::SetPointField(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT old, bool offset)
+{
+    DC* dc = ToDC(hdc);
+    if (!dc)
+        return FALSE;
+    POINT& p = dc->st.*field;
+    if (old)
+        *old = p;
+    if (offset) {
+        p.x += x;
+        p.y += y;
+    } else {
+        p = POINT{x, y};
+    }
+    return TRUE;
+}
+
+BOOL vafx::gdi::GetPointField(HDC hdc, POINT DcState::*field, LPPOINT out)
+{
+    DC* dc = ToDC(hdc);
+    if (!dc || !out)
+        return FALSE;
+    *out = dc->st.*field;
+    return TRUE;
+}
+
 // ---- creation ----------------------------------------------------------------------------------
 
 HDC CreateCompatibleDC(HDC hdc)
@@ -361,130 +387,41 @@ BOOL GdiFlush() { return TRUE; }
 
 // ---- attributes --------------------------------------------------------------------------------
 
-#define DC_ATTR(getter, setter, type, field, fail)            \
-    type setter(HDC hdc, type v)                               \
-    {                                                          \
-        DC* dc = ToDC(hdc);                                    \
-        if (!dc)                                               \
-            return fail;                                       \
-        type old = (type)dc->st.field;                         \
-        dc->st.field = v;                                      \
-        return old;                                            \
-    }                                                          \
-    type getter(HDC hdc)                                       \
-    {                                                          \
-        DC* dc = ToDC(hdc);                                    \
-        return dc ? (type)dc->st.field : fail;                 \
-    }
-
-DC_ATTR(GetBkColor, SetBkColor, COLORREF, bk, CLR_INVALID)
-DC_ATTR(GetTextColor, SetTextColor, COLORREF, text, CLR_INVALID)
-DC_ATTR(GetTextAlign, SetTextAlign, UINT, align, (UINT)-1)
-#undef DC_ATTR
-
-int SetBkMode(HDC hdc, int mode)
+// Sets an attribute when `valid`, returning the old value (`fail` for a bad context or value).
+template <class T> static T SwapAttr(HDC hdc, T DcState::*field, T v, bool valid, T fail)
 {
     DC* dc = ToDC(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    int old = dc->st.bkMode;
-    dc->st.bkMode = mode;
+    if (!dc || !valid)
+        return fail;
+    T old = dc->st.*field;
+    dc->st.*field = v;
     return old;
 }
 
-int GetBkMode(HDC hdc)
+template <class T> static T GetAttr(HDC hdc, T DcState::*field, T fail)
 {
     DC* dc = ToDC(hdc);
-    return dc ? dc->st.bkMode : 0;
+    return dc ? dc->st.*field : fail;
 }
 
-int SetROP2(HDC hdc, int rop2)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE)
-        return 0;
-    int old = dc->st.rop2;
-    dc->st.rop2 = rop2;
-    return old;
-}
-
-int GetROP2(HDC hdc)
-{
-    DC* dc = ToDC(hdc);
-    return dc ? dc->st.rop2 : 0;
-}
-
-int SetStretchBltMode(HDC hdc, int mode)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    int old = dc->st.stretchMode;
-    dc->st.stretchMode = mode;
-    return old;
-}
-
-int GetStretchBltMode(HDC hdc)
-{
-    DC* dc = ToDC(hdc);
-    return dc ? dc->st.stretchMode : 0;
-}
-
-int SetPolyFillMode(HDC hdc, int mode)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc || (mode != ALTERNATE && mode != WINDING))
-        return 0;
-    int old = dc->st.polyFill;
-    dc->st.polyFill = mode;
-    return old;
-}
-
-int GetPolyFillMode(HDC hdc)
-{
-    DC* dc = ToDC(hdc);
-    return dc ? dc->st.polyFill : 0;
-}
-
-BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->st.brushOrg;
-    dc->st.brushOrg = POINT{x, y};
-    return TRUE;
-}
-
-BOOL GetBrushOrgEx(HDC hdc, LPPOINT org)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc || !org)
-        return FALSE;
-    *org = dc->st.brushOrg;
-    return TRUE;
-}
-
-COLORREF SetDCBrushColor(HDC hdc, COLORREF color)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->st.dcBrush;
-    dc->st.dcBrush = color;
-    return old;
-}
-
-COLORREF SetDCPenColor(HDC hdc, COLORREF color)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->st.dcPen;
-    dc->st.dcPen = color;
-    return old;
-}
+COLORREF SetBkColor(HDC hdc, COLORREF c) { return SwapAttr(hdc, &DcState::bk, c, true, (COLORREF)CLR_INVALID); }
+COLORREF GetBkColor(HDC hdc) { return GetAttr(hdc, &DcState::bk, (COLORREF)CLR_INVALID); }
+COLORREF SetTextColor(HDC hdc, COLORREF c) { return SwapAttr(hdc, &DcState::text, c, true, (COLORREF)CLR_INVALID); }
+COLORREF GetTextColor(HDC hdc) { return GetAttr(hdc, &DcState::text, (COLORREF)CLR_INVALID); }
+UINT SetTextAlign(HDC hdc, UINT a) { return SwapAttr(hdc, &DcState::align, a, true, (UINT)-1); }
+UINT GetTextAlign(HDC hdc) { return GetAttr(hdc, &DcState::align, (UINT)-1); }
+int SetBkMode(HDC hdc, int m) { return SwapAttr(hdc, &DcState::bkMode, m, m == TRANSPARENT || m == OPAQUE, 0); }
+int GetBkMode(HDC hdc) { return GetAttr(hdc, &DcState::bkMode, 0); }
+int SetROP2(HDC hdc, int r) { return SwapAttr(hdc, &DcState::rop2, r, r >= R2_BLACK && r <= R2_WHITE, 0); }
+int GetROP2(HDC hdc) { return GetAttr(hdc, &DcState::rop2, 0); }
+int SetStretchBltMode(HDC hdc, int m) { return SwapAttr(hdc, &DcState::stretchMode, m, m >= BLACKONWHITE && m <= HALFTONE, 0); }
+int GetStretchBltMode(HDC hdc) { return GetAttr(hdc, &DcState::stretchMode, 0); }
+int SetPolyFillMode(HDC hdc, int m) { return SwapAttr(hdc, &DcState::polyFill, m, m == ALTERNATE || m == WINDING, 0); }
+int GetPolyFillMode(HDC hdc) { return GetAttr(hdc, &DcState::polyFill, 0); }
+COLORREF SetDCBrushColor(HDC hdc, COLORREF c) { return SwapAttr(hdc, &DcState::dcBrush, c, true, (COLORREF)CLR_INVALID); }
+COLORREF SetDCPenColor(HDC hdc, COLORREF c) { return SwapAttr(hdc, &DcState::dcPen, c, true, (COLORREF)CLR_INVALID); }
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) { return SetPointField(hdc, &DcState::brushOrg, x, y, old, false); }
+BOOL GetBrushOrgEx(HDC hdc, LPPOINT org) { return GetPointField(hdc, &DcState::brushOrg, org); }
 
 // ---- mapping -------------------------------------------------------------------------------------
 
@@ -534,38 +471,13 @@ int GetMapMode(HDC hdc)
     return dc ? dc->st.mapMode : 0;
 }
 
-static BOOL SetPoint(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT old, bool offset)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc)
-        return FALSE;
-    POINT& p = dc->st.*field;
-    if (old)
-        *old = p;
-    if (offset) {
-        p.x += x;
-        p.y += y;
-    } else {
-        p = POINT{x, y};
-    }
-    return TRUE;
-}
 
-static BOOL GetPoint(HDC hdc, POINT DcState::*field, LPPOINT out)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc || !out)
-        return FALSE;
-    *out = dc->st.*field;
-    return TRUE;
-}
-
-BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) { return SetPoint(hdc, &DcState::wOrg, x, y, old, false); }
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) { return SetPoint(hdc, &DcState::vOrg, x, y, old, false); }
-BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old) { return SetPoint(hdc, &DcState::wOrg, dx, dy, old, true); }
-BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) { return SetPoint(hdc, &DcState::vOrg, dx, dy, old, true); }
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT org) { return GetPoint(hdc, &DcState::wOrg, org); }
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT org) { return GetPoint(hdc, &DcState::vOrg, org); }
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) { return SetPointField(hdc, &DcState::wOrg, x, y, old, false); }
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) { return SetPointField(hdc, &DcState::vOrg, x, y, old, false); }
+BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old) { return SetPointField(hdc, &DcState::wOrg, dx, dy, old, true); }
+BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) { return SetPointField(hdc, &DcState::vOrg, dx, dy, old, true); }
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT org) { return GetPointField(hdc, &DcState::wOrg, org); }
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT org) { return GetPointField(hdc, &DcState::vOrg, org); }
 
 static BOOL SetExt(HDC hdc, SIZE DcState::*field, int x, int y, LPSIZE old)
 {

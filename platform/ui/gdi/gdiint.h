@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -28,7 +30,8 @@ struct Handle {
     Kind kind;
 };
 
-// Handle table (thread-safe).
+// Handle table (thread-safe); the lock also guards the wrappers made by FromHandle.
+std::recursive_mutex& TableLock();
 void Register(Handle* h);
 void Unregister(Handle* h);
 Handle* Find(const void* handle);
@@ -46,7 +49,7 @@ struct Object : Handle {
     ~Object() override;
     bool stock = false;      // never deleted
     bool deleted = false;    // DeleteObject came while still selected; freed on the last release
-    int refs = 0;            // selections in device contexts (current and saved states)
+    std::atomic<int> refs{0}; // selections in device contexts (current and saved states)
     CGdiObject* permanent = nullptr;  // the wrapper the handle is attached to
     CGdiObject* temporary = nullptr;  // the wrapper FromHandle made
     HGDIOBJ handle() { return static_cast<HGDIOBJ>(static_cast<Handle*>(this)); }
@@ -178,6 +181,9 @@ HGDIOBJ SelectInto(DC* dc, Object* o, bool* ok);
 void ReleaseState(DcState& st);
 void RetainState(DcState& st);
 DC* NewDC(DC::Type type);
+// A point attribute of a context: set (or moved by x, y when `offset`) returning the old value.
+BOOL SetPointField(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT old, bool offset);
+BOOL GetPointField(HDC hdc, POINT DcState::*field, LPPOINT out);
 
 // ---- stock objects
 Object* Stock(int index);

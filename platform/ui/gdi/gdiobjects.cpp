@@ -11,13 +11,13 @@
 
 namespace vafx::gdi {
 
-namespace {
-
 std::recursive_mutex& TableLock()
 {
     static std::recursive_mutex m;
     return m;
 }
+
+namespace {
 
 std::unordered_set<const void*>& Table()
 {
@@ -72,7 +72,6 @@ void Release(Object* o)
     if (!o)
         return;
     if (--o->refs <= 0) {
-        o->refs = 0;
         if (o->kind == Kind::Bitmap)
             static_cast<Bitmap*>(o)->owner = nullptr;
         if (o->deleted && !o->stock)

@@ -292,24 +292,6 @@ void Bitmap::SyncFromBits()
     img = fresh;
 }
 
-static BYTE NearestIndex(const std::vector<RGBQUAD>& colors, QRgb c)
-{
-    int best = 0;
-    long bestDist = -1;
-    for (size_t i = 0; i < colors.size(); ++i) {
-        const RGBQUAD& q = colors[i];
-        long dr = (long)qRed(c) - q.rgbRed, dg = (long)qGreen(c) - q.rgbGreen, db = (long)qBlue(c) - q.rgbBlue;
-        long d = dr * dr + dg * dg + db * db;
-        if (bestDist < 0 || d < bestDist) {
-            bestDist = d;
-            best = (int)i;
-            if (!d)
-                break;
-        }
-    }
-    return (BYTE)best;
-}
-
 void Bitmap::SyncToBits(const QRect& rect)
 {
     if (!isDib || !dib.IsValid())
@@ -317,51 +299,12 @@ void Bitmap::SyncToBits(const QRect& rect)
     QRect r = rect.intersected(img.rect());
     if (r.isEmpty())
         return;
+    // Indexed and 16-bit data keep only some colours: the surface shows what the bits hold.
     const bool lossy = dib.bitCount <= 16;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb* in = reinterpret_cast<QRgb*>(img.scanLine(y));
-        BYTE* row = dib.Row(y);
         for (int x = r.left(); x <= r.right(); ++x) {
-            QRgb c = in[x];
-            switch (dib.bitCount) {
-            case 1: {
-                BYTE bit = (BYTE)(0x80 >> (x & 7));
-                if (NearestIndex(dib.colors, c))
-                    row[x >> 3] |= bit;
-                else
-                    row[x >> 3] &= (BYTE)~bit;
-                break;
-            }
-            case 4: {
-                BYTE i = NearestIndex(dib.colors, c);
-                BYTE& b = row[x >> 1];
-                b = (x & 1) ? (BYTE)((b & 0xF0) | i) : (BYTE)((b & 0x0F) | (i << 4));
-                break;
-            }
-            case 8:
-                row[x] = NearestIndex(dib.colors, c);
-                break;
-            case 16: {
-                WORD v;
-                if (dib.compression == BI_BITFIELDS && dib.masks[1] == 0x07E0)
-                    v = (WORD)(((qRed(c) >> 3) << 11) | ((qGreen(c) >> 2) << 5) | (qBlue(c) >> 3));
-                else
-                    v = (WORD)(((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3));
-                std::memcpy(row + x * 2, &v, 2);
-                break;
-            }
-            case 24:
-                row[x * 3] = (BYTE)qBlue(c);
-                row[x * 3 + 1] = (BYTE)qGreen(c);
-                row[x * 3 + 2] = (BYTE)qRed(c);
-                break;
-            case 32:
-                row[x * 4] = (BYTE)qBlue(c);
-                row[x * 4 + 1] = (BYTE)qGreen(c);
-                row[x * 4 + 2] = (BYTE)qRed(c);
-                row[x * 4 + 3] = 0;
-                break;
-            }
+            dib.SetPixelRgb(x, y, in[x] & 0xFFFFFFu);
             if (lossy)
                 in[x] = 0xFF000000u | dib.PixelRgb(x, y);
         }
@@ -502,23 +445,7 @@ using namespace vafx::gdi;
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop)
 {
-    DC* d = ToDC(dest);
-    if (!d) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    DC* s = src ? ToDC(src) : nullptr;
-    if (src && !s) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    QPoint p0 = ToDevice(d, x, y), p1 = ToDevice(d, x + width, y + height);
-    QPoint q0, q1;
-    if (s) {
-        q0 = ToDevice(s, xSrc, ySrc);
-        q1 = ToDevice(s, xSrc + width, ySrc + height);
-    }
-    return Blt(d, p0, p1.x() - p0.x(), p1.y() - p0.y(), s, q0, q1.x() - q0.x(), q1.y() - q0.y(), rop, true);
+    return StretchBlt(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop);
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,

@@ -244,25 +244,8 @@ using namespace vafx::gdi;
 
 // ---- lines -------------------------------------------------------------------------------------
 
-BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->st.pos;
-    dc->st.pos = POINT{x, y};
-    return TRUE;
-}
-
-BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pos)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc || !pos)
-        return FALSE;
-    *pos = dc->st.pos;
-    return TRUE;
-}
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) { return SetPointField(hdc, &DcState::pos, x, y, old, false); }
+BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pos) { return GetPointField(hdc, &DcState::pos, pos); }
 
 BOOL LineTo(HDC hdc, int x, int y)
 {
@@ -279,32 +262,27 @@ BOOL LineTo(HDC hdc, int x, int y)
     return TRUE;
 }
 
-BOOL Polyline(HDC hdc, const POINT* points, int count)
+// Strokes logical points, starting at the current position when `fromCurrent`.
+static BOOL StrokePoints(HDC hdc, const POINT* points, int count, bool fromCurrent)
 {
     DC* dc = ToDC(hdc);
-    if (!dc || !points || count < 2)
-        return FALSE;
-    Surface s = SurfaceOf(dc);
-    if (s)
-        StrokeDevice(dc, s, DevicePoints(dc, points, count), false);
-    return TRUE;
-}
-
-BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc || !points || count == 0)
+    if (!dc || !points || count < (fromCurrent ? 1 : 2))
         return FALSE;
     Surface s = SurfaceOf(dc);
     if (s) {
         QPolygon poly;
-        poly << ToDevice(dc, dc->st.pos.x, dc->st.pos.y);
-        poly += DevicePoints(dc, points, (int)count);
+        if (fromCurrent)
+            poly << ToDevice(dc, dc->st.pos.x, dc->st.pos.y);
+        poly += DevicePoints(dc, points, count);
         StrokeDevice(dc, s, poly, false);
     }
-    dc->st.pos = points[count - 1];
+    if (fromCurrent)
+        dc->st.pos = points[count - 1];
     return TRUE;
 }
+
+BOOL Polyline(HDC hdc, const POINT* points, int count) { return StrokePoints(hdc, points, count, false); }
+BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count) { return StrokePoints(hdc, points, (int)count, true); }
 
 // ---- shapes -----------------------------------------------------------------------------------
 
@@ -326,17 +304,30 @@ BOOL Polygon(HDC hdc, const POINT* points, int count)
     return TRUE;
 }
 
+// The context, surface and device box of a closed figure; false when there is
+// nothing to draw, with the call's result in `result`.
+static bool BeginShape(HDC hdc, int left, int top, int right, int bottom, int minSide, DC*& dc, Surface& s,
+                       QRect& box, BOOL& result)
+{
+    dc = ToDC(hdc);
+    result = dc ? TRUE : FALSE;
+    if (!dc)
+        return false;
+    s = SurfaceOf(dc);
+    if (!s)
+        return false;
+    box = ShapeRect(dc, s, left, top, right, bottom);
+    return box.width() >= minSide && box.height() >= minSide;
+}
+
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
-    DC* dc = ToDC(hdc);
-    if (!dc)
-        return FALSE;
-    Surface s = SurfaceOf(dc);
-    if (!s)
-        return TRUE;
-    QRect box = ShapeRect(dc, s, left, top, right, bottom);
-    if (box.width() < 1 || box.height() < 1)
-        return TRUE;
+    DC* dc;
+    Surface s;
+    QRect box;
+    BOOL result;
+    if (!BeginShape(hdc, left, top, right, bottom, 1, dc, s, box, result))
+        return result;
     PenUse pen = PenOf(dc, s);
     uint8_t table = Rop2Table(dc->st.rop2);
     Pattern pat = MakePattern(dc, s, dc->st.brush, true);
@@ -371,15 +362,12 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 
 static BOOL RoundShape(HDC hdc, int left, int top, int right, int bottom, double rx, double ry, bool ellipse)
 {
-    DC* dc = ToDC(hdc);
-    if (!dc)
-        return FALSE;
-    Surface s = SurfaceOf(dc);
-    if (!s)
-        return TRUE;
-    QRect box = ShapeRect(dc, s, left, top, right, bottom);
-    if (box.width() < 2 || box.height() < 2)
-        return TRUE;
+    DC* dc;
+    Surface s;
+    QRect box;
+    BOOL result;
+    if (!BeginShape(hdc, left, top, right, bottom, 2, dc, s, box, result))
+        return result;
     QRectF inner(box.left() + 0.5, box.top() + 0.5, box.width() - 1, box.height() - 1);
     QPainterPath path;
     if (ellipse)
