@@ -223,3 +223,57 @@ TEST(Text, WrappingMeasuringAndMonochromeRendering)
     EXPECT_GT(black, 10);
     mdc->SelectObject(CFont::FromHandle((HFONT)GetStockObject(SYSTEM_FONT)));
 }
+
+namespace {
+
+class RecordingPrinter : public vafx::PrintTarget {
+public:
+    std::vector<QImage>* pages;
+    std::string* name;
+    RecordingPrinter(std::vector<QImage>* p, std::string* n) : pages(p), name(n) {}
+    bool StartDoc(const char* docName) override
+    {
+        *name = docName;
+        return true;
+    }
+    bool PrintPage(const QImage& page) override
+    {
+        pages->push_back(page);
+        return true;
+    }
+    bool EndDoc() override { return true; }
+    void AbortDoc() override {}
+    QSize PageSize() const override { return QSize(300, 200); }
+    QSize PaperSize() const override { return QSize(320, 220); }
+    QPoint PrintableOffset() const override { return QPoint(10, 10); }
+    int Dpi() const override { return 300; }
+};
+
+} // namespace
+
+TEST(Printing, PagesAreWhiteImagesHandedOverAtEndPage)
+{
+    std::vector<QImage> pages;
+    std::string name;
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(vafx::CreatePrintDC(new RecordingPrinter(&pages, &name))));
+    EXPECT_TRUE(dc.IsPrinting());
+    EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 300);
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 300);
+    EXPECT_EQ(dc.GetDeviceCaps(PHYSICALOFFSETX), 10);
+    EXPECT_EQ(dc.GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+    DOCINFO di{sizeof(DOCINFO), "demo layout", nullptr, nullptr, 0};
+    ASSERT_GT(dc.StartDoc(&di), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    MemDC image(4, 3);
+    image.Fill(RGB(10, 20, 30));
+    ASSERT_TRUE(dc.BitBlt(0, 0, 4, 3, CDC::FromHandle(image.dc), 0, 0, SRCCOPY));
+    ASSERT_GT(dc.EndPage(), 0);
+    ASSERT_GT(dc.EndDoc(), 0);
+    EXPECT_EQ(name, "demo layout");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].size(), QSize(300, 200));
+    EXPECT_EQ(pages[0].pixel(3, 2), qRgb(10, 20, 30));
+    EXPECT_EQ(pages[0].pixel(4, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(dc.StartPage(), 0);  // no page outside a document
+}
