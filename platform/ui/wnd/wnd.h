@@ -1,4 +1,18 @@
-// Umbrella header of this module.
+// Umbrella header of the windows module: windows, message maps, dialogs,
+// controls, data exchange, the application object, threads, message boxes,
+// menus and window device contexts.
 #pragma once
 
 #include "core/core.h"
+#include "ui/res/res.h"
+#include "ui/gdi/gdi.h"
+#include "ui/wnd/winuser.h"
+#include "ui/wnd/msgmap.h"
+#include "ui/wnd/cwnd.h"
+#include "ui/wnd/windc.h"
+#include "ui/wnd/controls.h"
+#include "ui/wnd/dialog.h"
+#include "ui/wnd/menu.h"
+#include "ui/wnd/winapp.h"
+#include "ui/wnd/msgbox.h"
+#include "ui/wnd/filedlg.h"

@@ -1,0 +1,312 @@
+// The test driver: answers message boxes and file dialogs, acts on modal
+// dialogs, sends keys, saves windows as pictures.
+#include "testing/testdriver.h"
+#include "ui/wnd/testhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace vafx {
+// From the windows module.
+bool IsGuiThread();
+void EnsureApplication();
+void PumpUntil(const std::function<bool()>& done, int timeoutMs);
+void WithThreadContext(DWORD id, const std::function<void()>& fn);
+int QtKeyFromVirtualKey(UINT vk);
+}  // namespace vafx
+
+namespace {
+
+struct DialogAction {
+    std::function<void(CDialog&)> fn;
+    bool every = false;
+};
+
+struct DriverState {
+    std::mutex m;
+    std::deque<int> boxAnswers;
+    std::vector<TestDriver::MessageBoxRecord> boxes;
+    std::deque<std::string> fileAnswers;
+    std::vector<TestDriver::FileDialogRecord> files;
+    std::multimap<UINT, DialogAction> actions;
+    std::vector<UINT> opened;
+};
+
+DriverState& S()
+{
+    static DriverState s;
+    return s;
+}
+
+int DefaultButton(UINT type)
+{
+    UINT def = (type & MB_DEFMASK) >> 8;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return def == 1 ? IDCANCEL : IDOK;
+    case MB_ABORTRETRYIGNORE: return def == 1 ? IDRETRY : def == 2 ? IDIGNORE : IDABORT;
+    case MB_YESNOCANCEL: return def == 1 ? IDNO : def == 2 ? IDCANCEL : IDYES;
+    case MB_YESNO: return def == 1 ? IDNO : IDYES;
+    case MB_RETRYCANCEL: return def == 1 ? IDCANCEL : IDRETRY;
+    default: return IDOK;
+    }
+}
+
+bool BoxHook(const vafx::MessageBoxRequest& req, int& result)
+{
+    DriverState& s = S();
+    TestDriver::MessageBoxRecord rec;
+    rec.text = req.text;
+    rec.caption = req.caption;
+    rec.type = req.type;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        if (!s.boxAnswers.empty()) {
+            rec.answer = s.boxAnswers.front();
+            rec.answered = true;
+            s.boxAnswers.pop_front();
+        }
+    }
+    if (!rec.answered) {
+        rec.answer = DefaultButton(req.type);
+        ADD_FAILURE() << "message box without an answer: [" << (const char*)req.caption << "] " << (const char*)req.text;
+    }
+    result = rec.answer;
+    std::lock_guard<std::mutex> lock(s.m);
+    s.boxes.push_back(rec);
+    return true;
+}
+
+bool FileHook(const vafx::FileDialogRequest& req, CString& path, bool& cancel)
+{
+    DriverState& s = S();
+    TestDriver::FileDialogRecord rec{req.open, req.title, req.initialDir, req.fileName, req.filter, req.defExt, req.flags};
+    std::string answer;
+    bool have = false;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        s.files.push_back(rec);
+        if (!s.fileAnswers.empty()) {
+            answer = s.fileAnswers.front();
+            s.fileAnswers.pop_front();
+            have = true;
+        }
+    }
+    if (!have) ADD_FAILURE() << "file dialog without an answer: " << (const char*)req.title;
+    cancel = answer.empty();
+    path = answer;
+    return true;
+}
+
+void ModalHook(CDialog* dlg)
+{
+    DriverState& s = S();
+    UINT id = dlg->GetTemplateID();
+    std::function<void(CDialog&)> fn;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        s.opened.push_back(id);
+        auto it = s.actions.find(id);
+        if (it != s.actions.end()) {
+            fn = it->second.fn;
+            if (!it->second.every) s.actions.erase(it);
+        }
+    }
+    HWND h = dlg->GetSafeHwnd();
+    if (!fn) {
+        ADD_FAILURE() << "modal dialog " << id << " opened with no action for it; it is cancelled";
+        QTimer::singleShot(0, [dlg, h] {
+            if (::IsWindow(h)) dlg->EndDialog(IDCANCEL);
+        });
+        return;
+    }
+    QTimer::singleShot(0, [dlg, h, fn] {
+        if (::IsWindow(h)) fn(*dlg);
+    });
+}
+
+class ResetListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { TestDriver::Reset(); }
+};
+
+struct Install {
+    Install()
+    {
+        vafx::SetMessageBoxHook(BoxHook);
+        vafx::SetFileDialogHook(FileHook);
+        vafx::SetModalDialogHook(ModalHook);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener);
+    }
+} g_install;
+
+}  // namespace
+
+void TestDriver::AnswerMessageBoxes(std::initializer_list<int> answers)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    for (int a : answers) S().boxAnswers.push_back(a);
+}
+
+const std::vector<TestDriver::MessageBoxRecord>& TestDriver::MessageBoxes() { return S().boxes; }
+
+int TestDriver::PendingMessageBoxAnswers()
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    return (int)S().boxAnswers.size();
+}
+
+void TestDriver::AnswerFileDialogs(std::initializer_list<const char*> paths)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    for (const char* p : paths) S().fileAnswers.push_back(p ? p : "");
+}
+
+const std::vector<TestDriver::FileDialogRecord>& TestDriver::FileDialogs() { return S().files; }
+
+void TestDriver::OnDialog(UINT templateId, std::function<void(CDialog&)> action)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    S().actions.emplace(templateId, DialogAction{std::move(action), false});
+}
+
+void TestDriver::OnEveryDialog(UINT templateId, std::function<void(CDialog&)> action)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    S().actions.emplace(templateId, DialogAction{std::move(action), true});
+}
+
+const std::vector<UINT>& TestDriver::DialogsOpened() { return S().opened; }
+
+void TestDriver::SetText(CWnd* parent, int id, const char* text) { parent->SetDlgItemText(id, text); }
+
+CString TestDriver::GetText(CWnd* parent, int id)
+{
+    CString s;
+    parent->GetDlgItemText(id, s);
+    return s;
+}
+
+void TestDriver::Click(CWnd* parent, int id)
+{
+    HWND h = ::GetDlgItem(parent->GetSafeHwnd(), id);
+    if (!h) {
+        ADD_FAILURE() << "no control " << id << " to click";
+        return;
+    }
+    ::SendMessage(h, BM_CLICK, 0, 0);
+}
+
+// The widget keys go to: `wnd` when it takes the focus, else the focus inside
+// `wnd`'s top-level window, else `wnd` itself.
+static QWidget* KeyTarget(CWnd* wnd)
+{
+    HWND h = wnd ? wnd->GetSafeHwnd() : nullptr;
+    QWidget* w = vafx::WidgetOf(h);
+    if (!w) return QApplication::focusWidget();
+    HWND focusH = ::GetFocus();
+    if (w->focusPolicy() != Qt::NoFocus) {
+        if (focusH != h && !::IsChild(h, focusH)) ::SetFocus(h);
+    } else {
+        CWnd* top = wnd->GetTopLevelParent();
+        bool inside = focusH && top && (focusH == top->GetSafeHwnd() || ::IsChild(top->GetSafeHwnd(), focusH));
+        if (!inside) ::SetFocus(h);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus : w;
+}
+
+void TestDriver::PressKey(CWnd* wnd, UINT vk, bool shift, bool ctrl)
+{
+    QWidget* target = KeyTarget(wnd);
+    if (!target) {
+        ADD_FAILURE() << "no window to send the key to";
+        return;
+    }
+    Qt::KeyboardModifiers mods;
+    if (shift) mods |= Qt::ShiftModifier;
+    if (ctrl) mods |= Qt::ControlModifier;
+    int key = vafx::QtKeyFromVirtualKey(vk);
+    QString text;
+    if (vk >= 'A' && vk <= 'Z') text = QString(QChar(shift ? vk : vk + 32));
+    else if (vk >= '0' && vk <= '9') text = QString(QChar(vk));
+    else if (vk == VK_SPACE) text = " ";
+    else if (vk == VK_RETURN) text = "\r";
+    else if (vk == VK_ESCAPE) text = QString(QChar(27));
+    QPointer<QWidget> t(target);
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(target, &press);
+    if (t) {
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QCoreApplication::sendEvent(t, &release);
+    }
+}
+
+void TestDriver::TypeText(CWnd* wnd, const char* text)
+{
+    QWidget* target = KeyTarget(wnd);
+    if (!target) return;
+    for (QChar c : QString::fromUtf8(text)) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(target, &press);
+    }
+}
+
+void TestDriver::SetLanguage(LANGID lang) { ::SetThreadUILanguage(lang); }
+
+void TestDriver::SetThreadLanguage(CWinThread* thread, LANGID lang)
+{
+    if (!thread) return;
+    vafx::WithThreadContext(thread->m_nThreadID, [lang] { ::SetThreadUILanguage(lang); });
+}
+
+bool TestDriver::SaveWindow(CWnd* wnd, const char* path)
+{
+    HWND h = wnd ? wnd->GetSafeHwnd() : nullptr;
+    if (!h) return false;
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(0);
+    QWidget* w = vafx::WidgetOf(h);
+    if (!w) return false;
+    return w->grab().save(QString::fromUtf8(path), "PNG");
+}
+
+bool TestDriver::PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    vafx::EnsureApplication();
+    vafx::PumpUntil(done, timeoutMs);
+    return done();
+}
+
+void TestDriver::Pump(int ms)
+{
+    vafx::EnsureApplication();
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (ms > 0) QThread::msleep(1);
+    } while (t.elapsed() < ms);
+}
+
+void TestDriver::Reset()
+{
+    DriverState& s = S();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.boxAnswers.clear();
+    s.boxes.clear();
+    s.fileAnswers.clear();
+    s.files.clear();
+    s.actions.clear();
+    s.opened.clear();
+}

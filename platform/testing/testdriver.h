@@ -1,0 +1,84 @@
+// The test driver: stands in for the person at the screen in GoogleTest suites.
+//
+// - Message boxes are answered from a queue (AnswerMessageBoxes) and recorded
+//   with their text, caption and style. A box with no answer queued fails the
+//   running test with its text and gets its default button, so a test never
+//   hangs on a box.
+// - File dialogs are answered from a queue of paths (AnswerFileDialogs; an
+//   empty path cancels) and recorded.
+// - An action runs when a dialog with a given template id starts running
+//   modally (OnDialog), also for dialogs opened inside dialogs; the action sets
+//   controls and presses buttons, or leaves the dialog running. A modal dialog
+//   with no action fails the test and is cancelled.
+// - Keys go through the real event path (PreTranslateMessage sees them first).
+// - Any window can be saved as a PNG; events can be pumped until a condition.
+//
+// Everything runs on the test's (GUI) thread; the answers are consumed on the
+// GUI thread whichever thread opened the box. State is reset before each test.
+#pragma once
+
+#include "ui/wnd/wnd.h"
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class TestDriver {
+public:
+    struct MessageBoxRecord {
+        CString text;
+        CString caption;
+        UINT type = 0;
+        int answer = 0;
+        bool answered = false;  // false: no answer was queued (the test failed)
+    };
+    struct FileDialogRecord {
+        bool open = true;
+        CString title;
+        CString initialDir;
+        CString fileName;
+        CString filter;
+        CString defExt;
+        DWORD flags = 0;
+    };
+
+    // Queues answers (IDOK, IDYES ...) for the next message boxes, in order.
+    static void AnswerMessageBoxes(std::initializer_list<int> answers);
+    static const std::vector<MessageBoxRecord>& MessageBoxes();
+    static int PendingMessageBoxAnswers();
+
+    // Queues answers for the next file dialogs: a path (as the user typed it) or "" to cancel.
+    static void AnswerFileDialogs(std::initializer_list<const char*> paths);
+    static const std::vector<FileDialogRecord>& FileDialogs();
+
+    // Runs `action` the next time a dialog of template `templateId` starts modally
+    // (OnEveryDialog: every time). The action runs inside the dialog's modal loop.
+    static void OnDialog(UINT templateId, std::function<void(CDialog&)> action);
+    static void OnEveryDialog(UINT templateId, std::function<void(CDialog&)> action);
+    // Modal dialogs seen so far, by template id.
+    static const std::vector<UINT>& DialogsOpened();
+
+    // Controls of a window, by id.
+    static void SetText(CWnd* parent, int id, const char* text);
+    static CString GetText(CWnd* parent, int id);
+    static void Click(CWnd* parent, int id);  // as a mouse click: BN_CLICKED, auto check boxes toggle
+    // A key press and release sent to the window that has the focus in `wnd`'s
+    // top-level window (or `wnd` itself when it can take the focus).
+    static void PressKey(CWnd* wnd, UINT vk, bool shift = false, bool ctrl = false);
+    static void TypeText(CWnd* wnd, const char* text);
+
+    // The user-interface language of the calling thread, or of a logical thread.
+    static void SetLanguage(LANGID lang);
+    static void SetThreadLanguage(CWinThread* thread, LANGID lang);
+
+    // Saves a window (with its children) as a PNG after painting what is pending.
+    static bool SaveWindow(CWnd* wnd, const char* path);
+
+    // Handles events until `done` is true or `timeoutMs` has passed; returns done().
+    static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+    static void Pump(int ms = 0);
+
+    // Forgets queued answers, records and actions (done before every test).
+    static void Reset();
+};

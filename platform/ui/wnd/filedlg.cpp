@@ -1,0 +1,221 @@
+// CFileDialog: Qt's non-native file dialog behind the framework's class. The
+// checks the system dialog made (default extension, overwrite question, file
+// and path must exist) are made here, for typed answers and the test driver's alike.
+#include "ui/wnd/wndimpl.h"
+#include "ui/wnd/filedlg.h"
+#include "ui/wnd/testhooks.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace vafx {
+static FileDialogHook g_fileHook = nullptr;
+void SetFileDialogHook(FileDialogHook hook) { g_fileHook = hook; }
+}  // namespace vafx
+
+using namespace vafx;
+
+IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags, LPCTSTR lpszFilter,
+                         CWnd* pParentWnd, DWORD, BOOL)
+    : CDialog((UINT)0, pParentWnd), m_bOpenFileDialog(bOpenFileDialog)
+{
+    std::memset(&m_ofn, 0, sizeof m_ofn);
+    std::memset(m_szFileName, 0, sizeof m_szFileName);
+    std::memset(m_szFileTitle, 0, sizeof m_szFileTitle);
+    m_ofn.lStructSize = sizeof m_ofn;
+    m_ofn.Flags = dwFlags | OFN_EXPLORER;
+    m_ofn.lpstrFile = m_szFileName;
+    m_ofn.nMaxFile = sizeof m_szFileName;
+    m_ofn.lpstrFileTitle = m_szFileTitle;
+    m_ofn.nMaxFileTitle = sizeof m_szFileTitle;
+    m_ofn.nFilterIndex = 1;
+    if (lpszFileName) CopyOut(lpszFileName, m_szFileName, sizeof m_szFileName);
+    if (lpszDefExt) {
+        m_strDefExt = lpszDefExt;
+        m_ofn.lpstrDefExt = m_strDefExt;
+    }
+    if (lpszFilter) {
+        // OPENFILENAME keeps the filter as NUL-separated pairs ending with two NULs.
+        m_strFilter = lpszFilter;
+        m_strFilter.Replace('|', '\0');
+        m_ofn.lpstrFilter = m_strFilter;
+    }
+}
+
+CFileDialog::~CFileDialog() = default;
+
+namespace {
+
+// The filter pairs of an OPENFILENAME filter (NUL-separated, double NUL at the end).
+std::vector<std::pair<QString, QString>> FilterPairs(const char* f)
+{
+    std::vector<std::pair<QString, QString>> out;
+    if (!f) return out;
+    while (*f) {
+        QString name = Q(f);
+        f += std::strlen(f) + 1;
+        if (!*f) break;
+        QString pattern = Q(f);
+        f += std::strlen(f) + 1;
+        out.emplace_back(name, pattern);
+    }
+    return out;
+}
+
+QString QtFilter(const std::pair<QString, QString>& p)
+{
+    QString pats = p.second;
+    pats.replace(';', ' ');
+    return p.first + " (" + pats + ")";
+}
+
+const char* Text(int which)
+{
+    static const char* en[] = {"%s\nFile not found.\nCheck the file name and try again.",
+                               "%s\nPath does not exist.\nCheck the path and try again.",
+                               "%s already exists.\nDo you want to replace it?", "Open", "Save As"};
+    static const char* it[] = {"%s\nFile non trovato.\nVerificare che il nome del file sia corretto.",
+                               "%s\nIl percorso non esiste.\nVerificare che il percorso sia corretto.",
+                               "%s esiste gi\xC3\xA0.\nSostituirlo?", "Apri", "Salva con nome"};
+    return ItalianUI() ? it[which] : en[which];
+}
+
+int ShowBox(HWND owner, const char* fmt, const CString& path, const char* caption, UINT type)
+{
+    CString text;
+    text.Format(fmt, (const char*)path);
+    return ::MessageBox(owner, text, caption, type);
+}
+
+}  // namespace
+
+INT_PTR CFileDialog::DoModal()
+{
+    return OnGui([&]() -> INT_PTR {
+        EnsureApplication();
+        HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : (AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr);
+        CString title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(Text(m_bOpenFileDialog ? 3 : 4));
+        std::string initialDir = m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir ? VafxHostPath(m_ofn.lpstrInitialDir) : std::string();
+        CString initialName = m_szFileName;
+        auto filters = FilterPairs(m_ofn.lpstrFilter);
+        CString defExt = m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : "";
+        // A name as typed becomes a full path with the default extension.
+        auto resolve = [&](const QString& typed) -> QString {
+            QString p = typed;
+            std::string host = VafxHostPath(C(p));
+            if (!host.empty()) p = QString::fromStdString(host);
+            QFileInfo fi(p);
+            if (fi.isRelative()) fi = QFileInfo(QDir(initialDir.empty() ? QDir::currentPath() : QString::fromStdString(initialDir)), p);
+            QString abs = fi.absoluteFilePath();
+            if (!defExt.IsEmpty() && QFileInfo(abs).suffix().isEmpty() && !abs.endsWith('.')) abs += "." + Q(defExt);
+            return abs;
+        };
+        // The checks of the system dialog; false sends the user back to the dialog.
+        auto acceptable = [&](const QString& abs) -> bool {
+            CString shown = VafxWindowsPath(abs.toStdString());
+            QFileInfo fi(abs);
+            if ((m_ofn.Flags & OFN_PATHMUSTEXIST) && !fi.dir().exists()) {
+                ShowBox(owner, Text(1), shown, title, MB_OK | MB_ICONEXCLAMATION);
+                return false;
+            }
+            if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !fi.exists()) {
+                ShowBox(owner, Text(0), shown, title, MB_OK | MB_ICONEXCLAMATION);
+                return false;
+            }
+            if (!m_bOpenFileDialog && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && fi.exists()) {
+                if (ShowBox(owner, Text(2), shown, title, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
+            }
+            return true;
+        };
+        QString chosen;
+        if (g_fileHook) {
+            FileDialogRequest req{m_bOpenFileDialog != FALSE, title, m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "",
+                                  initialName, "", defExt, m_ofn.Flags};
+            for (auto& f : filters) req.filter += C(f.first + "|" + f.second + "|");
+            if (!filters.empty()) req.filter += "|";
+            for (;;) {
+                CString path;
+                bool cancel = false;
+                if (!g_fileHook(req, path, cancel) || cancel) return IDCANCEL;
+                QString abs = resolve(Q(path));
+                if (acceptable(abs)) {
+                    chosen = abs;
+                    break;
+                }
+            }
+        } else {
+            WndState* os = State(owner);
+            QFileDialog dlg(os && os->widget ? os->widget->window() : nullptr, Q(title));
+            dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+            dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+            dlg.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+            dlg.setFileMode(m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+            QStringList qf;
+            for (auto& f : filters) qf << QtFilter(f);
+            if (!qf.isEmpty()) {
+                dlg.setNameFilters(qf);
+                int idx = (int)m_ofn.nFilterIndex - 1;
+                if (idx >= 0 && idx < qf.size()) dlg.selectNameFilter(qf[idx]);
+            }
+            if (!initialDir.empty()) dlg.setDirectory(QString::fromStdString(initialDir));
+            if (!initialName.IsEmpty()) {
+                std::string host = VafxHostPath(initialName);
+                dlg.selectFile(host.empty() ? Q(initialName) : QString::fromStdString(host));
+            }
+            dlg.setWindowModality(Qt::ApplicationModal);
+            for (;;) {
+                if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
+                QString abs = resolve(dlg.selectedFiles().first());
+                if (acceptable(abs)) {
+                    chosen = abs;
+                    m_ofn.nFilterIndex = (DWORD)std::max<qsizetype>(1, qf.indexOf(dlg.selectedNameFilter()) + 1);
+                    break;
+                }
+            }
+        }
+        CString win = VafxWindowsPath(chosen.toStdString());
+        CopyOut(win, m_szFileName, sizeof m_szFileName);
+        CString name = GetFileName();
+        CopyOut(name, m_szFileTitle, sizeof m_szFileTitle);
+        int slash = win.ReverseFind('\\');
+        m_ofn.nFileOffset = (WORD)(slash + 1);
+        int dot = name.ReverseFind('.');
+        m_ofn.nFileExtension = (WORD)(dot < 0 ? 0 : slash + 1 + dot + 1);
+        return IDOK;
+    });
+}
+
+CString CFileDialog::GetPathName() const { return m_szFileName; }
+
+CString CFileDialog::GetFileName() const
+{
+    CString p = m_szFileName;
+    int slash = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));
+    return p.Mid(slash + 1);
+}
+
+CString CFileDialog::GetFileExt() const
+{
+    CString n = GetFileName();
+    int dot = n.ReverseFind('.');
+    return dot < 0 ? CString() : n.Mid(dot + 1);
+}
+
+CString CFileDialog::GetFileTitle() const
+{
+    CString n = GetFileName();
+    int dot = n.ReverseFind('.');
+    return dot < 0 ? n : n.Left(dot);
+}
+
+CString CFileDialog::GetFolderPath() const
+{
+    CString p = m_szFileName;
+    int slash = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));
+    return slash < 0 ? CString() : p.Left(slash);
+}

@@ -1,0 +1,144 @@
+// Message boxes: AfxMessageBox, CWnd::MessageBox and ::MessageBox, with the
+// buttons in the calling thread's language; and the error box for exceptions
+// that escape a message handler.
+#include "ui/wnd/wndimpl.h"
+#include "ui/wnd/testhooks.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+#include <exception>
+
+namespace vafx {
+
+static MessageBoxHook g_boxHook = nullptr;
+void SetMessageBoxHook(MessageBoxHook hook) { g_boxHook = hook; }
+
+static const char* ButtonText(int id)
+{
+    bool it = ItalianUI();
+    switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return it ? "Annulla" : "Cancel";
+    case IDYES: return it ? "S\xC3\xAC" : "Yes";
+    case IDNO: return "No";
+    case IDRETRY: return it ? "Riprova" : "Retry";
+    case IDABORT: return it ? "Interrompi" : "Abort";
+    case IDIGNORE: return it ? "Ignora" : "Ignore";
+    case IDTRYAGAIN: return it ? "Riprova" : "Try Again";
+    case IDCONTINUE: return it ? "Continua" : "Continue";
+    default: return "";
+    }
+}
+
+// The buttons of a box type, left to right.
+static std::vector<int> Buttons(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    case MB_CANCELTRYCONTINUE: return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+    default: return {IDOK};
+    }
+}
+
+int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT type)
+{
+    return OnGui([&]() -> int {
+        EnsureApplication();
+        MessageBoxRequest req{text, caption, type, owner};
+        int result = 0;
+        if (g_boxHook && g_boxHook(req, result)) return result;
+        std::vector<int> ids = Buttons(type);
+        size_t def = (type & MB_DEFMASK) >> 8;
+        if (def >= ids.size()) def = 0;
+        if (QGuiApplication::platformName() == "offscreen") {
+            // Nobody can answer a box here: say so and take the default button.
+            std::fprintf(stderr, "vafx: unanswered message box \"%s\": %s\n", (const char*)caption, (const char*)text);
+            return ids[def];
+        }
+        WndState* os = State(owner);
+        QMessageBox box(os && os->widget ? os->widget->window() : nullptr);
+        box.setWindowTitle(Q(caption));
+        box.setText(Q(text));
+        switch (type & MB_ICONMASK) {
+        case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        std::vector<QAbstractButton*> buttons;
+        for (int id : ids) buttons.push_back(box.addButton(Q(ButtonText(id)), QMessageBox::AcceptRole));
+        box.setDefaultButton(static_cast<QPushButton*>(buttons[def]));
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == IDCANCEL || (ids.size() == 1)) box.setEscapeButton(buttons[i]);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (box.clickedButton() == buttons[i]) return ids[i];
+        for (int id : ids)
+            if (id == IDCANCEL) return IDCANCEL;
+        return ids[0];
+    });
+}
+
+CString ExceptionText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (CException* ex) {
+        char buf[1024] = {0};
+        CString text;
+        if (ex->GetErrorMessage(buf, sizeof buf)) text = buf;
+        ex->Delete();
+        if (!text.IsEmpty()) return text;
+    } catch (const std::exception& ex) {
+        if (ex.what() && *ex.what()) return ex.what();
+    } catch (...) {
+    }
+    return ItalianUI() ? "Si \xC3\xA8 verificato un errore imprevisto." : "An unexpected error occurred.";
+}
+
+}  // namespace vafx
+
+using namespace vafx;
+
+LPCTSTR AfxGetAppName();
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
+{
+    CWnd* main = AfxGetMainWnd();
+    return ShowMessageBox(main ? main->GetSafeHwnd() : nullptr, lpszText, AfxGetAppName(), nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    CString text;
+    if (!text.LoadString(nIDPrompt)) text.Format("%u", nIDPrompt);
+    return AfxMessageBox(text, nType, nIDHelp);
+}
+
+int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
+{
+    return ShowMessageBox(hWnd, lpText ? lpText : "", lpCaption ? lpCaption : (ItalianUI() ? "Errore" : "Error"), uType);
+}
+
+int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
+{
+    return ShowMessageBox(m_hWnd, lpszText ? lpszText : "", lpszCaption ? lpszCaption : AfxGetAppName(), nType);
+}
+
+namespace {
+// CException::ReportError shows its text through this.
+int ReportExceptionText(LPCTSTR text, UINT nType) { return AfxMessageBox(text, nType ? nType : MB_OK | MB_ICONEXCLAMATION); }
+struct InstallReporter {
+    InstallReporter() { SetExceptionReporter(ReportExceptionText); }
+} g_installReporter;
+}  // namespace

@@ -1,0 +1,44 @@
+// Points where a test driver takes the place of the person at the screen:
+// message boxes, file dialogs and modal dialogs. The layer calls the hooks on
+// the GUI thread; without a hook it shows the real window.
+#pragma once
+
+#include "core/core.h"
+
+class CDialog;
+class QWidget;
+class CFileDialog;
+
+namespace vafx {
+
+struct MessageBoxRequest {
+    CString text;
+    CString caption;
+    UINT type = 0;
+    HWND owner = nullptr;
+};
+// Returns true with `result` set (IDOK, IDYES ...) when it answered the box.
+using MessageBoxHook = bool (*)(const MessageBoxRequest& request, int& result);
+void SetMessageBoxHook(MessageBoxHook hook);
+
+struct FileDialogRequest {
+    bool open = true;
+    CString title;
+    CString initialDir;
+    CString fileName;   // initial file name
+    CString filter;     // "Name|*.ext|...||"
+    CString defExt;
+    DWORD flags = 0;
+};
+// Returns true when it answered: `path` set, or `cancel` true.
+using FileDialogHook = bool (*)(const FileDialogRequest& request, CString& path, bool& cancel);
+void SetFileDialogHook(FileDialogHook hook);
+
+// Called when a dialog starts running modally, after it was shown.
+using ModalDialogHook = void (*)(CDialog* dialog);
+void SetModalDialogHook(ModalDialogHook hook);
+
+// The widget of a window (for pictures of it); null for unknown handles.
+QWidget* WidgetOf(HWND hWnd);
+
+}  // namespace vafx

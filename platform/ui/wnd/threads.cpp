@@ -1,0 +1,681 @@
+// Threads: workers as real threads, user-interface threads as logical threads
+// on the GUI thread, thread handles, waits, events and critical sections.
+#include "ui/wnd/wndimpl.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace vafx {
+
+// ---- waitable objects -----------------------------------------------------------------
+// The shared state of a waitable handle; waiters keep it alive while they wait.
+struct WaitState {
+    std::mutex m;
+    std::condition_variable cv;
+    bool signaled = false;
+    bool manualReset = true;  // a thread stays signaled once it ended
+    DWORD exitCode = STILL_ACTIVE;
+};
+
+struct WaitableObject : VafxKernelObject {
+    std::shared_ptr<WaitState> state = std::make_shared<WaitState>();
+};
+
+struct ThreadObject : WaitableObject {
+    std::mutex startMutex;
+    std::condition_variable startCv;
+    bool released = false;  // a thread made with CREATE_SUSPENDED runs once resumed
+    DWORD suspendCount = 0;
+};
+
+struct EventObject : WaitableObject {};
+
+static void Signal(const std::shared_ptr<WaitState>& st, DWORD exitCode = STILL_ACTIVE, bool pulse = false)
+{
+    {
+        std::lock_guard<std::mutex> lock(st->m);
+        st->signaled = true;
+        if (exitCode != STILL_ACTIVE) st->exitCode = exitCode;
+    }
+    st->cv.notify_all();
+    if (pulse) {
+        std::lock_guard<std::mutex> lock(st->m);
+        st->signaled = false;
+    }
+    WakeGui();
+}
+
+// Takes the signal (auto-reset objects) when it is there.
+static bool TryTake(WaitState& st)
+{
+    std::lock_guard<std::mutex> lock(st.m);
+    if (!st.signaled) return false;
+    if (!st.manualReset) st.signaled = false;
+    return true;
+}
+
+static DWORD WaitOn(std::shared_ptr<WaitState> st, DWORD ms)
+{
+    if (IsGuiThread()) {
+        // Keep the windows alive while waiting: workers may be calling into them.
+        bool got = TryTake(*st);
+        if (!got) PumpUntil([&] { return (got = TryTake(*st)); }, ms == INFINITE ? -1 : (int)ms);
+        return got ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    }
+    std::unique_lock<std::mutex> lock(st->m);
+    auto ready = [&] { return st->signaled; };
+    if (ms == INFINITE)
+        st->cv.wait(lock, ready);
+    else if (!st->cv.wait_for(lock, std::chrono::milliseconds(ms), ready))
+        return WAIT_TIMEOUT;
+    if (!st->manualReset) st->signaled = false;
+    return WAIT_OBJECT_0;
+}
+
+// ---- logical threads --------------------------------------------------------------------
+struct ThreadContext {
+    DWORD id = 0;
+    LANGID lang = kDefaultUILanguage;
+    LCID locale = kDefaultUILanguage;
+    CWinThread* thread = nullptr;
+    std::shared_ptr<WaitState> wait;
+    bool ending = false;
+};
+
+namespace {
+std::map<DWORD, ThreadContext*> g_contexts;  // GUI thread only
+ThreadContext* g_current = nullptr;          // the logical thread running now (null: the GUI thread itself)
+std::atomic<DWORD> g_nextLogicalId{0x40000001};
+thread_local CWinThread* t_worker = nullptr;
+
+struct WorkerExit {
+    UINT code;
+};
+
+DWORD OsThreadId() { return (DWORD)::syscall(SYS_gettid); }
+}  // namespace
+
+DWORD CurrentLogicalThread()
+{
+    if (IsGuiThread() && g_current) return g_current->id;
+    return OsThreadId();
+}
+
+static ThreadContext* ContextOf(DWORD id)
+{
+    auto it = g_contexts.find(id);
+    return it == g_contexts.end() ? nullptr : it->second;
+}
+
+void WithThreadContext(DWORD id, const std::function<void()>& fn)
+{
+    ThreadContext* target = ContextOf(id);
+    ThreadContext* prev = g_current;
+    bool toMain = !target && id == OsThreadId();
+    if (!target && !toMain) {
+        fn();
+        return;
+    }
+    if (target == prev && !toMain) {
+        fn();
+        return;
+    }
+    // The GUI thread's own values while a logical thread runs, and back.
+    static LANGID s_mainLang = 0;
+    static LCID s_mainLocale = 0;
+    auto saveCurrent = [&] {
+        if (prev) {
+            prev->lang = GetThreadUILanguage();
+            prev->locale = GetThreadLocale();
+        } else {
+            s_mainLang = GetThreadUILanguage();
+            s_mainLocale = GetThreadLocale();
+        }
+    };
+    auto load = [&](ThreadContext* c) {
+        if (c) {
+            SetThreadUILanguage(c->lang);
+            SetThreadLocale(c->locale);
+        } else {
+            SetThreadUILanguage(s_mainLang);
+            SetThreadLocale(s_mainLocale);
+        }
+        g_current = c;
+    };
+    saveCurrent();
+    load(toMain ? nullptr : target);
+    struct Restore {
+        std::function<void()> fn;
+        ~Restore() { fn(); }
+    } restore{[&] {
+        if (g_current) {
+            g_current->lang = GetThreadUILanguage();
+            g_current->locale = GetThreadLocale();
+        } else {
+            s_mainLang = GetThreadUILanguage();
+            s_mainLocale = GetThreadLocale();
+        }
+        load(prev);
+    }};
+    fn();
+}
+
+static void FinishLogicalThread(ThreadContext* c, int code)
+{
+    if (!c || c->ending) return;
+    c->ending = true;
+    CWinThread* t = c->thread;
+    int exitCode = code;
+    if (t) {
+        WithThreadContext(c->id, [&] {
+            try {
+                int r = t->ExitInstance();
+                if (code == INT32_MIN) exitCode = r;
+            } catch (...) {
+                ReportException(std::current_exception());
+            }
+        });
+    }
+    if (exitCode == INT32_MIN) exitCode = 0;
+    g_contexts.erase(c->id);
+    Signal(c->wait, (DWORD)exitCode);
+    if (t) {
+        t->m_pMainWnd = nullptr;
+        if (t->m_bAutoDelete) t->Delete();
+    }
+    delete c;
+}
+
+// A logical thread ends after the message being handled: never inside its own call stack.
+static void EndLogicalThreadLater(DWORD id, int code)
+{
+    QTimer::singleShot(0, [id, code] { FinishLogicalThread(ContextOf(id), code); });
+}
+
+static int g_quitCode = 0;
+static bool g_quit = false;
+static QEventLoop* g_runLoop = nullptr;
+
+void OnWindowDestroyed(WndState* s, CWnd* p)
+{
+    if (!p) return;
+    for (auto& kv : g_contexts) {
+        ThreadContext* c = kv.second;
+        if (c->thread && c->thread->m_pMainWnd == p) {
+            c->thread->m_pMainWnd = nullptr;
+            EndLogicalThreadLater(c->id, INT32_MIN);
+        }
+    }
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == p) {
+        app->m_pMainWnd = nullptr;
+        if (g_runLoop) ::PostQuitMessage(0);
+    }
+}
+
+void DeliverThreadMessage(const MSG& m)
+{
+    // The target thread travels in `time` for posted thread messages.
+    DWORD id = m.time;
+    ThreadContext* c = ContextOf(id);
+    if (!c || c->ending || !c->thread) return;
+    MSG msg = m;
+    msg.time = 0;
+    if (msg.message == WM_QUIT) {
+        EndLogicalThreadLater(id, (int)msg.wParam);
+        return;
+    }
+    CWinThread* t = c->thread;
+    WithThreadContext(id, [&] {
+        try {
+            if (t->PreTranslateMessage(&msg)) return;
+            AFX_MSGARGS a;
+            a.message = msg.message;
+            a.wParam = msg.wParam;
+            a.lParam = msg.lParam;
+            t->DispatchMapEntry(AfxEntry_ThreadMessage, msg.message, 0, 0, a, nullptr);
+        } catch (...) {
+            ReportException(std::current_exception());
+        }
+    });
+}
+
+static void StartLogicalThread(DWORD id)
+{
+    ThreadContext* c = ContextOf(id);
+    if (!c || !c->thread) return;
+    CWinThread* t = c->thread;
+    bool ok = false;
+    WithThreadContext(id, [&] {
+        try {
+            ok = t->InitInstance();
+        } catch (...) {
+            ReportException(std::current_exception());
+        }
+    });
+    if (!ContextOf(id)) return;  // ended inside InitInstance
+    if (!ok) {
+        FinishLogicalThread(c, INT32_MIN);
+        return;
+    }
+    // A thread whose main window is already gone ends now.
+    if (t->m_pMainWnd && !::IsWindow(t->m_pMainWnd->GetSafeHwnd())) FinishLogicalThread(c, INT32_MIN);
+}
+
+}  // namespace vafx
+
+using namespace vafx;
+
+// ---- CWinThread ------------------------------------------------------------------------
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinThread, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWinThread::CWinThread() = default;
+CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam) : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam) {}
+
+CWinThread::~CWinThread()
+{
+    if (m_hThread) ::CloseHandle(m_hThread);
+}
+
+static UINT RunWorker(CWinThread* t)
+{
+    t_worker = t;
+    UINT code = 0;
+    try {
+        code = t->m_pfnThreadProc ? t->m_pfnThreadProc(t->m_pThreadParams) : 0;
+    } catch (WorkerExit& e) {
+        code = e.code;
+    } catch (...) {
+        CString text = ExceptionText(std::current_exception());
+        std::fprintf(stderr, "vafx: exception left a worker thread: %s\n", (const char*)text);
+        code = (UINT)-1;
+    }
+    t_worker = nullptr;
+    return code;
+}
+
+BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT, LPSECURITY_ATTRIBUTES)
+{
+    auto* obj = new ThreadObject;
+    obj->released = !(dwCreateFlags & CREATE_SUSPENDED);
+    obj->suspendCount = obj->released ? 0 : 1;
+    m_hThread = VafxNewHandle(obj);
+    std::shared_ptr<WaitState> st = obj->state;
+    if (!m_pfnThreadProc) {
+        // A user-interface thread: a logical thread on the GUI thread.
+        EnsureApplication();
+        auto* c = new ThreadContext;
+        c->id = g_nextLogicalId++;
+        c->thread = this;
+        c->wait = st;
+        m_nThreadID = c->id;
+        OnGui([&] { g_contexts[c->id] = c; });
+        if (obj->released) {
+            DWORD id = c->id;
+            OnGui([id] { QTimer::singleShot(0, [id] { StartLogicalThread(id); }); });
+        }
+        return TRUE;
+    }
+    std::mutex idMutex;
+    std::condition_variable idCv;
+    bool haveId = false;
+    std::thread th([this, obj, st, &idMutex, &idCv, &haveId] {
+        {
+            std::lock_guard<std::mutex> lock(idMutex);
+            m_nThreadID = OsThreadId();
+            haveId = true;
+        }
+        idCv.notify_all();
+        {
+            std::unique_lock<std::mutex> lock(obj->startMutex);
+            obj->startCv.wait(lock, [obj] { return obj->released; });
+        }
+        bool autoDelete = false;
+        UINT code = RunWorker(this);
+        autoDelete = m_bAutoDelete;
+        if (autoDelete) {
+            // The handle stays valid for waiters until it is closed with the object.
+            Delete();
+        }
+        Signal(st, code);
+    });
+    th.detach();
+    std::unique_lock<std::mutex> lock(idMutex);
+    idCv.wait(lock, [&] { return haveId; });
+    return TRUE;
+}
+
+DWORD CWinThread::ResumeThread()
+{
+    auto* obj = VafxHandleAs<ThreadObject>(m_hThread);
+    if (!obj) return (DWORD)-1;
+    DWORD prev;
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> lock(obj->startMutex);
+        prev = obj->suspendCount;
+        if (obj->suspendCount > 0 && --obj->suspendCount == 0 && !obj->released) {
+            obj->released = true;
+            start = true;
+        }
+    }
+    if (start) {
+        obj->startCv.notify_all();
+        if (!m_pfnThreadProc) {
+            DWORD id = m_nThreadID;
+            OnGui([id] { QTimer::singleShot(0, [id] { StartLogicalThread(id); }); });
+        }
+    }
+    return prev;
+}
+
+DWORD CWinThread::SuspendThread() { return (DWORD)-1; }
+int CWinThread::GetThreadPriority() { return m_nThreadPriority; }
+BOOL CWinThread::SetThreadPriority(int nPriority)
+{
+    m_nThreadPriority = nPriority;
+    return TRUE;
+}
+
+BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::PostThreadMessage(m_nThreadID, message, wParam, lParam);
+}
+
+BOOL CWinThread::InitInstance() { return FALSE; }
+int CWinThread::ExitInstance() { return 0; }
+BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWinThread::OnIdle(LONG) { return FALSE; }
+void CWinThread::Delete()
+{
+    if (m_bAutoDelete) delete this;
+}
+CWnd* CWinThread::GetMainWnd() { return m_pMainWnd; }
+
+int CWinThread::Run()
+{
+    // A logical thread runs on the GUI thread's loop; nothing to do here.
+    return 0;
+}
+
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
+                           LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
+    auto* t = new CWinThread(pfnThreadProc, pParam);
+    t->m_nThreadPriority = nPriority;
+    if (!t->CreateThread(dwCreateFlags, nStackSize, lpSecurityAttrs)) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
+                           LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
+    if (!pThreadClass) return nullptr;
+    CObject* o = pThreadClass->CreateObject();
+    auto* t = dynamic_cast<CWinThread*>(o);
+    if (!t) {
+        delete o;
+        return nullptr;
+    }
+    t->m_nThreadPriority = nPriority;
+    if (!t->CreateThread(dwCreateFlags, nStackSize, lpSecurityAttrs)) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+void AfxEndThread(UINT nExitCode, BOOL)
+{
+    if (t_worker) throw WorkerExit{nExitCode};
+    if (IsGuiThread() && g_current) {
+        EndLogicalThreadLater(g_current->id, (int)nExitCode);
+        return;
+    }
+    ::PostQuitMessage((int)nExitCode);
+}
+
+CWinThread* AfxGetThread()
+{
+    if (t_worker) return t_worker;
+    if (IsGuiThread() && g_current) return g_current->thread;
+    return AfxGetApp();
+}
+
+CWnd* AfxGetMainWnd()
+{
+    CWinThread* t = AfxGetThread();
+    if (t && t->m_pMainWnd) return t->m_pMainWnd;
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    bool known = OnGui([&] { return ContextOf(idThread) != nullptr; });
+    if (!known) {
+        SetLastError(1444);  // invalid thread id
+        return FALSE;
+    }
+    return PostMsg(MSG{nullptr, Msg, wParam, lParam, idThread, {0, 0}}) ? TRUE : FALSE;
+}
+
+void PostQuitMessage(int nExitCode)
+{
+    OnGui([&] {
+        if (g_current) {
+            EndLogicalThreadLater(g_current->id, nExitCode);
+            return;
+        }
+        g_quit = true;
+        g_quitCode = nExitCode;
+        if (g_runLoop) g_runLoop->exit(nExitCode);
+    });
+}
+
+namespace vafx {
+// The application's message loop (CWinApp::Run): until WM_QUIT.
+int RunMessageLoop()
+{
+    QEventLoop loop;
+    g_runLoop = &loop;
+    if (!g_quit) loop.exec();
+    g_runLoop = nullptr;
+    g_quit = false;
+    return g_quitCode;
+}
+}  // namespace vafx
+
+DWORD GetCurrentThreadId() { return CurrentLogicalThread(); }
+
+// ---- waits -------------------------------------------------------------------------------
+static std::shared_ptr<WaitState> WaitStateOf(HANDLE h)
+{
+    if (auto* w = VafxHandleAs<WaitableObject>(h)) return w->state;
+    return nullptr;
+}
+
+DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
+{
+    std::shared_ptr<WaitState> st = WaitStateOf(hHandle);
+    if (!st) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    return WaitOn(st, dwMilliseconds);
+}
+
+DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds)
+{
+    std::vector<std::shared_ptr<WaitState>> states;
+    for (DWORD i = 0; i < nCount; ++i) {
+        auto st = WaitStateOf(lpHandles[i]);
+        if (!st) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        states.push_back(st);
+    }
+    auto check = [&]() -> DWORD {
+        if (bWaitAll) {
+            for (auto& st : states) {
+                std::lock_guard<std::mutex> lock(st->m);
+                if (!st->signaled) return WAIT_TIMEOUT;
+            }
+            for (auto& st : states) TryTake(*st);
+            return WAIT_OBJECT_0;
+        }
+        for (DWORD i = 0; i < states.size(); ++i)
+            if (TryTake(*states[i])) return WAIT_OBJECT_0 + i;
+        return WAIT_TIMEOUT;
+    };
+    DWORD r = check();
+    if (r != WAIT_TIMEOUT) return r;
+    PumpUntil([&] { return (r = check()) != WAIT_TIMEOUT; }, dwMilliseconds == INFINITE ? -1 : (int)dwMilliseconds);
+    return r;
+}
+
+BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode)
+{
+    std::shared_ptr<WaitState> st = WaitStateOf(hThread);
+    if (!st || !lpExitCode) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(st->m);
+    *lpExitCode = st->exitCode;
+    return TRUE;
+}
+
+BOOL TerminateThread(HANDLE, DWORD) { return FALSE; }
+
+void Sleep(DWORD dwMilliseconds)
+{
+    if (IsGuiThread() && QCoreApplication::instance()) {
+        PumpUntil([] { return false; }, (int)dwMilliseconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+}
+
+HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCTSTR)
+{
+    auto* e = new EventObject;
+    e->state->manualReset = bManualReset != FALSE;
+    e->state->signaled = bInitialState != FALSE;
+    return VafxNewHandle(e);
+}
+
+BOOL SetEvent(HANDLE hEvent)
+{
+    auto* e = VafxHandleAs<EventObject>(hEvent);
+    if (!e) return FALSE;
+    Signal(e->state);
+    return TRUE;
+}
+
+BOOL ResetEvent(HANDLE hEvent)
+{
+    auto* e = VafxHandleAs<EventObject>(hEvent);
+    if (!e) return FALSE;
+    std::lock_guard<std::mutex> lock(e->state->m);
+    e->state->signaled = false;
+    return TRUE;
+}
+
+BOOL PulseEvent(HANDLE hEvent)
+{
+    auto* e = VafxHandleAs<EventObject>(hEvent);
+    if (!e) return FALSE;
+    Signal(e->state, STILL_ACTIVE, true);
+    return TRUE;
+}
+
+// ---- synchronisation classes ----------------------------------------------------------------
+CSyncObject::~CSyncObject()
+{
+    if (m_hObject) ::CloseHandle(m_hObject);
+}
+
+struct CCriticalSection::Impl {
+    std::recursive_timed_mutex m;
+};
+
+CCriticalSection::CCriticalSection() : m_impl(new Impl) {}
+CCriticalSection::~CCriticalSection() { delete m_impl; }
+
+BOOL CCriticalSection::Lock(DWORD dwTimeout)
+{
+    if (m_impl->m.try_lock()) return TRUE;
+    if (IsGuiThread() && QCoreApplication::instance()) {
+        // Never block the GUI thread on a lock: the holder may be waiting for it.
+        bool got = false;
+        PumpUntil([&] { return (got = m_impl->m.try_lock()); }, dwTimeout == INFINITE ? -1 : (int)dwTimeout);
+        return got;
+    }
+    if (dwTimeout == INFINITE) {
+        m_impl->m.lock();
+        return TRUE;
+    }
+    return m_impl->m.try_lock_for(std::chrono::milliseconds(dwTimeout));
+}
+
+BOOL CCriticalSection::Unlock()
+{
+    m_impl->m.unlock();
+    return TRUE;
+}
+
+CMutex::CMutex(BOOL bInitiallyOwn, LPCTSTR, LPSECURITY_ATTRIBUTES)
+{
+    if (bInitiallyOwn) m_cs.Lock();
+}
+CMutex::~CMutex() = default;
+BOOL CMutex::Lock(DWORD dwTimeout) { return m_cs.Lock(dwTimeout); }
+BOOL CMutex::Unlock() { return m_cs.Unlock(); }
+
+CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset, LPCTSTR lpszName, LPSECURITY_ATTRIBUTES lpsa)
+{
+    m_hObject = ::CreateEvent(lpsa, bManualReset, bInitiallyOwn, lpszName);
+}
+CEvent::~CEvent() = default;
+BOOL CEvent::SetEvent() { return ::SetEvent(m_hObject); }
+BOOL CEvent::ResetEvent() { return ::ResetEvent(m_hObject); }
+BOOL CEvent::PulseEvent() { return ::PulseEvent(m_hObject); }
+BOOL CEvent::Lock(DWORD dwTimeout) { return ::WaitForSingleObject(m_hObject, dwTimeout) == WAIT_OBJECT_0; }
+
+CSingleLock::CSingleLock(CSyncObject* pObject, BOOL bInitialLock) : m_pObject(pObject)
+{
+    if (bInitialLock) Lock();
+}
+CSingleLock::~CSingleLock() { Unlock(); }
+BOOL CSingleLock::Lock(DWORD dwTimeout)
+{
+    if (!m_pObject || m_bAcquired) return m_bAcquired;
+    m_bAcquired = m_pObject->Lock(dwTimeout);
+    return m_bAcquired;
+}
+BOOL CSingleLock::Unlock()
+{
+    if (m_pObject && m_bAcquired) {
+        m_pObject->Unlock();
+        m_bAcquired = FALSE;
+    }
+    return TRUE;
+}

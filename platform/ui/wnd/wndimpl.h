@@ -1,0 +1,214 @@
+// Internals of the windows module: the window records behind HWND handles, the
+// window classes (generic window, dialog, built-in controls), the GUI-thread
+// invoker and the event routing from Qt to window messages. Not for programs.
+#pragma once
+
+#include "ui/wnd/wnd.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+class QTimer;
+class QEvent;
+
+namespace vafx {
+
+struct WndState;
+using ClassProc = LRESULT (*)(WndState* s, UINT msg, WPARAM wp, LPARAM lp);
+
+// A window class: how the widget is made and which procedure answers messages
+// that no message map handled.
+struct WndClass {
+    const char* name;
+    ClassProc proc;
+    QWidget* (*create)(WndState* s, QWidget* parent);
+    UINT ctlColorMsg;  // WM_CTLCOLORxxx asked of the parent before painting, 0 for none
+    UINT setFocusCode;  // notification sent to the parent on focus in and out, or 0
+    UINT killFocusCode;
+    DWORD notifyStyle;  // style bit the focus notifications need, 0 when always sent
+};
+
+// Registers a class by name (case-insensitive); the built-in ones are registered
+// by the module; later controls (list view, tree view ...) add theirs.
+void RegisterWndClass(const WndClass* cls);
+const WndClass* FindWndClass(const char* name);
+extern const WndClass g_genericClass;  // plain windows
+extern const WndClass g_dialogClass;   // dialog boxes
+
+// Per-class extra state of a window.
+struct ClassData {
+    virtual ~ClassData() = default;
+};
+
+struct WndState {
+    HWND hwnd = nullptr;
+    QPointer<QWidget> widget;
+    const WndClass* cls = nullptr;
+    CWnd* perm = nullptr;            // the attached object
+    std::unique_ptr<CWnd> temp;      // wrapper handed out by FromHandle when none is attached
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT id = 0;
+    HWND owner = nullptr;            // owner of a top-level window
+    HFONT font = nullptr;
+    HICON icons[2] = {nullptr, nullptr};
+    LONG_PTR userData = 0;
+    DWORD threadId = 0;              // logical thread that created the window
+    int quiet = 0;                   // >0 while the layer itself changes a control
+    bool destroying = false;
+    bool redraw = true;
+    bool created = false;            // WM_CREATE done
+    UINT defId = IDOK;               // default push button of a dialog
+    QString text;                    // text of windows that keep their own
+    QImage backing;                  // client image that painting draws on
+    QRect dirty;                     // invalid client area
+    bool erase = true;
+    bool painting = false;
+    bool fresh = false;              // backing painted synchronously, the next paint event only shows it
+    std::map<UINT_PTR, QTimer*> timers;
+    std::unique_ptr<CMenu> sysMenu;
+    std::unique_ptr<ClassData> data;
+
+    template <class T> T* Data()
+    {
+        if (!data) data = std::make_unique<T>();
+        return static_cast<T*>(data.get());
+    }
+};
+
+// Files dropped on a window: what an HDROP handle points to.
+struct DropData {
+    std::vector<CString> files;
+    POINT pt;
+};
+
+// ---- handles ----------------------------------------------------------------
+WndState* State(HWND h);                      // null for unknown handles
+WndState* StateOfWidget(const QWidget* w);    // exact widget
+WndState* NearestState(const QWidget* w);     // the widget or its nearest ancestor with a window
+std::vector<WndState*> Children(WndState* s); // direct child windows in z order
+WndState* CreateWindowState(const WndClass* cls, DWORD exStyle, const char* text, DWORD style, const QRect& r,
+                            HWND parent, UINT id, CWnd* attach, LPVOID param);
+QWidget* TopWidget(WndState* s);
+
+void RegisterHandle(WndState* s);
+void RegisterWidget(WndState* s, QWidget* w);
+void UnregisterHandle(WndState* s);  // frees the record once no dispatch runs
+std::vector<WndState*> AllStates();
+
+// ---- dispatch ---------------------------------------------------------------
+// Sends a message on the GUI thread (the caller must be on it): the attached
+// object's WindowProc, else the class procedure. Exceptions stop here.
+LRESULT Send(WndState* s, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CallClassProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT GenericProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp);
+// Sends WM_COMMAND (code, id) from control `s` to its parent.
+void NotifyParent(WndState* s, UINT code);
+const MSG* CurrentMessage();
+// Queues a message for a window, or for a logical thread when hwnd is null (the
+// thread's id then travels in `time`).
+bool PostMsg(const MSG& m);
+void DeliverThreadMessage(const MSG& m);
+// Offers a message to PreTranslateMessage of its target and the target's parents.
+BOOL PreTranslateWalk(MSG* pMsg);
+// Text of an exception for the error box: the layer's exception's message,
+// what() of a standard exception, or a general text.
+CString ExceptionText(std::exception_ptr e);
+// Reports an exception that escaped a handler and swallows it.
+void ReportException(std::exception_ptr e);
+
+// Set by a class procedure when a message that came from a Qt event should get
+// Qt's own handling (the control's original behaviour).
+extern thread_local bool t_wantNative;
+
+// ---- GUI thread ---------------------------------------------------------------
+bool IsGuiThread();
+void EnsureApplication();
+void RunOnGui(const std::function<void()>& fn);  // runs and waits; exceptions travel back
+void WakeGui();  // makes a waiting GUI loop look at its condition again
+
+template <class F>
+auto OnGui(F&& f) -> std::invoke_result_t<F>
+{
+    using R = std::invoke_result_t<F>;
+    if (IsGuiThread()) return f();
+    if constexpr (std::is_void_v<R>) {
+        RunOnGui([&] { f(); });
+    } else {
+        std::optional<R> r;
+        RunOnGui([&] { r.emplace(f()); });
+        return std::move(*r);
+    }
+}
+
+// Keeps windows painting and responding while the GUI thread waits for `done`.
+void PumpUntil(const std::function<bool()>& done, int timeoutMs = -1);
+
+// ---- logical user-interface threads ------------------------------------------
+DWORD CurrentLogicalThread();
+// Runs fn in the context of logical thread `id` (its language and locale).
+void WithThreadContext(DWORD id, const std::function<void()>& fn);
+void OnWindowDestroyed(WndState* s, CWnd* attached);
+// The application's message loop: runs until PostQuitMessage; returns its code.
+int RunMessageLoop();
+
+// ---- events and painting -------------------------------------------------------
+// Routes a Qt event of a window's widget to window messages; true when consumed.
+bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native);
+// Paints the invalid part of a window into its backing image (WM_ERASEBKGND, WM_PAINT).
+void PaintToBacking(WndState* s);
+// True when the window is painted by the layer (a map handles WM_PAINT, or owner draw).
+bool PaintedByLayer(WndState* s);
+// Paint event of a window painted by the layer: paints what is invalid, shows the image.
+void PaintWidget(WndState* s, QWidget* w, const QRect& r);
+// Asks the parent for the control's colours (WM_CTLCOLORxxx) and applies them.
+void ApplyCtlColor(WndState* s, QWidget* w);
+// The background colour a window's default erase uses.
+QColor EraseColor(WndState* s);
+// Destroys a window and its children and owned windows, as DestroyWindow does.
+BOOL DestroyWindowImpl(WndState* s);
+// Device context of a window's backing image, clipped to `clip` (HDC of the GDI module).
+HDC BackingDC(WndState* s, const QRect& clip);
+void ReleaseBackingDC(WndState* s, HDC dc);
+void Invalidate(WndState* s, const QRect& r, bool erase);
+UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers mods);
+int QtKeyFromVirtualKey(UINT vk);
+
+// Glue to the GDI module and other parts of this module.
+void ApplyFont(WndState* s, HFONT f, bool redraw);
+void ApplyWindowIcon(WndState* s);
+LRESULT DefaultCtlColor(UINT msg, HDC dc);
+void MarkDefaultButton(WndState* dlg, UINT id);
+void ShowSystemMenu(WndState* s, const QPoint& global);
+CWnd* NewTempWrapper(WndState* s);
+QWidget* CursorTarget();
+void LoadStaticImageByName(WndState* s);
+void ApplyStaticImage(WndState* s);
+void ApplyButtonImage(WndState* s);
+void NoteMainWindowShown(WndState* s);
+extern void (*g_modalHook)(CDialog* dlg);
+
+// Text conversions at the widget boundary.
+inline QString Q(const char* s) { return QString::fromUtf8(s ? s : ""); }
+inline CString C(const QString& s) { return CString(s.toUtf8().toStdString()); }
+
+// Dialog units (fixed base units: 1 unit = 1.5 px across, 1.625 px down).
+int DluToPxX(int x);
+int DluToPxY(int y);
+
+// Copies text into a caller's buffer as GetWindowText does; returns bytes copied.
+int CopyOut(const CString& s, LPTSTR buf, int max);
+
+// Language of the calling thread: true for Italian.
+bool ItalianUI();
+
+}  // namespace vafx

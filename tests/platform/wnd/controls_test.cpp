@@ -1,0 +1,170 @@
+// Controls through their methods and their messages: list box selection,
+// combo box, progress bar, edit limits, owner-drawn buttons.
+#include "testing/testdriver.h"
+#include "data/resource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the notifications a control sends to its dialog.
+class CCountingDlg : public CDialog {
+public:
+    CCountingDlg() : CDialog(IDD_FORM) {}
+    int selChanges = 0;
+    int nameChanges = 0;
+
+protected:
+    void OnSelChange() { ++selChanges; }
+    void OnNameChange() { ++nameChanges; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingDlg, CDialog)
+    ON_LBN_SELCHANGE(IDC_LIST, &CCountingDlg::OnSelChange)
+    ON_EN_CHANGE(IDC_NAME, &CCountingDlg::OnNameChange)
+END_MESSAGE_MAP()
+
+struct ControlsTest : ::testing::Test {
+    CCountingDlg dlg;
+    void SetUp() override
+    {
+        TestDriver::SetLanguage(1040);
+        ASSERT_TRUE(dlg.Create(IDD_FORM));
+        dlg.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override { dlg.DestroyWindow(); }
+    template <class T> T* Item(int id) { return static_cast<T*>(dlg.GetDlgItem(id)); }
+};
+
+TEST_F(ControlsTest, ExtendedListBoxSelection)
+{
+    CListBox* lb = Item<CListBox>(IDC_LIST);
+    for (const char* s : {"alfa", "beta", "gamma", "delta", "epsilon"}) lb->AddString(s);
+    lb->SetItemData(2, 0xBEEF);
+
+    EXPECT_EQ(lb->SetSel(-1, TRUE), 0);
+    EXPECT_EQ(lb->GetSelCount(), 5);
+    EXPECT_EQ(lb->SetSel(-1, FALSE), 0);
+    EXPECT_EQ(lb->SendMessage(LB_GETSELCOUNT), 0);
+    lb->SelItemRange(TRUE, 1, 3);
+    int items[8] = {0};
+    ASSERT_EQ(lb->GetSelItems(8, items), 3);
+    EXPECT_EQ(items[0], 1);
+    EXPECT_EQ(items[2], 3);
+    EXPECT_EQ(lb->SetCurSel(0), LB_ERR);  // single-selection call on a multiple-selection list
+    EXPECT_EQ(lb->GetItemData(2), 0xBEEFu);
+    EXPECT_EQ(dlg.selChanges, 0);         // what the program does is not notified
+
+    EXPECT_EQ(lb->FindStringExact(-1, "GAMMA"), 2);
+    EXPECT_EQ(lb->FindString(2, "al"), 0);  // wraps around
+    EXPECT_EQ(lb->FindStringExact(-1, "gam"), LB_ERR);
+    CString text;
+    lb->GetText(4, text);
+    EXPECT_STREQ(text, "epsilon");
+    EXPECT_EQ(lb->GetTextLen(9), LB_ERR);
+    EXPECT_EQ(lb->DeleteString(0), 4);
+    EXPECT_EQ(lb->GetCount(), 4);
+}
+
+TEST_F(ControlsTest, ComboBoxMessages)
+{
+    CComboBox* cb = Item<CComboBox>(IDC_COMBO);
+    cb->AddString("uno");
+    cb->AddString("due");
+    cb->InsertString(0, "zero");
+    EXPECT_EQ(cb->GetCount(), 3);
+    EXPECT_EQ(cb->GetCurSel(), CB_ERR);
+    EXPECT_EQ(cb->SelectString(-1, "DU"), 2);
+    EXPECT_EQ(cb->GetCurSel(), 2);
+    char buf[16];
+    EXPECT_EQ(cb->GetLBText(1, buf), 3);
+    EXPECT_STREQ(buf, "uno");
+    EXPECT_EQ(cb->FindStringExact(-1, "ZERO"), 0);
+    EXPECT_EQ(cb->SetCurSel(7), CB_ERR);
+    EXPECT_EQ(cb->GetCurSel(), CB_ERR);
+}
+
+TEST_F(ControlsTest, ProgressBarRangesAndSteps)
+{
+    CProgressCtrl* pb = Item<CProgressCtrl>(IDC_PROGRESS);
+    // PBM_SETRANGE carries 16-bit bounds: a total of 65536 or more wraps.
+    pb->SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 70000));
+    int lo, hi;
+    pb->GetRange(lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 70000 - 65536);
+    pb->SetRange32(0, 10);
+    pb->SetPos(0);
+    EXPECT_EQ(pb->SetStep(4), 10);
+    pb->StepIt();
+    pb->StepIt();
+    EXPECT_EQ(pb->GetPos(), 8);
+    EXPECT_EQ(pb->StepIt(), 8);
+    EXPECT_EQ(pb->GetPos(), 2);  // past the end it starts over
+    EXPECT_EQ(pb->SetPos(99), 2);
+    EXPECT_EQ(pb->GetPos(), 10);
+}
+
+TEST_F(ControlsTest, EditLimitsCountCharactersAndReportChanges)
+{
+    CEdit* ed = Item<CEdit>(IDC_NAME);
+    int before = dlg.nameChanges;
+    ed->SetWindowText("abc");
+    EXPECT_EQ(dlg.nameChanges, before + 1);
+    ed->LimitText(5);
+    ed->SetWindowText("");
+    TestDriver::TypeText(ed, "\xC3\xA0\xC3\xA8\xC3\xAC\xC3\xB2\xC3\xB9\xC3\xA9");  // six accented letters
+    CString t;
+    ed->GetWindowText(t);
+    EXPECT_STREQ(t, "\xC3\xA0\xC3\xA8\xC3\xAC\xC3\xB2\xC3\xB9");
+    // The limit is for typing: the program's own text stays whole.
+    ed->SetWindowText("hello world");
+    ed->GetWindowText(t);
+    EXPECT_STREQ(t, "hello world");
+    ed->SetSel(0, 5);
+    ed->ReplaceSel("HI");
+    int a, b;
+    ed->GetSel(a, b);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 2);
+    ed->GetWindowText(t);
+    EXPECT_STREQ(t, "HI world");
+}
+
+class CDrawButton : public CButton {
+public:
+    std::vector<UINT> states;
+    std::vector<UINT> kinds;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override
+    {
+        states.push_back(dis->itemState);
+        kinds.push_back(dis->CtlType | (dis->itemAction << 8));
+    }
+};
+
+TEST_F(ControlsTest, OwnerDrawButtonDrawsItselfWithItsStates)
+{
+    CDrawButton btn;
+    ASSERT_TRUE(btn.SubclassDlgItem(IDC_DRAW, &dlg));
+    btn.RedrawWindow();
+    ASSERT_FALSE(btn.states.empty());
+    EXPECT_EQ(btn.kinds.back(), (UINT)(ODT_BUTTON | (ODA_DRAWENTIRE << 8)));
+    EXPECT_EQ(btn.states.back() & (ODS_SELECTED | ODS_DISABLED), 0u);
+
+    btn.SetState(TRUE);
+    btn.RedrawWindow();
+    EXPECT_TRUE(btn.states.back() & ODS_SELECTED);
+    btn.SetState(FALSE);
+
+    btn.SetFocus();
+    btn.RedrawWindow();
+    EXPECT_TRUE(btn.states.back() & ODS_FOCUS);
+
+    btn.EnableWindow(FALSE);
+    btn.RedrawWindow();
+    EXPECT_TRUE(btn.states.back() & ODS_DISABLED);
+    btn.UnsubclassWindow();
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Threads: workers driving controls through the GUI thread, message boxes from
+// workers, user-interface threads with their own language that end with their
+// window, timers, and the GUI thread waiting for a lock a worker holds.
+#include "testing/testdriver.h"
+#include "data/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+class CWorkDlg : public CDialog {
+public:
+    CWorkDlg() : CDialog(IDD_FORM) {}
+    DWORD handlerThread = 0;
+    WPARAM gotW = 0;
+    int ticks = 0;
+
+protected:
+    LRESULT OnWorkerMessage(WPARAM w, LPARAM)
+    {
+        handlerThread = GetCurrentThreadId();
+        gotW = w;
+        return 99;
+    }
+    void OnTimer(UINT_PTR id)
+    {
+        if (id == 5) ++ticks;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWorkDlg, CDialog)
+    ON_MESSAGE(2024, &CWorkDlg::OnWorkerMessage)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+struct WorkerArgs {
+    CWorkDlg* dlg;
+    LRESULT sent = 0;
+    int boxAnswer = 0;
+    CCriticalSection* lock = nullptr;
+};
+
+UINT FillList(LPVOID p)
+{
+    auto* a = static_cast<WorkerArgs*>(p);
+    SetThreadUILanguage(1040);
+    auto* lb = static_cast<CListBox*>(a->dlg->GetDlgItem(IDC_LIST));
+    for (int i = 0; i < 50; ++i) {
+        CString s;
+        s.Format("riga %d", i);
+        lb->AddString(s);
+    }
+    a->dlg->GetDlgItem(IDC_NAME)->EnableWindow(FALSE);
+    a->sent = ::SendMessage(a->dlg->GetSafeHwnd(), 2024, 11, 0);
+    a->boxAnswer = AfxMessageBox("Continuare?", MB_YESNO | MB_ICONQUESTION);
+    return 17;
+}
+
+TEST(ThreadsTest, AWorkerDrivesControlsThroughTheGuiThread)
+{
+    CWorkDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    WorkerArgs args{&dlg};
+    TestDriver::AnswerMessageBoxes({IDNO});
+    CWinThread* t = AfxBeginThread(FillList, &args, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(t, nullptr);
+    t->m_bAutoDelete = FALSE;
+    t->ResumeThread();
+    ASSERT_EQ(WaitForSingleObject(t->m_hThread, 20000), (DWORD)WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(t->m_hThread, &code));
+    EXPECT_EQ(code, 17u);
+    delete t;
+
+    EXPECT_EQ(static_cast<CListBox*>(dlg.GetDlgItem(IDC_LIST))->GetCount(), 50);
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_NAME)->IsWindowEnabled());
+    EXPECT_EQ(args.sent, 99);
+    EXPECT_EQ(dlg.gotW, 11u);
+    EXPECT_EQ(dlg.handlerThread, GetCurrentThreadId());  // the handler ran on the GUI thread
+    EXPECT_EQ(args.boxAnswer, IDNO);
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_STREQ(TestDriver::MessageBoxes()[0].text, "Continuare?");
+    EXPECT_STREQ(TestDriver::MessageBoxes()[0].caption, AfxGetAppName());
+    dlg.DestroyWindow();
+}
+
+UINT HoldLockAndCallGui(LPVOID p)
+{
+    auto* a = static_cast<WorkerArgs*>(p);
+    CSingleLock hold(a->lock, TRUE);
+    Sleep(100);
+    a->sent = a->dlg->SendMessage(2024, 1, 0);
+    return 0;
+}
+
+TEST(ThreadsTest, TheGuiThreadWaitsForALockWithoutBlockingTheHolder)
+{
+    CWorkDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    CCriticalSection cs;
+    WorkerArgs args{&dlg};
+    args.lock = &cs;
+    CWinThread* t = AfxBeginThread(HoldLockAndCallGui, &args, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    t->m_bAutoDelete = FALSE;
+    t->ResumeThread();
+    Sleep(30);  // the worker holds the lock now
+    ASSERT_TRUE(cs.Lock(20000));
+    cs.Unlock();
+    EXPECT_EQ(WaitForSingleObject(t->m_hThread, 20000), (DWORD)WAIT_OBJECT_0);
+    EXPECT_EQ(args.sent, 99);
+    delete t;
+    dlg.DestroyWindow();
+}
+
+TEST(ThreadsTest, TimersTickThroughTheMapUntilKilled)
+{
+    CWorkDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    dlg.SetTimer(5, 20, nullptr);
+    Sleep(200);  // the GUI thread's sleep keeps timers running
+    EXPECT_GE(dlg.ticks, 3);
+    EXPECT_TRUE(dlg.KillTimer(5));
+    int seen = dlg.ticks;
+    TestDriver::Pump(100);
+    EXPECT_EQ(dlg.ticks, seen);
+    EXPECT_FALSE(dlg.KillTimer(5));
+    dlg.DestroyWindow();
+}
+
+// A user-interface thread hosting one modeless dialog.
+std::atomic<int> g_exits{0};
+std::atomic<LANGID> g_langInHandler{0};
+std::atomic<LPARAM> g_threadMessage{0};
+
+class CToolDlg : public CDialog {
+public:
+    CToolDlg() : CDialog(IDD_FORM) {}
+
+protected:
+    LRESULT OnAsk(WPARAM, LPARAM)
+    {
+        g_langInHandler = GetThreadUILanguage();
+        return 1;
+    }
+    void PostNcDestroy() override { delete this; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CToolDlg, CDialog)
+    ON_MESSAGE(3024, &CToolDlg::OnAsk)
+END_MESSAGE_MAP()
+
+class CToolThread : public CWinThread {
+    DECLARE_DYNCREATE(CToolThread)
+public:
+    BOOL InitInstance() override
+    {
+        SetThreadUILanguage(1040);
+        auto* dlg = new CToolDlg;
+        dlg->Create(IDD_FORM);
+        m_pMainWnd = dlg;
+        return TRUE;
+    }
+    int ExitInstance() override
+    {
+        ++g_exits;
+        return 5;
+    }
+
+protected:
+    void OnPing(WPARAM, LPARAM l) { g_threadMessage = l; }
+    DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CToolThread, CWinThread)
+
+BEGIN_MESSAGE_MAP(CToolThread, CWinThread)
+    ON_THREAD_MESSAGE(WM_APP + 1, &CToolThread::OnPing)
+END_MESSAGE_MAP()
+
+TEST(ThreadsTest, AUserInterfaceThreadKeepsItsLanguageAndEndsWithItsWindow)
+{
+    g_exits = 0;
+    TestDriver::SetLanguage(1033);
+    CWinThread* t = AfxBeginThread(RUNTIME_CLASS(CToolThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(t, nullptr);
+    t->m_bAutoDelete = FALSE;
+    t->ResumeThread();
+    ASSERT_TRUE(TestDriver::PumpUntil([&] { return t->m_pMainWnd != nullptr; }));
+    CWnd* main = t->m_pMainWnd;
+
+    CString caption;
+    main->GetWindowText(caption);
+    EXPECT_STREQ(caption, "Modulo");             // made in the thread's language
+    EXPECT_EQ(GetThreadUILanguage(), 1033);      // the test's own language is untouched
+    main->SendMessage(3024);
+    EXPECT_EQ(g_langInHandler.load(), 1040);     // its windows' handlers run in its language
+    EXPECT_EQ(GetThreadUILanguage(), 1033);
+
+    ASSERT_TRUE(t->PostThreadMessage(WM_APP + 1, 0, 77));
+    ASSERT_TRUE(TestDriver::PumpUntil([] { return g_threadMessage.load() == 77; }));
+
+    main->DestroyWindow();
+    ASSERT_EQ(WaitForSingleObject(t->m_hThread, 10000), (DWORD)WAIT_OBJECT_0);
+    EXPECT_EQ(g_exits.load(), 1);
+    DWORD code = 0;
+    GetExitCodeThread(t->m_hThread, &code);
+    EXPECT_EQ(code, 5u);
+    EXPECT_EQ(t->m_pMainWnd, nullptr);
+    delete t;
+}
+
+}  // namespace
