@@ -5,5 +5,8 @@
 
 int main(int argc, char* argv[])
 {
+    // theApp lives in the editor's library: taking its address here links it in.
+    CWinApp* volatile app = &theApp;
+    (void)app;
     return AfxWinMain(argc, argv);
 }

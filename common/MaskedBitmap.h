@@ -1,0 +1,16 @@
+// A bitmap that draws itself opaque or with one colour left transparent.
+#pragma once
+
+#include "vafx.h"
+
+class CMaskedBitmap : public CBitmap {
+public:
+    CMaskedBitmap() = default;
+    ~CMaskedBitmap() override = default;
+
+    // Copies the whole bitmap to (x, y) of the target.
+    void Draw(CDC* pDC, int x, int y);
+    // Draws the bitmap at (x, y); where it has the colour `transparent` the target keeps
+    // what it holds. The target is written once.
+    void DrawTransparent(CDC* pDC, int x, int y, COLORREF transparent);
+};

@@ -1,0 +1,155 @@
+// The editor's main window: the open printer database as three lists (categories,
+// elements, values), the buttons of every operation, and the state they share.
+#pragma once
+
+#include "stdafx.h"
+#include "resource.h"
+#include "IconButton.h"
+#include "PreviewRect.h"
+#include "ProductTargetFunctions.h"
+
+#if __has_include("kits/shadebutton.h")
+#include "kits/shadebutton.h"
+#else
+// Stand-in until the shaded-button kit is part of the layer: a plain push button.
+class CxShadeButton : public CButton {
+public:
+    void SetShade(UINT, BYTE, BYTE, BYTE, COLORREF) {}
+};
+#endif
+
+class CHaldurArmDlg : public CDialog {
+public:
+    explicit CHaldurArmDlg(CWnd* pParent = nullptr);
+    ~CHaldurArmDlg() override;
+
+    enum { IDD = IDD_HALDURARM_DIALOG };
+
+    // The integrity level (0 to 5, only 5 is accepted) of the database open on m_db.
+    int ValidateDatabase();
+
+    CProductTargetFunctions m_targetFunctions;  // model catalogue and text conversion
+
+    // ---- controls ----
+    CEdit m_editDbVersion;
+    CIconButton m_btnScrollText;
+    CIconButton m_btnEthernet;
+    CEdit m_editPrinterName;
+    CStatic m_stPrinterName;
+    CxShadeButton m_btnChange;
+    CIconButton m_btnZeroings;
+    CIconButton m_btnNewDatabase;
+    CPreviewRect m_preview;
+    CIconButton m_btnHelp;
+    CxShadeButton m_btnSaveDisk;
+    CEdit m_editStatus;
+    CIconButton m_btnRefresh;
+    CProgressCtrl m_progress2;
+    CxShadeButton m_btnStop;
+    CProgressCtrl m_progress;
+    CxShadeButton m_btnSavePrinter;
+    CxShadeButton m_btnOpenDefault;
+    CxShadeButton m_btnExportCategory;
+    CxShadeButton m_btnExportDatabase;
+    CxShadeButton m_btnOpenDisk;
+    CxShadeButton m_btnOpenPrinter;
+    CIconButton m_btnOptions;
+    CIconButton m_btnDelete;
+    CIconButton m_btnModify;
+    CIconButton m_btnCopy;
+    CIconButton m_btnSearch;
+    CIconButton m_btnLogos;
+    CIconButton m_btnInsert;
+    CListBox m_lbIds;
+    CListBox m_lbValues;
+    CListBox m_lbElements;
+    CListBox m_lbCategories;
+
+    // ---- the current element and its row ----
+    CString m_strTable;
+    CString m_strSearchColumn;
+    CString* m_pRow = nullptr;
+    CString* m_pColumns = nullptr;
+
+    // ---- lookup arrays lent to the element dialogs ----
+    CString* m_pCompanyNames = nullptr;
+    CString* m_pCompanyIds = nullptr;
+    CString* m_pTaxNames = nullptr;
+    CString* m_pTaxIds = nullptr;
+    CString* m_pUnitNames = nullptr;
+    CString* m_pUnitIds = nullptr;
+    CString* m_pDeptGroupNames = nullptr;
+    CString* m_pDeptGroupIds = nullptr;
+    CString* m_pRoundingNames = nullptr;
+    CString* m_pRoundingIds = nullptr;
+    CString* m_pDepartmentNames = nullptr;
+    CString* m_pDepartmentIds = nullptr;
+    CString* m_pTaxGroupNames = nullptr;
+    CString* m_pTaxGroupIds = nullptr;
+    CString* m_pRemotePrinterNames = nullptr;
+    CString* m_pRemotePrinterIds = nullptr;
+    int m_nColumns = 0;
+    int m_bRowChanged = 0;
+    int m_nCompanyCount = 0;
+    int m_nTaxCount = 0;
+    int m_nUnitCount = 0;
+    int m_nDeptGroupCount = 0;
+    int m_nRoundingCount = 0;
+    int m_nDepartmentCount = 0;
+    int m_nTaxGroupCount = 0;
+    int m_nRemotePrinterCount = 0;
+
+    // ---- texts of edits 1119, 1122, 1125 ----
+    CString m_strDbName;
+    CString m_strStatus;
+    CString m_strModelName;
+
+    HICON m_hIcon = nullptr;
+    LOGFONT m_lfButton;
+    CFont m_fontButton;
+    int m_bModified = 0;          // the open database has unsaved changes
+    CString m_strSourcePath;  // the file last opened from disk or dropped
+    CString m_strBlinkText;
+    int m_bNewStatus = 0;
+    CString m_strSaveAsName;
+    int m_nDbVersion = 0;
+    CString m_strSearchValue;
+    int m_bAppendValues = 0;
+    CString m_strWorkFile;
+    int m_bModify = 0;
+    int m_nElements = 0;
+    CString* m_pElementIds = nullptr;
+    int m_nCategory = 0;
+    CString m_strWorkPath;
+    CppSQLite3DB m_db;  // the connection to the working copy
+
+    // ---- long operations ----
+    CWinThread* m_pWorker = nullptr;
+    int m_bStop = 0;
+    int m_bSavedEnabled[17] = {};
+    CCriticalSection m_lock;
+
+    int m_nExportPart = 0;
+
+    // ---- _Visibility columns ----
+    CString* m_pVisTables = nullptr;
+    CString* m_pVisApplicability = nullptr;
+    CString* m_pVisTaxation = nullptr;
+    int m_nVisCount = 0;
+
+    char* m_pszProbeError = nullptr;
+    CString m_strNewDbPath;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    DECLARE_MESSAGE_MAP()
+};
