@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -140,4 +141,11 @@ TEST(HaldurApp, OlderSystemsGetTheThreadLocaleNewerOnesTheInterfaceLanguage)
             EXPECT_NE(ui, kItalian) << c.major << "." << c.minor;
         }
     }
+}
+
+TEST(HaldurApp, ProgramDirectoryIsTheProgramsFolderWithoutTrailingBackslash)
+{
+    const std::string folder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
+    EXPECT_EQ(GetProgramDirectory(), VafxWindowsPath(folder));
+    EXPECT_NE(GetProgramDirectory().Right(1), "\\");
 }

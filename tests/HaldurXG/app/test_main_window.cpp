@@ -35,7 +35,8 @@ TEST(MainWindow, StartsWithOnlyTheOpenCreateHelpAndCloseButtonsAndIgnoresEnterBu
     theApp.SetThreadLanguage();
 
     std::map<int, bool> enabled, visible;
-    CString openCaption, title;
+    CString openCaption, title, aboutItem;
+    UINT lastItemId = 0, separatorId = 1;
     bool openAfterEnter = false;
     TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& dlg) {
         for (int id : kButtons)
@@ -46,6 +47,12 @@ TEST(MainWindow, StartsWithOnlyTheOpenCreateHelpAndCloseButtonsAndIgnoresEnterBu
             visible[id] = dlg.GetDlgItem(id)->IsWindowVisible() != FALSE;
         openCaption = TestDriver::GetText(&dlg, 1093);
         dlg.GetWindowText(title);
+        if (CMenu* menu = dlg.GetSystemMenu(FALSE)) {
+            const int count = menu->GetMenuItemCount();
+            lastItemId = menu->GetMenuItemID(count - 1);
+            separatorId = menu->GetMenuItemID(count - 2);
+            menu->GetMenuString(count - 1, aboutItem, MF_BYPOSITION);
+        }
 
         // Enter, from a list and from the default button, leaves the window open.
         dlg.GetDlgItem(1005)->SetFocus();
@@ -74,4 +81,8 @@ TEST(MainWindow, StartsWithOnlyTheOpenCreateHelpAndCloseButtonsAndIgnoresEnterBu
         EXPECT_TRUE(visible[id]) << "control " << id;
     EXPECT_EQ(openCaption, "Apri Database della Stampante");
     EXPECT_EQ(title, "Razaza DU");
+    // "About" follows a separator in the window's menu.
+    EXPECT_EQ(lastItemId, (UINT)IDM_ABOUTBOX);
+    EXPECT_EQ(separatorId, 0u);
+    EXPECT_EQ(aboutItem, "Informazioni su Razaza DU...");
 }
