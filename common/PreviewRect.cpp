@@ -91,11 +91,8 @@ void CPreviewRect::RebuildFitted(int cx, int cy)
     m_pFitted = m_pBitmap ? MakeFittedCopy(m_pBitmap, cx, cy) : nullptr;
 }
 
-void CPreviewRect::LoadFromResource(UINT id)
+void CPreviewRect::ShowSource(HBITMAP hBitmap)
 {
-    Clear(FALSE);
-    HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_BITMAP);
-    HBITMAP hBitmap = ::LoadBitmap(hInst, MAKEINTRESOURCE(id));
     if (hBitmap) {
         m_pBitmap = new CBitmap;
         m_pBitmap->Attach(hBitmap);
@@ -106,19 +103,17 @@ void CPreviewRect::LoadFromResource(UINT id)
     Redraw();
 }
 
+void CPreviewRect::LoadFromResource(UINT id)
+{
+    Clear(FALSE);
+    HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_BITMAP);
+    ShowSource(::LoadBitmap(hInst, MAKEINTRESOURCE(id)));
+}
+
 void CPreviewRect::LoadFromFile(const CString& path)
 {
     Clear(FALSE);
-    HBITMAP hBitmap = (HBITMAP)::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0,
-                                            LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-    if (hBitmap) {
-        m_pBitmap = new CBitmap;
-        m_pBitmap->Attach(hBitmap);
-        CRect rc;
-        GetClientRect(&rc);
-        RebuildFitted(rc.Width(), rc.Height());
-    }
-    Redraw();
+    ShowSource((HBITMAP)::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
 }
 
 void CPreviewRect::LimitBitmapSize(int cx, int cy)

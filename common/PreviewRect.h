@@ -31,6 +31,8 @@ protected:
     // A new bitmap holding `source` fitted into cx x cy; nullptr on any failure.
     CBitmap* MakeFittedCopy(CBitmap* source, int cx, int cy);
     void RebuildFitted(int cx, int cy);
+    // Makes a loaded bitmap (or none) the source, fits it and redraws.
+    void ShowSource(HBITMAP hBitmap);
 
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT type, int cx, int cy);
