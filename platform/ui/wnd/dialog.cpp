@@ -76,8 +76,10 @@ BOOL CDialog::CreateFromTemplate(const vres::DialogTemplate* t, CWnd* pParentWnd
     if (!t) return FALSE;
     return OnGui([&]() -> BOOL {
         EnsureApplication();
-        HWND owner = OwnerFor(pParentWnd, this);
+        HWND owner = m_bAsChild && pParentWnd ? pParentWnd->GetSafeHwnd() : OwnerFor(pParentWnd, this);
         DWORD style = t->style & ~(DWORD)WS_VISIBLE;
+        if (m_bAsChild)
+            style = (style & ~(DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DISABLED | WS_THICKFRAME)) | WS_CHILD;
         bool child = (style & WS_CHILD) != 0;
         if (child && !owner) return FALSE;
         QRect r(0, 0, DluToPxX(t->cx), DluToPxY(t->cy));
@@ -273,7 +275,8 @@ BOOL CDialog::IsDialogKey(MSG* pMsg)
     }
     // Enter: a focused push button is pressed, otherwise the default button.
     if ((code & DLGC_BUTTON) && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && pMsg->hwnd != m_hWnd) {
-        ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(pMsg->hwnd), BN_CLICKED), reinterpret_cast<LPARAM>(pMsg->hwnd));
+        ::SendMessage(::GetParent(pMsg->hwnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(pMsg->hwnd), BN_CLICKED),
+                      reinterpret_cast<LPARAM>(pMsg->hwnd));
         return TRUE;
     }
     UINT defId = LOWORD(GetDefID());

@@ -8,6 +8,8 @@
 class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)
     DECLARE_MESSAGE_MAP()
+    friend class CPropertySheet;
+
 public:
     CDialog();
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
@@ -56,6 +58,7 @@ protected:
     const vres::DialogTemplate* FindTemplate() const;
 
     const vres::DialogTemplate* m_pIndirect = nullptr;
+    bool m_bAsChild = false;  // a page inside a property sheet
     int m_nModalResult = -1;
     BOOL m_bModal = FALSE;
     bool m_bEnded = false;

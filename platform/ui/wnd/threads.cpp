@@ -309,6 +309,8 @@ static UINT RunWorker(CWinThread* t)
 
 BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT, LPSECURITY_ATTRIBUTES)
 {
+    // The GUI thread is the one that starts threads first, if nothing made it earlier.
+    if (IsGuiThread()) EnsureApplication();
     auto* obj = new ThreadObject;
     obj->released = !(dwCreateFlags & CREATE_SUSPENDED);
     obj->suspendCount = obj->released ? 0 : 1;
@@ -316,7 +318,6 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT, LPSECURITY_ATTRIBUTES)
     std::shared_ptr<WaitState> st = obj->state;
     if (!m_pfnThreadProc) {
         // A user-interface thread: a logical thread on the GUI thread.
-        EnsureApplication();
         auto* c = new ThreadContext;
         c->id = g_nextLogicalId++;
         c->thread = this;

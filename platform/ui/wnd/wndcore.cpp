@@ -225,7 +225,7 @@ void EnsureApplication()
 
 void RunOnGui(const std::function<void()>& fn)
 {
-    if (IsGuiThread()) {
+    if (IsGuiThread() || !g_invoker) {
         fn();
         return;
     }

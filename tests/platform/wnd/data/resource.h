@@ -14,3 +14,7 @@
 #define IDC_PROGRESS 1010
 #define IDC_CANVAS 1011
 #define IDC_NOTE 1012
+#define IDD_PAGE1 102
+#define IDD_PAGE2 103
+#define IDD_PAGE3 104
+#define IDC_PAGE_EDIT 1020
