@@ -3,3 +3,4 @@
 
 #include "core/core.h"
 #include "kits/fileoperation.h"
+#include "kits/shadebutton.h"
