@@ -1,0 +1,113 @@
+// File dialogs as the test driver answers them, dropped files, window pictures.
+#include "testing/testdriver.h"
+#include "data/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+
+#include "ui/wnd/testhooks.h"
+
+namespace {
+
+struct CommonTest : ::testing::Test {
+    QTemporaryDir dir;
+    void SetUp() override { TestDriver::SetLanguage(1040); }
+    CString Dir() const { return CString(dir.path().toStdString()); }
+};
+
+TEST_F(CommonTest, SaveDialogAddsTheExtensionAndAsksBeforeReplacing)
+{
+    QFile existing(dir.filePath("report.txt"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    CString initial = Dir();
+    CFileDialog dlg(FALSE, "txt", "report", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST,
+                    "Testo|*.txt|Tutti i file|*.*||");
+    dlg.m_ofn.lpstrInitialDir = initial;
+    TestDriver::AnswerFileDialogs({"report", "nuovo"});
+    TestDriver::AnswerMessageBoxes({IDNO});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_STREQ(dlg.GetFileName(), "nuovo.txt");
+    EXPECT_STREQ(dlg.GetFileExt(), "txt");
+    EXPECT_STREQ(dlg.GetFileTitle(), "nuovo");
+    EXPECT_EQ(VafxHostPath(dlg.GetFolderPath()), dir.path().toStdString());
+    ASSERT_EQ(TestDriver::FileDialogs().size(), 2u);
+    EXPECT_STREQ(TestDriver::FileDialogs()[0].filter, "Testo|*.txt|Tutti i file|*.*||");
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);  // only the replace question: a save ignores "must exist"
+    EXPECT_NE(TestDriver::MessageBoxes()[0].text.Find("esiste gi"), -1);
+}
+
+TEST_F(CommonTest, OpenDialogRefusesAMissingFile)
+{
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, "Database|*.db||");
+    CString missing = Dir() + "/manca.db";
+    TestDriver::AnswerFileDialogs({missing, ""});
+    TestDriver::AnswerMessageBoxes({IDOK});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_NE(TestDriver::MessageBoxes()[0].text.Find("File non trovato"), -1);
+}
+
+class CDropDlg : public CDialog {
+public:
+    CDropDlg() : CDialog(IDD_FORM) {}
+    std::vector<CString> files;
+
+protected:
+    void OnDropFiles(HDROP hDrop)
+    {
+        UINT n = DragQueryFile(hDrop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            char buf[MAX_PATH];
+            DragQueryFile(hDrop, i, buf, MAX_PATH);
+            files.push_back(buf);
+        }
+        DragFinish(hDrop);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDropDlg, CDialog)
+    ON_WM_DROPFILES()
+END_MESSAGE_MAP()
+
+TEST_F(CommonTest, DroppedLocalFilesReachOnDropFiles)
+{
+    CDropDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    dlg.DragAcceptFiles();
+    dlg.ShowWindow(SW_SHOW);
+    QWidget* w = vafx::WidgetOf(dlg.GetSafeHwnd());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/a.db"), QUrl::fromLocalFile("/tmp/b c.db")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &drop);
+    ASSERT_EQ(dlg.files.size(), 2u);
+    EXPECT_STREQ(dlg.files[1], "/tmp/b c.db");
+    dlg.DestroyWindow();
+}
+
+TEST_F(CommonTest, AWindowIsSavedAsAPicture)
+{
+    CDialog dlg(IDD_PLAIN);
+    ASSERT_TRUE(dlg.Create(IDD_PLAIN));
+    dlg.ShowWindow(SW_SHOW);
+    QString png = dir.filePath("plain.png");
+    ASSERT_TRUE(TestDriver::SaveWindow(&dlg, png.toUtf8().constData()));
+    QImage img(png);
+    EXPECT_EQ(img.size(), QSize(150, 65));
+    dlg.DestroyWindow();
+}
+
+}  // namespace
