@@ -802,83 +802,159 @@ static QWidget* CreateListBox(WndState* s, QWidget* parent)
     return l;
 }
 
-static int FindItem(QListWidget* l, QComboBox* c, int start, const QString& s, bool exact)
-{
-    int n = l ? l->count() : c->count();
-    if (n == 0) return -1;
-    int from = (start < -1 || start >= n) ? 0 : start + 1;
-    for (int k = 0; k < n; ++k) {
-        int i = (from + k) % n;
-        QString t = l ? l->item(i)->text() : c->itemText(i);
-        if (exact ? CompareNoCase(t, s) == 0 : t.startsWith(s, Qt::CaseInsensitive)) return i;
+// The items of a list box or of a combo box's list, and the messages both
+// controls answer alike (LB_ADDSTRING and CB_ADDSTRING ...).
+struct ItemList {
+    QListWidget* l = nullptr;
+    QComboBox* c = nullptr;
+    int Count() const { return l ? l->count() : c->count(); }
+    QString Text(int i) const { return l ? l->item(i)->text() : c->itemText(i); }
+    qulonglong Data(int i) const { return (l ? l->item(i)->data(Qt::UserRole) : c->itemData(i)).toULongLong(); }
+    void SetData(int i, qulonglong v)
+    {
+        if (l) l->item(i)->setData(Qt::UserRole, QVariant::fromValue(v));
+        else c->setItemData(i, QVariant::fromValue(v));
     }
-    return -1;
+    void Insert(int at, const QString& t)
+    {
+        if (l) {
+            auto* item = new QListWidgetItem(t);
+            item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(0));
+            l->insertItem(at, item);
+            return;
+        }
+        QString edit = c->isEditable() ? c->currentText() : QString();
+        int cur = c->currentIndex();
+        c->insertItem(at, t, QVariant::fromValue<qulonglong>(0));
+        // Adding an item never selects it.
+        if (cur < 0) c->setCurrentIndex(-1);
+        if (c->isEditable()) c->setEditText(edit);
+    }
+    void Remove(int i)
+    {
+        if (l) delete l->takeItem(i);
+        else c->removeItem(i);
+    }
+    // Windows' search: after `start` (-1: from the top), wrapping, without regard to case.
+    int Find(int start, const QString& s, bool exact) const
+    {
+        int n = Count();
+        int from = (start < -1 || start >= n) ? 0 : start + 1;
+        for (int k = 0; k < n; ++k) {
+            int i = (from + k) % n;
+            QString t = Text(i);
+            if (exact ? CompareNoCase(t, s) == 0 : t.startsWith(s, Qt::CaseInsensitive)) return i;
+        }
+        return -1;
+    }
+    int SortedPosition(const QString& s) const
+    {
+        int lo = 0, hi = Count();
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (CompareNoCase(Text(mid), s) <= 0) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    }
+};
+
+struct QuietScope {
+    WndState* s;
+    explicit QuietScope(WndState* st) : s(st) { ++s->quiet; }
+    ~QuietScope() { --s->quiet; }
+};
+
+enum ItemOp { kAdd, kInsert, kDelete, kGetText, kGetTextLen, kGetData, kSetData, kFind, kFindExact, kNotItemOp };
+
+// Answers an item message; -1 (LB_ERR, CB_ERR) for a bad index.
+static LRESULT ItemMessage(WndState* s, ItemList items, ItemOp op, bool sorted, WPARAM wp, LPARAM lp)
+{
+    int n = items.Count();
+    int idx = (int)(INT_PTR)wp;
+    bool valid = idx >= 0 && idx < n;
+    switch (op) {
+    case kAdd:
+    case kInsert: {
+        QString t = Q(reinterpret_cast<const char*>(lp));
+        int at = op == kAdd ? (sorted ? items.SortedPosition(t) : n) : (idx < 0 ? n : idx);
+        if (at > n) return -1;
+        QuietScope q(s);
+        items.Insert(at, t);
+        return at;
+    }
+    case kDelete: {
+        if (!valid) return -1;
+        QuietScope q(s);
+        items.Remove(idx);
+        return items.Count();
+    }
+    case kGetText: {
+        if (!valid) return -1;
+        CString t = C(items.Text(idx));
+        if (char* buf = reinterpret_cast<char*>(lp)) memcpy(buf, (const char*)t, (size_t)t.GetLength() + 1);
+        return t.GetLength();
+    }
+    case kGetTextLen: return valid ? C(items.Text(idx)).GetLength() : -1;
+    case kGetData: return valid ? (LRESULT)items.Data(idx) : -1;
+    case kSetData:
+        if (!valid) return -1;
+        items.SetData(idx, (qulonglong)lp);
+        return 0;
+    case kFind:
+    case kFindExact: return items.Find(idx, Q(reinterpret_cast<const char*>(lp)), op == kFindExact);
+    default: return -1;
+    }
 }
 
-static int SortedPosition(QListWidget* l, QComboBox* c, const QString& s)
+static ItemOp ListItemOp(UINT msg)
 {
-    int n = l ? l->count() : c->count();
-    int lo = 0, hi = n;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        QString t = l ? l->item(mid)->text() : c->itemText(mid);
-        if (CompareNoCase(t, s) <= 0) lo = mid + 1;
-        else hi = mid;
+    switch (msg) {
+    case LB_ADDSTRING: return kAdd;
+    case LB_INSERTSTRING: return kInsert;
+    case LB_DELETESTRING: return kDelete;
+    case LB_GETTEXT: return kGetText;
+    case LB_GETTEXTLEN: return kGetTextLen;
+    case LB_GETITEMDATA: return kGetData;
+    case LB_SETITEMDATA: return kSetData;
+    case LB_FINDSTRING: return kFind;
+    case LB_FINDSTRINGEXACT: return kFindExact;
+    default: return kNotItemOp;
     }
-    return lo;
+}
+
+static ItemOp ComboItemOp(UINT msg)
+{
+    switch (msg) {
+    case CB_ADDSTRING: return kAdd;
+    case CB_INSERTSTRING: return kInsert;
+    case CB_DELETESTRING: return kDelete;
+    case CB_GETLBTEXT: return kGetText;
+    case CB_GETLBTEXTLEN: return kGetTextLen;
+    case CB_GETITEMDATA: return kGetData;
+    case CB_SETITEMDATA: return kSetData;
+    case CB_FINDSTRING: return kFind;
+    case CB_FINDSTRINGEXACT: return kFindExact;
+    default: return kNotItemOp;
+    }
 }
 
 static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
 {
     QListWidget* l = List(s);
     if (!l) return GenericProc(s, msg, wp, lp);
+    if (ItemOp op = ListItemOp(msg); op != kNotItemOp) return ItemMessage(s, ItemList{l, nullptr}, op, s->style & LBS_SORT, wp, lp);
     int n = l->count();
     int idx = (int)(INT_PTR)wp;
     auto valid = [&](int i) { return i >= 0 && i < n; };
-    struct Quiet {
-        WndState* s;
-        Quiet(WndState* st) : s(st) { ++s->quiet; }
-        ~Quiet() { --s->quiet; }
-    };
+    using Quiet = QuietScope;
     switch (msg) {
-    case LB_ADDSTRING:
-    case LB_INSERTSTRING: {
-        QString t = Q(reinterpret_cast<const char*>(lp));
-        int at;
-        if (msg == LB_ADDSTRING) at = (s->style & LBS_SORT) ? SortedPosition(l, nullptr, t) : n;
-        else at = idx < 0 ? n : idx;
-        if (at > n) return LB_ERR;
-        Quiet q(s);
-        auto* item = new QListWidgetItem(t);
-        item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(0));
-        l->insertItem(at, item);
-        return at;
-    }
-    case LB_DELETESTRING: {
-        if (!valid(idx)) return LB_ERR;
-        Quiet q(s);
-        delete l->takeItem(idx);
-        return l->count();
-    }
     case LB_RESETCONTENT: {
         Quiet q(s);
         l->clear();
         return 0;
     }
     case LB_GETCOUNT: return n;
-    case LB_GETTEXT: {
-        if (!valid(idx)) return LB_ERR;
-        CString t = C(l->item(idx)->text());
-        char* buf = reinterpret_cast<char*>(lp);
-        if (buf) memcpy(buf, (const char*)t, (size_t)t.GetLength() + 1);
-        return t.GetLength();
-    }
-    case LB_GETTEXTLEN: return valid(idx) ? C(l->item(idx)->text()).GetLength() : LB_ERR;
-    case LB_GETITEMDATA: return valid(idx) ? (LRESULT)l->item(idx)->data(Qt::UserRole).toULongLong() : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!valid(idx)) return LB_ERR;
-        l->item(idx)->setData(Qt::UserRole, QVariant::fromValue<qulonglong>((qulonglong)lp));
-        return 0;
     case LB_GETCURSEL:
         if (MultiSel(s)) return l->currentRow() >= 0 ? l->currentRow() : 0;
         for (int i = 0; i < n; ++i)
@@ -961,13 +1037,8 @@ static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         if (!valid(idx)) return LB_ERR;
         l->scrollToItem(l->item(idx), QAbstractItemView::PositionAtTop);
         return 0;
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT: {
-        int r = FindItem(l, nullptr, idx, Q(reinterpret_cast<const char*>(lp)), msg == LB_FINDSTRINGEXACT);
-        return r < 0 ? LB_ERR : r;
-    }
     case LB_SELECTSTRING: {
-        int r = FindItem(l, nullptr, idx, Q(reinterpret_cast<const char*>(lp)), false);
+        int r = ItemList{l, nullptr}.Find(idx, Q(reinterpret_cast<const char*>(lp)), false);
         if (r < 0) return LB_ERR;
         Quiet q(s);
         if (MultiSel(s)) l->item(r)->setSelected(true);
@@ -1052,37 +1123,12 @@ static LRESULT ComboProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
 {
     QComboBox* c = Combo(s);
     if (!c) return GenericProc(s, msg, wp, lp);
+    if (ItemOp op = ComboItemOp(msg); op != kNotItemOp) return ItemMessage(s, ItemList{nullptr, c}, op, s->style & CBS_SORT, wp, lp);
     int n = c->count();
     int idx = (int)(INT_PTR)wp;
     auto valid = [&](int i) { return i >= 0 && i < n; };
-    struct Quiet {
-        WndState* s;
-        Quiet(WndState* st) : s(st) { ++s->quiet; }
-        ~Quiet() { --s->quiet; }
-    };
+    using Quiet = QuietScope;
     switch (msg) {
-    case CB_ADDSTRING:
-    case CB_INSERTSTRING: {
-        QString t = Q(reinterpret_cast<const char*>(lp));
-        int at;
-        if (msg == CB_ADDSTRING) at = (s->style & CBS_SORT) ? SortedPosition(nullptr, c, t) : n;
-        else at = idx < 0 ? n : idx;
-        if (at > n) return CB_ERR;
-        Quiet q(s);
-        QString edit = c->isEditable() ? c->currentText() : QString();
-        int cur = c->currentIndex();
-        c->insertItem(at, t, QVariant::fromValue<qulonglong>(0));
-        // Adding an item never selects it.
-        if (cur < 0) c->setCurrentIndex(-1);
-        if (c->isEditable()) c->setEditText(edit);
-        return at;
-    }
-    case CB_DELETESTRING: {
-        if (!valid(idx)) return CB_ERR;
-        Quiet q(s);
-        c->removeItem(idx);
-        return c->count();
-    }
     case CB_RESETCONTENT: {
         Quiet q(s);
         c->clear();
@@ -1101,25 +1147,8 @@ static LRESULT ComboProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         c->setCurrentIndex(idx);
         return idx;
     }
-    case CB_GETLBTEXT: {
-        if (!valid(idx)) return CB_ERR;
-        CString t = C(c->itemText(idx));
-        if (char* buf = reinterpret_cast<char*>(lp)) memcpy(buf, (const char*)t, (size_t)t.GetLength() + 1);
-        return t.GetLength();
-    }
-    case CB_GETLBTEXTLEN: return valid(idx) ? C(c->itemText(idx)).GetLength() : CB_ERR;
-    case CB_GETITEMDATA: return valid(idx) ? (LRESULT)c->itemData(idx).toULongLong() : CB_ERR;
-    case CB_SETITEMDATA:
-        if (!valid(idx)) return CB_ERR;
-        c->setItemData(idx, QVariant::fromValue<qulonglong>((qulonglong)lp));
-        return 0;
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT: {
-        int r = FindItem(nullptr, c, idx, Q(reinterpret_cast<const char*>(lp)), msg == CB_FINDSTRINGEXACT);
-        return r < 0 ? CB_ERR : r;
-    }
     case CB_SELECTSTRING: {
-        int r = FindItem(nullptr, c, idx, Q(reinterpret_cast<const char*>(lp)), false);
+        int r = ItemList{nullptr, c}.Find(idx, Q(reinterpret_cast<const char*>(lp)), false);
         if (r < 0) return CB_ERR;
         Quiet q(s);
         c->setCurrentIndex(r);

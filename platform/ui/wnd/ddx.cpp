@@ -241,14 +241,20 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
     }
 }
 
-void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+// A value a control keeps itself: read with `get`, set with `set` (in WPARAM, or
+// in LPARAM with WPARAM TRUE).
+static void ExchangeByMessage(CDataExchange* pDX, int nIDC, int& value, UINT get, UINT set, bool inLParam)
 {
     HWND h = pDX->PrepareCtrl(nIDC);
     if (pDX->m_bSaveAndValidate)
-        index = (int)::SendMessage(h, CB_GETCURSEL, 0, 0);
+        value = (int)::SendMessage(h, get, 0, 0);
+    else if (inLParam)
+        ::SendMessage(h, set, TRUE, value);
     else
-        ::SendMessage(h, CB_SETCURSEL, (WPARAM)(INT_PTR)index, 0);
+        ::SendMessage(h, set, (WPARAM)(INT_PTR)value, TRUE);
 }
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) { ExchangeByMessage(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL, false); }
 
 static void ComboString(CDataExchange* pDX, int nIDC, CString& value, bool exact)
 {
@@ -265,14 +271,7 @@ static void ComboString(CDataExchange* pDX, int nIDC, CString& value, bool exact
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) { ComboString(pDX, nIDC, value, false); }
 void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) { ComboString(pDX, nIDC, value, true); }
 
-void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-        index = (int)::SendMessage(h, LB_GETCURSEL, 0, 0);
-    else
-        ::SendMessage(h, LB_SETCURSEL, (WPARAM)(INT_PTR)index, 0);
-}
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) { ExchangeByMessage(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL, false); }
 
 static void ListString(CDataExchange* pDX, int nIDC, CString& value, bool exact)
 {
@@ -294,23 +293,8 @@ static void ListString(CDataExchange* pDX, int nIDC, CString& value, bool exact)
 void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) { ListString(pDX, nIDC, value, false); }
 void DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value) { ListString(pDX, nIDC, value, true); }
 
-void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-        value = (int)::SendMessage(h, SBM_GETPOS, 0, 0);
-    else
-        ::SendMessage(h, SBM_SETPOS, (WPARAM)(INT_PTR)value, TRUE);
-}
-
-void DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-        value = (int)::SendMessage(h, TBM_GETPOS, 0, 0);
-    else
-        ::SendMessage(h, TBM_SETPOS, TRUE, value);
-}
+void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value) { ExchangeByMessage(pDX, nIDC, value, SBM_GETPOS, SBM_SETPOS, false); }
+void DDX_Slider(CDataExchange* pDX, int nIDC, int& value) { ExchangeByMessage(pDX, nIDC, value, TBM_GETPOS, TBM_SETPOS, true); }
 
 void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars)
 {

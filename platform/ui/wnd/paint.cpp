@@ -14,20 +14,6 @@ using namespace vafx;
 
 namespace vafx {
 
-static void EnsureBacking(WndState* s)
-{
-    if (!s || !s->widget) return;
-    QSize sz = s->widget->size().expandedTo(QSize(1, 1));
-    if (s->backing.size() == sz) return;
-    QImage img(sz, QImage::Format_RGB32);
-    img.fill(EraseColor(s));
-    if (!s->backing.isNull()) {
-        QPainter p(&img);
-        p.drawImage(0, 0, s->backing);
-    }
-    s->backing = img;
-}
-
 HDC BackingDC(WndState* s, const QRect& clip)
 {
     if (!s || !s->widget) return nullptr;

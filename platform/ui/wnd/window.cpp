@@ -240,19 +240,28 @@ void Invalidate(WndState* s, const QRect& r, bool erase)
     if (s->redraw) s->widget->update(rr);
 }
 
+// The window's image at its size, what was drawn kept where it still fits.
+void EnsureBacking(WndState* s)
+{
+    if (!s || !s->widget) return;
+    QSize sz = s->widget->size().expandedTo(QSize(1, 1));
+    if (s->backing.size() == sz) return;
+    QImage img(sz, QImage::Format_RGB32);
+    img.fill(EraseColor(s));
+    if (!s->backing.isNull()) {
+        QPainter p(&img);
+        p.drawImage(0, 0, s->backing);
+    }
+    s->backing = img;
+}
+
 void PaintToBacking(WndState* s)
 {
     if (!s || !s->widget || s->painting) return;
     QSize sz = s->widget->size();
     if (sz.isEmpty()) return;
     if (s->backing.size() != sz) {
-        QImage img(sz, QImage::Format_RGB32);
-        img.fill(EraseColor(s));
-        if (!s->backing.isNull()) {
-            QPainter p(&img);
-            p.drawImage(0, 0, s->backing);
-        }
-        s->backing = img;
+        EnsureBacking(s);
         s->dirty = QRect(QPoint(0, 0), sz);
         s->erase = true;
     }

@@ -228,28 +228,7 @@
 #define HWND_BROADCAST ((HWND)0xffff)
 #define HWND_MESSAGE ((HWND)-3)
 
-// ---- dialog results and command ids
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
-#define IDCLOSE 8
-#define IDHELP 9
-#define IDTRYAGAIN 10
-#define IDCONTINUE 11
-#define IDC_STATIC (-1)
-#define ID_HELP 0xE146
-#define ID_CONTEXT_HELP 0xE145
-#define ID_DEFAULT_HELP 0xE147
-#define ID_APP_ABOUT 0xE140
-#define ID_APP_EXIT 0xE141
-#define ID_WIZBACK 0x3023
-#define ID_WIZNEXT 0x3024
-#define ID_WIZFINISH 0x3025
-#define ID_APPLY_NOW 0x3021
+// ---- dialog manager messages and codes (the command ids IDOK ... are in ui/res/winstyles.h)
 #define DM_GETDEFID (WM_USER+0)
 #define DM_SETDEFID (WM_USER+1)
 #define DC_HASDEFID 0x534B

@@ -166,6 +166,7 @@ int RunMessageLoop();
 bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native);
 // Paints the invalid part of a window into its backing image (WM_ERASEBKGND, WM_PAINT).
 void PaintToBacking(WndState* s);
+void EnsureBacking(WndState* s);
 // True when the window is painted by the layer (a map handles WM_PAINT, or owner draw).
 bool PaintedByLayer(WndState* s);
 // Paint event of a window painted by the layer: paints what is invalid, shows the image.
