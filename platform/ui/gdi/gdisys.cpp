@@ -130,7 +130,8 @@ int GetSystemMetrics(int index)
     case SM_SHOWSOUNDS: return 0;
     case SM_SLOWMACHINE: return 0;
     case SM_MIDEASTENABLED: return 0;
-    case SM_TABLETPC: case SM_MEDIACENTER: case SM_STARTER: case SM_SERVERR2: return 0;
+    case SM_SERVERR2: return VafxGetVersionRecord().serverR2;
+    case SM_TABLETPC: case SM_MEDIACENTER: case SM_STARTER: return 0;
     case SM_REMOTESESSION: return 0;
     case SM_ARRANGE: return 8;
     }
