@@ -42,6 +42,7 @@ struct DriverState {
     std::vector<TestDriver::FileDialogRecord> files;
     std::multimap<UINT, DialogAction> actions;
     std::vector<UINT> opened;
+    int dialogTimeoutMs = 60000;
 };
 
 DriverState& S()
@@ -131,8 +132,17 @@ void ModalHook(CDialog* dlg)
         });
         return;
     }
-    QTimer::singleShot(0, [dlg, h, fn] {
-        if (::IsWindow(h)) fn(*dlg);
+    int limit = s.dialogTimeoutMs;
+    QTimer::singleShot(0, [dlg, h, fn, id, limit] {
+        if (!::IsWindow(h)) return;
+        fn(*dlg);
+        // A dialog the action left running must end some day: a test never hangs.
+        if (limit > 0)
+            QTimer::singleShot(limit, [dlg, h, id, limit] {
+                if (!::IsWindow(h) || !dlg->IsModal()) return;
+                ADD_FAILURE() << "modal dialog " << id << " still runs " << limit << " ms after its action; it is cancelled";
+                dlg->EndDialog(IDCANCEL);
+            });
     });
 }
 
@@ -187,6 +197,12 @@ void TestDriver::OnEveryDialog(UINT templateId, std::function<void(CDialog&)> ac
 }
 
 const std::vector<UINT>& TestDriver::DialogsOpened() { return S().opened; }
+
+void TestDriver::SetDialogTimeout(int ms)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    S().dialogTimeoutMs = ms;
+}
 
 void TestDriver::SetText(CWnd* parent, int id, const char* text) { parent->SetDlgItemText(id, text); }
 
@@ -309,4 +325,5 @@ void TestDriver::Reset()
     s.files.clear();
     s.actions.clear();
     s.opened.clear();
+    s.dialogTimeoutMs = 60000;
 }

@@ -9,7 +9,8 @@
 // - An action runs when a dialog with a given template id starts running
 //   modally (OnDialog), also for dialogs opened inside dialogs; the action sets
 //   controls and presses buttons, or leaves the dialog running. A modal dialog
-//   with no action fails the test and is cancelled.
+//   with no action fails the test and is cancelled, and so is one still running a
+//   minute after its action.
 // - Keys go through the real event path (PreTranslateMessage sees them first).
 // - Any window can be saved as a PNG; events can be pumped until a condition.
 //
@@ -58,6 +59,9 @@ public:
     static void OnEveryDialog(UINT templateId, std::function<void(CDialog&)> action);
     // Modal dialogs seen so far, by template id.
     static const std::vector<UINT>& DialogsOpened();
+    // A dialog still running this long after its action fails the test and is
+    // cancelled (60 s unless set; 0: never).
+    static void SetDialogTimeout(int ms);
 
     // Controls of a window, by id.
     static void SetText(CWnd* parent, int id, const char* text);

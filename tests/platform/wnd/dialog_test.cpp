@@ -4,6 +4,7 @@
 #include "data/resource.h"
 
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 namespace {
 
@@ -182,6 +183,29 @@ TEST_F(DialogTest, AMissingTemplateGivesCancel)
 {
     CDialog dlg(4242);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+}  // namespace
+
+namespace {
+
+// What the driver does when nobody answers: the test fails, nothing hangs.
+CDialog* g_idle = nullptr;
+int g_result = 0;
+
+TEST(DriverTest, UnansweredBoxesAndForgottenDialogsFailTheTestWithoutHanging)
+{
+    EXPECT_NONFATAL_FAILURE(g_result = AfxMessageBox("Salvare?", MB_YESNOCANCEL), "Salvare?");
+    EXPECT_EQ(g_result, IDYES);  // the default button
+
+    CDialog idle(IDD_PLAIN);
+    g_idle = &idle;
+    TestDriver::SetDialogTimeout(100);
+    TestDriver::OnDialog(IDD_PLAIN, [](CDialog&) {});
+    EXPECT_NONFATAL_FAILURE(g_result = (int)g_idle->DoModal(), "still runs");
+    EXPECT_EQ(g_result, IDCANCEL);
+    EXPECT_NONFATAL_FAILURE(g_result = (int)g_idle->DoModal(), "no action");
+    EXPECT_EQ(g_result, IDCANCEL);
 }
 
 }  // namespace
