@@ -385,7 +385,10 @@ bool KeyFilter::eventFilter(QObject* obj, QEvent* e)
     if (bypass > 0 || (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)) return false;
     auto* w = qobject_cast<QWidget*>(obj);
     if (!w) return false;
-    WndState* s = NearestState(w);
+    // The window of the widget, without leaving its top-level window: keys in a
+    // message box or file dialog are theirs, not their owner's.
+    WndState* s = nullptr;
+    for (QWidget* p = w; p && !s; p = p->isWindow() ? nullptr : p->parentWidget()) s = StateOfWidget(p);
     if (!s) return false;
     auto* ke = static_cast<QKeyEvent*>(e);
     UINT vk = VirtualKeyFromQt(ke->key(), ke->modifiers());
