@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QThread>
@@ -43,6 +44,8 @@ struct DriverState {
     std::multimap<UINT, DialogAction> actions;
     std::vector<UINT> opened;
     int dialogTimeoutMs = 60000;
+    std::deque<UINT> menuAnswers;
+    std::vector<std::vector<CString>> menus;
 };
 
 DriverState& S()
@@ -146,6 +149,28 @@ void ModalHook(CDialog* dlg)
     });
 }
 
+bool MenuHook(const std::vector<vafx::MenuChoice>& items, UINT& chosen)
+{
+    DriverState& s = S();
+    std::vector<CString> texts;
+    for (const auto& it : items) texts.push_back(it.text);
+    bool have = false;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        s.menus.push_back(texts);
+        if (!s.menuAnswers.empty()) {
+            chosen = s.menuAnswers.front();
+            s.menuAnswers.pop_front();
+            have = true;
+        }
+    }
+    if (!have) {
+        ADD_FAILURE() << "popup menu without an answer; it is dismissed";
+        chosen = 0;
+    }
+    return true;
+}
+
 class ResetListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { TestDriver::Reset(); }
 };
@@ -156,6 +181,7 @@ struct Install {
         vafx::SetMessageBoxHook(BoxHook);
         vafx::SetFileDialogHook(FileHook);
         vafx::SetModalDialogHook(ModalHook);
+        vafx::SetMenuHook(MenuHook);
         ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener);
     }
 } g_install;
@@ -183,6 +209,26 @@ void TestDriver::AnswerFileDialogs(std::initializer_list<const char*> paths)
 }
 
 const std::vector<TestDriver::FileDialogRecord>& TestDriver::FileDialogs() { return S().files; }
+
+void TestDriver::AnswerMenus(std::initializer_list<UINT> commands)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    for (UINT c : commands) S().menuAnswers.push_back(c);
+}
+
+const std::vector<std::vector<CString>>& TestDriver::Menus() { return S().menus; }
+
+void TestDriver::RightClick(CWnd* wnd, int x, int y)
+{
+    QWidget* w = vafx::WidgetOf(wnd ? wnd->GetSafeHwnd() : nullptr);
+    if (!w) {
+        ADD_FAILURE() << "no window to click";
+        return;
+    }
+    QPoint local(x, y);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, local, w->mapToGlobal(local));
+    QCoreApplication::sendEvent(w, &e);
+}
 
 void TestDriver::OnDialog(UINT templateId, std::function<void(CDialog&)> action)
 {
@@ -326,4 +372,6 @@ void TestDriver::Reset()
     s.actions.clear();
     s.opened.clear();
     s.dialogTimeoutMs = 60000;
+    s.menuAnswers.clear();
+    s.menus.clear();
 }

@@ -53,6 +53,14 @@ public:
     static void AnswerFileDialogs(std::initializer_list<const char*> paths);
     static const std::vector<FileDialogRecord>& FileDialogs();
 
+    // Queues answers for the next popup menus (the system menu offered on a right
+    // click, TrackPopupMenu): the command to choose, or 0 to dismiss the menu.
+    // The menus shown are recorded with their enabled commands.
+    static void AnswerMenus(std::initializer_list<UINT> commands);
+    static const std::vector<std::vector<CString>>& Menus();
+    // A right click at client point (x, y) of a window, as the mouse makes it.
+    static void RightClick(CWnd* wnd, int x = 5, int y = 5);
+
     // Runs `action` the next time a dialog of template `templateId` starts modally
     // (OnEveryDialog: every time). The action runs inside the dialog's modal loop.
     static void OnDialog(UINT templateId, std::function<void(CDialog&)> action);

@@ -1,5 +1,6 @@
 // Menus and the system menu offered in a window's context menu.
 #include "ui/wnd/wndimpl.h"
+#include "ui/wnd/testhooks.h"
 
 #include <QAction>
 #include <QMenu>
@@ -90,8 +91,29 @@ static void Fill(QMenu* q, MenuData* d)
     }
 }
 
+static MenuHook g_menuHook = nullptr;
+void SetMenuHook(MenuHook hook) { g_menuHook = hook; }
+
+static void Choices(MenuData* d, std::vector<MenuChoice>& out)
+{
+    for (const MenuItem& it : d->items) {
+        if (it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)) continue;
+        if (it.flags & MF_POPUP) {
+            if (MenuData* sub = ToMenu(reinterpret_cast<HMENU>(it.id))) Choices(sub, out);
+            continue;
+        }
+        out.push_back({(UINT)it.id, it.text});
+    }
+}
+
 static UINT RunMenu(MenuData* d, const QPoint& at, QWidget* parent)
 {
+    if (g_menuHook) {
+        std::vector<MenuChoice> items;
+        Choices(d, items);
+        UINT chosen = 0;
+        if (g_menuHook(items, chosen)) return chosen;
+    }
     QMenu q(parent);
     Fill(&q, d);
     QAction* chosen = q.exec(at);

@@ -5,6 +5,8 @@
 
 #include "core/core.h"
 
+#include <vector>
+
 class CDialog;
 class QWidget;
 class CFileDialog;
@@ -33,6 +35,16 @@ struct FileDialogRequest {
 // Returns true when it answered: `path` set, or `cancel` true.
 using FileDialogHook = bool (*)(const FileDialogRequest& request, CString& path, bool& cancel);
 void SetFileDialogHook(FileDialogHook hook);
+
+// Popup menus (TrackPopupMenu, the system menu offered on a right click): the
+// enabled commands of the menu, in order; returns true with `chosen` set (0 to
+// dismiss the menu) when it answered.
+struct MenuChoice {
+    UINT id;
+    CString text;
+};
+using MenuHook = bool (*)(const std::vector<MenuChoice>& items, UINT& chosen);
+void SetMenuHook(MenuHook hook);
 
 // Called when a dialog starts running modally, after it was shown.
 using ModalDialogHook = void (*)(CDialog* dialog);

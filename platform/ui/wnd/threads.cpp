@@ -505,6 +505,46 @@ int RunMessageLoop()
 
 DWORD GetCurrentThreadId() { return CurrentLogicalThread(); }
 
+// ---- message loops of the programs' own ---------------------------------------------------
+BOOL PeekMessage(LPMSG lpMsg, HWND, UINT, UINT, UINT)
+{
+    if (lpMsg) *lpMsg = MSG{};
+    if (IsGuiThread() && QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return FALSE;
+}
+
+BOOL GetMessage(LPMSG lpMsg, HWND, UINT, UINT)
+{
+    if (lpMsg) *lpMsg = MSG{};
+    if (IsGuiThread() && QCoreApplication::instance() && !g_quit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (g_quit) {
+        g_quit = false;
+        if (lpMsg) {
+            lpMsg->message = WM_QUIT;
+            lpMsg->wParam = (WPARAM)g_quitCode;
+        }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessage(const MSG* lpMsg)
+{
+    if (!lpMsg || !lpMsg->hwnd || lpMsg->message == WM_NULL) return 0;
+    return ::SendMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+BOOL AfxPumpMessage()
+{
+    MSG msg;
+    return ::GetMessage(&msg, nullptr, 0, 0);
+}
+
+BOOL CWinThread::PumpMessage() { return AfxPumpMessage(); }
+
 // ---- waits -------------------------------------------------------------------------------
 static std::shared_ptr<WaitState> WaitStateOf(HANDLE h)
 {

@@ -181,7 +181,13 @@ int AfxWinMain(int argc, char** argv)
     app->m_nThreadID = GetCurrentThreadId();
     AfxGetAppName();
     app->m_pszExeName = g_exeName.c_str();
-    if (!app->m_pszAppName) app->m_pszAppName = AfxGetAppName();
+    if (!app->m_pszAppName) {
+        // The program's title: the string AFX_IDS_APP_TITLE when the program has it,
+        // else the executable's name.
+        CString title;
+        g_appName = title.LoadString(AFX_IDS_APP_TITLE) && !title.IsEmpty() ? title.str() : g_exeName;
+        app->m_pszAppName = g_appName.c_str();
+    }
     int code = 0;
     try {
         if (!app->InitApplication() || !app->InitInstance()) {

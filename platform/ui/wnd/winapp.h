@@ -47,6 +47,7 @@ public:
     virtual BOOL OnIdle(LONG lCount);
     virtual void Delete();
     virtual CWnd* GetMainWnd();
+    virtual BOOL PumpMessage();
 
     int m_nThreadPriority = 0;
 };
@@ -112,6 +113,20 @@ CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = THREAD_P
 // Ends the calling thread: a worker unwinds to its start; a user-interface thread
 // ends after the current message.
 void AfxEndThread(UINT nExitCode, BOOL bDelete = TRUE);
+
+// ---- message loops -------------------------------------------------------------------
+// Loops of the form `while (PeekMessage(&msg, ...)) { TranslateMessage(&msg);
+// DispatchMessage(&msg); }` keep windows alive: PeekMessage handles what is
+// pending itself and then reports an empty queue. GetMessage waits for and
+// handles events; it returns FALSE once PostQuitMessage was called.
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+BOOL TranslateMessage(const MSG* lpMsg);
+LRESULT DispatchMessage(const MSG* lpMsg);
+BOOL AfxPumpMessage();
 
 // ---- Win32 thread and wait functions ------------------------------------------------
 #ifndef WAIT_OBJECT_0

@@ -145,3 +145,46 @@ TEST_F(MapFixture, AnExceptionInAHandlerIsShownAndTheWindowLivesOn)
 }
 
 }  // namespace
+
+namespace {
+
+// An item a program adds to the system menu is offered on a right click.
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg() : CDialog(100) {}
+    UINT command = 0;
+
+protected:
+    void OnSysCommand(UINT nID, LPARAM lParam)
+    {
+        if ((nID & 0xFFF0) == 16)
+            command = nID;
+        else
+            CDialog::OnSysCommand(nID, lParam);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
+    ON_WM_SYSCOMMAND()
+END_MESSAGE_MAP()
+
+TEST(SystemMenuTest, AnAddedItemIsOfferedOnARightClickAndSendsItsCommand)
+{
+    TestDriver::SetLanguage(1040);
+    CAboutDlg dlg;
+    ASSERT_TRUE(dlg.Create(100));
+    dlg.ShowWindow(SW_SHOW);
+    CMenu* sys = dlg.GetSystemMenu(FALSE);
+    ASSERT_NE(sys, nullptr);
+    sys->AppendMenu(MF_SEPARATOR);
+    sys->AppendMenu(MF_STRING, 16, "Informazioni su...");
+    TestDriver::AnswerMenus({16});
+    TestDriver::RightClick(dlg.GetDlgItem(1003));  // on a check box: the dialog offers its menu
+    EXPECT_EQ(dlg.command, 16u);
+    ASSERT_EQ(TestDriver::Menus().size(), 1u);
+    EXPECT_STREQ(TestDriver::Menus()[0].back(), "Informazioni su...");
+    dlg.DestroyWindow();
+}
+
+}  // namespace
