@@ -69,6 +69,26 @@ static QString StripPrefix(const QString& t)
 
 static int CompareNoCase(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive); }
 
+// An owner-drawn control's painting: the parent draws it (WM_DRAWITEM) on the
+// control's image, usually by handing it back to the control (DrawItem).
+static void AskParentToDraw(WndState* s, UINT type, UINT state)
+{
+    QWidget* w = s->widget;
+    WndState* parent = w ? NearestState(w->parentWidget()) : nullptr;
+    if (!parent) return;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = type;
+    dis.CtlID = s->id;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state | (w->isEnabled() ? 0 : ODS_DISABLED);
+    dis.hwndItem = s->hwnd;
+    dis.rcItem = RECT{0, 0, w->width(), w->height()};
+    dis.hDC = BackingDC(s, s->dirty);
+    HWND h = s->hwnd;
+    Send(parent, WM_DRAWITEM, s->id, reinterpret_cast<LPARAM>(&dis));
+    if (State(h)) ReleaseBackingDC(s, dis.hDC);
+}
+
 // ======================================================================================
 // Buttons
 // ======================================================================================
@@ -269,23 +289,8 @@ static LRESULT ButtonProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_PAINT:
         if (ButtonType(s) == BS_OWNERDRAW && w) {
-            // The parent draws the button (WM_DRAWITEM), usually by handing it back to the button.
-            WndState* parent = NearestState(w->parentWidget());
-            if (!parent) return 0;
-            DRAWITEMSTRUCT dis{};
-            dis.CtlType = ODT_BUTTON;
-            dis.CtlID = s->id;
-            dis.itemID = 0;
-            dis.itemAction = ODA_DRAWENTIRE;
-            if (b && b->isDown()) dis.itemState |= ODS_SELECTED;
-            if (w->hasFocus()) dis.itemState |= ODS_FOCUS;
-            if (!w->isEnabled()) dis.itemState |= ODS_DISABLED;
-            dis.hwndItem = s->hwnd;
-            dis.rcItem = RECT{0, 0, w->width(), w->height()};
-            dis.hDC = BackingDC(s, s->dirty);
-            HWND h = s->hwnd;
-            Send(parent, WM_DRAWITEM, s->id, reinterpret_cast<LPARAM>(&dis));
-            if (State(h)) ReleaseBackingDC(s, dis.hDC);
+            UINT state = (b && b->isDown() ? ODS_SELECTED : 0) | (w->hasFocus() ? ODS_FOCUS : 0);
+            AskParentToDraw(s, ODT_BUTTON, state);
             return 0;
         }
         return GenericProc(s, msg, wp, lp);
@@ -747,19 +752,7 @@ static LRESULT StaticProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     case WM_STYLECHANGED: ApplyStaticStyle(s); return 0;
     case WM_PAINT:
         if (StaticType(s) == SS_OWNERDRAW && s->widget) {
-            WndState* parent = NearestState(s->widget->parentWidget());
-            if (!parent) return 0;
-            DRAWITEMSTRUCT dis{};
-            dis.CtlType = ODT_STATIC;
-            dis.CtlID = s->id;
-            dis.itemAction = ODA_DRAWENTIRE;
-            if (!s->widget->isEnabled()) dis.itemState |= ODS_DISABLED;
-            dis.hwndItem = s->hwnd;
-            dis.rcItem = RECT{0, 0, s->widget->width(), s->widget->height()};
-            dis.hDC = BackingDC(s, s->dirty);
-            HWND h = s->hwnd;
-            Send(parent, WM_DRAWITEM, s->id, reinterpret_cast<LPARAM>(&dis));
-            if (State(h)) ReleaseBackingDC(s, dis.hDC);
+            AskParentToDraw(s, ODT_STATIC, 0);
             return 0;
         }
         return GenericProc(s, msg, wp, lp);
