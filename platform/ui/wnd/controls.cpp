@@ -1,8 +1,10 @@
 // The standard controls: their widgets, their window procedures (the messages
 // LB_*, CB_*, BM_*, EM_*, PBM_* ...) and the C++ classes that send them.
 #include "ui/wnd/wndimpl.h"
+#include "ui/gdi/gdiqt.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -338,8 +340,20 @@ static void SetLineLimit(QLineEdit* le, int limit)
     else le->setCursorPosition(pos);
 }
 
+// A read-only edit shows the dialog's face colour behind its text, as the edit
+// control did.
+static void ApplyReadOnlyLook(QWidget* w, bool readOnly)
+{
+    QPalette pal = w->palette();
+    QColor base = readOnly ? ToQColor(::GetSysColor(COLOR_BTNFACE)) : QApplication::palette().color(QPalette::Base);
+    if (pal.color(QPalette::Base) == base) return;
+    pal.setColor(QPalette::Base, base);
+    w->setPalette(pal);
+}
+
 static void ApplyEditStyle(WndState* s)
 {
+    if (s->widget) ApplyReadOnlyLook(s->widget, (s->style & ES_READONLY) != 0);
     Qt::Alignment a = (s->style & ES_CENTER) ? Qt::AlignHCenter : (s->style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     bool border = (s->style & WS_BORDER) || (s->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
     if (auto* le = LineEdit(s)) {
@@ -400,6 +414,7 @@ static QWidget* CreateEdit(WndState* s, QWidget* parent)
         QObject::connect(te, &QPlainTextEdit::textChanged, [te] {
             if (WndState* st = StateOfWidget(te)) EditChanged(st);
         });
+        s->widget = te;
         ApplyEditStyle(s);
         return te;
     }
