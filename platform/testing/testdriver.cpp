@@ -45,6 +45,7 @@ struct DriverState {
     std::vector<UINT> opened;
     int dialogTimeoutMs = 60000;
     std::deque<UINT> menuAnswers;
+    std::deque<std::string> printAnswers;
     std::vector<std::vector<CString>> menus;
 };
 
@@ -149,6 +150,25 @@ void ModalHook(CDialog* dlg)
     });
 }
 
+bool PrintHook(CString& pdf, bool& cancel)
+{
+    DriverState& s = S();
+    std::string answer;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        if (s.printAnswers.empty()) {
+            ADD_FAILURE() << "print dialog without an answer; it is cancelled";
+            cancel = true;
+            return true;
+        }
+        answer = s.printAnswers.front();
+        s.printAnswers.pop_front();
+    }
+    cancel = answer.empty();
+    pdf = answer;
+    return true;
+}
+
 bool MenuHook(const std::vector<vafx::MenuChoice>& items, UINT& chosen)
 {
     DriverState& s = S();
@@ -182,6 +202,7 @@ struct Install {
         vafx::SetFileDialogHook(FileHook);
         vafx::SetModalDialogHook(ModalHook);
         vafx::SetMenuHook(MenuHook);
+        vafx::SetPrintDialogHook(PrintHook);
         ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener);
     }
 } g_install;
@@ -209,6 +230,12 @@ void TestDriver::AnswerFileDialogs(std::initializer_list<const char*> paths)
 }
 
 const std::vector<TestDriver::FileDialogRecord>& TestDriver::FileDialogs() { return S().files; }
+
+void TestDriver::AnswerPrintDialogs(std::initializer_list<const char*> pdfPaths)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    for (const char* p : pdfPaths) S().printAnswers.push_back(p ? p : "");
+}
 
 void TestDriver::AnswerMenus(std::initializer_list<UINT> commands)
 {
@@ -373,5 +400,6 @@ void TestDriver::Reset()
     s.opened.clear();
     s.dialogTimeoutMs = 60000;
     s.menuAnswers.clear();
+    s.printAnswers.clear();
     s.menus.clear();
 }

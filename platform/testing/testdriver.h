@@ -53,6 +53,10 @@ public:
     static void AnswerFileDialogs(std::initializer_list<const char*> paths);
     static const std::vector<FileDialogRecord>& FileDialogs();
 
+    // Queues answers for the next print dialogs: a PDF file the print goes into, or
+    // "" to cancel.
+    static void AnswerPrintDialogs(std::initializer_list<const char*> pdfPaths);
+
     // Queues answers for the next popup menus (the system menu offered on a right
     // click, TrackPopupMenu): the command to choose, or 0 to dismiss the menu.
     // The menus shown are recorded with their enabled commands.

@@ -36,6 +36,11 @@ struct FileDialogRequest {
 using FileDialogHook = bool (*)(const FileDialogRequest& request, CString& path, bool& cancel);
 void SetFileDialogHook(FileDialogHook hook);
 
+// Print dialogs: returns true when it answered: `pdfPath` (the print goes into
+// that PDF file) or `cancel`.
+using PrintDialogHook = bool (*)(CString& pdfPath, bool& cancel);
+void SetPrintDialogHook(PrintDialogHook hook);
+
 // Popup menus (TrackPopupMenu, the system menu offered on a right click): the
 // enabled commands of the menu, in order; returns true with `chosen` set (0 to
 // dismiss the menu) when it answered.

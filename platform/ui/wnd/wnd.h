@@ -17,3 +17,4 @@
 #include "ui/wnd/winapp.h"
 #include "ui/wnd/msgbox.h"
 #include "ui/wnd/filedlg.h"
+#include "ui/wnd/printdlg.h"

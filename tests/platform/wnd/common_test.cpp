@@ -111,3 +111,33 @@ TEST_F(CommonTest, AWindowIsSavedAsAPicture)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommonTest, PrintingGoesThroughThePrintDialogsContext)
+{
+    QString pdf = dir.filePath("layout.pdf");
+    TestDriver::AnswerPrintDialogs({pdf.toUtf8().constData(), ""});
+    CPrintDialog dlg(FALSE);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    HDC dc = dlg.GetPrinterDC();
+    ASSERT_NE(dc, nullptr);
+    DOCINFO di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = "tastiera layout";
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    StartPage(dc);
+    CDC* pdc = CDC::FromHandle(dc);
+    pdc->FillSolidRect(0, 0, 300, 300, RGB(0, 0, 0));
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+
+    CPrintDialog again(FALSE);
+    EXPECT_EQ(again.DoModal(), IDCANCEL);
+}
+
+}  // namespace
