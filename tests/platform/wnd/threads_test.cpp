@@ -214,3 +214,35 @@ TEST(ThreadsTest, AUserInterfaceThreadKeepsItsLanguageAndEndsWithItsWindow)
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<int> g_afterEnd{0};
+
+UINT EndsEarly(LPVOID p)
+{
+    auto* lock = static_cast<CCriticalSection*>(p);
+    lock->Lock();
+    Sleep(50);
+    lock->Unlock();
+    AfxEndThread(3);
+    ++g_afterEnd;  // never reached
+    return 0;
+}
+
+TEST(ThreadsTest, AfxEndThreadEndsAWorkerWithItsCode)
+{
+    CCriticalSection cs;
+    CWinThread* t = AfxBeginThread(EndsEarly, &cs, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    t->m_bAutoDelete = FALSE;
+    t->ResumeThread();
+    EXPECT_EQ(WaitForSingleObject(t->m_hThread, 0), (DWORD)WAIT_TIMEOUT);
+    ASSERT_EQ(WaitForSingleObject(t->m_hThread, 10000), (DWORD)WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeThread(t->m_hThread, &code);
+    EXPECT_EQ(code, 3u);
+    EXPECT_EQ(g_afterEnd.load(), 0);
+    delete t;
+}
+
+}  // namespace
