@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "ui/wnd/testhooks.h"
+
 namespace {
 
 // Counts the notifications a control sends to its dialog.
@@ -165,6 +171,47 @@ TEST_F(ControlsTest, OwnerDrawButtonDrawsItselfWithItsStates)
     btn.RedrawWindow();
     EXPECT_TRUE(btn.states.back() & ODS_DISABLED);
     btn.UnsubclassWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class CPictureDlg : public CDialog {
+public:
+    CPictureDlg() : CDialog(IDD_PICTURE) {}
+    int clicks = 0;
+
+protected:
+    void OnPicture() { ++clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPictureDlg, CDialog)
+    ON_STN_CLICKED(IDC_PICTURE, &CPictureDlg::OnPicture)
+END_MESSAGE_MAP()
+
+TEST(StaticTest, APictureFromTheResourcesIsShownAndReportsClicks)
+{
+    CPictureDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_PICTURE));
+    dlg.ShowWindow(SW_SHOW);
+    CStatic* pic = static_cast<CStatic*>(dlg.GetDlgItem(IDC_PICTURE));
+    HBITMAP bmp = pic->GetBitmap();
+    ASSERT_NE(bmp, nullptr);
+    BITMAP bm{};
+    ASSERT_TRUE(::GetObject(bmp, sizeof bm, &bm));
+    EXPECT_EQ(bm.bmWidth, 4);
+    EXPECT_EQ(bm.bmHeight, 3);
+    CRect rc;
+    pic->GetClientRect(&rc);
+    EXPECT_EQ(rc.Size(), CSize(4, 3));  // a picture control takes its picture's size
+
+    QWidget* w = vafx::WidgetOf(pic->GetSafeHwnd());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    EXPECT_EQ(dlg.clicks, 1);
+    dlg.DestroyWindow();
 }
 
 }  // namespace

@@ -18,3 +18,6 @@
 #define IDD_PAGE2 103
 #define IDD_PAGE3 104
 #define IDC_PAGE_EDIT 1020
+#define IDB_RED 300
+#define IDD_PICTURE 105
+#define IDC_PICTURE 1030
