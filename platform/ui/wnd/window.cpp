@@ -138,6 +138,7 @@ WndState* CreateWindowState(const WndClass* cls, DWORD exStyle, const char* text
         if (r.x() != (int)CW_USEDEFAULT) w->move(r.topLeft());
     }
     if (style & WS_DISABLED) w->setEnabled(false);
+    ApplyTabStop(s);
     if (exStyle & WS_EX_ACCEPTFILES) w->setAcceptDrops(true);
     ++s->quiet;
     CallClassProc(s, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : ""));
@@ -166,6 +167,18 @@ WndState* CreateWindowState(const WndClass* cls, DWORD exStyle, const char* text
         w->setVisible(false);
     }
     return s;
+}
+
+// Tab reaches a control only when it has WS_TABSTOP; a click still focuses it.
+void ApplyTabStop(WndState* s)
+{
+    QWidget* w = s->widget;
+    if (!w || !(s->style & WS_CHILD) || s->cls == &g_dialogClass) return;
+    Qt::FocusPolicy p = w->focusPolicy();
+    if (p == Qt::NoFocus) return;
+    bool tab = (s->style & WS_TABSTOP) != 0;
+    Qt::FocusPolicy want = tab ? Qt::FocusPolicy(p | Qt::TabFocus) : Qt::FocusPolicy(p & ~Qt::TabFocus);
+    if (want != p) w->setFocusPolicy(want);
 }
 
 // ---- destruction ------------------------------------------------------------------

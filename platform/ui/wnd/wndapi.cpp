@@ -269,6 +269,7 @@ static void ApplyStyleChange(WndState* s, int index, DWORD oldStyle, DWORD newSt
     if (index == GWL_STYLE && s->widget) {
         if ((oldStyle ^ newStyle) & WS_DISABLED) s->widget->setEnabled(!(newStyle & WS_DISABLED));
         if ((oldStyle ^ newStyle) & WS_VISIBLE) s->widget->setVisible((newStyle & WS_VISIBLE) != 0);
+        if ((oldStyle ^ newStyle) & WS_TABSTOP) ApplyTabStop(s);
     }
     if (index == GWL_EXSTYLE && s->widget && ((oldStyle ^ newStyle) & WS_EX_ACCEPTFILES))
         s->widget->setAcceptDrops((newStyle & WS_EX_ACCEPTFILES) != 0);

@@ -102,6 +102,7 @@ QWidget* TopWidget(WndState* s);
 
 void RegisterHandle(WndState* s);
 void RegisterWidget(WndState* s, QWidget* w);
+void ApplyTabStop(WndState* s);
 void UnregisterHandle(WndState* s);  // frees the record once no dispatch runs
 std::vector<WndState*> AllStates();
 
