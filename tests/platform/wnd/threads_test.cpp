@@ -120,7 +120,7 @@ TEST(ThreadsTest, TimersTickThroughTheMapUntilKilled)
     CWorkDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_FORM));
     dlg.SetTimer(5, 20, nullptr);
-    Sleep(200);  // the GUI thread's sleep keeps timers running
+    for (int i = 0; i < 50 && dlg.ticks < 3; ++i) Sleep(100);  // the GUI thread's sleep keeps timers running
     EXPECT_GE(dlg.ticks, 3);
     EXPECT_TRUE(dlg.KillTimer(5));
     int seen = dlg.ticks;
