@@ -1,4 +1,5 @@
 // Window handles, the GUI-thread invoker, message dispatch and message maps.
+#include <clocale>
 #include "ui/wnd/wndimpl.h"
 
 #include <QApplication>
@@ -207,6 +208,9 @@ void EnsureApplication()
         static char* argv[] = {arg0, nullptr};
         new QApplication(argc, argv);
     }
+    // Qt takes the environment's locale; program code parses and prints numbers
+    // with the C library and expects the "C" conventions, as on Windows.
+    std::setlocale(LC_NUMERIC, "C");
     if (!g_invoker && IsGuiThread()) {
         g_invoker = new Invoker;
         g_keyFilter = new KeyFilter;
