@@ -86,6 +86,8 @@ static void AskParentToDraw(WndState* s, UINT type, UINT state)
     dis.hwndItem = s->hwnd;
     dis.rcItem = RECT{0, 0, w->width(), w->height()};
     dis.hDC = BackingDC(s, s->dirty);
+    // As on Windows, the context comes with the control's own font selected.
+    if (dis.hDC && s->font) ::SelectObject(dis.hDC, s->font);
     HWND h = s->hwnd;
     Send(parent, WM_DRAWITEM, s->id, reinterpret_cast<LPARAM>(&dis));
     if (State(h)) ReleaseBackingDC(s, dis.hDC);
