@@ -11,8 +11,11 @@ stopped.
 """
 import argparse
 import logging
+import os
 import socket
 import sys
+import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
@@ -52,7 +55,21 @@ def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="F
     return Handler
 
 
+def exit_with_parent():
+    """Ends this process when the test that started it is gone, even when it
+    could not stop it (a crashed test must not leave servers behind)."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
+    exit_with_parent()
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--user", required=True)

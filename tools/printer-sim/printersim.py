@@ -52,7 +52,7 @@ import threading
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
-from ftpserve import make_ftp_handler
+from ftpserve import exit_with_parent, make_ftp_handler
 
 BROADCAST = "127.255.255.255"
 ITEMS = ("SRNUM", "MATRF", "FREES")
@@ -117,6 +117,7 @@ class Printer:
 
 
 def main():
+    exit_with_parent()
     logging.basicConfig(level=logging.ERROR)
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
