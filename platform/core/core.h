@@ -5,6 +5,7 @@
 #include "core/cstring.h"
 #include "core/textconv.h"
 #include "core/threadlang.h"
+#include "core/waitio.h"
 #include "core/object.h"
 #include "core/collections.h"
 #include "core/handles.h"

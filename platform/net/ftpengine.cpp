@@ -1,5 +1,6 @@
 #include "net/ftpengine.h"
 #include "net/wininet.h"
+#include "core/waitio.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -227,7 +228,7 @@ bool FtpEngine::WaitFd(int fd, short events, DWORD ms)
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
         pollfd p{fd, events, 0};
-        int n = ::poll(&p, 1, left.count() > 0 ? (int)left.count() : 0);
+        int n = VafxPollFd(p.fd, p.events, left.count() > 0 ? (int)left.count() : 0);
         if (n > 0)
             return true;
         if (n == 0)
@@ -254,7 +255,7 @@ static int ConnectTcp(const sockaddr_in& addr, DWORD ms, DWORD& error)
         pollfd p{s, POLLOUT, 0};
         int n;
         do
-            n = ::poll(&p, 1, (int)ms);
+            n = VafxPollFd(p.fd, p.events, (int)ms);
         while (n < 0 && errno == EINTR);
         int soerr = 0;
         socklen_t len = sizeof(soerr);

@@ -211,6 +211,10 @@ void EnsureApplication()
     // Qt takes the environment's locale; program code parses and prints numbers
     // with the C library and expects the "C" conventions, as on Windows.
     std::setlocale(LC_NUMERIC, "C");
+    // A socket wait on the GUI thread (FTP transfers) keeps the windows painting.
+    VafxSetWaitHooks({&IsGuiThread, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }});
     if (!g_invoker && IsGuiThread()) {
         g_invoker = new Invoker;
         g_keyFilter = new KeyFilter;
