@@ -16,7 +16,8 @@ constexpr int kFreeSpacePolls = 100;
 constexpr int kPollSleepMs = 100;
 constexpr int kSendsPerQuery = 3;
 
-void PollSleep() { std::this_thread::sleep_for(std::chrono::milliseconds(kPollSleepMs)); }
+// The layer's Sleep: on the GUI thread the windows keep painting while a poll waits.
+void PollSleep() { ::Sleep(kPollSleepMs); }
 
 // Leading white space, an optional sign, decimal digits up to the first other
 // character; no digit gives 0; clamped to the signed 32-bit range.
