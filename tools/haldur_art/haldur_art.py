@@ -228,12 +228,14 @@ INK = (40, 40, 48)
 
 def sheet(x0, y0, x1, y1, lines=4, fold=0.0):
     """A sheet of paper with text lines."""
-    s = [rect(x0 - 0.025, y0 - 0.025, x1 + 0.025, y1 + 0.025, (110, 110, 120), 0.03),
+    # A dark outline and dark text lines, so that the greyed look of a disabled
+    # button (which keeps only the dark pixels) still shows the sheet.
+    s = [rect(x0 - 0.05, y0 - 0.05, x1 + 0.05, y1 + 0.05, (60, 60, 72), 0.04),
          rect(x0, y0, x1, y1, (252, 252, 250), 0.015)]
     lh = (y1 - y0) / (lines + 1)
     for k in range(lines):
         y = y0 + lh * (k + 1)
-        s.append(line(x0 + 0.07, y, x1 - 0.07 - (0.12 if k == lines - 1 else 0), y, 0.035, (120, 135, 170)))
+        s.append(line(x0 + 0.07, y, x1 - 0.07 - (0.12 if k == lines - 1 else 0), y, 0.05, (70, 85, 130)))
     return s
 
 
