@@ -118,6 +118,33 @@ TEST_F(PrinterDialogs, SaveOverTheLanListsOnlyTheOpenModelAndSends)
     EXPECT_TRUE(SameFile(fs::path(m_sim.printers[0].ftpRoot) / "Ftpdir" / "Register.db", work));
 }
 
+TEST_F(PrinterDialogs, CommandsThatArriveWhileASaveWaitsAreIgnored)
+{
+    theApp.m_strProductCode = "0101-0100";
+    fs::path work = m_temp / "88888_temp.db";
+    MakeDatabase(work, 6, 5000);
+    theApp.m_strSavePath = work.c_str();
+    TestDriver::AnswerMessageBoxes({IDOK, IDOK});
+    TestDriver::OnDialog(IDD_SELECT_DB, [&](CDialog& d) {
+        TestDriver::Click(&d, IDC_SELECTDB_ETHERNET);
+        TestDriver::Click(&d, IDC_SELECTDB_SEARCH_LAN);
+        Printers(d)->SetCurSel(0);
+        // Reach the dialog while the save waits for the printer's answers.
+        for (int id : {IDCANCEL, IDOK, (int)IDC_SELECTDB_SEARCH_LAN})
+            d.PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)d.GetDlgItem(id)->GetSafeHwnd());
+        d.PostMessage(WM_CLOSE);
+        TestDriver::Click(&d, IDOK);
+        if (!theApp.m_bPrinterSaved)
+            TestDriver::Click(&d, IDCANCEL);
+    });
+    CSelectDbDialog dlg;
+    dlg.m_nMode = 0;
+    dlg.m_nDbVersion = 6;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_SUCCESSFULLY_SAVED});
+    EXPECT_EQ(theApp.m_bPrinterSaved, 1);
+}
+
 TEST_F(PrinterDialogs, OkWithoutAPrinterAsksForOneAndEnterInTheDriveListIsOk)
 {
     TestDriver::AnswerMessageBoxes({IDOK});
