@@ -304,15 +304,21 @@ BOOL SendPrinterDatabase(CWnd* pOwner, int nConnection, const CString& strAddres
         }
         return TRUE;
     }
-    // Staged under its own name for the upload (the kit copies only into a
-    // folder or onto a file that exists).
+    // Once the printer is connected, the database is staged under its own
+    // name for the upload (the kit copies only into a folder or onto a file
+    // that exists).
     CString staged = strTempFolder + kDatabaseName;
-    if (!CopyFile(strDatabasePath, staged, FALSE))
-        return Fail(pOwner, IDS_IMPOSSIBLE_COPY_DATABASE_SELECTED);
+    bool stagingFailed = false;
     BOOL ok = WithPrinterFtp(strAddress, [&](CFtpConnection& ftp) {
+        if (!CopyFile(strDatabasePath, staged, FALSE)) {
+            stagingFailed = true;
+            return FALSE;
+        }
         return ftp.PutFile(staged, kRemoteUpload, FTP_TRANSFER_TYPE_BINARY, 1);
     });
-    return ok ? TRUE : Fail(pOwner, IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE);
+    if (ok)
+        return TRUE;
+    return Fail(pOwner, stagingFailed ? IDS_IMPOSSIBLE_COPY_DATABASE_SELECTED : IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE);
 }
 
 BOOL RunOpenFlow(CWnd* pOwner, int nConnection, const CString& strAddress, CString& strWorkingName)
@@ -322,6 +328,9 @@ BOOL RunOpenFlow(CWnd* pOwner, int nConnection, const CString& strAddress, CStri
         return FALSE;
     CString name = MakeWorkingCopyName();
     EmptyTempFolder(temp);
+    // The working copy being edited stays in the folder and may carry the
+    // same name (the name's fields have no fixed width): never fetch onto it.
+    name = FreeTempName(temp, name);
     if (!FetchPrinterDatabase(pOwner, nConnection, strAddress, temp, name))
         return FALSE;
     strWorkingName = name;

@@ -2,6 +2,8 @@
 // over a USB drive (a folder of the drive table).
 #include "link_fixture.h"
 
+#include <ctime>
+#include <memory>
 #include <regex>
 
 using namespace linktest;
@@ -56,6 +58,32 @@ TEST_F(LanExchange, OpenFlowBringsThePrinterDatabaseIntoAFreshWorkingCopy)
     open.close();
 }
 
+TEST_F(LanExchange, OpenFlowNeverFetchesOntoTheOpenWorkingCopy)
+{
+    // Working copies being edited under the names of the coming seconds.
+    std::vector<std::unique_ptr<CppSQLite3DB>> open;
+    std::set<std::string> names;
+    for (time_t t = time(nullptr) - 1, end = t + 5; t < end; ++t) {
+        tm lt{};
+        localtime_r(&t, &lt);
+        CString name;
+        name.Format("%d%d%d%d%d%d_temp.db", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min,
+                    lt.tm_sec);
+        MakeDatabase(m_temp / name.str(), 3);
+        open.push_back(std::make_unique<CppSQLite3DB>());
+        open.back()->open((m_temp / name.str()).c_str());
+        names.insert(name.str());
+    }
+    CString fetched;
+    ASSERT_TRUE(RunOpenFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.2", fetched));
+    EXPECT_EQ(names.count(fetched.str()), 0u) << fetched.str();
+    EXPECT_TRUE(SameFile(m_temp / fetched.str(), Root(0) / "Database" / "Register.db"));
+    for (const std::string& name : names)
+        EXPECT_EQ(SingleValue(m_temp / name, "PRAGMA user_version;"), "3") << name;
+    for (auto& db : open)
+        db->close();
+}
+
 TEST_F(LanExchange, SaveFlowPutsTheDatabaseByteForByte)
 {
     fs::path work = m_temp / "33333_temp.db";
@@ -91,6 +119,17 @@ TEST_F(LanExchange, RefusedLoginOrBrokenTransferIsAFailure)
     EXPECT_FALSE(RunOpenFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.4", name));
     EXPECT_EQ(Boxes(), (std::vector<UINT>{IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE, IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE}));
     EXPECT_TRUE(TempFiles().empty()) << "no partial working copy";
+
+    // A send to a printer that refuses the login stages nothing.
+    fs::path work = m_temp / "33333_temp.db";
+    MakeDatabase(work, 6);
+    CString temp;
+    ASSERT_TRUE(PrepareTempFolder(nullptr, temp));
+    TestDriver::Reset();
+    TestDriver::AnswerMessageBoxes({IDOK});
+    EXPECT_FALSE(SendPrinterDatabase(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.3", work.c_str(), temp));
+    EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE});
+    EXPECT_EQ(TempFiles(), std::set<std::string>{"33333_temp.db"});
 
     // Without the login setting no connection is tried.
     WriteAll(m_dir / "registry.ini", "");
