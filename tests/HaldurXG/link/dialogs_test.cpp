@@ -62,6 +62,25 @@ protected:
         theApp.m_strPrinterAddress.Empty();
         theApp.m_strFetchedFile.Empty();
     }
+
+    // The database open in the editor: a working copy of model 0101-0100.
+    fs::path OpenWorkingCopy(const char* name, int version, int bytes = 0)
+    {
+        theApp.m_strProductCode = "0101-0100";
+        fs::path work = m_temp / name;
+        MakeDatabase(work, version, bytes);
+        theApp.m_strSavePath = work.c_str();
+        return work;
+    }
+
+    // Runs the dialog in save mode for the open database's version.
+    static int RunSaveDialog(int version)
+    {
+        CSelectDbDialog dlg;
+        dlg.m_nMode = 0;
+        dlg.m_nDbVersion = version;
+        return dlg.DoModal();
+    }
 };
 
 TEST_F(PrinterDialogs, OpenOverTheLanListsEveryPrinterAndFetchesTheChosenOne)
@@ -93,10 +112,7 @@ TEST_F(PrinterDialogs, OpenOverTheLanListsEveryPrinterAndFetchesTheChosenOne)
 
 TEST_F(PrinterDialogs, SaveOverTheLanListsOnlyTheOpenModelAndSends)
 {
-    theApp.m_strProductCode = "0101-0100";
-    fs::path work = m_temp / "66666_temp.db";
-    MakeDatabase(work, 6, 5000);
-    theApp.m_strSavePath = work.c_str();
+    fs::path work = OpenWorkingCopy("66666_temp.db", 6, 5000);
     TestDriver::AnswerMessageBoxes({IDOK});
     TestDriver::OnDialog(IDD_SELECT_DB, [&](CDialog& d) {
         TestDriver::Click(&d, IDC_SELECTDB_ETHERNET);
@@ -108,10 +124,7 @@ TEST_F(PrinterDialogs, SaveOverTheLanListsOnlyTheOpenModelAndSends)
         if (!theApp.m_bPrinterSaved)
             TestDriver::Click(&d, IDCANCEL);  // the save failed: end the test
     });
-    CSelectDbDialog dlg;
-    dlg.m_nMode = 0;
-    dlg.m_nDbVersion = 6;
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(RunSaveDialog(6), IDOK);
     EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_SUCCESSFULLY_SAVED});
     EXPECT_EQ(TestDriver::MessageBoxes().at(0).type & MB_ICONMASK, (UINT)MB_ICONINFORMATION);
     EXPECT_EQ(theApp.m_bPrinterSaved, 1);
@@ -120,10 +133,7 @@ TEST_F(PrinterDialogs, SaveOverTheLanListsOnlyTheOpenModelAndSends)
 
 TEST_F(PrinterDialogs, CommandsThatArriveWhileASaveWaitsAreIgnored)
 {
-    theApp.m_strProductCode = "0101-0100";
-    fs::path work = m_temp / "88888_temp.db";
-    MakeDatabase(work, 6, 5000);
-    theApp.m_strSavePath = work.c_str();
+    OpenWorkingCopy("88888_temp.db", 6, 5000);
     TestDriver::AnswerMessageBoxes({IDOK, IDOK});
     TestDriver::OnDialog(IDD_SELECT_DB, [&](CDialog& d) {
         TestDriver::Click(&d, IDC_SELECTDB_ETHERNET);
@@ -137,10 +147,7 @@ TEST_F(PrinterDialogs, CommandsThatArriveWhileASaveWaitsAreIgnored)
         if (!theApp.m_bPrinterSaved)
             TestDriver::Click(&d, IDCANCEL);
     });
-    CSelectDbDialog dlg;
-    dlg.m_nMode = 0;
-    dlg.m_nDbVersion = 6;
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(RunSaveDialog(6), IDOK);
     EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_SUCCESSFULLY_SAVED});
     EXPECT_EQ(theApp.m_bPrinterSaved, 1);
 }
@@ -174,20 +181,14 @@ TEST_F(PrinterDialogs, OkWithoutAPrinterAsksForOneAndEnterInTheDriveListIsOk)
 
 TEST_F(PrinterDialogs, CancelAfterAFailedSaveLeavesTheSavedFlagClear)
 {
-    theApp.m_strProductCode = "0101-0100";
     theApp.m_bPrinterSaved = 1;
-    fs::path work = m_temp / "77777_temp.db";
-    MakeDatabase(work, 7);  // the printer's version 6 is older: the save is refused
-    theApp.m_strSavePath = work.c_str();
+    OpenWorkingCopy("77777_temp.db", 7);  // the printer's version 6 is older: the save is refused
     TestDriver::AnswerMessageBoxes({IDOK});
     TestDriver::OnDialog(IDD_SELECT_DB, [&](CDialog& d) {
         TestDriver::Click(&d, IDOK);
         TestDriver::Click(&d, IDCANCEL);
     });
-    CSelectDbDialog dlg;
-    dlg.m_nMode = 0;
-    dlg.m_nDbVersion = 7;
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(RunSaveDialog(7), IDCANCEL);
     EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_PRINTER_DATABASE_OLDER});
     EXPECT_EQ(theApp.m_bPrinterSaved, 0);
 }

@@ -78,8 +78,9 @@ TEST(PrinterQuery, AnswersAddressesAndBroadcasts)
         SCOPED_TRACE(c.text);
         CString value("unchanged");
         ASSERT_EQ(ParsePrinterAnswer(c.text, c.item, value), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value);
+        }
     }
 
     struct IpCase {
