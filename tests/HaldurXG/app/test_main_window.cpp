@@ -86,3 +86,42 @@ TEST(MainWindow, StartsWithOnlyTheOpenCreateHelpAndCloseButtonsAndIgnoresEnterBu
     EXPECT_EQ(separatorId, 0u);
     EXPECT_EQ(aboutItem, "Informazioni su Razaza DU...");
 }
+
+// Every caption is shown whole, in Italian and in English: push buttons leave a margin on
+// both sides, icon buttons keep their caption clear of the icon.
+TEST(MainWindow, ButtonCaptionsFitTheirButtonsInBothLanguages)
+{
+    const int pushButtons[] = {1093, 1096, 1107, 1108, 1123, 1098, 1099, 1110, 1157, IDOK};
+    const int iconButtons[] = {1120, 1010, 1019, 1089, 1021, 1022, 1079, 1078, 1154, 1155, 1192, 1139, 57670};
+    for (LANGID lang : {LANGID(1040), LANGID(1033)}) {
+        UsePrivateRuntimeFolder();  // each window holds the single-instance lock of its own folder
+        TestDriver::SetLanguage(lang);
+        TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& dlg) {
+            auto captionWidth = [&](CWnd* button) {
+                CString caption;
+                button->GetWindowText(caption);
+                CClientDC dc(button);
+                CFont* old = dc.SelectObject(button->GetFont());
+                const int width = dc.GetTextExtent(caption).cx;
+                dc.SelectObject(old);
+                return width;
+            };
+            for (int id : pushButtons) {
+                CWnd* button = dlg.GetDlgItem(id);
+                CRect rc;
+                button->GetClientRect(&rc);
+                EXPECT_LE(captionWidth(button) + 12, rc.Width()) << "button " << id << " language " << lang;
+            }
+            for (int id : iconButtons) {
+                auto* button = static_cast<CIconButton*>(dlg.GetDlgItem(id));
+                CRect rc;
+                button->GetClientRect(&rc);
+                EXPECT_LE(captionWidth(button) + button->m_nIconWidth + 12, rc.Width())
+                    << "button " << id << " language " << lang;
+            }
+            dlg.EndDialog(IDOK);
+        });
+        CHaldurArmDlg dlg;
+        dlg.DoModal();
+    }
+}
