@@ -15,6 +15,9 @@ constexpr int kDiscoveryPolls = 20;
 constexpr int kFreeSpacePolls = 100;
 constexpr int kPollSleepMs = 100;
 constexpr int kSendsPerQuery = 3;
+// Far more answers than a segment's printers give in one poll; only a host
+// that keeps sending without pause reaches it, and the wait still ends.
+constexpr int kMaxDatagramsPerPoll = 4096;
 
 // The layer's Sleep: on the GUI thread the windows keep painting while a poll waits.
 void PollSleep() { ::Sleep(kPollSleepMs); }
@@ -75,8 +78,8 @@ void SendQuery(CAsyncSocket& socket, LPCTSTR item, const CString& destination)
         socket.SendTo(q.GetString(), q.GetLength(), PRINTER_QUERY_PORT, destination);
 }
 
-// Every datagram queued now, each as text up to its first NUL, with its
-// sender. A datagram too large for the buffer is lost, as if it never came.
+// Every datagram queued now (a bounded number), each as text up to its first
+// NUL, with its sender. A datagram too large for the buffer is lost, as if it never came.
 struct Datagram {
     CString text;
     CString sender;
@@ -85,7 +88,7 @@ struct Datagram {
 std::vector<Datagram> ReceiveQueued(CAsyncSocket& socket)
 {
     std::vector<Datagram> out;
-    for (;;) {
+    for (int read = 0; read < kMaxDatagramsPerPoll; ++read) {
         char buf[kAnswerBufferSize];
         std::memset(buf, 0, sizeof(buf));
         CString sender;
