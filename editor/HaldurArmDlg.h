@@ -8,16 +8,6 @@
 #include "PreviewRect.h"
 #include "ProductTargetFunctions.h"
 
-#if __has_include("kits/shadebutton.h")
-#include "kits/shadebutton.h"
-#else
-// Stand-in until the shaded-button kit is part of the layer: a plain push button.
-class CxShadeButton : public CButton {
-public:
-    void SetShade(UINT, BYTE, BYTE, BYTE, COLORREF) {}
-};
-#endif
-
 class CHaldurArmDlg : public CDialog {
 public:
     explicit CHaldurArmDlg(CWnd* pParent = nullptr);
