@@ -125,10 +125,12 @@ TEST(PrinterQuery, DiscoveryKeepsAcceptedPrintersWithThreeRowsEach)
         Printer("127.0.0.5", "01010100", "REG-D"),   // answers SRNUM in lower case
         Printer("127.0.0.6", "01010100", "REG-E"),   // never answers SRNUM
         Printer("127.0.0.7", "01010100", "REG-F"),   // SRNUM shorter than its length says
+        Printer("127.0.0.8", "01010100", "REG-G"),   // SRNUM too large for the answer buffer
     };
     sim.printers[3].mode["SRNUM"] = "lower";
     sim.printers[4].silent = {"SRNUM"};
     sim.printers[5].mode["SRNUM"] = "short";
+    sim.printers[6].mode["SRNUM"] = "oversized";
     ASSERT_TRUE(sim.Start());
 
     Found open = Discover("");
