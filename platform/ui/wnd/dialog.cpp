@@ -91,6 +91,7 @@ BOOL CDialog::CreateFromTemplate(const vres::DialogTemplate* t, CWnd* pParentWnd
         LOGFONT lf = TemplateFont(t);
         HFONT font = ::CreateFontIndirect(&lf);
         s->font = font;
+        s->ownFont = font;
         if (s->widget) s->widget->setFont(LogFontToQFont(lf));
         UINT defId = IDOK;
         bool defFound = false;

@@ -60,6 +60,7 @@ struct WndState {
     UINT id = 0;
     HWND owner = nullptr;            // owner of a top-level window
     HFONT font = nullptr;
+    HFONT ownFont = nullptr;         // font the window made for itself (a dialog's template font)
     HICON icons[2] = {nullptr, nullptr};
     LONG_PTR userData = 0;
     DWORD threadId = 0;              // logical thread that created the window

@@ -88,6 +88,24 @@ TEST_F(DialogTest, TemplateSizeAndTextsFollowTheThreadLanguage)
     }
 }
 
+TEST_F(DialogTest, TheTemplateFontIsSharedByTheControlsAndGoesWithTheDialog)
+{
+    HFONT font = nullptr;
+    {
+        CDialog dlg(IDD_FORM);
+        ASSERT_TRUE(dlg.Create(IDD_FORM));
+        font = (HFONT)dlg.GetFont()->GetSafeHandle();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ((HFONT)dlg.GetDlgItem(IDC_NAME)->GetFont()->GetSafeHandle(), font);
+        LOGFONT lf{};
+        EXPECT_EQ(GetObject(font, sizeof lf, &lf), (int)sizeof lf);
+        dlg.DestroyWindow();
+    }
+    // Each dialog makes its own font; a program that opens many would otherwise pile them up.
+    LOGFONT lf{};
+    EXPECT_EQ(GetObject(font, sizeof lf, &lf), 0);
+}
+
 TEST_F(DialogTest, DataExchangeMovesValuesBothWays)
 {
     CFormDlg dlg;
