@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -330,16 +331,13 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT, LPSECURITY_ATTRIBUTES)
         }
         return TRUE;
     }
-    std::mutex idMutex;
-    std::condition_variable idCv;
-    bool haveId = false;
-    std::thread th([this, obj, st, &idMutex, &idCv, &haveId] {
-        {
-            std::lock_guard<std::mutex> lock(idMutex);
-            m_nThreadID = OsThreadId();
-            haveId = true;
-        }
-        idCv.notify_all();
+    // The new thread reports its id through a state it shares with this call, not through
+    // locals of this frame: this call may return the moment the id is there.
+    std::promise<void> idKnown;
+    std::future<void> idWait = idKnown.get_future();
+    std::thread th([this, obj, st, idKnown = std::move(idKnown)]() mutable {
+        m_nThreadID = OsThreadId();
+        idKnown.set_value();
         {
             std::unique_lock<std::mutex> lock(obj->startMutex);
             obj->startCv.wait(lock, [obj] { return obj->released; });
@@ -354,8 +352,7 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT, LPSECURITY_ATTRIBUTES)
         Signal(st, code);
     });
     th.detach();
-    std::unique_lock<std::mutex> lock(idMutex);
-    idCv.wait(lock, [&] { return haveId; });
+    idWait.wait();
     return TRUE;
 }
 
