@@ -1,9 +1,7 @@
 #include "PrinterQuery.h"
 
-#include <chrono>
 #include <climits>
 #include <cstring>
-#include <thread>
 
 namespace {
 

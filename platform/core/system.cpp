@@ -5,9 +5,13 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
+#include <cctype>
+#include <cstring>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -77,12 +81,59 @@ void MakeDirs(const std::string& path)
 
 } // namespace
 
+namespace {
+
+// "Porthold.dll", "Porthold" and ".../libPorthold.so" name the same module.
+bool SameModuleName(const char* path, const char* wanted)
+{
+    const char* base = std::strrchr(path, '/');
+    base = base ? base + 1 : path;
+    auto stem = [](std::string s) {
+        for (char& c : s)
+            c = (char)std::tolower((unsigned char)c);
+        size_t dot = s.find('.');
+        if (dot != std::string::npos)
+            s.erase(dot);
+        if (s.rfind("lib", 0) == 0)
+            s.erase(0, 3);
+        return s;
+    };
+    return stem(base) == stem(wanted);
+}
+
+struct ModuleScan {
+    std::string wanted;
+    const void* address = nullptr;
+};
+
+int ScanModule(dl_phdr_info* info, size_t, void* data)
+{
+    auto* scan = static_cast<ModuleScan*>(data);
+    if (!info->dlpi_name || !*info->dlpi_name || !SameModuleName(info->dlpi_name, scan->wanted.c_str()))
+        return 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_LOAD) {
+            scan->address = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+            return 1;
+        }
+    return 0;
+}
+
+} // namespace
+
 HMODULE GetModuleHandle(LPCTSTR lpModuleName)
 {
     if (!lpModuleName)
         return ProgramModule();
     if (strcasecmp(lpModuleName, "kernel32.dll") == 0 || strcasecmp(lpModuleName, "kernel32") == 0)
         return Kernel32();
+    // A library the program has loaded: its handle is an address inside it.
+    ModuleScan scan;
+    scan.wanted = lpModuleName;
+    std::replace(scan.wanted.begin(), scan.wanted.end(), '\\', '/');
+    dl_iterate_phdr(ScanModule, &scan);
+    if (scan.address)
+        return (HMODULE)const_cast<void*>(scan.address);
     SetLastError(ERROR_MOD_NOT_FOUND);
     return NULL;
 }

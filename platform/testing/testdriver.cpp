@@ -22,7 +22,7 @@
 namespace vafx {
 // From the windows module.
 bool IsGuiThread();
-void EnsureApplication();
+void EnsureApplication(int* argc = nullptr, char** argv = nullptr);
 void PumpUntil(const std::function<bool()>& done, int timeoutMs);
 void WithThreadContext(DWORD id, const std::function<void()>& fn);
 int QtKeyFromVirtualKey(UINT vk);

@@ -523,62 +523,6 @@ FileBytes GetResourceFile(HRSRC res)
 
 using namespace vres;
 
-namespace {
-
-bool SameFileName(const char* path, const char* wanted)
-{
-    const char* base = std::strrchr(path, '/');
-    base = base ? base + 1 : path;
-    auto stem = [](std::string s) {
-        for (char& c : s)
-            c = (char)std::tolower((unsigned char)c);
-        size_t dot = s.find('.');
-        if (dot != std::string::npos)
-            s.erase(dot);
-        if (s.rfind("lib", 0) == 0)
-            s.erase(0, 3);
-        return s;
-    };
-    return stem(base) == stem(wanted);
-}
-
-struct NameScan {
-    const char* wanted;
-    const void* address = nullptr;
-};
-
-int ScanByName(dl_phdr_info* info, size_t, void* data)
-{
-    auto* scan = static_cast<NameScan*>(data);
-    if (!info->dlpi_name || !*info->dlpi_name || !SameFileName(info->dlpi_name, scan->wanted))
-        return 0;
-    for (int i = 0; i < info->dlpi_phnum; ++i)
-        if (info->dlpi_phdr[i].p_type == PT_LOAD) {
-            scan->address = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-            return 1;
-        }
-    return 0;
-}
-
-}  // namespace
-
-// Weak: the core module's system services may bring their own, which then serves.
-__attribute__((weak)) HMODULE GetModuleHandle(LPCSTR moduleName)
-{
-    if (!moduleName)
-        return ProgramHandle();
-    std::string wanted = moduleName;
-    std::replace(wanted.begin(), wanted.end(), '\\', '/');
-    NameScan scan;
-    scan.wanted = wanted.c_str();
-    dl_iterate_phdr(ScanByName, &scan);
-    if (!scan.address) {
-        SetLastError(126L);  // ERROR_MOD_NOT_FOUND
-        return nullptr;
-    }
-    return HandleOf(scan.address);
-}
-
 HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type)
 {
     return FindResourceEx(module, type, name, 0);

@@ -4,7 +4,6 @@
 #include "ui/gdi/gdiqt.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -159,10 +158,7 @@ void CWaitCursor::Restore()
 int AfxWinMain(int argc, char** argv)
 {
     static int s_argc = argc;
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    if (!QCoreApplication::instance()) new QApplication(s_argc, argv);
-    EnsureApplication();
+    EnsureApplication(&s_argc, argv);
     CWinApp* app = AfxGetApp();
     if (!app) {
         std::fprintf(stderr, "vafx: the program has no application object\n");

@@ -199,16 +199,20 @@ bool IsGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
-void EnsureApplication()
+void EnsureApplication(int* argc, char** argv)
 {
     if (!QCoreApplication::instance()) {
         if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
             qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-        static int argc = 1;
+        static int defaultArgc = 1;
         static char arg0[] = "vafx";
-        static char* argv[] = {arg0, nullptr};
-        new QApplication(argc, argv);
+        static char* defaultArgv[] = {arg0, nullptr};
+        if (!argc || !argv) {
+            argc = &defaultArgc;
+            argv = defaultArgv;
+        }
+        new QApplication(*argc, argv);
     }
     // Qt takes the environment's locale; program code parses and prints numbers
     // with the C library and expects the "C" conventions, as on Windows.

@@ -134,7 +134,9 @@ extern thread_local bool t_wantNative;
 
 // ---- GUI thread ---------------------------------------------------------------
 bool IsGuiThread();
-void EnsureApplication();
+// Creates the Qt application on first need (with the program's arguments when given;
+// QApplication keeps referring to them, so they must outlive it).
+void EnsureApplication(int* argc = nullptr, char** argv = nullptr);
 void RunOnGui(const std::function<void()>& fn);  // runs and waits; exceptions travel back
 void WakeGui();  // makes a waiting GUI loop look at its condition again
 
