@@ -597,5 +597,18 @@ const std::vector<int>& GetPrinterCheckValues()
 
 void BuildPrinterDatabase(CppSQLite3DB& db, const CString& printerName, int protocol, int model)
 {
-    FillDatabase(db, printerName, protocol, model, true);
+    // One savepoint for the whole build: one write to the file instead of one per
+    // statement, and it nests inside a transaction the caller may hold.
+    db.execDML("savepoint build_printer_database;");
+    try {
+        FillDatabase(db, printerName, protocol, model, true);
+    } catch (...) {
+        try {
+            db.execDML("rollback to build_printer_database;");
+            db.execDML("release build_printer_database;");
+        } catch (...) {
+        }
+        throw;
+    }
+    db.execDML("release build_printer_database;");
 }

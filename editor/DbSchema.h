@@ -43,6 +43,8 @@ const std::vector<int>& GetPrinterCheckValues();
 
 // Builds a complete printer database of format version 6 on an open connection to an
 // empty database: all 48 tables, every row above (ProPrinterName holding the name
-// given, in the printer character set) and no rows in the element tables.
+// given, in the printer character set) and no rows in the element tables. All or nothing,
+// in a savepoint (so also inside a transaction of the caller): a failing statement raises
+// CppSQLite3Exception and leaves the database as it was.
 void BuildPrinterDatabase(CppSQLite3DB& db, const CString& printerName = "AA", int protocol = 0,
                           int model = 0);

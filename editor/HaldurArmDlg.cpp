@@ -4,6 +4,8 @@
 #include "DbValidation.h"
 #include "MaskedBitmap.h"
 
+#include <atomic>
+
 namespace {
 
 // The buttons that need an open database; the open paths enable them.
@@ -47,7 +49,16 @@ BEGIN_MESSAGE_MAP(CHaldurArmDlg, CDialog)
     ON_WM_PAINT()
     ON_WM_QUERYDRAGICON()
     ON_WM_CTLCOLOR()
+    ON_BN_CLICKED(IDC_STOP, &CHaldurArmDlg::OnStop)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
+
+const int CHaldurArmDlg::kLongOperationControls[17] = {
+    IDC_OPEN_PRINTER,  IDC_OPEN_DISK,       IDC_INSERT_ELEMENT, IDC_CATEGORIES,     IDC_COPY_ELEMENT,
+    IDC_DELETE_ELEMENT, IDC_ELEMENTS,       IDC_VALUES,         IDC_OPEN_DEFAULT,   IDC_MODIFY_ELEMENT,
+    IDC_EXPORT_DATABASE, IDC_EXPORT_CATEGORY, IDC_SEARCH_ELEMENT, IDC_SAVE_PRINTER, IDC_REFRESH,
+    IDC_SAVE_DISK,     IDC_NEW_DATABASE,
+};
 
 CHaldurArmDlg::CHaldurArmDlg(CWnd* pParent) : CDialog(CHaldurArmDlg::IDD, pParent)
 {
@@ -259,7 +270,9 @@ HBRUSH CHaldurArmDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 BOOL CHaldurArmDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN) {
-        if (pMsg->wParam == VK_DELETE && m_lbElements.GetSelCount() != 0) {
+        // Delete starts nothing while a job runs: it would share the connection and the
+        // recorded button states with it.
+        if (pMsg->wParam == VK_DELETE && m_lbElements.GetSelCount() != 0 && !IsLongOperationRunning()) {
             // Delete: the deletion of the selected elements runs here once it exists.
         }
         if (pMsg->wParam == VK_F5 && m_lbCategories.GetCurSel() != LB_ERR) {
@@ -280,4 +293,87 @@ void CHaldurArmDlg::OnCancel()
 {
     // Escape ends the dialog the way "Close" does.
     OnOK();
+}
+
+// ---- long operations ---------------------------------------------------------
+
+void CHaldurArmDlg::SaveButtonStates()
+{
+    for (int i = 0; i < 17; ++i)
+        m_bSavedEnabled[i] = GetDlgItem(kLongOperationControls[i])->IsWindowEnabled() ? 1 : 0;
+}
+
+void CHaldurArmDlg::EnableSavedButtons(BOOL enable)
+{
+    for (int i = 0; i < 17; ++i)
+        if (m_bSavedEnabled[i] == 1)
+            GetDlgItem(kLongOperationControls[i])->EnableWindow(enable);
+}
+
+void CHaldurArmDlg::BeginLongOperation(UINT statusId, int total)
+{
+    SaveButtonStates();
+    EnableSavedButtons(FALSE);
+
+    m_bNewStatus = 1;
+    m_strStatus.LoadString(statusId);
+    SetTimer(1, 500, nullptr);
+    m_editStatus.ShowWindow(SW_SHOW);
+
+    m_btnStop.EnableWindow(TRUE);
+    m_btnStop.ShowWindow(SW_SHOW);
+
+    // The whole total: a job of 65536 units or more still fills the bar once.
+    m_progress.ShowWindow(SW_SHOW);
+    m_progress.SetRange32(0, total);
+    m_progress.SetPos(0);
+    m_progress.SetStep(1);
+}
+
+void CHaldurArmDlg::EndLongOperation()
+{
+    m_btnStop.EnableWindow(FALSE);
+    m_btnStop.ShowWindow(SW_HIDE);
+    m_progress.ShowWindow(SW_HIDE);
+    m_progress.SetPos(0);
+    std::atomic_ref<int>(m_bStop).store(0, std::memory_order_release);
+    EnableSavedButtons(TRUE);
+    KillTimer(1);
+    m_strStatus.Empty();
+    m_editStatus.SetWindowText("");
+    m_editStatus.ShowWindow(SW_HIDE);
+}
+
+BOOL CHaldurArmDlg::IsLongOperationRunning()
+{
+    return m_btnStop.GetSafeHwnd() != nullptr && m_btnStop.IsWindowEnabled();
+}
+
+BOOL CHaldurArmDlg::IsStopRequested() const
+{
+    return std::atomic_ref<int>(const_cast<int&>(m_bStop)).load(std::memory_order_acquire) == 1;
+}
+
+void CHaldurArmDlg::OnStop()
+{
+    std::atomic_ref<int>(m_bStop).store(1, std::memory_order_release);
+}
+
+void CHaldurArmDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    (void)nIDEvent;
+    if (m_bNewStatus == 1) {
+        for (UINT id : {IDS_STATUS_DELETION, IDS_STATUS_EXPORT, IDS_STATUS_LOADING, IDS_STATUS_CREATION}) {
+            CString text;
+            text.LoadString(id);
+            if (m_strStatus == text)
+                m_strBlinkText = text;
+        }
+    }
+    if (m_strStatus.IsEmpty())
+        m_strStatus = m_strBlinkText;
+    else
+        m_strStatus.Empty();
+    UpdateData(FALSE);
+    m_bNewStatus = 0;
 }

@@ -114,10 +114,29 @@ public:
     CppSQLite3DB m_db;  // the connection to the working copy
 
     // ---- long operations ----
+    // Every long job runs on a worker thread inside one frame: BeginLongOperation
+    // records and disables the operation controls, shows the blinking status text,
+    // the progress bar and "Stop"; the job tests m_bStop (IsStopRequested) between
+    // its units; EndLongOperation puts everything back.
     CWinThread* m_pWorker = nullptr;
-    int m_bStop = 0;
+    int m_bStop = 0;  // 1 from a click on "Stop" until the frame ends; read atomically
     int m_bSavedEnabled[17] = {};
     CCriticalSection m_lock;
+
+    // The operation controls, in the order of m_bSavedEnabled.
+    static const int kLongOperationControls[17];
+
+    void SaveButtonStates();
+    void EnableSavedButtons(BOOL enable);
+    // Frame start (on the worker, after its thread language is set): records and
+    // disables the controls, shows the status text of string statusId with timer 1,
+    // "Stop" and the progress bar over 0..total.
+    void BeginLongOperation(UINT statusId, int total);
+    void EndLongOperation();
+    // TRUE while a long operation runs ("Stop" is enabled): the Delete key and a
+    // dropped file start nothing then.
+    BOOL IsLongOperationRunning();
+    BOOL IsStopRequested() const;
 
     int m_nExportPart = 0;
 
@@ -141,5 +160,7 @@ protected:
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg void OnStop();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 };

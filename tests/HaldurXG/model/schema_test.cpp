@@ -155,3 +155,22 @@ TEST(PrinterSchema, OptionRowsFollowTheNewDatabaseSettings)
 }
 
 } // namespace
+
+// The build is one savepoint: inside a caller's transaction it is undone with it, and a
+// build that fails part-way (the file already holds one of its tables) leaves nothing.
+TEST(PrinterSchemaBuild, IsAllOrNothingAndNestsInACallersTransaction)
+{
+    TempFolder folder;
+    CppSQLite3DB db;
+    db.open(folder.file("nested.db").c_str());
+    db.execDML("begin;");
+    BuildPrinterDatabase(db);
+    EXPECT_EQ(db.execScalar("select count(*) from TableNames;"), 48);
+    db.execDML("rollback;");
+    EXPECT_EQ(db.execScalar("select count(*) from sqlite_master;"), 0);
+
+    db.execDML("create table Plu (Id INTEGER PRIMARY KEY);");
+    EXPECT_THROW(BuildPrinterDatabase(db), CppSQLite3Exception);
+    EXPECT_EQ(db.execScalar("select count(*) from sqlite_master;"), 1);
+    EXPECT_EQ(db.execScalar("PRAGMA user_version;"), 0);
+}
