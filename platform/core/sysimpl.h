@@ -1,0 +1,16 @@
+// Host folders that the system functions and the shell both need.
+#pragma once
+
+#include <string>
+
+namespace vafx::sys {
+
+// $HOME, else the home folder of the user's account.
+std::string Home();
+// The XDG folder named by `var`, else `fallback` under the home folder.
+std::string XdgDir(const char* var, const char* fallback);
+bool IsDir(const std::string& p);
+// Makes `path` and its missing parents.
+void MakeDirs(const std::string& path);
+
+} // namespace vafx::sys
