@@ -32,5 +32,8 @@ function(vornel_test name)
                TIMEOUT 300)
 endfunction()
 
-# Embedding of resource scripts (vornel_add_resources), written by the resources module's owner.
-include(${CMAKE_CURRENT_LIST_DIR}/VornelResources.cmake OPTIONAL)
+# Embedding of resource scripts (vornel_add_resources).
+include(${CMAKE_CURRENT_LIST_DIR}/VornelResources.cmake)
+
+# A program of the set in one call (vornel_program, vornel_program_resources).
+include(${CMAKE_CURRENT_LIST_DIR}/VornelProgram.cmake)

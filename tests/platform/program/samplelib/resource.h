@@ -1,0 +1,4 @@
+// Ids of the sample library.
+#pragma once
+
+#define IDS_FROM_LIBRARY 3001
