@@ -75,27 +75,15 @@ int CSelectDbDialog::FillInterfaces()
     m_arrAdapterMasks.RemoveAll();
     m_nAdapterCount = 0;
 
-    ULONG size = 0;
-    GetAdaptersInfo(nullptr, &size);
-    int capacity = (int)(size / sizeof(IP_ADAPTER_INFO));
-    if (capacity == 0)
-        return 0;
-    std::vector<char> buffer(size);
-    auto* info = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
-    if (GetAdaptersInfo(info, &size) != NO_ERROR)
-        return 0;
     int count = 0;
-    for (IP_ADAPTER_INFO* a = info; a && count < capacity; a = a->Next, ++count) {
-        m_cbInterface.AddString(a->Description);
-        CString addresses;
-        for (IP_ADDR_STRING* ip = &a->IpAddressList; ip; ip = ip->Next) {
-            if (!addresses.IsEmpty())
-                addresses += "\r\n";
-            addresses += ip->IpAddress.String;
-        }
-        m_arrAdapterAddresses.Add(addresses);
-        m_arrAdapterMasks.Add(a->IpAddressList.IpMask.String);
+    for (const PrinterAdapter& adapter : ListPrinterAdapters()) {
+        m_cbInterface.AddString(adapter.strDescription);
+        m_arrAdapterAddresses.Add(adapter.strAddresses);
+        m_arrAdapterMasks.Add(adapter.strMask);
+        ++count;
     }
+    if (count == 0)
+        return 0;
     m_cbInterface.SetCurSel(0);
     m_nAdapterCount = count;
     return count;
@@ -199,13 +187,10 @@ void CSelectDbDialog::OnSearchLan()
     int adapter = m_cbInterface.GetCurSel();
     CString broadcast;
     if (adapter >= 0 && adapter < m_arrAdapterAddresses.GetSize()) {
-        // An adapter with several addresses broadcasts on the segment of its
-        // first one, whose mask is the one kept.
-        CString address = m_arrAdapterAddresses[adapter];
-        int cut = address.Find('\r');
-        if (cut >= 0)
-            address = address.Left(cut);
-        broadcast = MakeBroadcastAddress(address, m_arrAdapterMasks[adapter]);
+        PrinterAdapter chosen;
+        chosen.strAddresses = m_arrAdapterAddresses[adapter];
+        chosen.strMask = m_arrAdapterMasks[adapter];
+        broadcast = chosen.GetBroadcastAddress();
     }
     std::vector<PrinterRow> rows;
     BOOL ok = !broadcast.IsEmpty() &&
@@ -244,25 +229,24 @@ void CSelectDbDialog::OnOK()
         ShowPrinterMessage(this, IDS_NO_PRINTER_SELECTED);
         return;
     }
-    CString address;
+    CPrinterTarget target;
     INT_PTR printer = -1;
     if (usb) {
-        address = CString((char)m_cbDrives.GetItemData(sel));
+        target = CPrinterTarget::Drive((char)m_cbDrives.GetItemData(sel));
     } else {
         printer = (INT_PTR)m_lbPrinters.GetItemData(sel);
         if (printer < 0 || printer >= m_arrPrinterAddresses.GetSize())
             return;
-        address = m_arrPrinterAddresses[printer];
+        target = CPrinterTarget::Lan(m_arrPrinterAddresses[printer]);
     }
-    const int connection = usb ? PRINTER_CONNECTION_USB : PRINTER_CONNECTION_LAN;
     if (m_nMode == 1)
-        theApp.m_strPrinterAddress = address;
+        theApp.m_strPrinterAddress = target.GetAddress();
 
     BusyScope busy(m_bBusy);
     CWaitCursor wait;
     if (m_nMode == 1) {
         CString workingName;
-        if (!RunOpenFlow(this, connection, address, workingName))
+        if (!RunOpenFlow(this, target, workingName))
             return;
         if (usb)
             m_targetFunctions.SetCurrentModel(1, sel < (int)std::size(m_strDriveCodes) ? m_strDriveCodes[sel] : CString());
@@ -270,11 +254,11 @@ void CSelectDbDialog::OnOK()
             m_targetFunctions.SetCurrentModel(0, m_arrPrinterNames[printer]);
         theApp.m_strFetchedFile = workingName;
         theApp.m_bFetched = 1;
-        theApp.m_nConnection = usb ? 1 : 0;
+        theApp.m_nConnection = target.GetConnection();
         EndDialog(IDOK);
         return;
     }
-    if (!RunSaveFlow(this, connection, address, theApp.m_strSavePath, m_nDbVersion))
+    if (!RunSaveFlow(this, target, theApp.m_strSavePath, m_nDbVersion))
         return;
     ShowPrinterMessage(this, IDS_SUCCESSFULLY_SAVED, MB_ICONINFORMATION);
     theApp.m_bPrinterSaved = 1;

@@ -50,7 +50,7 @@ TEST_F(LanExchange, OpenFlowBringsThePrinterDatabaseIntoAFreshWorkingCopy)
     open.open((m_temp / "22222_temp.db").c_str());
 
     CString name;
-    ASSERT_TRUE(RunOpenFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.2", name));
+    ASSERT_TRUE(RunOpenFlow(nullptr, CPrinterTarget::Lan("127.0.0.2"), name));
     EXPECT_TRUE(IsWorkingCopyName(name)) << name.str();
     EXPECT_TRUE(SameFile(m_temp / name.str(), Root(0) / "Database" / "Register.db"));
     EXPECT_EQ(TempFiles(), (std::set<std::string>{"22222_temp.db", name.str()}));
@@ -75,7 +75,7 @@ TEST_F(LanExchange, OpenFlowNeverFetchesOntoTheOpenWorkingCopy)
         names.insert(name.str());
     }
     CString fetched;
-    ASSERT_TRUE(RunOpenFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.2", fetched));
+    ASSERT_TRUE(RunOpenFlow(nullptr, CPrinterTarget::Lan("127.0.0.2"), fetched));
     EXPECT_EQ(names.count(fetched.str()), 0u) << fetched.str();
     EXPECT_TRUE(SameFile(m_temp / fetched.str(), Root(0) / "Database" / "Register.db"));
     for (const std::string& name : names)
@@ -88,7 +88,7 @@ TEST_F(LanExchange, SaveFlowPutsTheDatabaseByteForByte)
 {
     fs::path work = m_temp / "33333_temp.db";
     MakeDatabase(work, 6, 200000);
-    ASSERT_TRUE(RunSaveFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.2", work.c_str(), 6));
+    ASSERT_TRUE(RunSaveFlow(nullptr, CPrinterTarget::Lan("127.0.0.2"), work.c_str(), 6));
     EXPECT_TRUE(SameFile(Root(0) / "Ftpdir" / "Register.db", work));
     EXPECT_TRUE(Boxes().empty()) << "8 MiB free: no warning";
     // The printer's own copy was read and removed again; the upload was staged.
@@ -100,23 +100,23 @@ TEST_F(LanExchange, OlderPrinterDatabaseStopsTheSaveAndLeavesNoCopy)
     fs::path work = m_temp / "33333_temp.db";
     MakeDatabase(work, 6);
     TestDriver::AnswerMessageBoxes({IDOK});
-    EXPECT_FALSE(RunSaveFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.5", work.c_str(), 6));
+    EXPECT_FALSE(RunSaveFlow(nullptr, CPrinterTarget::Lan("127.0.0.5"), work.c_str(), 6));
     EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_PRINTER_DATABASE_OLDER});
     EXPECT_EQ(TempFiles(), std::set<std::string>{"33333_temp.db"});
     EXPECT_FALSE(fs::exists(Root(3) / "Ftpdir" / "Register.db"));
     // Version 0 or the same version lets the save go on.
     MakeDatabase(Root(3) / "Database" / "Register.db", 0);
-    EXPECT_TRUE(RunSaveFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.5", work.c_str(), 6));
+    EXPECT_TRUE(RunSaveFlow(nullptr, CPrinterTarget::Lan("127.0.0.5"), work.c_str(), 6));
     MakeDatabase(Root(3) / "Database" / "Register.db", 6);
-    EXPECT_TRUE(RunSaveFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.5", work.c_str(), 6));
+    EXPECT_TRUE(RunSaveFlow(nullptr, CPrinterTarget::Lan("127.0.0.5"), work.c_str(), 6));
 }
 
 TEST_F(LanExchange, RefusedLoginOrBrokenTransferIsAFailure)
 {
     CString name;
     TestDriver::AnswerMessageBoxes({IDOK, IDOK});
-    EXPECT_FALSE(RunOpenFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.3", name));
-    EXPECT_FALSE(RunOpenFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.4", name));
+    EXPECT_FALSE(RunOpenFlow(nullptr, CPrinterTarget::Lan("127.0.0.3"), name));
+    EXPECT_FALSE(RunOpenFlow(nullptr, CPrinterTarget::Lan("127.0.0.4"), name));
     EXPECT_EQ(Boxes(), (std::vector<UINT>{IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE, IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE}));
     EXPECT_TRUE(TempFiles().empty()) << "no partial working copy";
 
@@ -127,7 +127,7 @@ TEST_F(LanExchange, RefusedLoginOrBrokenTransferIsAFailure)
     ASSERT_TRUE(PrepareTempFolder(nullptr, temp));
     TestDriver::Reset();
     TestDriver::AnswerMessageBoxes({IDOK});
-    EXPECT_FALSE(SendPrinterDatabase(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.3", work.c_str(), temp));
+    EXPECT_FALSE(SendPrinterDatabase(nullptr, CPrinterTarget::Lan("127.0.0.3"), work.c_str(), temp));
     EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE});
     EXPECT_EQ(TempFiles(), std::set<std::string>{"33333_temp.db"});
 
@@ -135,7 +135,7 @@ TEST_F(LanExchange, RefusedLoginOrBrokenTransferIsAFailure)
     WriteAll(m_dir / "registry.ini", "");
     TestDriver::Reset();
     TestDriver::AnswerMessageBoxes({IDOK});
-    EXPECT_FALSE(RunOpenFlow(nullptr, PRINTER_CONNECTION_LAN, "127.0.0.2", name));
+    EXPECT_FALSE(RunOpenFlow(nullptr, CPrinterTarget::Lan("127.0.0.2"), name));
     EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE});
 }
 
@@ -164,13 +164,10 @@ TEST_F(UsbExchange, OnlyPrinterDrivesOfKnownCodesAreListed)
 {
     CProductTargetFunctions catalogue;
     for (bool save : {false, true}) {
-        std::vector<PrinterDriveEntry> drives;
-        FindPrinterDrives(
-            [&](const CString& code) {
-                return save ? catalogue.AreProductCodesCompatible(code, "0101-0100") != FALSE
-                            : catalogue.IsKnownProductCode(code) != FALSE;
-            },
-            drives);
+        std::vector<PrinterDriveEntry> drives = FindPrinterDrives([&](const CString& code) {
+            return save ? catalogue.AreProductCodesCompatible(code, "0101-0100") != FALSE
+                        : catalogue.IsKnownProductCode(code) != FALSE;
+        });
         ASSERT_EQ(drives.size(), 2u);
         EXPECT_EQ(drives[0].chLetter, 'F');
         EXPECT_EQ(drives[0].strProductCode, "0101-0100");
@@ -182,16 +179,17 @@ TEST_F(UsbExchange, OnlyPrinterDrivesOfKnownCodesAreListed)
 TEST_F(UsbExchange, OpenFlowCopiesTheDriveDatabase)
 {
     CString name;
-    ASSERT_TRUE(RunOpenFlow(nullptr, PRINTER_CONNECTION_USB, "F", name));
+    ASSERT_TRUE(RunOpenFlow(nullptr, CPrinterTarget::Drive('F'), name));
     EXPECT_TRUE(SameFile(m_temp / name.str(), PrinterDb()));
     EXPECT_EQ(TempFiles(), std::set<std::string>{name.str()});
 
     // A printer address that is not a drive letter names no folder at all.
     fs::path cwd = fs::current_path();
     auto before = std::distance(fs::directory_iterator(cwd), fs::directory_iterator());
+    const CPrinterTarget notADrive = CPrinterTarget::FromConnection(PRINTER_CONNECTION_USB, "127.0.0.2");
     TestDriver::AnswerMessageBoxes({IDOK, IDOK});
-    EXPECT_FALSE(RunOpenFlow(nullptr, PRINTER_CONNECTION_USB, "127.0.0.2", name));
-    EXPECT_FALSE(RunSaveFlow(nullptr, PRINTER_CONNECTION_USB, "127.0.0.2", (m_temp / name.str()).c_str(), 6));
+    EXPECT_FALSE(RunOpenFlow(nullptr, notADrive, name));
+    EXPECT_FALSE(RunSaveFlow(nullptr, notADrive, (m_temp / name.str()).c_str(), 6));
     EXPECT_EQ(std::distance(fs::directory_iterator(cwd), fs::directory_iterator()), before);
     EXPECT_EQ(Boxes(), (std::vector<UINT>{IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE, IDS_DATABASE_DIRECTORY_DOES_NOT}));
 }
@@ -215,7 +213,7 @@ TEST_F(UsbExchange, SaveWarnsOnLowSpaceAndLeavesACheckedDatabase)
         MakeDatabase(work, 6, c.size - 8192);
         if (c.warns)
             TestDriver::AnswerMessageBoxes({IDOK});
-        ASSERT_TRUE(RunSaveFlow(nullptr, PRINTER_CONNECTION_USB, "F", work.c_str(), 6));
+        ASSERT_TRUE(RunSaveFlow(nullptr, CPrinterTarget::Drive('F'), work.c_str(), 6));
         EXPECT_EQ(Boxes(), c.warns ? std::vector<UINT>{IDS_DISK_SPACE_LOW} : std::vector<UINT>{});
         EXPECT_TRUE(SameFile(PrinterDb(), work));
         EXPECT_EQ(SingleValue(PrinterDb(), "PRAGMA integrity_check;"), "ok");
@@ -230,7 +228,7 @@ TEST_F(UsbExchange, FailedSendsKeepThePrinterDatabase)
     MakeDatabase(work, 6, 50000);
     SetFreeSpace("100000000");
     TestDriver::AnswerMessageBoxes({IDOK});
-    EXPECT_FALSE(RunSaveFlow(nullptr, PRINTER_CONNECTION_USB, "J", work.c_str(), 6));
+    EXPECT_FALSE(RunSaveFlow(nullptr, CPrinterTarget::Drive('J'), work.c_str(), 6));
     EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE});
     EXPECT_TRUE(fs::is_directory(m_dir / "usbJ" / "Database"));
 
@@ -241,7 +239,7 @@ TEST_F(UsbExchange, FailedSendsKeepThePrinterDatabase)
     std::string before = ReadAll(PrinterDb());
     TestDriver::Reset();
     TestDriver::AnswerMessageBoxes({IDOK});
-    EXPECT_FALSE(RunSaveFlow(nullptr, PRINTER_CONNECTION_USB, "F", work.c_str(), 6));
+    EXPECT_FALSE(RunSaveFlow(nullptr, CPrinterTarget::Drive('F'), work.c_str(), 6));
     EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_INTEGRITY_CHECK_FAILED});
     EXPECT_TRUE(ReadAll(PrinterDb()) == before);
     EXPECT_EQ(std::distance(fs::directory_iterator(PrinterDb().parent_path()), fs::directory_iterator()), 1);

@@ -1,0 +1,365 @@
+#include "PrinterLink.h"
+
+#include "PrinterLogin.h"
+#include "PrinterQuery.h"
+
+#include <cstring>
+
+namespace {
+
+// A path on the printer with "/" between folders as a path below the drive's
+// root: "/Database/Register.db" -> "X:\Database\Register.db".
+CString DrivePath(const CPrinterTarget& target, const CString& strPath)
+{
+    CString rel = strPath;
+    rel.Replace('/', '\\');
+    rel.TrimLeft('\\');
+    return target.GetDriveRoot() + rel;
+}
+
+// The name part of a path with "\" or "/" between folders.
+CString BaseName(const CString& path)
+{
+    int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    return path.Mid(cut + 1);
+}
+
+// The name with its extension replaced by ".new": where a new file waits
+// beside the one it replaces.
+CString IncomingName(const CString& path)
+{
+    int dot = path.ReverseFind('.');
+    int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    return (dot > cut ? path.Left(dot) : path) + ".new";
+}
+
+bool ParseDottedQuad(const CString& text)
+{
+    int groups = 0, digits = 0, value = 0;
+    for (int i = 0; i <= text.GetLength(); ++i) {
+        char c = i < text.GetLength() ? text[i] : '.';
+        if (c >= '0' && c <= '9') {
+            if (++digits > 3)
+                return false;
+            value = value * 10 + (c - '0');
+            continue;
+        }
+        if (c != '.' || digits == 0 || value > 255)
+            return false;
+        ++groups;
+        digits = value = 0;
+    }
+    return groups == 4;
+}
+
+} // namespace
+
+CPrinterTarget CPrinterTarget::Drive(char chLetter)
+{
+    CPrinterTarget t;
+    if (chLetter >= 'a' && chLetter <= 'z')
+        chLetter = (char)(chLetter - 'a' + 'A');
+    if (chLetter >= 'A' && chLetter <= 'Z') {
+        t.m_kind = Kind::Drive;
+        t.m_chLetter = chLetter;
+    }
+    return t;
+}
+
+CPrinterTarget CPrinterTarget::Lan(const CString& strAddress)
+{
+    CPrinterTarget t;
+    if (ParseDottedQuad(strAddress)) {
+        t.m_kind = Kind::Lan;
+        t.m_strAddress = strAddress;
+    }
+    return t;
+}
+
+CPrinterTarget CPrinterTarget::FromConnection(int nConnection, const CString& strAddress)
+{
+    if (nConnection == PRINTER_CONNECTION_USB)
+        return strAddress.GetLength() == 1 ? Drive(strAddress[0]) : CPrinterTarget();
+    if (nConnection == PRINTER_CONNECTION_LAN)
+        return Lan(strAddress);
+    return CPrinterTarget();
+}
+
+int CPrinterTarget::GetConnection() const
+{
+    switch (m_kind) {
+    case Kind::Drive:
+        return PRINTER_CONNECTION_USB;
+    case Kind::Lan:
+        return PRINTER_CONNECTION_LAN;
+    default:
+        return -1;
+    }
+}
+
+CString CPrinterTarget::GetDriveRoot() const
+{
+    CString root;
+    if (IsDrive())
+        root.Format("%c:\\", m_chLetter);
+    return root;
+}
+
+CString CPrinterTarget::GetAddress() const
+{
+    if (IsDrive())
+        return CString(m_chLetter);
+    return m_strAddress;
+}
+
+BOOL ReadDriveProductCode(char chLetter, CString& strProductCode, CString& strLabel)
+{
+    CPrinterTarget drive = CPrinterTarget::Drive(chLetter);
+    if (!drive.IsDrive())
+        return FALSE;
+    char label[24] = "";
+    char fileSystem[12] = "";
+    DWORD serial = 0, maxComponent = 0, flags = 0;
+    if (!GetVolumeInformation(drive.GetDriveRoot(), label, sizeof(label), &serial, &maxComponent, &flags, fileSystem,
+                              sizeof(fileSystem)))
+        return FALSE;
+    strProductCode.Format("%04X-%04X", (unsigned)(serial >> 16), (unsigned)(serial & 0xFFFF));
+    strLabel = label;
+    return TRUE;
+}
+
+std::vector<char> FindPrinterDriveLetters()
+{
+    std::vector<char> letters;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        UINT type = GetDriveType(CPrinterTarget::Drive(c).GetDriveRoot());
+        if (type == DRIVE_REMOVABLE || type == DRIVE_RAMDISK)
+            letters.push_back(c);
+    }
+    return letters;
+}
+
+std::vector<PrinterDriveEntry> FindPrinterDrives(const DriveAcceptFn& accept)
+{
+    std::vector<PrinterDriveEntry> entries;
+    for (char c : FindPrinterDriveLetters()) {
+        PrinterDriveEntry e;
+        e.chLetter = c;
+        if (!ReadDriveProductCode(c, e.strProductCode, e.strLabel))
+            continue;
+        if (accept && !accept(e.strProductCode))
+            continue;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+PrinterLinkResult PreparePrinterDriveFolder(const CPrinterTarget& target, const CString& strFolder)
+{
+    if (!target.IsDrive())
+        return PrinterLinkResult::NoTarget;
+    CString folder = DrivePath(target, strFolder);
+    if (!PathIsDirectory(folder) && !CreateDirectory(folder, NULL) && !PathIsDirectory(folder))
+        return PrinterLinkResult::FolderFailed;
+    return PrinterLinkResult::Ok;
+}
+
+CString PrinterAdapter::GetBroadcastAddress() const
+{
+    // An adapter with several addresses broadcasts on the segment of its
+    // first one, whose mask is the one kept.
+    CString address = strAddresses;
+    int cut = address.Find('\r');
+    if (cut >= 0)
+        address = address.Left(cut);
+    return MakeBroadcastAddress(address, strMask);
+}
+
+std::vector<PrinterAdapter> ListPrinterAdapters()
+{
+    std::vector<PrinterAdapter> adapters;
+    ULONG size = 0;
+    GetAdaptersInfo(nullptr, &size);
+    size_t capacity = size / sizeof(IP_ADAPTER_INFO);
+    if (capacity == 0)
+        return adapters;
+    // Records, then the further addresses of adapters with several.
+    std::vector<IP_ADAPTER_INFO> buffer((size + sizeof(IP_ADAPTER_INFO) - 1) / sizeof(IP_ADAPTER_INFO));
+    if (GetAdaptersInfo(buffer.data(), &size) != NO_ERROR)
+        return adapters;
+    for (IP_ADAPTER_INFO* a = buffer.data(); a && adapters.size() < capacity; a = a->Next) {
+        PrinterAdapter adapter;
+        adapter.strDescription = a->Description;
+        for (IP_ADDR_STRING* ip = &a->IpAddressList; ip; ip = ip->Next) {
+            if (!adapter.strAddresses.IsEmpty())
+                adapter.strAddresses += "\r\n";
+            adapter.strAddresses += ip->IpAddress.String;
+        }
+        adapter.strMask = a->IpAddressList.IpMask.String;
+        adapters.push_back(adapter);
+    }
+    return adapters;
+}
+
+CFtpConnection* ConnectPrinterFtp(CInternetSession& session, const CString& strAddress)
+{
+    CString user, password;
+    if (!GetPrinterFtpLogin(user, password))
+        return nullptr;
+    return session.GetFtpConnection(strAddress, user, password, INTERNET_DEFAULT_FTP_PORT, TRUE);
+}
+
+PrinterLinkResult RunPrinterFtp(const CPrinterTarget& target, const PrinterFtpExchange& exchange)
+{
+    if (!target.IsLan())
+        return PrinterLinkResult::NoTarget;
+    CString user, password;
+    if (!GetPrinterFtpLogin(user, password))
+        return PrinterLinkResult::NoLogin;
+    CInternetSession session;
+    CFtpConnection* pConnection = nullptr;
+    PrinterLinkResult result = PrinterLinkResult::ConnectFailed;
+    try {
+        pConnection = session.GetFtpConnection(target.GetAddress(), user, password, INTERNET_DEFAULT_FTP_PORT, TRUE);
+        if (pConnection) {
+            result = PrinterLinkResult::TransferFailed;
+            if (exchange(*pConnection))
+                result = PrinterLinkResult::Ok;
+        }
+    } catch (CException* e) {
+        e->Delete();
+        result = pConnection ? PrinterLinkResult::TransferFailed : PrinterLinkResult::ConnectFailed;
+    }
+    password.Empty();
+    if (pConnection)
+        pConnection->Close();
+    session.Close();
+    delete pConnection;
+    return result;
+}
+
+PrinterLinkResult FetchPrinterFile(const CPrinterTarget& target, const CString& strPath,
+                                   const CString& strLocalFolder, const CString& strLocalName)
+{
+    const CString local = strLocalFolder + strLocalName;
+    if (target.IsLan()) {
+        return RunPrinterFtp(target, [&](CFtpConnection& ftp) {
+            return ftp.GetFile(strPath, local, FALSE, FILE_ATTRIBUTE_NORMAL, FTP_TRANSFER_TYPE_BINARY, 1);
+        });
+    }
+    if (!target.IsDrive())
+        return PrinterLinkResult::NoTarget;
+    // The kit copies the file into the folder under its own name; the copy
+    // then takes the local name.
+    const CString name = BaseName(strPath);
+    CFileOperation fo;
+    fo.SetOverwriteMode(true);
+    if (!fo.Copy(DrivePath(target, strPath), strLocalFolder))
+        return PrinterLinkResult::CopyFailed;
+    if (name.CompareNoCase(strLocalName) == 0)
+        return PrinterLinkResult::Ok;
+    if (GetFileAttributes(local) != INVALID_FILE_ATTRIBUTES)
+        DeleteFile(local);
+    if (!fo.Rename(strLocalFolder + name, local))
+        return PrinterLinkResult::RenameFailed;
+    return PrinterLinkResult::Ok;
+}
+
+bool PassesIntegrityCheck(const CString& path)
+{
+    try {
+        CppSQLite3DB db;
+        db.open(path);
+        CppSQLite3Query q = db.execQuery("PRAGMA integrity_check;");
+        CString result = q.eof() ? "" : q.getStringField(0, "");
+        q.finalize();
+        db.close();
+        return result.CompareNoCase("ok") == 0;
+    } catch (CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
+                                   const PrinterFileCheck& check)
+{
+    if (!target.IsDrive())
+        return PrinterLinkResult::NoTarget;
+    const CString destination = DrivePath(target, strPath);
+    const CString incoming = IncomingName(destination);
+    if (!CopyFile(strSource, incoming, FALSE)) {
+        DeleteFile(incoming);
+        return PrinterLinkResult::CopyFailed;
+    }
+    if (check && !check(incoming)) {
+        DeleteFile(incoming);
+        return PrinterLinkResult::CheckFailed;
+    }
+    if (!MoveFileEx(incoming, destination, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFile(incoming);
+        return PrinterLinkResult::CopyFailed;
+    }
+    return PrinterLinkResult::Ok;
+}
+
+PrinterLinkResult PutPrinterFile(const CPrinterTarget& target, const CString& strSource, const CString& strRemotePath,
+                                 const CString& strStagingPath)
+{
+    bool stagingFailed = false;
+    PrinterLinkResult result = RunPrinterFtp(target, [&](CFtpConnection& ftp) {
+        CString sent = strSource;
+        if (!strStagingPath.IsEmpty()) {
+            if (!CopyFile(strSource, strStagingPath, FALSE)) {
+                stagingFailed = true;
+                return FALSE;
+            }
+            sent = strStagingPath;
+        }
+        return ftp.PutFile(sent, strRemotePath, FTP_TRANSFER_TYPE_BINARY, 1);
+    });
+    return stagingFailed ? PrinterLinkResult::StageFailed : result;
+}
+
+PrinterLinkResult ReadPrinterFreeSpace(const CPrinterTarget& target, const CString& strDriveFolder,
+                                       ULONGLONG& nFreeBytes)
+{
+    if (target.IsDrive()) {
+        ULARGE_INTEGER callerFree{}, total{}, totalFree{};
+        CString folder = DrivePath(target, strDriveFolder);
+        if (folder.Right(1) != "\\")
+            folder += "\\";
+        if (!GetDiskFreeSpaceEx(folder, &callerFree, &total, &totalFree))
+            return PrinterLinkResult::NoFreeSpace;
+        nFreeBytes = totalFree.QuadPart;
+        return PrinterLinkResult::Ok;
+    }
+    if (!target.IsLan())
+        return PrinterLinkResult::NoTarget;
+    DWORD bytes = 0;
+    if (!QueryPrinterFreeSpace(target.GetAddress(), bytes))
+        return PrinterLinkResult::NoFreeSpace;
+    nFreeBytes = bytes;
+    return PrinterLinkResult::Ok;
+}
+
+CString MakeWorkingCopyName()
+{
+    CTime now = CTime::GetCurrentTime();
+    CString name;
+    name.Format("%d%d%d%d%d%d_temp.db", now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(),
+                now.GetMinute(), now.GetSecond());
+    return name;
+}
+
+CString FreeWorkingCopyName(const CString& strFolder, const CString& strName)
+{
+    static const char kSuffix[] = "_temp.db";
+    const int suffixLength = (int)std::strlen(kSuffix);
+    CString stem = strName;
+    if (stem.GetLength() >= suffixLength && stem.Right(suffixLength).CompareNoCase(kSuffix) == 0)
+        stem = stem.Left(stem.GetLength() - suffixLength);
+    CString name = strName;
+    for (int n = 1; GetFileAttributes(strFolder + name) != INVALID_FILE_ATTRIBUTES; ++n)
+        name.Format("%s_%d%s", stem.GetString(), n, kSuffix);
+    return name;
+}

@@ -1,0 +1,287 @@
+// The shared printer link: targets, drive search, adapters, and moving files
+// by paths the caller gives, against the printer simulator and drive-table
+// folders.
+#include "PrinterLink.h"
+#include "printersim.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& data)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary);
+    f.write(data.data(), (std::streamsize)data.size());
+}
+
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    if (fs::exists(folder))
+        for (auto& e : fs::directory_iterator(folder))
+            names.insert(e.path().filename().string());
+    return names;
+}
+
+// A folder path as the programs write it, with the trailing backslash.
+CString Folder(const fs::path& p)
+{
+    return CString(p.c_str()) + "\\";
+}
+
+} // namespace
+
+TEST(PrinterTarget, DrivesAndAddressesOnlyWhenWellFormed)
+{
+    struct Case {
+        int connection;
+        const char* address;
+        bool valid;
+        const char* root;
+        const char* shown;
+    } cases[] = {
+        {PRINTER_CONNECTION_USB, "F", true, "F:\\", "F"},
+        {PRINTER_CONNECTION_USB, "f", true, "F:\\", "F"},
+        {PRINTER_CONNECTION_USB, "1", false, "", ""},
+        {PRINTER_CONNECTION_USB, "FG", false, "", ""},
+        {PRINTER_CONNECTION_USB, "", false, "", ""},
+        {PRINTER_CONNECTION_USB, "127.0.0.2", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "192.168.1.20", true, "", "192.168.1.20"},
+        {PRINTER_CONNECTION_LAN, "0.0.0.0", true, "", "0.0.0.0"},
+        {PRINTER_CONNECTION_LAN, "255.255.255.255", true, "", "255.255.255.255"},
+        {PRINTER_CONNECTION_LAN, "F", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "192.168.1", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "192.168.1.20.1", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "192.168.1.256", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "192.168..20", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "192.168.1.20 ", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "1000.1.1.1", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "printer.local", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "-1.2.3.4", false, "", ""},
+        {7, "F", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " / " + std::to_string(c.connection));
+        CPrinterTarget t = CPrinterTarget::FromConnection(c.connection, c.address);
+        EXPECT_EQ(t.IsValid(), c.valid);
+        EXPECT_EQ(t.GetDriveRoot(), c.root);
+        EXPECT_EQ(t.GetAddress(), c.shown);
+        EXPECT_EQ(t.GetConnection(), c.valid ? c.connection : -1);
+        EXPECT_EQ(t.IsDrive(), c.valid && c.connection == PRINTER_CONNECTION_USB);
+        EXPECT_EQ(t.IsLan(), c.valid && c.connection == PRINTER_CONNECTION_LAN);
+    }
+}
+
+TEST(PrinterAdapters, BroadcastOfTheFirstAddressAndLoopbackOnRequest)
+{
+    PrinterAdapter several{"eth0", "10.1.2.3\r\n192.168.0.1", "255.255.0.0"};
+    EXPECT_EQ(several.GetBroadcastAddress(), "10.1.255.255");
+
+    setenv("VORNEL_SHOW_LOOPBACK", "1", 1);
+    std::vector<PrinterAdapter> adapters = ListPrinterAdapters();
+    unsetenv("VORNEL_SHOW_LOOPBACK");
+    ASSERT_FALSE(adapters.empty());
+    EXPECT_EQ(adapters[0].strDescription, "lo");
+    EXPECT_EQ(adapters[0].strAddresses.Left(9), "127.0.0.1");
+    EXPECT_EQ(adapters[0].GetBroadcastAddress(), "127.255.255.255");
+}
+
+class PrinterLinkFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vornel-plink-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        m_local = m_dir / "local";
+        fs::create_directories(m_local);
+        WriteAll(m_dir / "registry.ini",
+                 "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n");
+        setenv("VORNEL_REGISTRY", (m_dir / "registry.ini").c_str(), 1);
+        // F: and J: are printers of two codes, G: a fixed disk, H: a drive
+        // whose folder is gone.
+        WriteAll(m_dir / "usbF" / "Database" / "Command.db", "commands on F");
+        fs::create_directories(m_dir / "usbJ");
+        WriteAll(m_dir / "drives.txt",
+                 "autodetect=no\n"
+                 "F=" + (m_dir / "usbF").string() + ";type=removable;serial=0A01-0100;label=COUNTER\n"
+                 "G=" + (m_dir / "fixed").string() + ";type=fixed;serial=0A01-0100;label=DISK\n"
+                 "H=" + (m_dir / "missing").string() + ";type=removable;serial=0A01-0100;label=GONE\n"
+                 "J=" + (m_dir / "usbJ").string() + ";type=ramdisk;serial=08010100\n");
+        setenv("VORNEL_DRIVES", (m_dir / "drives.txt").c_str(), 1);
+
+        for (int i = 0; i < 2; ++i) {
+            SimPrinter p;
+            p.address = "127.0.0." + std::to_string(i + 2);
+            p.serial = "0A010100";
+            p.ftpRoot = (m_dir / ("printer" + std::to_string(i))).string();
+            WriteAll(fs::path(p.ftpRoot) / "Database" / "Command.db", "commands on the LAN");
+            fs::create_directories(fs::path(p.ftpRoot) / "Ftpdir");
+            m_sim.printers.push_back(p);
+        }
+        m_sim.printers[1].password = "another";  // refuses the printer login
+        ASSERT_TRUE(m_sim.Start());
+    }
+
+    void TearDown() override
+    {
+        m_sim.Stop();
+        unsetenv("VORNEL_DRIVES");
+        unsetenv("VORNEL_REGISTRY");
+        fs::remove_all(m_dir);
+    }
+
+    fs::path Ftp(int i) const { return m_sim.printers[(size_t)i].ftpRoot; }
+
+    PrinterSim m_sim;
+    fs::path m_dir, m_local;
+};
+
+TEST_F(PrinterLinkFiles, DriveSearchKeepsTheAcceptedCodesInLetterOrder)
+{
+    struct Case {
+        std::set<std::string> codes;  // empty: every code
+        std::string letters;
+    } cases[] = {
+        {{}, "FJ"},
+        {{"0A01-0100"}, "F"},
+        {{"0801-0100"}, "J"},
+        {{"0101-0100"}, ""},
+    };
+    EXPECT_EQ(FindPrinterDriveLetters(), (std::vector<char>{'F', 'J'}));
+    for (const Case& c : cases) {
+        DriveAcceptFn accept;
+        if (!c.codes.empty())
+            accept = [&](const CString& code) { return c.codes.count(code.str()) > 0; };
+        std::string letters;
+        for (const PrinterDriveEntry& e : FindPrinterDrives(accept))
+            letters += e.chLetter;
+        EXPECT_EQ(letters, c.letters) << c.codes.size();
+    }
+    std::vector<PrinterDriveEntry> all = FindPrinterDrives({});
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].strProductCode, "0A01-0100");
+    EXPECT_EQ(all[0].strLabel, "COUNTER");
+    EXPECT_EQ(all[1].strProductCode, "0801-0100");
+    EXPECT_EQ(all[1].strLabel, "");
+}
+
+TEST_F(PrinterLinkFiles, FetchBringsTheFileAtTheGivenPathUnderTheLocalName)
+{
+    // A file already at the local name is replaced.
+    WriteAll(m_local / "1_temp.db", "stale");
+    EXPECT_EQ(FetchPrinterFile(CPrinterTarget::Lan("127.0.0.2"), "/Database/Command.db", Folder(m_local), "1_temp.db"),
+              PrinterLinkResult::Ok);
+    EXPECT_EQ(ReadAll(m_local / "1_temp.db"), "commands on the LAN");
+
+    WriteAll(m_local / "2_temp.db", "stale");
+    EXPECT_EQ(FetchPrinterFile(CPrinterTarget::Drive('f'), "/Database/Command.db", Folder(m_local), "2_temp.db"),
+              PrinterLinkResult::Ok);
+    EXPECT_EQ(ReadAll(m_local / "2_temp.db"), "commands on F");
+    EXPECT_EQ(Names(m_local), (std::set<std::string>{"1_temp.db", "2_temp.db"}));
+
+    struct Case {
+        CPrinterTarget target;
+        const char* path;
+        PrinterLinkResult result;
+    } failures[] = {
+        {CPrinterTarget::Lan("127.0.0.3"), "/Database/Command.db", PrinterLinkResult::ConnectFailed},
+        {CPrinterTarget::Lan("127.0.0.2"), "/Database/Missing.db", PrinterLinkResult::TransferFailed},
+        {CPrinterTarget::Lan("127.0.0.9"), "/Database/Command.db", PrinterLinkResult::ConnectFailed},
+        {CPrinterTarget::Drive('F'), "/Database/Missing.db", PrinterLinkResult::CopyFailed},
+        {CPrinterTarget::Drive('J'), "/Database/Command.db", PrinterLinkResult::CopyFailed},
+        {CPrinterTarget(), "/Database/Command.db", PrinterLinkResult::NoTarget},
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.target.GetAddress().str() + c.path);
+        EXPECT_EQ(FetchPrinterFile(c.target, c.path, Folder(m_local), "3_temp.db"), c.result);
+        EXPECT_FALSE(fs::exists(m_local / "3_temp.db"));
+    }
+
+    // Without the login setting no connection is tried.
+    WriteAll(m_dir / "registry.ini", "");
+    EXPECT_EQ(FetchPrinterFile(CPrinterTarget::Lan("127.0.0.2"), "/Database/Command.db", Folder(m_local), "3_temp.db"),
+              PrinterLinkResult::NoLogin);
+}
+
+TEST_F(PrinterLinkFiles, DriveFileIsReplacedOnlyByACompleteCheckedFile)
+{
+    const fs::path folder = m_dir / "usbF" / "Database";
+    WriteAll(folder / "Keyboard.db", "old keys");
+    WriteAll(m_local / "new.db", "new keys");
+    const CPrinterTarget drive = CPrinterTarget::Drive('F');
+    auto refuse = [](const CString&) { return false; };
+    auto accept = [](const CString& path) {
+        CFileStatus status{};
+        return CFile::GetStatus(path, status) && status.m_size == (ULONGLONG)std::strlen("new keys");
+    };
+
+    struct Case {
+        CPrinterTarget target;
+        const char* source;
+        PrinterFileCheck check;
+        PrinterLinkResult result;
+    } failures[] = {
+        {drive, "missing.db", {}, PrinterLinkResult::CopyFailed},
+        {drive, "new.db", refuse, PrinterLinkResult::CheckFailed},
+        {CPrinterTarget::Lan("127.0.0.2"), "new.db", {}, PrinterLinkResult::NoTarget},
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(ReplaceDriveFile(c.target, (m_local / c.source).c_str(), "/Database/Keyboard.db", c.check), c.result);
+        EXPECT_EQ(ReadAll(folder / "Keyboard.db"), "old keys");
+        EXPECT_EQ(Names(folder), (std::set<std::string>{"Command.db", "Keyboard.db"}));
+    }
+    EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Keyboard.db", accept),
+              PrinterLinkResult::Ok);
+    EXPECT_EQ(ReadAll(folder / "Keyboard.db"), "new keys");
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"Command.db", "Keyboard.db"}));
+    // A file that is not there yet is written as well.
+    EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "Database/Fresh.db"), PrinterLinkResult::Ok);
+    EXPECT_EQ(ReadAll(folder / "Fresh.db"), "new keys");
+}
+
+TEST_F(PrinterLinkFiles, PutStagesOnlyOnceThePrinterIsConnected)
+{
+    WriteAll(m_local / "keys.db", "keyboard");
+    const CString staged = (m_local / "Keyboard.db").c_str();
+    EXPECT_EQ(PutPrinterFile(CPrinterTarget::Lan("127.0.0.3"), (m_local / "keys.db").c_str(), "/Ftpdir/Keyboard.db",
+                             staged),
+              PrinterLinkResult::ConnectFailed);
+    EXPECT_FALSE(fs::exists(m_local / "Keyboard.db"));
+    EXPECT_EQ(PutPrinterFile(CPrinterTarget::Lan("127.0.0.2"), (m_local / "absent.db").c_str(), "/Ftpdir/Keyboard.db",
+                             staged),
+              PrinterLinkResult::StageFailed);
+    EXPECT_FALSE(fs::exists(Ftp(0) / "Ftpdir" / "Keyboard.db"));
+    EXPECT_EQ(PutPrinterFile(CPrinterTarget::Lan("127.0.0.2"), (m_local / "keys.db").c_str(), "/Ftpdir/Keyboard.db",
+                             staged),
+              PrinterLinkResult::Ok);
+    EXPECT_EQ(ReadAll(Ftp(0) / "Ftpdir" / "Keyboard.db"), "keyboard");
+    EXPECT_EQ(ReadAll(m_local / "Keyboard.db"), "keyboard");
+    EXPECT_EQ(PutPrinterFile(CPrinterTarget::Drive('F'), (m_local / "keys.db").c_str(), "/Ftpdir/Keyboard.db"),
+              PrinterLinkResult::NoTarget);
+}
+
+TEST_F(PrinterLinkFiles, WorkingCopyNamesAvoidTakenNames)
+{
+    EXPECT_TRUE(std::regex_match(MakeWorkingCopyName().str(), std::regex("[0-9]{9,14}_temp\\.db")));
+    WriteAll(m_local / "5_temp.db", "");
+    WriteAll(m_local / "5_1_temp.db", "");
+    EXPECT_EQ(FreeWorkingCopyName(Folder(m_local), "6_temp.db"), "6_temp.db");
+    EXPECT_EQ(FreeWorkingCopyName(Folder(m_local), "5_temp.db"), "5_2_temp.db");
+}
