@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -200,8 +201,12 @@ bool FtpIsPlainName(const std::string& name)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
+    // A drive prefix ("C:name") or blanks around the name would make it name
+    // another file than the plain one shown.
+    if (std::isspace((unsigned char)name.front()) || std::isspace((unsigned char)name.back()))
+        return false;
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':')
             return false;
     return true;
 }
@@ -636,29 +641,52 @@ bool FtpEngine::List(const std::string& folder, std::vector<FtpListEntry>& entri
     m_upload = false;
     if (!OpenDataChannel(cmd))
         return false;
-    std::string text;
-    char buf[16384];
-    for (;;) {
-        long long n = Read(buf, sizeof(buf));
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        text.append(buf, (size_t)n);
-    }
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t eol = text.find('\n', pos);
-        if (eol == std::string::npos)
-            eol = text.size();
-        std::string line = text.substr(pos, eol - pos);
-        pos = eol + 1;
+    // Lines are parsed as they come, so only the line being read is held;
+    // a listing that goes past either cap is given up as an error.
+    std::string pending;
+    size_t total = 0;
+    bool overflow = false;
+    auto takeLine = [&](std::string line) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         FtpListEntry e;
         bool ok = m_mlsd ? FtpParseMlsdLine(line, e) : FtpParseListLine(line, e);
-        if (ok && FtpIsPlainName(e.name))
-            entries.push_back(e);
+        if (ok && FtpIsPlainName(e.name)) {
+            if (entries.size() >= kFtpMaxListingEntries)
+                overflow = true;
+            else
+                entries.push_back(e);
+        }
+    };
+    char buf[16384];
+    for (;;) {
+        long long n = Read(buf, sizeof(buf));
+        if (n < 0) {
+            entries.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        total += (size_t)n;
+        // What is pending holds no line end: only the new bytes are searched.
+        const size_t scanFrom = pending.size();
+        pending.append(buf, (size_t)n);
+        size_t pos = 0;
+        for (size_t eol; !overflow && (eol = pending.find('\n', std::max(pos, scanFrom))) != std::string::npos;
+             pos = eol + 1)
+            takeLine(pending.substr(pos, eol - pos));
+        pending.erase(0, pos);
+        if (overflow || total > kFtpMaxListingBytes) {
+            Abort();
+            entries.clear();
+            return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        }
+    }
+    if (!pending.empty())
+        takeLine(pending);
+    if (overflow) {
+        entries.clear();
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
     }
     return true;
 }

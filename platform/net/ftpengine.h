@@ -21,6 +21,10 @@ struct FtpReply {
     std::string text;   // every line of the reply, each ending in CR LF
 };
 
+// A listing is held in memory: beyond these it fails (ERROR_NOT_ENOUGH_MEMORY).
+constexpr size_t kFtpMaxListingBytes = 8 * 1024 * 1024;
+constexpr size_t kFtpMaxListingEntries = 50000;
+
 struct FtpListEntry {
     std::string name;
     bool directory = false;
@@ -32,7 +36,7 @@ struct FtpListEntry {
 bool FtpParseMlsdLine(const std::string& line, FtpListEntry& out);
 bool FtpParseListLine(const std::string& line, FtpListEntry& out);
 // A name a listing may hand on: a plain base name (not empty, not "." or "..",
-// no "/" or "\", no control character).
+// no "/", "\" or ":", no control character, no blank at either end).
 bool FtpIsPlainName(const std::string& name);
 
 class FtpEngine {

@@ -8,6 +8,8 @@ serves on 127.0.0.1 at a free port, prints "READY <port>" and runs until it is
 stopped.
   --no-mlsd         offer only LIST (Unix format)
   --drop-after N    cut data and control connections after N bytes of a download
+  --endless-list K  every listing goes on until the client leaves: K "entries"
+                    sends entry lines, K "line" one line that never ends
 """
 import argparse
 import logging
@@ -22,12 +24,35 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
-def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="FTP area ready"):
+class EndlessListing:
+    """A data producer for pyftpdlib that never runs dry."""
+
+    def __init__(self, kind):
+        self.kind = kind
+        self.n = 0
+
+    def more(self):
+        if self.kind == "line":
+            return b"x" * 65536
+        lines = []
+        for _ in range(1000):
+            self.n += 1
+            lines.append("-rw-r--r-- 1 ftp ftp 10 Jan 01 12:00 file%09d.db\r\n" % self.n)
+        return "".join(lines).encode()
+
+
+def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="FTP area ready",
+                     endless_list=None):
     auth = DummyAuthorizer()
     auth.add_user(user, password, root, perm="elradfmwMT")
 
     class Handler(FTPHandler):
         pass
+
+    if endless_list:
+        def ftp_LIST(self, path):
+            self.push_dtp_data(EndlessListing(endless_list), isproducer=True, cmd="LIST")
+        Handler.ftp_LIST = ftp_LIST
 
     Handler.authorizer = auth
     Handler.auth_failed_timeout = 0.1
@@ -76,10 +101,12 @@ def main():
     ap.add_argument("--password", required=True)
     ap.add_argument("--no-mlsd", action="store_true")
     ap.add_argument("--drop-after", type=int, default=-1)
+    ap.add_argument("--endless-list", choices=("entries", "line"))
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
     handler = make_ftp_handler(args.user, args.password, args.root, args.drop_after,
-                               mlsd=not args.no_mlsd, banner="test server ready")
+                               mlsd=not args.no_mlsd, banner="test server ready",
+                               endless_list=args.endless_list)
     server = FTPServer(("127.0.0.1", 0), handler)
     print("READY %d" % server.address[1], flush=True)
     server.serve_forever(handle_exit=True)

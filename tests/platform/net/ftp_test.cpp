@@ -297,6 +297,22 @@ TEST_F(FtpTest, SilentServerTimesOut)
     ::close(s);
 }
 
+TEST_F(FtpTest, EndlessListingFailsWithinItsCap)
+{
+    // Entry lines without end, and one line without end: each is given up
+    // with an error once it passes the cap, and the connection goes on.
+    for (const char* kind : {"entries", "line"}) {
+        SCOPED_TRACE(kind);
+        m_server.Stop();
+        StartServer({"--no-mlsd", "--endless-list", kind});
+        std::unique_ptr<CFtpConnection> conn(Connect());
+        CFtpFileFind find(conn.get());
+        EXPECT_FALSE(find.FindFile("/*"));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+        EXPECT_TRUE(conn->SetCurrentDirectory("/"));
+    }
+}
+
 TEST(FtpListing, LinesOfTheUsualFormats)
 {
     struct Case {
@@ -331,7 +347,8 @@ TEST(FtpListing, LinesOfTheUsualFormats)
         EXPECT_EQ(e.directory, c.dir);
         EXPECT_EQ(e.size, c.size);
     }
-    for (const char* bad : {"", ".", "..", "../etc", "a/b", "a\\b", "x\ry"})
+    for (const char* bad : {"", ".", "..", "../etc", "a/b", "a\\b", "x\ry", "C:evil.bmp", "evil.bmp:stream",
+                            " lead.bmp", "trail.bmp ", "\ttab.bmp"})
         EXPECT_FALSE(FtpIsPlainName(bad)) << bad;
     EXPECT_TRUE(FtpIsPlainName("Register.db"));
 }
