@@ -16,6 +16,9 @@ constexpr int kSendsPerQuery = 3;
 // Far more answers than a segment's printers give in one poll; only a host
 // that keeps sending without pause reaches it, and the wait still ends.
 constexpr int kMaxDatagramsPerPoll = 4096;
+// Room for the datagrams of a whole poll: a host flooding the segment with
+// large datagrams must not leave the printers' answers without room.
+constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
 // The layer's Sleep: on the GUI thread the windows keep painting while a poll waits.
 void PollSleep() { ::Sleep(kPollSleepMs); }
@@ -66,6 +69,9 @@ BOOL MakeQuerySocket(CAsyncSocket& socket)
         socket.Close();
         return FALSE;
     }
+    // A smaller buffer than asked still serves: no failure.
+    int bytes = kReceiveBufferBytes;
+    socket.SetSockOpt(SO_RCVBUF, &bytes, sizeof(bytes));
     return TRUE;
 }
 

@@ -124,6 +124,13 @@ BOOL CAsyncSocket::Create(UINT nSocketPort, int nSocketType, long lEvent, LPCTST
 
 BOOL CAsyncSocket::SetSockOpt(int nOptionName, const void* lpOptionValue, int nOptionLen, int nLevel)
 {
+    // Windows grants the buffer size asked; here the plain option stops at
+    // the system's maximum, which only a privileged process may pass.
+    if (nLevel == SOL_SOCKET && (nOptionName == SO_RCVBUF || nOptionName == SO_SNDBUF)) {
+        int forced = nOptionName == SO_RCVBUF ? SO_RCVBUFFORCE : SO_SNDBUFFORCE;
+        if (::setsockopt(m_hSocket, nLevel, forced, lpOptionValue, (socklen_t)nOptionLen) == 0)
+            return TRUE;
+    }
     if (::setsockopt(m_hSocket, nLevel, nOptionName, lpOptionValue, (socklen_t)nOptionLen) != 0) {
         FailErrno();
         return FALSE;
