@@ -1,5 +1,10 @@
 #include "GestUnicodeChars.h"
 
+#include "core/textconv.h"
+
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // One entry of a code table: a UTF-16 code and the printer byte (low 8 bits of code).
@@ -134,4 +139,30 @@ void CGestUnicodeChars::PrinterToUnicode(int table, const BYTE* src, wchar_t* ds
         }
         dst[i] = out;
     }
+}
+
+char* CGestUnicodeChars::TextToPrinter(int table, const CString& text)
+{
+    const int length = text.GetLength();
+    std::vector<wchar_t> wide((size_t)length + 1, L'\0');
+    const int units = length > 0 ? MultiByteToWideChar(CP_THREAD_ACP, 0, text, length, wide.data(), length) : 0;
+    char* buffer = new char[(size_t)length + 1];
+    std::memset(buffer, 0, (size_t)length + 1);
+    UnicodeToPrinter(table, wide.data(), reinterpret_cast<BYTE*>(buffer), units < length ? units : length);
+    return buffer;
+}
+
+CString CGestUnicodeChars::PrinterToText(int table, const CString& bytes)
+{
+    const int length = bytes.GetLength();
+    std::vector<wchar_t> wide((size_t)length + 1, L'\0');
+    PrinterToUnicode(table, reinterpret_cast<const BYTE*>(bytes.GetString()), wide.data(), length);
+    const int size = WideCharToMultiByte(CP_THREAD_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    CString result;
+    if (size > 0) {
+        WideCharToMultiByte(CP_THREAD_ACP, 0, wide.data(), length, result.GetBufferSetLength(size), size, nullptr,
+                            nullptr);
+        result.ReleaseBuffer(size);
+    }
+    return result;
 }

@@ -3,6 +3,7 @@
 #include "HaldurArm.h"
 #include "DbValidation.h"
 #include "MaskedBitmap.h"
+#include "ProgramStart.h"
 
 #include <atomic>
 
@@ -236,16 +237,8 @@ void CHaldurArmDlg::OnPaint()
     dc.LineTo(848, 38);
     dc.SelectObject(pOldPen);
 
-    if (IsIconic()) {
-        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-        CRect rect;
-        GetClientRect(&rect);
-        const int x = (rect.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
-        const int y = (rect.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
-        dc.DrawIcon(x, y, m_hIcon);
-    } else {
+    if (!DrawIconWhenMinimized(this, dc, m_hIcon))
         CDialog::OnPaint();
-    }
 }
 
 HCURSOR CHaldurArmDlg::OnQueryDragIcon()

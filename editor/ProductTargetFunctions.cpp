@@ -174,14 +174,7 @@ BOOL CProductTargetFunctions::IsEditionApplicable(CString bits)
 
 char* CProductTargetFunctions::ToPrinterCharset(CString text)
 {
-    const int length = text.GetLength();
-    std::vector<wchar_t> wide((size_t)length + 1, L'\0');
-    int units = length > 0 ? MultiByteToWideChar(CP_THREAD_ACP, 0, text, length, wide.data(), length) : 0;
-    char* buffer = new char[(size_t)length + 1];
-    std::memset(buffer, 0, (size_t)length + 1);
-    m_unicodeChars.UnicodeToPrinter(CodeTable(), wide.data(), reinterpret_cast<BYTE*>(buffer),
-                                    units < length ? units : length);
-    return buffer;
+    return m_unicodeChars.TextToPrinter(CodeTable(), text);
 }
 
 CString CProductTargetFunctions::ToPrinterString(const CString& text)
@@ -194,16 +187,5 @@ CString CProductTargetFunctions::ToPrinterString(const CString& text)
 
 CString CProductTargetFunctions::FromPrinterCharset(CString bytes)
 {
-    const int length = bytes.GetLength();
-    std::vector<wchar_t> wide((size_t)length + 1, L'\0');
-    m_unicodeChars.PrinterToUnicode(CodeTable(), reinterpret_cast<const BYTE*>(bytes.GetString()), wide.data(),
-                                    length);
-    int size = WideCharToMultiByte(CP_THREAD_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    CString result;
-    if (size > 0) {
-        WideCharToMultiByte(CP_THREAD_ACP, 0, wide.data(), length, result.GetBufferSetLength(size), size, nullptr,
-                            nullptr);
-        result.ReleaseBuffer(size);
-    }
-    return result;
+    return m_unicodeChars.PrinterToText(CodeTable(), bytes);
 }

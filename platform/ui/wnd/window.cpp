@@ -442,8 +442,14 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
         Send(s, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), PointParam(ce->globalPos()));
         return true;
     }
+    case QEvent::Leave:
+        NoteMouseLeft(s);
+        return false;
+    case QEvent::DragLeave:
+        return RouteItemDrag(s, w, e);
     case QEvent::DragEnter:
     case QEvent::DragMove: {
+        if (RouteItemDrag(s, w, e)) return true;
         if (!(s->exStyle & WS_EX_ACCEPTFILES)) return false;
         auto* de = static_cast<QDropEvent*>(e);
         bool files = de->mimeData() && de->mimeData()->hasUrls();
@@ -455,6 +461,7 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
         return true;
     }
     case QEvent::Drop: {
+        if (RouteItemDrag(s, w, e)) return true;
         if (!(s->exStyle & WS_EX_ACCEPTFILES)) return false;
         auto* de = static_cast<QDropEvent*>(e);
         auto* d = new DropData;

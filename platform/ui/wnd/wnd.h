@@ -18,3 +18,4 @@
 #include "ui/wnd/msgbox.h"
 #include "ui/wnd/filedlg.h"
 #include "ui/wnd/printdlg.h"
+#include "ui/wnd/dragdrop.h"

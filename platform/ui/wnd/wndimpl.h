@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+class QDrag;
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -166,6 +168,17 @@ void OnWindowDestroyed(WndState* s, CWnd* attached);
 int RunMessageLoop();
 
 // ---- events and painting -------------------------------------------------------
+// The mouse or a drag left a window: WM_MOUSELEAVE when the window asked for it.
+void NoteMouseLeft(WndState* s);
+// Drag events of an in-program item drag over a window; true when consumed.
+bool RouteItemDrag(WndState* s, QWidget* w, QEvent* e);
+// Starts the in-program drag of item `item` of list `source` (after LVN_BEGINDRAG); returns
+// when it ends.
+void RunItemDrag(WndState* source, int item);
+// Tests replace the platform's drag loop: the hook gets the drag object (its mime data
+// carries the private type) and delivers the drag events itself.
+extern std::function<Qt::DropAction(QDrag*)> g_itemDragHook;
+
 // Routes a Qt event of a window's widget to window messages; true when consumed.
 bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native);
 // Paints the invalid part of a window into its backing image (WM_ERASEBKGND, WM_PAINT).

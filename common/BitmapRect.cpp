@@ -1,6 +1,6 @@
-#include "PreviewRect.h"
+#include "BitmapRect.h"
 
-BEGIN_MESSAGE_MAP(CPreviewRect, CStatic)
+BEGIN_MESSAGE_MAP(CBitmapRect, CStatic)
     ON_WM_PAINT()
     ON_WM_SIZE()
 END_MESSAGE_MAP()
@@ -17,14 +17,14 @@ CSize BitmapSize(CBitmap* bitmap)
 
 } // namespace
 
-CPreviewRect::CPreviewRect() : m_pBitmap(nullptr), m_pFitted(nullptr) {}
+CBitmapRect::CBitmapRect() : m_pBitmap(nullptr), m_pFitted(nullptr) {}
 
-CPreviewRect::~CPreviewRect()
+CBitmapRect::~CBitmapRect()
 {
     Clear(FALSE);
 }
 
-CSize CPreviewRect::FitSize(int width, int height, int areaWidth, int areaHeight)
+CSize CBitmapRect::FitSize(int width, int height, int areaWidth, int areaHeight)
 {
     if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0)
         return CSize(0, 0);
@@ -32,7 +32,7 @@ CSize CPreviewRect::FitSize(int width, int height, int areaWidth, int areaHeight
     return CSize((int)(width * scale + 0.5), (int)(height * scale + 0.5));
 }
 
-void CPreviewRect::Clear(BOOL redraw)
+void CBitmapRect::Clear(BOOL redraw)
 {
     delete m_pBitmap;
     m_pBitmap = nullptr;
@@ -42,7 +42,7 @@ void CPreviewRect::Clear(BOOL redraw)
         Redraw();
 }
 
-void CPreviewRect::Redraw()
+void CBitmapRect::Redraw()
 {
     if (!GetSafeHwnd())
         return;
@@ -50,7 +50,7 @@ void CPreviewRect::Redraw()
     UpdateWindow();
 }
 
-CBitmap* CPreviewRect::MakeFittedCopy(CBitmap* source, int cx, int cy)
+CBitmap* CBitmapRect::MakeFittedCopy(CBitmap* source, int cx, int cy)
 {
     const CSize from = BitmapSize(source);
     const CSize to = FitSize(from.cx, from.cy, cx, cy);
@@ -85,17 +85,26 @@ CBitmap* CPreviewRect::MakeFittedCopy(CBitmap* source, int cx, int cy)
     return copy;
 }
 
-void CPreviewRect::RebuildFitted(int cx, int cy)
+void CBitmapRect::RebuildFitted(int cx, int cy)
 {
     delete m_pFitted;
     m_pFitted = m_pBitmap ? MakeFittedCopy(m_pBitmap, cx, cy) : nullptr;
 }
 
-void CPreviewRect::ShowSource(HBITMAP hBitmap)
+void CBitmapRect::ShowSource(HBITMAP hBitmap)
 {
+    CBitmap* bitmap = nullptr;
     if (hBitmap) {
-        m_pBitmap = new CBitmap;
-        m_pBitmap->Attach(hBitmap);
+        bitmap = new CBitmap;
+        bitmap->Attach(hBitmap);
+    }
+    ShowSource(bitmap);
+}
+
+void CBitmapRect::ShowSource(CBitmap* bitmap)
+{
+    m_pBitmap = bitmap;
+    if (m_pBitmap) {
         CRect rc;
         GetClientRect(&rc);
         RebuildFitted(rc.Width(), rc.Height());
@@ -103,20 +112,20 @@ void CPreviewRect::ShowSource(HBITMAP hBitmap)
     Redraw();
 }
 
-void CPreviewRect::LoadFromResource(UINT id)
+void CBitmapRect::LoadFromResource(UINT id)
 {
     Clear(FALSE);
     HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_BITMAP);
     ShowSource(::LoadBitmap(hInst, MAKEINTRESOURCE(id)));
 }
 
-void CPreviewRect::LoadFromFile(const CString& path)
+void CBitmapRect::LoadFromFile(const CString& path)
 {
     Clear(FALSE);
     ShowSource((HBITMAP)::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
 }
 
-void CPreviewRect::LimitBitmapSize(int cx, int cy)
+void CBitmapRect::LimitBitmapSize(int cx, int cy)
 {
     if (!m_pBitmap || cx <= 0 || cy <= 0)
         return;
@@ -130,7 +139,7 @@ void CPreviewRect::LimitBitmapSize(int cx, int cy)
     m_pBitmap = limited;
 }
 
-void CPreviewRect::OnPaint()
+void CBitmapRect::OnPaint()
 {
     CPaintDC dc(this);
     CRect client;
@@ -156,7 +165,7 @@ void CPreviewRect::OnPaint()
         dc.FillRect(&below, face);
 }
 
-void CPreviewRect::OnSize(UINT type, int cx, int cy)
+void CBitmapRect::OnSize(UINT type, int cx, int cy)
 {
     CStatic::OnSize(type, cx, cy);
     if (!m_pBitmap)

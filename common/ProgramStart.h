@@ -1,0 +1,18 @@
+// Start-up helpers the programs share: the Windows version code and the single-instance rule.
+#pragma once
+
+#include "vafx.h"
+
+// 0 unknown or older than Windows 2000, 1 Windows 2000, 2 XP, 3 XP x64, 4 Server 2003,
+// 5/6 Vista (x64), 7/8 Server 2008 (x64), 9/10 7 or Server 2008 R2 (x64),
+// 254/255 anything newer (x64).
+unsigned int GetWindowsVersionCode();
+
+// When another instance holds the mutex `name` (or it belongs to another user), broadcasts
+// `message` and ends the process with exit code 0. The mutex stays held for the life of the
+// process.
+void EnforceSingleInstance(LPCTSTR name, UINT message);
+
+// The main window's minimised look: when `wnd` is iconic, erases the icon background and
+// draws `icon` centred in the client area, then returns TRUE; FALSE otherwise.
+BOOL DrawIconWhenMinimized(CWnd* wnd, CDC& dc, HICON icon);

@@ -1,0 +1,177 @@
+// The keyboard designer's main window: the keyboard picture with its key rectangles, the
+// layer chooser, the Available Functions list, the selected key's function and the
+// command buttons.
+#pragma once
+
+#include "stdafx.h"
+#include "resource.h"
+#include "IconButton.h"
+#include "MaskedBitmap.h"
+#include "PreviewRect.h"
+#include "ProductTargetFunctions.h"
+
+#define MAX_KEY_RECTS 80
+
+class CPlankorDlg : public CDialog {
+public:
+    explicit CPlankorDlg(CWnd* pParent = nullptr);
+    ~CPlankorDlg() override;
+
+    enum { IDD = IDD_PLANKOR_DIALOG };
+
+    // ---- the keyboard grid
+    // Loads the picture the picture flags choose, scans it for key corner markers and
+    // creates the key rectangles; sets the key count.
+    void LoadKeyboardPicture();
+    // Destroys the display picture and the key rectangles and clears the keyboard area.
+    void DestroyKeyRects();
+    // The rebuild of the grid as every caller does it, the picture taken from the model's
+    // resources (resource flag set) or from the project's files.
+    void RebuildGrid(BOOL fromResources);
+    // Creates the display picture of the keyboards with display in state 0.
+    void CreateDisplayPicture();
+    void OnClickDisplay();
+    LPRECT GetSelectedKeyRect(LPRECT rect);
+    void RefreshKeyFrames();
+
+    // ---- key faces
+    void RefreshKeys(BOOL force);
+    void LoadKeyFace(int key);
+    void AnimateSelectedKey();
+    void BuildKeyCellMap(BOOL fromUnionCopy);
+    // The key number of grid key `key` in the databases and face files (touch model:
+    // + 45 x (layer - 3) on the layers above 2).
+    int PanelAdjustedKey(int key) const;
+    // The key's first cell of the key cell map, -1 when it has none.
+    int FirstCellOfKey(int key) const;
+
+    // ---- union-mode selection
+    void OnUnionKeyClick();
+    void ClearUnionSelection();
+    void ClearSecondUnionKey();
+    void ClearQuadMarks();
+    void MarkFourthUnionKey(BOOL horizontal);
+
+    // ---- state (public: the project, assignment and union-mode operations share it)
+    CProductTargetFunctions m_catalogue;
+    int m_nKeyCount = 0;
+    RECT m_rcNextKey = {0, 0, 0, 0};
+    CPreviewRect* m_pKeyRects[MAX_KEY_RECTS] = {};
+    int m_nDisplayState = -1;
+    CPreviewRect* m_pDisplay = nullptr;
+    int m_nSelectedKey = 1;
+    int m_nKeyShownLast = 1;
+    BOOL m_bResourcePicture = TRUE;
+    BOOL m_bModifiedPicture = FALSE;
+    CMaskedBitmap m_keyboardPicture;
+    CBitmap m_panelPictures[15];
+    int m_bShowKeyboardPicture = 0;
+    int m_bErasePictureArea = 0;
+
+    int m_nCurrentLayer = 0;
+    int m_bStatisticsOnFifthPanel = 1;
+    int m_bModified = 0;
+    int m_bDefaultProjectOpen = 0;
+    int m_bUnionWindowOpen = 0;
+    int m_nKeyRow = 0;
+    int m_nKeyColumn = 0;
+
+    CString m_strArchivePath;
+    CString m_strProjectPath;
+    CString m_strProjectFileName;
+    CString m_strStructureCopyPath;
+    CString m_strKeyboardCopyPath;
+    CString m_strCommandCopyPath;
+    CString m_strProjectName;  // shown in 1020
+    CString m_strFunctionText; // shown in 1005
+
+    CppSQLite3DB m_structureDb;
+    CppSQLite3DB m_commandDb;
+    CppSQLite3DB m_keyboardDb;
+    CppSQLite3DB m_unionKeyboardDb;
+    CppSQLite3DB m_unionStructureDb;
+
+    // Key face animation (timer 2) and the key cell map.
+    UINT_PTR m_nTimer2 = 0;
+    int m_nAnimX = 0;
+    int m_nAnimY = 0;
+    int m_bAnimHorizontal = 1;
+    int m_bAnimForward = 1;
+    CBitmap m_faceHolder;
+    int* m_pCellOwners = nullptr;
+    int* m_pCellSingle = nullptr;
+    int m_nCellCount = 0;
+
+    // Union keys.
+    int m_nUnionFirst = 0;
+    int m_bUnionFirstMerged = 0;
+    int m_nUnionSecond = 0;
+    int m_nUnionThird = 0;
+    int m_nUnionFourth = 0;
+
+    // Multi-tap groups ("0"-"9" and ":") and the command-label table.
+    CStringArray m_multiTap[11];
+    CStringArray m_labelIds;
+    CStringArray m_shortLabels;
+
+    LOGFONT m_lfFunction;
+    CFont m_fontFunction;
+    LOGFONT m_lfLabel1;
+    CFont m_fontLabel1;
+    LOGFONT m_lfLabel2;
+    CFont m_fontLabel2;
+
+    HICON m_hIcon = nullptr;
+    HCURSOR m_hDragCursor = nullptr;
+    HCURSOR m_hArrowCursor = nullptr;
+
+    CxShadeButton m_btnOpenDefault;
+    CxShadeButton m_btnNewProject;
+    CxShadeButton m_btnOpenProject;
+    CxShadeButton m_btnSaveProject;
+    CxShadeButton m_btnSaveProjectAs;
+    CxShadeButton m_btnSaveKeyboard;
+    CIconButton m_btnOptions;
+    CIconButton m_btnPrint;
+    CIconButton m_btnHelp;
+    CIconButton m_btnEditKey;
+    CIconButton m_btnDeleteKey;
+    CButton m_btnUnionMode;
+    CComboBox m_comboLayer;
+    CButton m_checkStatistics;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    // The close steps of the Close button and the close box: TRUE when the window may close.
+    BOOL QueryClose();
+    // Posts WM_UNION_STATE to the union-mode thread.
+    void PostUnionState(WPARAM state);
+    // A new bitmap compatible with the window, w x h, filled with `colour`.
+    CBitmap* MakeFilledBitmap(int w, int h, COLORREF colour);
+    // A (width - 1) x (height - 1) or full-size mark bitmap for a key's rectangle.
+    CBitmap* MakeUnionMark(int key, COLORREF colour, BOOL cross, BOOL fullSize);
+    void GiveMark(int key, CBitmap* mark);
+    void ClearKeyRect(int key);
+    int CellOwner(int cell) const;
+    BOOL CellSingle(int cell) const;
+
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnClose();
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg LRESULT OnPrintClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnKeyClicked(UINT nID);
+    DECLARE_MESSAGE_MAP()
+
+    friend class CPlankorDlgTest;
+};

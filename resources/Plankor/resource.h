@@ -1,0 +1,117 @@
+// Symbolic ids of the keyboard designer's resources.
+#pragma once
+
+// Dialogs
+#define IDD_PLANKOR_DIALOG              102
+
+// Icons and cursors
+#define IDR_MAINFRAME                   128
+#define IDI_HELP_BUTTON                 183
+#define IDI_OPTIONS_BUTTON              185
+#define IDI_PRINT_BUTTON                186
+#define IDI_EDIT_KEY                    198
+#define IDI_DELETE_KEY                  210
+#define IDC_CURSOR_LIST_DRAG            165
+#define IDC_CURSOR_KEY_DRAG             166
+
+// Bitmaps: the keyboard pictures of the models
+#define IDB_KEYBOARD_MODEL0             131
+#define IDB_KEYBOARD_MODEL1             161
+#define IDB_KEYBOARD_MODEL2             246
+#define IDB_KEYBOARD_MODEL3             288
+#define IDB_KEYBOARD_MODEL4             275
+#define IDB_KEYBOARD_MODEL5             290
+#define IDB_KEYBOARD_MODEL6             294
+#define IDB_KEYBOARD_MODEL7             302
+#define IDB_KEYBOARD_MODEL8             346
+// A bitmap the main window attaches at start; the program has none of this id.
+#define IDB_NO_KEYBOARD_PICTURE         148
+// Decorations
+#define IDB_EMBLEM                      182
+#define IDB_UNION_MODE                  221
+// Display pictures of the keyboards with display: first of six states
+#define IDB_DISPLAY2_SHOWN              253
+#define IDB_DISPLAY2_HIDDEN             259
+#define IDB_DISPLAY4_SHOWN              276
+#define IDB_DISPLAY4_HIDDEN             282
+// Panel-key pictures of the touch keyboard: 329 to 343
+#define IDB_PANEL_FIRST                 329
+#define IDB_PANEL_LAST                  343
+
+// Template databases (type DATABASE)
+#define IDR_STRUCTURE_MODEL0            267
+#define IDR_STRUCTURE_MODEL1            268
+#define IDR_STRUCTURE_MODEL2            269
+#define IDR_STRUCTURE_MODEL3            289
+#define IDR_STRUCTURE_MODEL4            274
+#define IDR_STRUCTURE_MODEL5            291
+#define IDR_STRUCTURE_MODEL6            293
+#define IDR_STRUCTURE_MODEL7            313
+#define IDR_STRUCTURE_MODEL8            345
+#define IDR_KEYBOARD_MODEL0             270
+#define IDR_KEYBOARD_MODEL135           271
+#define IDR_KEYBOARD_MODEL2             272
+#define IDR_KEYBOARD_MODEL4             273
+#define IDR_KEYBOARD_MODEL6             292
+#define IDR_KEYBOARD_MODEL7             312
+#define IDR_KEYBOARD_MODEL8             344
+
+// Controls of the main window
+#define IDC_FUNCTION_TEXT               1005
+#define IDC_EDIT_KEY                    1011
+#define IDC_NEW_PROJECT                 1019
+#define IDC_PROJECT_NAME                1020
+#define IDC_OPEN_PROJECT                1028
+#define IDC_SAVE_PROJECT                1030
+#define IDC_SAVE_PROJECT_AS             1031
+#define IDC_DELETE_KEY                  1032
+#define IDC_OPTIONS                     1033
+#define IDC_COMMANDS_DISK               1044
+#define IDC_COMMANDS_PRINTER            1045
+#define IDC_LAYER_LABEL                 1046
+#define IDC_FUNCTIONS_LABEL             1047
+#define IDC_LAYER                       1048
+#define IDC_FUNCTIONS                   1051
+#define IDC_FUNCTION_LABEL              1055
+#define IDC_MODIFY_PARAMETER            1060
+#define IDC_SAVE_KEYBOARD_PRINTER       1063
+#define IDC_DELETE_KEY_FUNCTION         1066
+#define IDC_DELETE_LAYER_FUNCTIONS      1067
+#define IDC_ASSOCIATE_FUNCTION          1068
+#define IDC_PRINT                       1083
+#define IDC_UNION_MODE                  1096
+#define IDC_OPEN_DEFAULT_PROJECT        1101
+#define IDC_VERSION_GROUP               1106
+#define IDC_VERSION_LABEL               1107
+#define IDC_BETA_LABEL                  1108
+#define IDC_DEMO_LABEL                  1109
+#define IDC_STATISTICS                  1140
+#define IDC_PROJECT_NAME_LABEL          1146
+// Key rectangles 150 to 229 (key n has id 149 + n) and the display picture
+#define IDC_KEY_FIRST                   150
+#define IDC_KEY_LAST                    229
+#define IDC_DISPLAY_PICTURE             230
+
+// Strings
+#define IDS_ABOUTBOX                    101
+#define IDS_ERROR                       102
+#define IDS_CAPTION                     103
+#define IDS_TEMP_FILES_FAILED           109
+#define IDS_SAVE_BEFORE_EXIT            121
+#define IDS_SAVED                       139
+#define IDS_SAVE_FAILED_CONTINUE        140
+#define IDS_HELP_FILE                   143
+#define IDS_OTHER_PAYMENTS              161
+#define IDS_LAYER_NORMAL1               210
+#define IDS_LAYER_NORMAL2               211
+#define IDS_LAYER_PROGRAMMING1          212
+#define IDS_LAYER_PROGRAMMING2          213
+#define IDS_FUNCTIONS_COLUMN            214
+#define IDS_PARAM                       223
+#define IDS_LABEL_FIRST                 233
+#define IDS_LABEL_LAST                  278
+#define IDS_CUSTOMER_CODE               279
+#define IDS_OPERATOR_CODE               280
+#define IDS_AGREEMENT_CODE              281
+
+#define ID_HELP                         57670
