@@ -147,7 +147,14 @@ public:
     int m_nVisCount = 0;
 
     char* m_pszProbeError = nullptr;
-    CString m_strNewDbPath;
+
+    // ---- new database ----
+    CString m_strNewDbPath;  // the file the creation worker makes
+    // Resets the new-database settings of the application object to their defaults.
+    static void SetWizardDefaults();
+    // The creation worker (parameter: the main dialog): makes m_strNewDbPath in the
+    // long-operation frame from the application object's new-database settings.
+    static UINT CreateDatabaseThread(LPVOID pParam);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

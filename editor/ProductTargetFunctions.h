@@ -7,9 +7,13 @@
 
 #include <cstdlib>
 
+#include <functional>
+
 class CComboBox;
 class CPreviewRect;
+class CProgressCtrl;
 class CppSQLite3DB;
+class CHaldurArmApp;
 
 class CProductTargetFunctions {
 public:
@@ -66,6 +70,22 @@ public:
     }
     // TRUE when the Taxation text has "1" at the current edition index.
     BOOL IsEditionApplicable(CString bits);
+
+    // ---- new databases
+    // Fills an open, empty database with a complete printer database of format
+    // version 6 from the new-database settings of the application object: steps the
+    // progress bar once per statement and tests *pStop before each one; when it is 1
+    // the user is asked whether to abort: Yes returns 0 (what ran stays in the file),
+    // No sets it back to 0 and goes on with the pending statement. 1 when complete.
+    // Values are bound, never written into the SQL; an empty amount is written as 0.
+    // The statements run in transactions committed in batches; a failing statement
+    // raises CppSQLite3Exception after what ran before it was committed.
+    int CreateDefaultDatabase(CppSQLite3DB& db, CProgressCtrl& progress, int* pStop);
+    // The same with the settings given and `step` run after every statement.
+    int CreateDefaultDatabase(CppSQLite3DB& db, const CHaldurArmApp& settings, const std::function<void()>& step,
+                              int* pStop);
+    // The number of statements (progress steps) the creation makes for the settings.
+    static int CountCreationSteps(const CHaldurArmApp& settings);
 
     // ---- printer character set (code table by the application's edition index)
     // The text in the printer's character set, zero-terminated, in a buffer of
