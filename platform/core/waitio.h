@@ -5,14 +5,14 @@
 
 // Waits up to `ms` milliseconds (negative: no limit) for `fd` to be ready for
 // `events` (poll flags). Returns what poll returns: > 0 ready, 0 time-out, < 0
-// error (errno set). On the GUI thread the windows keep painting and their
-// timers keep running meanwhile; user input waits until the call returns.
+// error (errno set). On the GUI thread this is the windows module's one wait:
+// the windows keep painting, user input, timers and posted messages of the
+// waiting thread's windows wait until the call returns.
 int VafxPollFd(int fd, short events, int ms);
 
-// The windows module says which thread is the GUI thread and how to let it
-// paint while it waits.
+// The windows module says when a wait is the GUI thread's and how it waits.
 struct VafxWaitHooks {
-    bool (*isGuiThread)();
-    void (*pump)();
+    bool (*onGui)();
+    int (*waitFd)(int fd, short events, int ms);
 };
 void VafxSetWaitHooks(const VafxWaitHooks& hooks);

@@ -23,7 +23,6 @@ namespace vafx {
 // From the windows module.
 bool IsGuiThread();
 void EnsureApplication(int* argc = nullptr, char** argv = nullptr);
-void PumpUntil(const std::function<bool()>& done, int timeoutMs);
 void WithThreadContext(DWORD id, const std::function<void()>& fn);
 int QtKeyFromVirtualKey(UINT vk);
 }  // namespace vafx
@@ -372,8 +371,17 @@ bool TestDriver::SaveWindow(CWnd* wnd, const char* path)
 
 bool TestDriver::PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
+    // The test's message loop: everything is dispatched, input included. The
+    // condition may change on another thread without waking the loop, so it is
+    // looked at again every few milliseconds.
     vafx::EnsureApplication();
-    vafx::PumpUntil(done, timeoutMs);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [] {});
+    look.start(5);
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 

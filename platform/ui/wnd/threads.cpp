@@ -41,6 +41,11 @@ struct ThreadObject : WaitableObject {
 
 struct EventObject : WaitableObject {};
 
+// Any signal: a worker waiting for one of several objects looks again.
+std::mutex g_anyMutex;
+std::condition_variable g_anyCv;
+uint64_t g_anySignals = 0;
+
 static void Signal(const std::shared_ptr<WaitState>& st, DWORD exitCode = STILL_ACTIVE, bool pulse = false)
 {
     {
@@ -49,6 +54,11 @@ static void Signal(const std::shared_ptr<WaitState>& st, DWORD exitCode = STILL_
         if (exitCode != STILL_ACTIVE) st->exitCode = exitCode;
     }
     st->cv.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(g_anyMutex);
+        ++g_anySignals;
+    }
+    g_anyCv.notify_all();
     if (pulse) {
         std::lock_guard<std::mutex> lock(st->m);
         st->signaled = false;
@@ -67,10 +77,9 @@ static bool TryTake(WaitState& st)
 
 static DWORD WaitOn(std::shared_ptr<WaitState> st, DWORD ms)
 {
-    if (IsGuiThread()) {
+    if (CanWaitOnGui()) {
         // Keep the windows alive while waiting: workers may be calling into them.
-        bool got = TryTake(*st);
-        if (!got) PumpUntil([&] { return (got = TryTake(*st)); }, ms == INFINITE ? -1 : (int)ms);
+        bool got = WaitOnGui([&] { return TryTake(*st); }, ms == INFINITE ? -1 : (int)ms);
         return got ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
     }
     std::unique_lock<std::mutex> lock(st->m);
@@ -583,10 +592,25 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
             if (TryTake(*states[i])) return WAIT_OBJECT_0 + i;
         return WAIT_TIMEOUT;
     };
-    DWORD r = check();
-    if (r != WAIT_TIMEOUT) return r;
-    PumpUntil([&] { return (r = check()) != WAIT_TIMEOUT; }, dwMilliseconds == INFINITE ? -1 : (int)dwMilliseconds);
-    return r;
+    DWORD r = WAIT_TIMEOUT;
+    auto ready = [&] { return (r = check()) != WAIT_TIMEOUT; };
+    if (CanWaitOnGui()) {
+        WaitOnGui(ready, dwMilliseconds == INFINITE ? -1 : (int)dwMilliseconds);
+        return r;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
+    std::unique_lock<std::mutex> lock(g_anyMutex);
+    for (;;) {
+        uint64_t seen = g_anySignals;
+        lock.unlock();
+        if (ready()) return r;
+        lock.lock();
+        auto changed = [&] { return g_anySignals != seen; };
+        if (dwMilliseconds == INFINITE)
+            g_anyCv.wait(lock, changed);
+        else if (!g_anyCv.wait_until(lock, deadline, changed))
+            return WAIT_TIMEOUT;
+    }
 }
 
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode)
@@ -605,8 +629,8 @@ BOOL TerminateThread(HANDLE, DWORD) { return FALSE; }
 
 void Sleep(DWORD dwMilliseconds)
 {
-    if (IsGuiThread() && QCoreApplication::instance()) {
-        PumpUntil([] { return false; }, (int)dwMilliseconds);
+    if (CanWaitOnGui()) {
+        WaitOnGui([] { return false; }, dwMilliseconds == INFINITE ? -1 : (int)dwMilliseconds);
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
@@ -653,6 +677,7 @@ CSyncObject::~CSyncObject()
 
 struct CCriticalSection::Impl {
     std::recursive_timed_mutex m;
+    std::atomic<int> guiWaits{0};  // the GUI thread waits: an unlock wakes it
 };
 
 CCriticalSection::CCriticalSection() : m_impl(new Impl) {}
@@ -661,10 +686,11 @@ CCriticalSection::~CCriticalSection() { delete m_impl; }
 BOOL CCriticalSection::Lock(DWORD dwTimeout)
 {
     if (m_impl->m.try_lock()) return TRUE;
-    if (IsGuiThread() && QCoreApplication::instance()) {
+    if (CanWaitOnGui()) {
         // Never block the GUI thread on a lock: the holder may be waiting for it.
-        bool got = false;
-        PumpUntil([&] { return (got = m_impl->m.try_lock()); }, dwTimeout == INFINITE ? -1 : (int)dwTimeout);
+        ++m_impl->guiWaits;
+        bool got = WaitOnGui([&] { return m_impl->m.try_lock(); }, dwTimeout == INFINITE ? -1 : (int)dwTimeout);
+        --m_impl->guiWaits;
         return got;
     }
     if (dwTimeout == INFINITE) {
@@ -677,6 +703,7 @@ BOOL CCriticalSection::Lock(DWORD dwTimeout)
 BOOL CCriticalSection::Unlock()
 {
     m_impl->m.unlock();
+    if (m_impl->guiWaits.load()) WakeGui();
     return TRUE;
 }
 

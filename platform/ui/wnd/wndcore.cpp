@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFont>
@@ -12,7 +11,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <condition_variable>
+#include <poll.h>
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
@@ -217,14 +218,23 @@ void EnsureApplication(int* argc, char** argv)
     // Qt takes the environment's locale; program code parses and prints numbers
     // with the C library and expects the "C" conventions, as on Windows.
     std::setlocale(LC_NUMERIC, "C");
-    // A socket wait on the GUI thread (FTP transfers) keeps the windows painting.
-    VafxSetWaitHooks({&IsGuiThread, [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A socket wait on the GUI thread (FTP transfers) is the GUI thread's one wait.
+    VafxSetWaitHooks({&CanWaitOnGui, [](int fd, short events, int ms) {
+        int n = 0, err = 0;
+        WaitOnGui([&] {
+            pollfd p{fd, events, 0};
+            n = ::poll(&p, 1, 0);
+            err = errno;
+            return n != 0;
+        }, ms, fd, events);
+        errno = err;
+        return n;
     }});
     if (!g_invoker && IsGuiThread()) {
         g_invoker = new Invoker;
         g_keyFilter = new KeyFilter;
         qApp->installEventFilter(g_keyFilter);
+        InstallInputHold();
         if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             gui->setQuitOnLastWindowClosed(false);
         QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
@@ -256,25 +266,6 @@ void RunOnGui(const std::function<void()>& fn)
 void WakeGui()
 {
     if (g_invoker) QCoreApplication::postEvent(g_invoker, new QEvent(kWakeEvent));
-}
-
-void PumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    if (!IsGuiThread() || !QCoreApplication::instance()) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && (timeoutMs < 0 || t.elapsed() < timeoutMs)) QThread::msleep(1);
-        return;
-    }
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (timeoutMs >= 0 && t.elapsed() >= timeoutMs) break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (done()) break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
-        QThread::usleep(200);
-    }
 }
 
 // ---- dispatch ---------------------------------------------------------------------
@@ -334,6 +325,14 @@ namespace {
 
 void DeliverPosted(const MSG& m)
 {
+    // A message for a thread that waits is delivered once its wait has ended.
+    DWORD thread = m.hwnd ? 0 : m.time;
+    if (m.hwnd) {
+        WndState* s = State(m.hwnd);
+        if (!s) return;
+        thread = s->threadId;
+    }
+    if (DeferWhileWaiting(thread, [m] { DeliverPosted(m); })) return;
     DepthGuard guard;
     MSG msg = m;
     if (!msg.hwnd) {

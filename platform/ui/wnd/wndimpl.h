@@ -156,8 +156,25 @@ auto OnGui(F&& f) -> std::invoke_result_t<F>
     }
 }
 
-// Keeps windows painting and responding while the GUI thread waits for `done`.
-void PumpUntil(const std::function<bool()>& done, int timeoutMs = -1);
+// ---- waits (wait.cpp) ----------------------------------------------------------
+// True on the GUI thread once the Qt application exists: blocking calls wait
+// through WaitOnGui there.
+bool CanWaitOnGui();
+// The one wait of the GUI thread: until `ready` (checked whenever something woke
+// the dispatcher), the time-out (ms, negative: none) or, with `fd` >= 0, until
+// the descriptor is ready for `fdEvents` (poll flags; `ready` then polls it).
+// Painting, sent messages and other logical threads' windows go on meanwhile;
+// input, timers and posted messages of the waiting thread's windows wait for
+// the wait to end. Whoever makes `ready` true from another thread calls WakeGui.
+bool WaitOnGui(const std::function<bool()>& ready, int timeoutMs, int fd = -1, short fdEvents = 0);
+bool ThreadWaits(DWORD logicalThread);
+// While `thread` waits, keeps `deliver` (a posted message) for when it no
+// longer does and returns true; else returns false and the caller delivers.
+bool DeferWhileWaiting(DWORD thread, std::function<void()> deliver);
+// The same for a timer of window `hWnd` (null: a thread timer): at most one
+// WM_TIMER of a timer waits, as Windows coalesces them.
+bool DeferTimerWhileWaiting(DWORD thread, HWND hWnd, UINT_PTR id, std::function<void()> fire);
+void InstallInputHold();
 
 // ---- logical user-interface threads ------------------------------------------
 DWORD CurrentLogicalThread();

@@ -8,8 +8,6 @@
 
 #include <atomic>
 
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
 
@@ -123,32 +121,12 @@ TEST(ThreadsTest, TimersTickThroughTheMapUntilKilled)
     CWorkDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_FORM));
     dlg.SetTimer(5, 20, nullptr);
-    for (int i = 0; i < 50 && dlg.ticks < 3; ++i) Sleep(100);  // the GUI thread's sleep keeps timers running
-    EXPECT_GE(dlg.ticks, 3);
+    EXPECT_TRUE(TestDriver::PumpUntil([&] { return dlg.ticks >= 3; }));
     EXPECT_TRUE(dlg.KillTimer(5));
     int seen = dlg.ticks;
     TestDriver::Pump(100);
     EXPECT_EQ(dlg.ticks, seen);
     EXPECT_FALSE(dlg.KillTimer(5));
-    dlg.DestroyWindow();
-}
-
-TEST(ThreadsTest, ASocketWaitOnTheGuiThreadKeepsTimersRunning)
-{
-    CWorkDlg dlg;
-    ASSERT_TRUE(dlg.Create(IDD_FORM));
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    dlg.SetTimer(5, 20, nullptr);
-    // Nothing is ever written: the wait runs to its time-out while the windows go on.
-    EXPECT_EQ(VafxPollFd(fds[0], POLLIN, 400), 0);
-    EXPECT_GE(dlg.ticks, 3);
-    // Data already there is seen at once.
-    ASSERT_EQ(::write(fds[1], "x", 1), 1);
-    EXPECT_GT(VafxPollFd(fds[0], POLLIN, 1000), 0);
-    dlg.KillTimer(5);
-    ::close(fds[0]);
-    ::close(fds[1]);
     dlg.DestroyWindow();
 }
 

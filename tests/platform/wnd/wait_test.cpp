@@ -1,0 +1,330 @@
+// The GUI thread's waits: what runs while a window's thread waits (painting,
+// the windows of other user-interface threads) and what waits for the wait to
+// end (input, timers and posted messages of its own windows), for every kind
+// of wait; and that a wait costs no processor time while nothing happens.
+#include "testing/testdriver.h"
+#include "data/resource.h"
+#include "net/net.h"
+#include "ui/wnd/testhooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr UINT WM_WORK_NOTE = WM_APP + 5;
+constexpr UINT_PTR kTimer = 7;
+
+std::mutex g_logMutex;
+std::vector<std::string> g_log;
+bool g_inWork = false;  // the waiting work runs
+
+void Note(const std::string& what)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_log.push_back(what);
+}
+
+std::vector<std::string> Log()
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    return g_log;
+}
+
+// A window that notes what reaches it: a click on its check box, a key, its
+// timer, a posted message, a paint.
+class CNoteDlg : public CDialog {
+public:
+    explicit CNoteDlg(std::string prefix) : CDialog(IDD_FORM), m_prefix(std::move(prefix)) {}
+
+protected:
+    std::string m_prefix;
+    void Add(const std::string& what) { Note(m_prefix + what); }
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_KEYDOWN && pMsg->wParam == 'K') {
+            Add("key");
+            return TRUE;
+        }
+        return CDialog::PreTranslateMessage(pMsg);
+    }
+    void OnActive() { Add("click"); }
+    void OnTimer(UINT_PTR id)
+    {
+        if (id != kTimer) return;
+        KillTimer(kTimer);
+        // An auto-save would start the waiting work a second time here.
+        Add(g_inWork && m_prefix.empty() ? "timer inside the work" : "timer");
+    }
+    LRESULT OnWorkNote(WPARAM, LPARAM)
+    {
+        Add("posted");
+        return 0;
+    }
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        Add("paint");
+    }
+    void PostNcDestroy() override
+    {
+        if (!m_prefix.empty()) delete this;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNoteDlg, CDialog)
+    ON_BN_CLICKED(IDC_ACTIVE, &CNoteDlg::OnActive)
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_WORK_NOTE, &CNoteDlg::OnWorkNote)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// A user-interface thread with one such window.
+std::atomic<CWnd*> g_otherWnd{nullptr};
+
+class COtherThread : public CWinThread {
+    DECLARE_DYNCREATE(COtherThread)
+public:
+    BOOL InitInstance() override
+    {
+        auto* dlg = new CNoteDlg("other ");
+        dlg->Create(IDD_FORM);
+        dlg->ShowWindow(SW_SHOW);
+        m_pMainWnd = dlg;
+        g_otherWnd = dlg;
+        return TRUE;
+    }
+};
+IMPLEMENT_DYNCREATE(COtherThread, CWinThread)
+
+// Input as the window system queues it.
+void QueueClick(CWnd* dlg)
+{
+    QWidget* w = vafx::WidgetOf(dlg->GetDlgItem(IDC_ACTIVE)->GetSafeHwnd());
+    QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QPointF global = w->mapToGlobal(at);
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(w, new QMouseEvent(t, at, global, Qt::LeftButton,
+                                                       t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                       Qt::NoModifier));
+}
+
+void QueueKey(CWnd* dlg)
+{
+    QWidget* w = vafx::WidgetOf(dlg->GetDlgItem(IDC_NAME)->GetSafeHwnd());
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k"));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, "k"));
+}
+
+void QueueEverything(CWnd* dlg)
+{
+    QueueClick(dlg);
+    QueueKey(dlg);
+    dlg->SetTimer(kTimer, 10, nullptr);
+    dlg->PostMessage(WM_WORK_NOTE);
+    dlg->Invalidate();
+}
+
+// Runs `fn` on a worker after `ms` milliseconds.
+void Later(int ms, std::function<void()> fn)
+{
+    std::thread([ms, fn = std::move(fn)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        fn();
+    }).detach();
+}
+
+constexpr int kWaitMs = 300;
+
+// A control connection whose greeting comes late.
+void SlowFtpServer(int listener)
+{
+    int c = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    if (c < 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
+    auto say = [c](const char* text) { return ::send(c, text, std::strlen(text), MSG_NOSIGNAL) > 0; };
+    say("220 ready\r\n");
+    std::string line;
+    char ch;
+    while (::recv(c, &ch, 1, 0) == 1) {
+        if (ch != '\n') {
+            line += ch;
+            continue;
+        }
+        if (line.rfind("USER", 0) == 0) say("230 logged in\r\n");
+        else if (line.rfind("QUIT", 0) == 0) {
+            say("221 bye\r\n");
+            break;
+        } else
+            say("200 ok\r\n");
+        line.clear();
+    }
+    ::close(c);
+}
+
+// Each kind of wait the GUI thread makes, ending about kWaitMs after it starts.
+struct WaitKind {
+    const char* name;
+    std::function<bool()> wait;  // true when it ended as the signaller meant
+};
+
+std::vector<WaitKind> WaitKinds()
+{
+    return {
+        {"Sleep",
+         [] {
+             Sleep(kWaitMs);
+             return true;
+         }},
+        {"event",
+         [] {
+             HANDLE ev = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+             Later(kWaitMs, [ev] { SetEvent(ev); });
+             bool ok = WaitForSingleObject(ev, 10000) == WAIT_OBJECT_0;
+             CloseHandle(ev);
+             return ok;
+         }},
+        {"worker thread",
+         [] {
+             CWinThread* t = AfxBeginThread(
+                 [](LPVOID) -> UINT {
+                     Sleep(kWaitMs);
+                     return 0;
+                 },
+                 nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+             t->m_bAutoDelete = FALSE;
+             t->ResumeThread();
+             bool ok = WaitForSingleObject(t->m_hThread, 10000) == WAIT_OBJECT_0;
+             delete t;
+             return ok;
+         }},
+        {"critical section",
+         [] {
+             static CCriticalSection cs;
+             std::atomic<bool> held{false};
+             std::thread holder([&] {
+                 cs.Lock();
+                 held = true;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
+                 cs.Unlock();
+             });
+             while (!held) std::this_thread::yield();
+             bool ok = cs.Lock(10000) != FALSE;
+             if (ok) cs.Unlock();
+             holder.join();
+             return ok;
+         }},
+        {"socket",
+         [] {
+             int fds[2];
+             if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return false;
+             Later(kWaitMs, [fd = fds[1]] { (void)::send(fd, "x", 1, MSG_NOSIGNAL); });
+             bool ok = VafxPollFd(fds[0], POLLIN, 10000) > 0;
+             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             ::close(fds[0]);
+             ::close(fds[1]);
+             return ok;
+         }},
+        {"FTP login",
+         [] {
+             int l = ::socket(AF_INET, SOCK_STREAM, 0);
+             sockaddr_in a{};
+             a.sin_family = AF_INET;
+             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+             socklen_t len = sizeof(a);
+             if (::bind(l, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(l, 1) != 0) return false;
+             ::getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+             std::thread server(SlowFtpServer, l);
+             bool ok = false;
+             try {
+                 CInternetSession session("wait test");
+                 CFtpConnection* c = session.GetFtpConnection("127.0.0.1", "user", "secret", ntohs(a.sin_port));
+                 ok = c != nullptr;
+                 if (c) c->Close();
+                 delete c;
+             } catch (CInternetException* e) {
+                 e->Delete();
+             }
+             server.join();
+             return ok;
+         }},
+    };
+}
+
+class WaitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_log.clear();
+    }
+};
+
+TEST_F(WaitTest, AWaitingThreadsWindowsGetInputTimersAndPostsOnlyAfterItsWaitOthersGoOn)
+{
+    g_otherWnd = nullptr;
+    CWinThread* other = AfxBeginThread(RUNTIME_CLASS(COtherThread));
+    ASSERT_TRUE(TestDriver::PumpUntil([] { return g_otherWnd.load() != nullptr; }));
+    CNoteDlg dlg("");
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    dlg.ShowWindow(SW_SHOW);
+    TestDriver::Pump(0);
+
+    const std::vector<std::string> during = {"other click", "other key", "other paint", "other posted", "other timer", "paint"};
+    const std::vector<std::string> after = {"click", "key", "posted", "timer"};
+    for (const WaitKind& kind : WaitKinds()) {
+        SCOPED_TRACE(kind.name);
+        SetUp();
+        QueueEverything(&dlg);
+        QueueEverything(g_otherWnd.load());
+        g_inWork = true;
+        EXPECT_TRUE(kind.wait());
+        g_inWork = false;
+        std::vector<std::string> seen = Log();
+        std::sort(seen.begin(), seen.end());
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        EXPECT_EQ(seen, during);
+
+        // Once it has ended, the rest arrives, and no handler ran inside the work.
+        std::vector<std::string> expected = during;
+        expected.insert(expected.end(), after.begin(), after.end());
+        std::sort(expected.begin(), expected.end());
+        auto everything = [] {
+            std::vector<std::string> all = Log();
+            std::sort(all.begin(), all.end());
+            all.erase(std::unique(all.begin(), all.end()), all.end());
+            return all;
+        };
+        TestDriver::PumpUntil([&] { return everything() == expected; }, 3000);
+        EXPECT_EQ(everything(), expected);
+    }
+    dlg.DestroyWindow();
+    g_otherWnd.load()->DestroyWindow();
+    TestDriver::Pump(0);
+    (void)other;
+}
+
+}  // namespace
