@@ -6,22 +6,6 @@
 #include "PrinterExchange.h"
 #include "PrinterQuery.h"
 
-namespace {
-
-// Marks the dialog busy for the length of a search or a transfer.
-class BusyScope {
-public:
-    explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
-    ~BusyScope() { m_busy = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& m_busy;
-};
-
-} // namespace
-
 CSelectDbDialog::CSelectDbDialog(CWnd* pParent) : CDialog(IDD_SELECT_DB, pParent) {}
 
 CSelectDbDialog::~CSelectDbDialog() = default;
@@ -109,9 +93,6 @@ bool CSelectDbDialog::AcceptLanPrinter(const CString& productCode, CString& mode
 
 void CSelectDbDialog::OnSearchUsb()
 {
-    if (m_bBusy)
-        return;
-    BusyScope busy(m_bBusy);
     CWaitCursor wait;
     m_cbDriveLetters.ResetContent();
     for (char letter : FindPrinterDriveLetters()) {
@@ -180,9 +161,6 @@ void CSelectDbDialog::OnEthernet()
 
 void CSelectDbDialog::OnSearchLan()
 {
-    if (m_bBusy)
-        return;
-    BusyScope busy(m_bBusy);
     CWaitCursor wait;
     int adapter = m_cbInterface.GetCurSel();
     CString broadcast;
@@ -221,8 +199,6 @@ void CSelectDbDialog::OnSelchangePrinterList()
 
 void CSelectDbDialog::OnOK()
 {
-    if (m_bBusy)
-        return;
     const bool usb = m_btnUsb.GetCheck() == BST_CHECKED;
     int sel = usb ? m_cbDrives.GetCurSel() : m_lbPrinters.GetCurSel();
     if (sel < 0) {
@@ -242,7 +218,6 @@ void CSelectDbDialog::OnOK()
     if (m_nMode == 1)
         theApp.m_strPrinterAddress = target.GetAddress();
 
-    BusyScope busy(m_bBusy);
     CWaitCursor wait;
     if (m_nMode == 1) {
         CString workingName;
@@ -275,16 +250,12 @@ void CSelectDbDialog::ClearResult()
 
 void CSelectDbDialog::OnCancel()
 {
-    if (m_bBusy)
-        return;
     ClearResult();
     CDialog::OnCancel();
 }
 
 void CSelectDbDialog::OnClose()
 {
-    if (m_bBusy)
-        return;
     ClearResult();
     CDialog::OnClose();
 }

@@ -39,9 +39,6 @@ protected:
     int m_nAdapterCount = 0;
     CStringArray m_arrAdapterAddresses;
     CStringArray m_arrAdapterMasks;
-    // A search or an open/save runs: the windows keep responding while it
-    // waits, but the dialog takes no further command until it has ended.
-    bool m_bBusy = false;
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;

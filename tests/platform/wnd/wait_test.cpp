@@ -327,4 +327,56 @@ TEST_F(WaitTest, AWaitingThreadsWindowsGetInputTimersAndPostsOnlyAfterItsWaitOth
     (void)other;
 }
 
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// A wait in which nothing happens sleeps in the dispatcher: no loop looks
+// at its condition every few milliseconds.
+TEST_F(WaitTest, AnIdleWaitUsesNoMeasurableProcessorTime)
+{
+    CNoteDlg dlg("");
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    dlg.ShowWindow(SW_SHOW);
+    TestDriver::Pump(0);
+    HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    CCriticalSection cs;
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        cs.Lock();
+        held = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cs.Unlock();
+    });
+    while (!held) std::this_thread::yield();
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    const int ms = 1000;
+    const std::pair<const char*, std::function<bool()>> waits[] = {
+        {"Sleep", [&] { Sleep(ms); return true; }},
+        {"event", [&] { return WaitForSingleObject(never, ms) == WAIT_TIMEOUT; }},
+        {"critical section", [&] { return !cs.Lock(ms); }},
+        {"socket", [&] { return VafxPollFd(fds[0], POLLIN, ms) == 0; }},
+    };
+    for (const auto& [name, wait] : waits) {
+        SCOPED_TRACE(name);
+        auto start = std::chrono::steady_clock::now();
+        double cpu0 = ProcessSeconds();
+        EXPECT_TRUE(wait());
+        double cpu = ProcessSeconds() - cpu0;
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(wall, ms / 1000.0 * 0.95);
+        EXPECT_LT(cpu, 0.05 * wall);
+    }
+    release = true;
+    holder.join();
+    ::close(fds[0]);
+    ::close(fds[1]);
+    CloseHandle(never);
+    dlg.DestroyWindow();
+}
+
 }  // namespace
