@@ -7,6 +7,8 @@
 #     SOURCES <files>...            the program's code (without MAIN)
 #     [MAIN <file>]                 an executable's main.cpp (one line: return AfxWinMain(argc, argv);)
 #     [LINK <targets>...]           what the code links (default: vornel_common vafx)
+#     [OWN <file stems>...]         classes of common/ the program has its own variant of (same
+#                                   name, in its own folder): it links common/ without them
 #     [PCH <header>]                the precompiled header of the code
 #     RC <script>                   the resource script; its folder holds the program's resource.h
 #     [RC_SEARCH_DIRS <dirs>...]    folders where files the script names are also looked for
@@ -22,7 +24,7 @@
 # vornel_program_resources(<test target> <name>).
 function(vornel_program name)
   cmake_parse_arguments(P "SHARED;NO_INSTALL" "LIBRARY;MAIN;PCH;RC;DESTINATION"
-    "SOURCES;LINK;RC_SEARCH_DIRS;RC_DEPENDS;FOLDERS" ${ARGN})
+    "SOURCES;LINK;OWN;RC_SEARCH_DIRS;RC_DEPENDS;FOLDERS" ${ARGN})
   if(P_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "vornel_program(${name}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
   endif()
@@ -37,6 +39,13 @@ function(vornel_program name)
   endif()
   if(NOT DEFINED P_LINK)
     set(P_LINK vornel_common vafx)
+  endif()
+  if(P_OWN)
+    if(NOT "vornel_common" IN_LIST P_LINK)
+      message(FATAL_ERROR "vornel_program(${name}): OWN needs vornel_common in LINK")
+    endif()
+    vornel_common_without(${name}_common ${P_OWN})
+    list(TRANSFORM P_LINK REPLACE "^vornel_common$" "${name}_common")
   endif()
   get_filename_component(_rc "${P_RC}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(_resdir "${_rc}" DIRECTORY)
