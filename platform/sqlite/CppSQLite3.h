@@ -16,13 +16,15 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
 // Error code of the wrapper's own failures (not an SQLite result code).
 #define CPPSQLITE_ERROR 1000
 
-class CppSQLite3Exception {
+// A database error. A handler that lets it escape shows what() in the error box.
+class CppSQLite3Exception : public std::exception {
 public:
     CppSQLite3Exception(int errCode, const char* errMessage);
     CppSQLite3Exception(const CppSQLite3Exception&) = default;
@@ -32,6 +34,7 @@ public:
     int errorCode() const { return m_nErrCode; }
     // "<code name>[<code>]: <message>"
     const char* errorMessage() const { return m_strMessage.c_str(); }
+    const char* what() const noexcept override { return m_strMessage.c_str(); }
 
     // The symbolic name of an SQLite result code ("SQLITE_BUSY"), "CPPSQLITE_ERROR"
     // for the wrapper's own code, "UNKNOWN_ERROR" otherwise.

@@ -2,6 +2,7 @@
 // procedure; private and registered messages; reflection to controls; the
 // exception boundary.
 #include "testing/testdriver.h"
+#include "sqlite/CppSQLite3.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,13 @@ protected:
     LRESULT OnRegistered(WPARAM w, LPARAM) { return (LRESULT)w * 2; }
     void OnStdThrow() { throw std::runtime_error("broken handler"); }
     void OnLayerThrow() { throw new CNotSupportedException; }
+    void OnBadQuery()
+    {
+        CppSQLite3DB db;
+        db.open(":memory:");
+        db.execQuery("SELECT * FROM missing");
+    }
+    void OnUnknownThrow() { throw 42; }
     void OnClicked() { log.push_back("parent clicked"); }
     DECLARE_MESSAGE_MAP()
 };
@@ -58,6 +66,8 @@ BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
     ON_REGISTERED_MESSAGE(g_regMsg, &CDerivedWnd::OnRegistered)
     ON_COMMAND(30, &CDerivedWnd::OnStdThrow)
     ON_COMMAND(31, &CDerivedWnd::OnLayerThrow)
+    ON_COMMAND(32, &CDerivedWnd::OnBadQuery)
+    ON_COMMAND(33, &CDerivedWnd::OnUnknownThrow)
     ON_BN_CLICKED(40, &CDerivedWnd::OnClicked)
     ON_BN_CLICKED(41, &CDerivedWnd::OnClicked)
 END_MESSAGE_MAP()
@@ -130,7 +140,12 @@ TEST_F(MapFixture, AnExceptionInAHandlerIsShownAndTheWindowLivesOn)
     struct Case {
         UINT cmd;
         const char* text;
-    } cases[] = {{30, "broken handler"}, {31, "Operation not supported."}};
+    } cases[] = {
+        {30, "broken handler"},
+        {31, "Operation not supported."},
+        {32, "SQLITE_ERROR[1]: no such table: missing"},
+        {33, "An unexpected error occurred."},
+    };
     for (const Case& c : cases) {
         TestDriver::AnswerMessageBoxes({IDOK});
         wnd.SendMessage(WM_COMMAND, c.cmd);
