@@ -33,13 +33,15 @@ CString IncomingName(const CString& path)
     return (dot > cut ? path.Left(dot) : path) + ".new";
 }
 
+// Four decimal groups 0 to 255 without leading zeros (which a resolver may
+// read as octal).
 bool ParseDottedQuad(const CString& text)
 {
     int groups = 0, digits = 0, value = 0;
     for (int i = 0; i <= text.GetLength(); ++i) {
         char c = i < text.GetLength() ? text[i] : '.';
         if (c >= '0' && c <= '9') {
-            if (++digits > 3)
+            if (++digits > 3 || (digits == 2 && value == 0))
                 return false;
             value = value * 10 + (c - '0');
             continue;

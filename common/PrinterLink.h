@@ -27,7 +27,8 @@ public:
 
     // A letter A to Z (either case); anything else gives no target.
     static CPrinterTarget Drive(char chLetter);
-    // A dotted quad of four decimal groups 0 to 255; anything else gives no target.
+    // A dotted quad of four decimal groups 0 to 255 without leading zeros;
+    // anything else gives no target.
     static CPrinterTarget Lan(const CString& strAddress);
     // The pair a program keeps: PRINTER_CONNECTION_USB with a one-letter
     // address, PRINTER_CONNECTION_LAN with an IPv4 address.

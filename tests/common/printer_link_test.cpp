@@ -71,6 +71,8 @@ TEST(PrinterTarget, DrivesAndAddressesOnlyWhenWellFormed)
         {PRINTER_CONNECTION_LAN, "192.168..20", false, "", ""},
         {PRINTER_CONNECTION_LAN, "192.168.1.20 ", false, "", ""},
         {PRINTER_CONNECTION_LAN, "1000.1.1.1", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "010.1.1.1", false, "", ""},
+        {PRINTER_CONNECTION_LAN, "10.0.0.100", true, "", "10.0.0.100"},
         {PRINTER_CONNECTION_LAN, "printer.local", false, "", ""},
         {PRINTER_CONNECTION_LAN, "-1.2.3.4", false, "", ""},
         {7, "F", false, "", ""},
