@@ -120,6 +120,12 @@ int CPlankorDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+void CPlankorDlg::InvalidatePictureArea()
+{
+    CRect area(0, 50, 755, 608);
+    InvalidateRect(&area, FALSE);
+}
+
 void CPlankorDlg::DestroyKeyRects()
 {
     if (m_nDisplayState != -1) {
@@ -140,6 +146,7 @@ void CPlankorDlg::DestroyKeyRects()
     }
     m_bErasePictureArea = 1;
     m_bShowKeyboardPicture = 0;
+    InvalidatePictureArea();
     SendMessage(WM_PAINT);
     m_nSelectedKey = 1;
     m_nKeyShownLast = 1;
@@ -165,6 +172,7 @@ void CPlankorDlg::RebuildGrid(BOOL fromResources)
     m_bModifiedPicture = FALSE;
     m_bShowKeyboardPicture = 1;
     LoadKeyboardPicture();
+    InvalidatePictureArea();
     SendMessage(WM_PAINT);
     if (m_catalogue.IsDisplayKeyboard())
         CreateDisplayPicture();

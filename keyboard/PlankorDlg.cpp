@@ -73,6 +73,7 @@ BEGIN_MESSAGE_MAP(CPlankorDlg, CDialog)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_KEY_FIRST, IDC_KEY_LAST, &CPlankorDlg::OnKeyClicked)
     ON_BN_CLICKED(IDC_DISPLAY_PICTURE, &CPlankorDlg::OnClickDisplay)
     ON_MESSAGE(WM_PRINT_CLOSED, &CPlankorDlg::OnPrintClosed)
+    ON_MESSAGE(WM_DROP_FUNCTION, &CPlankorDlg::OnDropFunction)
 END_MESSAGE_MAP()
 
 CPlankorDlg::CPlankorDlg(CWnd* pParent) : CDialog(CPlankorDlg::IDD, pParent)
@@ -110,6 +111,7 @@ void CPlankorDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_DELETE_KEY, m_btnDeleteKey);
     DDX_Control(pDX, IDC_UNION_MODE, m_btnUnionMode);
     DDX_Control(pDX, IDC_LAYER, m_comboLayer);
+    DDX_Control(pDX, IDC_FUNCTIONS, m_listFunctions);
     DDX_Control(pDX, IDC_STATISTICS, m_checkStatistics);
     DDX_Text(pDX, IDC_PROJECT_NAME, m_strProjectName);
     DDX_Text(pDX, IDC_FUNCTION_TEXT, m_strFunctionText);
@@ -178,6 +180,12 @@ BOOL CPlankorDlg::OnInitDialog()
         m_comboLayer.AddString(text);
     }
     m_comboLayer.SetCurSel(0);
+
+    // 9. Available Functions: the description, and the command's Id in a hidden column.
+    CString functions;
+    functions.LoadString(IDS_FUNCTIONS_COLUMN);
+    m_listFunctions.InsertColumn(0, functions, LVCFMT_LEFT, 146);
+    m_listFunctions.InsertColumn(1, "Id", LVCFMT_LEFT, 0);
 
     // 10. Start state.
     m_bErasePictureArea = 0;
@@ -334,6 +342,35 @@ void CPlankorDlg::OnTimer(UINT_PTR nIDEvent)
 LRESULT CPlankorDlg::OnPrintClosed(WPARAM, LPARAM)
 {
     GetDlgItem(IDC_PRINT)->EnableWindow(TRUE);
+    return 0;
+}
+
+int CPlankorDlg::TakeDropTarget()
+{
+    int target = -1;
+    if (m_pDisplay && m_pDisplay->m_bHovered)
+        target = 0;
+    const int live = std::min(m_nKeyCount, MAX_KEY_RECTS);
+    for (int n = 1; n <= live && target < 0; ++n)
+        if (m_pKeyRects[n - 1] && m_pKeyRects[n - 1]->m_bHovered)
+            target = n;
+    if (m_pDisplay)
+        m_pDisplay->m_bHovered = 0;
+    for (int n = 1; n <= live; ++n)
+        if (m_pKeyRects[n - 1])
+            m_pKeyRects[n - 1]->m_bHovered = 0;
+    return target;
+}
+
+LRESULT CPlankorDlg::OnDropFunction(WPARAM, LPARAM)
+{
+    // Posted while the function is dragged over a key, and once more after the drop: only
+    // that last one, with the dragging flag down, finds its target.
+    if (PlankorApp()->m_bDraggingFunction)
+        return 0;
+    const int target = TakeDropTarget();
+    if (target >= 0)
+        m_nDroppedKey = target;
     return 0;
 }
 

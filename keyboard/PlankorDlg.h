@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "IconButton.h"
 #include "MaskedBitmap.h"
+#include "MiaListCtrl.h"
 #include "PreviewRect.h"
 #include "ProductTargetFunctions.h"
 
@@ -28,6 +29,8 @@ public:
     // The rebuild of the grid as every caller does it, the picture taken from the model's
     // resources (resource flag set) or from the project's files.
     void RebuildGrid(BOOL fromResources);
+    // Marks the keyboard area (0, 50)-(755, 608) for the next painting.
+    void InvalidatePictureArea();
     // Creates the display picture of the keyboards with display in state 0.
     void CreateDisplayPicture();
     void OnClickDisplay();
@@ -44,6 +47,13 @@ public:
     int PanelAdjustedKey(int key) const;
     // The key's first cell of the key cell map, -1 when it has none.
     int FirstCellOfKey(int key) const;
+
+    // The key rectangle a dragged function was dropped on: the display picture first, then
+    // the lowest hovered key (0 for the display, -1 for none). The hovered flags are
+    // cleared.
+    int TakeDropTarget();
+    // The drop target of the last function dropped (the function assignment acts on it).
+    int m_nDroppedKey = -1;
 
     // ---- union-mode selection
     void OnUnionKeyClick();
@@ -138,6 +148,7 @@ public:
     CIconButton m_btnDeleteKey;
     CButton m_btnUnionMode;
     CComboBox m_comboLayer;
+    CMiaListCtrl m_listFunctions;
     CButton m_checkStatistics;
 
 protected:
@@ -170,6 +181,7 @@ protected:
     afx_msg void OnClose();
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg LRESULT OnPrintClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDropFunction(WPARAM wParam, LPARAM lParam);
     afx_msg void OnKeyClicked(UINT nID);
     DECLARE_MESSAGE_MAP()
 

@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QThread>
@@ -254,6 +257,41 @@ void TestDriver::RightClick(CWnd* wnd, int x, int y)
     QPoint local(x, y);
     QContextMenuEvent e(QContextMenuEvent::Mouse, local, w->mapToGlobal(local));
     QCoreApplication::sendEvent(w, &e);
+}
+
+void TestDriver::DragListItem(CWnd* list, int item, std::initializer_list<CWnd*> over, bool drop)
+{
+    std::vector<QWidget*> path;
+    for (CWnd* w : over) {
+        QWidget* widget = vafx::WidgetOf(w ? w->GetSafeHwnd() : nullptr);
+        if (!widget) {
+            ADD_FAILURE() << "no window to drag over";
+            return;
+        }
+        path.push_back(widget);
+    }
+    vafx::SetItemDragHook([&](QDrag* drag) {
+        const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+        for (size_t i = 0; i < path.size(); ++i) {
+            QWidget* w = path[i];
+            const QPointF centre(w->width() / 2.0, w->height() / 2.0);
+            QDragEnterEvent enter(centre.toPoint(), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &enter);
+            QDragMoveEvent move(centre.toPoint(), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &move);
+            if (drop && i + 1 == path.size()) {
+                QDropEvent dropped(centre, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &dropped);
+            } else {
+                QDragLeaveEvent leave;
+                QCoreApplication::sendEvent(w, &leave);
+            }
+            Pump();
+        }
+    });
+    vafx::BeginListItemDrag(list ? list->GetSafeHwnd() : nullptr, item);
+    vafx::SetItemDragHook(nullptr);
+    Pump();
 }
 
 void TestDriver::OnDialog(UINT templateId, std::function<void(CDialog&)> action)

@@ -62,6 +62,10 @@ public:
     // The menus shown are recorded with their enabled commands.
     static void AnswerMenus(std::initializer_list<UINT> commands);
     static const std::vector<std::vector<CString>>& Menus();
+    // Drags item `item` of a list view over the windows `over` in turn (entering, moving
+    // over and leaving each at its centre) and drops it on the last one; with drop false
+    // the drag is given up outside every window instead.
+    static void DragListItem(CWnd* list, int item, std::initializer_list<CWnd*> over, bool drop = true);
     // A right click at client point (x, y) of a window, as the mouse makes it.
     static void RightClick(CWnd* wnd, int x = 5, int y = 5);
 

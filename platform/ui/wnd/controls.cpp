@@ -26,7 +26,7 @@ void AskParentToDraw(WndState* s, UINT type, UINT state)
 
 void RegisterBuiltinControls()
 {
-    for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown})
+    for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown, &kListView})
         RegisterWndClass(c);
 }
 
@@ -44,6 +44,7 @@ CWnd* NewTempWrapper(WndState* s)
     if (c == &kProgress) return new CProgressCtrl;
     if (c == &kTrackbar) return new CSliderCtrl;
     if (c == &kUpDown) return new CSpinButtonCtrl;
+    if (c == &kListView) return new CListCtrl;
     return new CWnd;
 }
 

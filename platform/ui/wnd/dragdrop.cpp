@@ -1,6 +1,8 @@
 // Leaving a window and the in-program drag of a list item (see dragdrop.h).
 #include "ui/wnd/wndimpl.h"
+#include "ui/wnd/testhooks.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
@@ -12,9 +14,9 @@
 
 namespace vafx {
 
-std::function<Qt::DropAction(QDrag*)> g_itemDragHook;
-
 namespace {
+
+std::function<void(QDrag*)> g_itemDragHook;
 
 // The private type of a dragged list item: "<list handle>:<item>".
 const char* const kItemMime = "application/x-vornel-list-item";
@@ -77,7 +79,9 @@ bool RouteItemDrag(WndState* s, QWidget* w, QEvent* e)
         auto* de = static_cast<QDropEvent*>(e);
         de->acceptProposedAction();
         g_drag->dropped = true;
-        NoteMouseLeft(nullptr);
+        // As for every mouse message, the cursor is asked for before the button goes up.
+        Send(s, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_LBUTTONUP));
+        if (!State(h)) return true;
         Send(s, WM_LBUTTONUP, 0, ClientPoint(de->position().toPoint()));
         return true;
     }
@@ -97,13 +101,19 @@ void RunItemDrag(WndState* source, int item)
     drag.top = topState ? topState->hwnd : nullptr;
     g_drag = &drag;
 
-    // Every window of the source's top-level window takes the item while it is dragged.
+    // Every window of the source's top-level window takes the item while it is dragged
+    // (an item view through its viewport).
     std::vector<std::pair<QPointer<QWidget>, bool>> accepting;
     for (WndState* s : AllStates()) {
         if (!s->widget || s->widget->window() != top)
             continue;
-        accepting.emplace_back(s->widget, s->widget->acceptDrops());
-        s->widget->setAcceptDrops(true);
+        std::vector<QWidget*> widgets{s->widget};
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(s->widget.data()))
+            widgets.push_back(area->viewport());
+        for (QWidget* w : widgets) {
+            accepting.emplace_back(w, w->acceptDrops());
+            w->setAcceptDrops(true);
+        }
     }
 
     auto* mime = new QMimeData;
@@ -127,6 +137,11 @@ void RunItemDrag(WndState* source, int item)
             Send(t, WM_LBUTTONUP, 0, ClientPoint(p));
         }
     }
+}
+
+void SetItemDragHook(std::function<void(QDrag*)> hook)
+{
+    g_itemDragHook = std::move(hook);
 }
 
 }  // namespace vafx

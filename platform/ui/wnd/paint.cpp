@@ -18,8 +18,11 @@ HDC BackingDC(WndState* s, const QRect& clip)
 {
     if (!s || !s->widget) return nullptr;
     EnsureBacking(s);
-    QRect c = clip.isEmpty() ? s->backing.rect() : clip.intersected(s->backing.rect());
-    return CreateImageDC(&s->backing, QPoint(0, 0), &c);
+    // Device coordinates are client coordinates: inside the frame, when there is one.
+    const int b = FrameWidth(s);
+    const QRect inner = s->backing.rect().adjusted(0, 0, -2 * b, -2 * b);
+    QRect c = clip.isEmpty() ? inner : clip.translated(-b, -b).intersected(inner);
+    return CreateImageDC(&s->backing, QPoint(b, b), &c);
 }
 
 void ReleaseBackingDC(WndState*, HDC dc)
@@ -172,13 +175,14 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
         WndState* s = State(hWnd);
         if (!s || !lpPaint) return nullptr;
         *lpPaint = PAINTSTRUCT{};
-        QRect r = s->dirty;
+        EnsureBacking(s);
+        const int b = FrameWidth(s);
+        QRect r = s->dirty.translated(-b, -b).intersected(s->backing.rect().adjusted(0, 0, -2 * b, -2 * b));
         if (r.isEmpty()) r = QRect(0, 0, 0, 0);
         lpPaint->rcPaint = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
         lpPaint->fErase = FALSE;
-        EnsureBacking(s);
         QRect clip = r;
-        lpPaint->hdc = CreateImageDC(&s->backing, QPoint(0, 0), &clip);
+        lpPaint->hdc = CreateImageDC(&s->backing, QPoint(b, b), &clip);
         return lpPaint->hdc;
     });
 }

@@ -5,10 +5,12 @@
 
 #include "core/core.h"
 
+#include <functional>
 #include <vector>
 
 class CDialog;
 class QWidget;
+class QDrag;
 class CFileDialog;
 
 namespace vafx {
@@ -54,6 +56,13 @@ void SetMenuHook(MenuHook hook);
 // Called when a dialog starts running modally, after it was shown.
 using ModalDialogHook = void (*)(CDialog* dialog);
 void SetModalDialogHook(ModalDialogHook hook);
+
+// In-program item drags (dragdrop.h): the hook takes the place of the platform's drag loop
+// and delivers the drag events itself; an empty hook restores the platform's loop.
+void SetItemDragHook(std::function<void(QDrag*)> hook);
+// Starts dragging item `item` of a list view as the user's drag gesture does: the item
+// becomes the current one, LVN_BEGINDRAG goes to the parent, then the drag runs.
+void BeginListItemDrag(HWND list, int item);
 
 // The widget of a window (for pictures of it); null for unknown handles.
 QWidget* WidgetOf(HWND hWnd);

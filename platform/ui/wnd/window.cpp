@@ -243,11 +243,20 @@ bool PaintedByLayer(WndState* s)
     return false;
 }
 
+int FrameWidth(WndState* s)
+{
+    if (!s || !s->widget || !(s->style & WS_BORDER) || !(s->style & WS_CHILD) || !PaintedByLayer(s)) return 0;
+    const bool plain = s->cls == &g_genericClass;
+    const bool picture = s->cls && strcasecmp(s->cls->name, "Static") == 0 && (s->style & SS_TYPEMASK) != SS_OWNERDRAW;
+    return plain || picture ? 1 : 0;
+}
+
 void Invalidate(WndState* s, const QRect& r, bool erase)
 {
     if (!s || !s->widget) return;
     QRect full(QPoint(0, 0), s->widget->size());
-    QRect rr = r.isNull() ? full : r.intersected(full);
+    const int b = FrameWidth(s);
+    QRect rr = r.isNull() ? full : r.translated(b, b).intersected(full);
     s->dirty = s->dirty.united(rr);
     if (erase) s->erase = true;
     if (s->redraw) s->widget->update(rr);
@@ -290,6 +299,11 @@ void PaintToBacking(WndState* s)
     }
     Send(s, WM_PAINT, 0, 0);
     if (!State(h)) return;
+    if (FrameWidth(s)) {
+        QPainter p(&s->backing);
+        p.setPen(QColor(0, 0, 0));
+        p.drawRect(QRect(QPoint(0, 0), s->backing.size()).adjusted(0, 0, -1, -1));
+    }
     s->dirty = QRect();
     s->painting = false;
 }

@@ -1,6 +1,8 @@
 // Window and client rectangles, coordinates, moving and dialog units.
 #include "ui/wnd/wndapiimpl.h"
 
+#include <algorithm>
+
 using namespace vafx;
 using namespace vafx::wndapi;
 
@@ -9,7 +11,8 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
     return OnGui([&]() -> BOOL {
         WndState* s = Checked(hWnd);
         if (!s || !s->widget || !lpRect) return FALSE;
-        *lpRect = RECT{0, 0, s->widget->width(), s->widget->height()};
+        const int b = FrameWidth(s);
+        *lpRect = RECT{0, 0, std::max(s->widget->width() - 2 * b, 0), std::max(s->widget->height() - 2 * b, 0)};
         return TRUE;
     });
 }

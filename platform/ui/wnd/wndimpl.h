@@ -192,12 +192,16 @@ bool RouteItemDrag(WndState* s, QWidget* w, QEvent* e);
 // Starts the in-program drag of item `item` of list `source` (after LVN_BEGINDRAG); returns
 // when it ends.
 void RunItemDrag(WndState* source, int item);
-// Tests replace the platform's drag loop: the hook gets the drag object (its mime data
-// carries the private type) and delivers the drag events itself.
-extern std::function<Qt::DropAction(QDrag*)> g_itemDragHook;
 
 // Routes a Qt event of a window's widget to window messages; true when consumed.
 bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native);
+// The width of the frame WS_BORDER draws around the client area of a child window the
+// layer paints (a static control or a plain window): 1, else 0. Client coordinates start
+// inside the frame.
+int FrameWidth(WndState* s);
+// A WM_PAINT the program sends itself: the window paints what is invalid at once and
+// shows it.
+void PaintSentNow(WndState* s);
 // Paints the invalid part of a window into its backing image (WM_ERASEBKGND, WM_PAINT).
 void PaintToBacking(WndState* s);
 void EnsureBacking(WndState* s);

@@ -12,6 +12,11 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     if (hWnd == HWND_BROADCAST) return 0;
     return OnGui([&]() -> LRESULT {
         WndState* s = Checked(hWnd);
+        if (s && Msg == WM_PAINT && !s->painting && PaintedByLayer(s)) {
+            // Painted at once, as a sent WM_PAINT did, and shown.
+            PaintSentNow(s);
+            return 0;
+        }
         return s ? Send(s, Msg, wParam, lParam) : 0;
     });
 }

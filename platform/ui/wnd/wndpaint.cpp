@@ -34,6 +34,11 @@ static void UpdateNow(WndState* s, bool children)
         for (WndState* c : Children(s)) UpdateNow(c, true);
 }
 
+void vafx::PaintSentNow(WndState* s)
+{
+    UpdateNow(s, false);
+}
+
 BOOL UpdateWindow(HWND hWnd)
 {
     return OnGui([&]() -> BOOL {
