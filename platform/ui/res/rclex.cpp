@@ -403,11 +403,18 @@ void Preprocessor::Expand(const Token& tok, Lexer* lex, std::vector<Token>& out,
     }
     if (it->second.functionLike)
         Fail(tok.file, tok.line, "macro '" + std::string(tok.text) + "' takes arguments, which scripts do not support");
+    // Macros that each use the one before several times grow exponentially: a script of a
+    // few lines could ask for gigabytes. One use of a macro yields a bounded number of tokens.
+    if (active.empty())
+        m_expansionStart = out.size();
     active.push_back(tok.text);
     for (Token b : it->second.body) {
         b.file = tok.file;
         b.line = tok.line;
         Expand(b, lex, out, active);
+        if (out.size() - m_expansionStart > kMaxExpansion)
+            Fail(tok.file, tok.line, "macro '" + std::string(active.front()) + "' expands to more than " +
+                                         std::to_string(kMaxExpansion) + " tokens");
     }
     active.pop_back();
 }

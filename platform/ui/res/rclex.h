@@ -70,6 +70,9 @@ private:
     std::vector<std::string> m_ownedNames;  // storage of names that are not in a source text
     std::vector<Token> m_out;
     std::vector<Cond> m_conds;
+    // The most tokens one use of a macro may yield, and where the current use began.
+    static constexpr size_t kMaxExpansion = 65536;
+    size_t m_expansionStart = 0;
 };
 
 // Evaluates an integer expression over tokens[pos..]; stops at the first token that cannot

@@ -199,6 +199,11 @@ TEST(ResReader, StringEscapes)
 
 TEST(ResReader, ErrorsNameTheFileAndLine)
 {
+    // Forty macros, each twice the one before: the last would be 2^40 tokens.
+    std::string doubling = "#define A0 1\n";
+    for (int i = 1; i < 40; ++i)
+        doubling += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
+    doubling += "1 RCDATA BEGIN A39 END\n";
     struct Case {
         const char* main;
         const char* included;  // the text of "inc.h", or NULL
@@ -221,6 +226,11 @@ TEST(ResReader, ErrorsNameTheFileAndLine)
         {"1 DIALOG 0, 0, 9, 9\nBEGIN\n", nullptr, "main.rc", 2, "unexpected end"},
         {"#define F(a) a\nSTRINGTABLE BEGIN F(1) \"x\" END\n", nullptr, "main.rc", 2, "takes arguments"},
         {"#error stop here\n", nullptr, "main.rc", 1, "#error stop here"},
+        {doubling.c_str(), nullptr, "main.rc", 41, "macro 'A39' expands to more than 65536 tokens"},
+        {"#define B0 1 1 1 1 1 1 1 1\n#define B1 B0 B0 B0 B0 B0 B0 B0 B0\n#define B2 B1 B1 B1 B1 B1 B1 B1 B1\n"
+         "#define B3 B2 B2 B2 B2 B2 B2 B2 B2\n#define B4 B3 B3 B3 B3 B3 B3 B3 B3\n#define B5 B4 B4 B4 B4 B4 B4 B4 B4\n"
+         "#define B6 B5 B5 B5 B5 B5 B5 B5 B5\n#if B6\n#endif\n",
+         nullptr, "main.rc", 8, "expands to more than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.main);
