@@ -522,8 +522,10 @@ BOOL PeekMessage(LPMSG lpMsg, HWND, UINT, UINT, UINT)
 BOOL GetMessage(LPMSG lpMsg, HWND, UINT, UINT)
 {
     if (lpMsg) *lpMsg = MSG{};
+    // Blocks until something arrives, as GetMessage did (the variant with a
+    // time limit would return at once when nothing is queued, and spin).
     if (IsGuiThread() && QCoreApplication::instance() && !g_quit)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (g_quit) {
         g_quit = false;
         if (lpMsg) {

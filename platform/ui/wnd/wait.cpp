@@ -218,6 +218,7 @@ bool WaitOnGui(const std::function<bool()>& ready, int timeoutMs, int fd, short 
 {
     if (ready()) return true;
     if (timeoutMs == 0) return false;
+    InstallInputHold();  // when the Qt application was made elsewhere
     WaitScope scope(CurrentLogicalThread());
     // What may end the wait wakes the dispatcher: the deadline, the descriptor,
     // and the signallers of objects and locks (they post a wake-up event).

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <arpa/inet.h>
@@ -360,6 +361,14 @@ TEST_F(WaitTest, AnIdleWaitUsesNoMeasurableProcessorTime)
         {"event", [&] { return WaitForSingleObject(never, ms) == WAIT_TIMEOUT; }},
         {"critical section", [&] { return !cs.Lock(ms); }},
         {"socket", [&] { return VafxPollFd(fds[0], POLLIN, ms) == 0; }},
+        {"a program's own GetMessage loop",
+         [&] {
+             bool done = false;
+             QTimer::singleShot(ms, [&] { done = true; });
+             MSG msg;
+             while (!done) ::GetMessage(&msg, nullptr, 0, 0);
+             return true;
+         }},
     };
     for (const auto& [name, wait] : waits) {
         SCOPED_TRACE(name);
