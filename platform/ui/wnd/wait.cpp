@@ -26,7 +26,7 @@
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace vafx {
 
@@ -45,7 +45,9 @@ struct Pending {
     bool timer = false;
 };
 std::deque<Pending> g_pending;
-std::unordered_set<const QEvent*> g_replayed;  // held input events on their way back
+// Held input events on their way back, with their receiver (an event of a receiver that
+// was deleted meanwhile never arrives; its entry goes at the next release).
+std::unordered_map<const QEvent*, QPointer<QObject>> g_replayed;
 
 bool IsInput(const QEvent* e)
 {
@@ -122,7 +124,14 @@ public:
     {
         // A held event comes back once its thread no longer waits; it may wait
         // again already, when the handler that waited waits once more.
-        bool replayed = !g_replayed.empty() && g_replayed.erase(e);
+        bool replayed = false;
+        if (!g_replayed.empty()) {
+            auto it = g_replayed.find(e);
+            if (it != g_replayed.end()) {
+                replayed = it->second == obj;
+                g_replayed.erase(it);
+            }
+        }
         DWORD thread = 0;
         if (g_waiting.empty() || !(replayed || IsInput(e)) || !ThreadOfReceiver(obj, thread) || !Waits(thread))
             return replayed && BlockedByModal(obj);
@@ -151,11 +160,12 @@ void Release()
     std::deque<Pending> go;
     for (Pending& p : g_pending) (Waits(p.thread) ? keep : go).push_back(std::move(p));
     g_pending = std::move(keep);
+    for (auto it = g_replayed.begin(); it != g_replayed.end();) it = it->second ? std::next(it) : g_replayed.erase(it);
     for (Pending& p : go) {
         if (p.event) {
             if (!p.target) continue;
             QEvent* e = p.event.release();
-            g_replayed.insert(e);
+            g_replayed.emplace(e, p.target);
             QCoreApplication::postEvent(p.target, e);
         } else {
             QMetaObject::invokeMethod(qApp, std::move(p.deliver), Qt::QueuedConnection);

@@ -130,6 +130,40 @@ TEST(ThreadsTest, TimersTickThroughTheMapUntilKilled)
     dlg.DestroyWindow();
 }
 
+// A worker waits for several objects without the GUI thread: any of them, or all.
+TEST(ThreadsTest, AWorkerWaitsForAnyOrAllOfSeveralObjects)
+{
+    struct Case {
+        BOOL all;
+        int set;  // events set by the test: 1 the second, 2 both
+        DWORD expected;
+    };
+    for (Case c : {Case{FALSE, 1, WAIT_OBJECT_0 + 1}, Case{TRUE, 1, WAIT_TIMEOUT}, Case{TRUE, 2, WAIT_OBJECT_0}}) {
+        struct Shared {
+            HANDLE evs[2];
+            BOOL all;
+            std::atomic<DWORD> result{WAIT_FAILED};
+        } sh{{CreateEvent(nullptr, FALSE, FALSE, nullptr), CreateEvent(nullptr, FALSE, FALSE, nullptr)}, c.all};
+        CWinThread* t = AfxBeginThread(
+            [](LPVOID p) -> UINT {
+                auto* s = static_cast<Shared*>(p);
+                s->result = WaitForMultipleObjects(2, s->evs, s->all, 400);
+                return 0;
+            },
+            &sh, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+        t->m_bAutoDelete = FALSE;
+        t->ResumeThread();
+        Sleep(50);
+        SetEvent(sh.evs[1]);
+        if (c.set == 2) SetEvent(sh.evs[0]);
+        ASSERT_EQ(WaitForSingleObject(t->m_hThread, 10000), (DWORD)WAIT_OBJECT_0);
+        EXPECT_EQ(sh.result.load(), c.expected) << "all " << c.all << " set " << c.set;
+        delete t;
+        CloseHandle(sh.evs[0]);
+        CloseHandle(sh.evs[1]);
+    }
+}
+
 // A user-interface thread hosting one modeless dialog.
 std::atomic<int> g_exits{0};
 std::atomic<LANGID> g_langInHandler{0};

@@ -208,6 +208,15 @@ std::vector<WaitKind> WaitKinds()
              CloseHandle(ev);
              return ok;
          }},
+        {"several objects",
+         [] {
+             HANDLE evs[2] = {CreateEvent(nullptr, TRUE, FALSE, nullptr), CreateEvent(nullptr, FALSE, FALSE, nullptr)};
+             Later(kWaitMs, [h = evs[1]] { SetEvent(h); });
+             bool ok = WaitForMultipleObjects(2, evs, FALSE, 10000) == WAIT_OBJECT_0 + 1;
+             CloseHandle(evs[0]);
+             CloseHandle(evs[1]);
+             return ok;
+         }},
         {"worker thread",
          [] {
              CWinThread* t = AfxBeginThread(
@@ -326,6 +335,35 @@ TEST_F(WaitTest, AWaitingThreadsWindowsGetInputTimersAndPostsOnlyAfterItsWaitOth
     g_otherWnd.load()->DestroyWindow();
     TestDriver::Pump(0);
     (void)other;
+}
+
+// Input held while a handler waited is dropped when the handler then opens a
+// modal window: it would have landed on a window the modal one disables.
+TEST_F(WaitTest, HeldInputForAWindowThatAModalWindowThenBlocksIsDropped)
+{
+    CNoteDlg dlg("");
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    dlg.ShowWindow(SW_SHOW);
+    TestDriver::Pump(0);
+    QueueClick(&dlg);
+    Sleep(100);
+    TestDriver::OnDialog(IDD_PLAIN, [](CDialog& d) {
+        TestDriver::Pump(100);
+        d.EndDialog(IDOK);
+    });
+    CDialog box(IDD_PLAIN, &dlg);
+    EXPECT_EQ(box.DoModal(), IDOK);
+    auto clicks = [] {
+        std::vector<std::string> all = Log();
+        return std::count(all.begin(), all.end(), "click");
+    };
+    TestDriver::Pump(50);
+    EXPECT_EQ(clicks(), 0);
+    // Without the modal window the same click arrives.
+    QueueClick(&dlg);
+    Sleep(100);
+    EXPECT_TRUE(TestDriver::PumpUntil([&] { return clicks() == 1; }));
+    dlg.DestroyWindow();
 }
 
 double ProcessSeconds()
