@@ -12,6 +12,7 @@
 #include "ui/wnd/windc.h"
 #include "ui/wnd/controls.h"
 #include "ui/wnd/listctrl.h"
+#include "ui/wnd/animatectrl.h"
 #include "ui/wnd/dialog.h"
 #include "ui/wnd/propsheet.h"
 #include "ui/wnd/menu.h"

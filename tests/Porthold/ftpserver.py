@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The FTP server of the FTP library's tests: pyftpdlib on 127.0.0.1.
+
+  ftpserver.py --root DIR --user U --password P [--chunk N] [--backslash-pwd]
+               [--bad-name NAME]
+
+prints "READY <port>" and serves until stopped.
+  --chunk N        send data in pieces of at most N bytes (no sendfile)
+  --backslash-pwd  report the current folder with backslashes ("\\data")
+  --bad-name NAME  every listing also names a file NAME (which does not exist)
+Files whose names contain "locked" cannot be deleted.
+"""
+import argparse
+import logging
+import os
+import sys
+
+sys.path.insert(0, os.environ.get("VORNEL_FTP_HELPERS", ""))
+from ftpserve import exit_with_parent, make_ftp_handler  # noqa: E402
+from pyftpdlib.filesystems import AbstractedFS  # noqa: E402
+from pyftpdlib.handlers import DTPHandler  # noqa: E402
+from pyftpdlib.servers import FTPServer  # noqa: E402
+
+
+def main():
+    exit_with_parent()
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--user", required=True)
+    ap.add_argument("--password", required=True)
+    ap.add_argument("--chunk", type=int, default=0)
+    ap.add_argument("--backslash-pwd", action="store_true")
+    ap.add_argument("--bad-name", default="")
+    args = ap.parse_args()
+    logging.basicConfig(level=logging.ERROR)
+    base = make_ftp_handler(args.user, args.password, args.root, banner="test server ready")
+
+    class Handler(base):
+        def ftp_DELE(self, path):
+            if "locked" in os.path.basename(path):
+                self.respond("550 Permission denied.")
+                return
+            return super().ftp_DELE(path)
+
+        def on_login(self, username):
+            if args.backslash_pwd:
+                self.fs.cwd = "/data"
+
+        def ftp_PWD(self, line):
+            if not args.backslash_pwd:
+                return super().ftp_PWD(line)
+            cwd = self.fs.cwd.replace("/", "\\")
+            self.respond('257 "%s" is the current directory.' % cwd)
+
+    if args.chunk > 0:
+        class SmallDTP(DTPHandler):
+            ac_out_buffer_size = args.chunk
+
+            def send(self, data):
+                return super().send(data[:args.chunk])
+
+        Handler.dtp_handler = SmallDTP
+        Handler.use_sendfile = False
+
+    if args.bad_name:
+        bad = args.bad_name
+
+        class BadFS(AbstractedFS):
+            def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+                yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
+                yield ("type=file;size=3; %s\r\n" % bad).encode("utf8")
+
+            def format_list(self, basedir, listing, ignore_err=True):
+                yield from super().format_list(basedir, listing, ignore_err)
+                yield ("-rw-r--r--   1 owner    group           3 Jan 01 00:00 %s\r\n" % bad).encode("utf8")
+
+        Handler.abstracted_fs = BadFS
+
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    print("READY %d" % server.address[1], flush=True)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,601 @@
+// The FTP library against a loopback FTP server (pyftpdlib): login, listing,
+// transfers, deletion, the progress window and the path helpers.
+#include "PortholdImpl.h"
+#include "FileInfoArray.h"
+
+#include "helperprocess.h"
+#include "testing/testdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& data)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary);
+    f.write(data.data(), (std::streamsize)data.size());
+}
+
+std::string RandomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = (char)(gen() & 0xff);
+    return s;
+}
+
+// Every file below a folder, as paths relative to it.
+std::set<std::string> FilesUnder(const fs::path& dir)
+{
+    std::set<std::string> out;
+    if (!fs::exists(dir)) return out;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out.insert(fs::relative(e.path(), dir).string());
+    return out;
+}
+
+// Runs `body` and returns the code and text of the CFTPException it throws
+// (code -1 when it throws none).
+std::pair<int, std::string> Caught(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (CFTPException* e) {
+        std::pair<int, std::string> r{(int)e->m_error, std::string((const char*)e->m_strMessage)};
+        e->Delete();
+        return r;
+    }
+    return {-1, std::string()};
+}
+
+// The shown progress window whose caption contains `text`.
+QWidget* ProgressWindow(const char* text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().contains(QString::fromUtf8(text))) return w;
+    return nullptr;
+}
+
+// Presses "Annulla" of the progress window as the user does.
+void PressCancel(QWidget* window)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text().contains("Annulla")) b->click();
+}
+
+// Runs `action` from the event loop while a progress window showing `caption`
+// is in the middle of its file.
+class WhenProgress {
+public:
+    WhenProgress(const char* caption, std::function<void(QWidget*)> action) : m_caption(caption), m_action(std::move(action))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = ProgressWindow(m_caption);
+            // A few blocks into the file (each block lets the window handle its events).
+            if (!w || ++m_seen < 10) return;
+            m_timer.stop();
+            fired = true;
+            m_action(w);
+        });
+        m_timer.start(0);
+    }
+    bool fired = false;
+
+private:
+    const char* m_caption;
+    int m_seen = 0;
+    std::function<void(QWidget*)> m_action;
+    QTimer m_timer;
+};
+
+class ExposedClient : public CPorthold {
+public:
+    using CPorthold::RemoveFirstBS;
+    using CPorthold::SeperateFilename;
+};
+
+class PortholdTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestDriver::Reset();
+        TestDriver::Pump(0);  // the application, for the tests' timers
+        TestDriver::SetLanguage(MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN));  // as the programs run
+        ::SetEnvironmentVariable("VORNEL_FTP_HELPERS", fs::path(VORNEL_FTP_SERVE).parent_path().c_str());
+        char tmpl[] = "/tmp/vornel-porthold-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        m_root = m_dir / "root";
+        m_local = m_dir / "local";
+        fs::create_directories(m_root);
+        fs::create_directories(m_local);
+    }
+    void TearDown() override
+    {
+        m_client.reset();
+        m_server.Stop();
+        fs::remove_all(m_dir);
+    }
+    void StartServer(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args{"--root", m_root.string(), "--user", "tester", "--password", "s3cret"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string port = m_server.Start(VORNEL_PORTHOLD_SERVER, args);
+        ASSERT_FALSE(port.empty()) << "FTP server did not start";
+        m_port = std::stoi(port);
+    }
+    void Connect(int passive = 1)
+    {
+        m_client = std::make_unique<ExposedClient>();
+        m_client->Login("127.0.0.1", "tester", "s3cret", passive, m_port, 1, 1, 0);
+        ASSERT_TRUE(m_client->IsInitialized());
+    }
+    CString Local(const char* rel = "") const { return CString((m_local / rel).c_str()); }
+
+    fs::path m_dir, m_root, m_local;
+    HelperProcess m_server;
+    int m_port = 0;
+    std::unique_ptr<ExposedClient> m_client;
+};
+
+// A port where nothing listens.
+int ClosedPort()
+{
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+// ---- path helpers --------------------------------------------------------------------
+
+TEST(PortholdPaths, WildcardMatch)
+{
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+    } cases[] = {
+        {"*.db", "/Update/x.db", true},   {"?.db", "ab.db", false},     {"*.db*", "x.db", true},
+        {"*.db", "x.dbx", false},         {"*.txt", "/Logs/S/b.txt", true}, {"a*b*c", "a-b-x-c", true},
+        {"a*b*c", "a-b-x-d", false},      {"*", "", true},              {"", "x", false},
+        {"*.DB", "x.db", false},          {"x?", "xy", true},           {"x", "xyz", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
+}
+
+TEST(PortholdPaths, SeparatorsBlanksAndSplits)
+{
+    struct Trail {
+        const char* in;
+        char sep;
+        const char* out;
+    } trails[] = {{"C:\\Temp", '\\', "C:\\Temp\\"}, {"/data\\", '/', "/data/"}, {"", '/', "/"}, {"/x/", '/', "/x/"}};
+    for (const Trail& t : trails) {
+        CString s = t.in;
+        EnsureTrailingSeparator(s, t.sep);
+        EXPECT_STREQ((const char*)s, t.out);
+    }
+    CString blanks = "  \t\r\nabc  ";
+    TrimLeadingBlanks(blanks);
+    EXPECT_STREQ((const char*)blanks, "abc  ");
+
+    struct Split {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } splits[] = {{"", "", ""}, {"Update/", "Update/", ""}, {"x.db", "", "x.db"}, {"a/b/c.db", "a/b/", "c.db"}};
+    ExposedClient c;
+    for (const Split& s : splits) {
+        CString folder = "junk", name = "junk";
+        c.SeperateFilename(s.path, folder, name, '/');
+        EXPECT_STREQ((const char*)folder, s.folder) << s.path;
+        EXPECT_STREQ((const char*)name, s.name) << s.path;
+    }
+    for (auto [in, out] : {std::pair{"\\a", "a"}, {"/", ""}, {"a/", "a/"}, {"//a", "/a"}}) {
+        CString s = in;
+        c.RemoveFirstBS(s);
+        EXPECT_STREQ((const char*)s, out);
+    }
+    for (auto [name, ok] : {std::pair{"a.txt", true}, {"..", false}, {"../x", false}, {"a\\b", false}, {"C:x", false}, {"", false}})
+        EXPECT_EQ(IsSafeRemoteName(name), ok) << name;
+}
+
+// ---- not connected, login, logoff ------------------------------------------------------
+
+TEST(PortholdLogin, EveryOperationNeedsAConnection)
+{
+    CPorthold c;
+    bool stop = false;
+    CStringArray list;
+    EXPECT_EQ(Caught([&] { c.Logoff(); }), std::make_pair(3, std::string("Non ancora connesso!")));
+    std::vector<std::function<void()>> ops = {
+        [&] { c.Download("a", "/tmp", &stop, false, 0, 0); },   [&] { c.Upload("/tmp/a", "x", &stop, false, 0); },
+        [&] { c.GetFileList("x", false, list, false, false); }, [&] { c.CreateMultiFolder("a/b"); },
+        [&] { c.DeleteFiles("a", &stop, false, false); },       [&] { c.DeleteFolders("a", &stop, false, false); },
+    };
+    for (auto& op : ops) EXPECT_EQ(Caught(op), std::make_pair(3, std::string("Non connesso ad alcun server FTP!")));
+}
+
+TEST_F(PortholdTest, LoginRetriesWithPausesThenFails)
+{
+    CPorthold c;
+    int port = ClosedPort();
+    auto t0 = std::chrono::steady_clock::now();
+    auto r = Caught([&] { c.Login("127.0.0.1", "u", "p", 1, port, 3, 1, 0); });
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(r, std::make_pair(1, std::string("Impossibile loggarsi al server 127.0.0.1")));
+    EXPECT_GE(seconds, 2.0);  // two pauses of a second between three attempts
+    EXPECT_FALSE(c.IsInitialized());
+    EXPECT_EQ(c.m_bLoggedIn, 0);
+
+    // One attempt: no pause.
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(Caught([&] { c.Login("127.0.0.1", "u", "p", 1, port, 1, 5, 0); }).first, 1);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 4.0);
+}
+
+TEST_F(PortholdTest, CancelDuringTheRetryPauseEndsTheLogin)
+{
+    CPorthold c;
+    int port = ClosedPort();
+    bool pressed = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget* w = ProgressWindow("")) {
+            PressCancel(w);
+            pressed = true;
+            timer.stop();
+        }
+    });
+    timer.start(50);
+    auto t0 = std::chrono::steady_clock::now();
+    auto r = Caught([&] { c.Login("127.0.0.1", "u", "p", 1, port, 3, 30, 1); });
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(r, std::make_pair(16, std::string("Login interrotto dall'utente")));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 20.0);
+    EXPECT_EQ(ProgressWindow(""), nullptr) << "the window goes with the login";
+}
+
+TEST_F(PortholdTest, LoginLogoffAndSecondLogin)
+{
+    fs::create_directories(m_root / "data");
+    StartServer({"--backslash-pwd"});
+    CPorthold c;
+    // Zero attempts still tries once; the flag follows the connection.
+    c.Login("127.0.0.1", "tester", "s3cret", 1, m_port, 0, 1, 0);
+    ASSERT_TRUE(c.IsInitialized());
+    EXPECT_EQ(c.m_bLoggedIn, 1);
+    EXPECT_STREQ((const char*)c.m_strRemoteDir, "/data/");
+    CFtpConnection* open = c.m_pConnection;
+    EXPECT_EQ(Caught([&] { c.Login("127.0.0.1", "tester", "s3cret", 1, m_port, 1, 1, 0); }).first, 2);
+    EXPECT_EQ(c.m_pConnection, open);
+    c.Logoff();
+    EXPECT_FALSE(c.IsInitialized());
+    EXPECT_EQ(c.m_bLoggedIn, 0);
+    EXPECT_TRUE(c.m_strRemoteDir.IsEmpty());
+    // A wrong password is a failed login.
+    EXPECT_EQ(Caught([&] { c.Login("127.0.0.1", "tester", "wrong", 1, m_port, 1, 1, 0); }).first, 1);
+    // Destroying a connected client closes its connection quietly.
+    auto d = std::make_unique<CPorthold>();
+    d->Login("127.0.0.1", "tester", "s3cret", 0, m_port, 1, 1, 0);
+    EXPECT_NO_THROW(d.reset());
+}
+
+// ---- listing and folders --------------------------------------------------------------
+
+TEST_F(PortholdTest, FileListFlatAndRecursive)
+{
+    WriteAll(m_root / "Data/a.db", std::string(10, 'a'));
+    WriteAll(m_root / "Data/b.db", std::string(5000, 'b'));
+    WriteAll(m_root / "Data/S/c.db", "c");
+    StartServer();
+    Connect();
+    auto sorted = [](const CStringArray& a) {
+        std::vector<std::string> v;
+        for (INT_PTR i = 0; i < a.GetSize(); ++i) v.push_back((const char*)a[i]);
+        std::sort(v.begin() + 1, v.end());  // the listed folder first, then in the server's order
+        return v;
+    };
+    CStringArray flat;
+    flat.Add("kept");
+    m_client->GetFileList("/Data", false, flat, false, false);
+    ASSERT_GE(flat.GetSize(), 2);
+    EXPECT_STREQ((const char*)flat[0], "kept");
+    flat.RemoveAt(0);
+    EXPECT_EQ(sorted(flat), (std::vector<std::string>{"|/Data/|0", "a.db|/Data/|10", "b.db|/Data/|5000", "|/Data/S|0"}));
+
+    CStringArray deep;
+    m_client->GetFileList("/Data/", true, deep, true, false);
+    std::vector<std::string> v;
+    for (INT_PTR i = 0; i < deep.GetSize(); ++i) v.push_back((const char*)deep[i]);
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_EQ(v[0], "|/Data/|0");
+    EXPECT_EQ(std::set<std::string>(v.begin() + 1, v.begin() + 3), (std::set<std::string>{"a.db|/Data/|10", "b.db|/Data/|5000"}));
+    EXPECT_EQ(v[3], "|/Data/S/|0");
+    EXPECT_EQ(v[4], "c.db|/Data/S/|1");
+
+    auto r = Caught([&] { m_client->GetFileList("Missing", false, deep, false, false); });
+    EXPECT_EQ(r.first, 7);
+    EXPECT_EQ(r.second.substr(0, 3), "550");
+}
+
+TEST_F(PortholdTest, CreateMultiFolderMakesEveryLevel)
+{
+    fs::create_directories(m_root / "a");
+    StartServer();
+    Connect();
+    m_client->CreateMultiFolder("/a\\b/c/");
+    EXPECT_TRUE(fs::is_directory(m_root / "a/b/c"));
+    WriteAll(m_root / "file", "x");
+    auto r = Caught([&] { m_client->CreateMultiFolder("file/x"); });
+    EXPECT_EQ(r, std::make_pair(10, std::string("Impossibile creare la cartella /file/x")));
+}
+
+// ---- download ------------------------------------------------------------------------
+
+TEST_F(PortholdTest, DownloadOfOneFileInSmallPieces)
+{
+    std::string data = RandomBytes(1 << 20, 7);
+    WriteAll(m_root / "Update/DatabaseVersioni.db", data);
+    StartServer({"--chunk", "700"});
+    Connect(0);  // active mode, as the launcher uses it
+    bool stop = false;
+    WriteAll(m_local / "DatabaseVersioni.db", "old contents");
+    m_client->Download("Update\\DatabaseVersioni.db", Local(), &stop, false, 2, 0);
+    EXPECT_TRUE(ReadAll(m_local / "DatabaseVersioni.db") == data);
+    EXPECT_EQ(FilesUnder(m_local), (std::set<std::string>{"DatabaseVersioni.db"}));
+
+    auto r = Caught([&] { m_client->Download("Nowhere/x.db", Local(), &stop, false, 0, 0); });
+    EXPECT_EQ(r.first, 7);
+    EXPECT_EQ(r.second.substr(0, 3), "550") << r.second;
+    r = Caught([&] { m_client->Download("Update/missing.db", Local(), &stop, false, 0, 0); });
+    EXPECT_EQ(r, std::make_pair(8, std::string("Impossibile aprire il file remoto missing.db")));
+    EXPECT_EQ(FilesUnder(m_local), (std::set<std::string>{"DatabaseVersioni.db"}));
+    r = Caught([&] { m_client->Download("Update/DatabaseVersioni.db", Local("no/such/folder"), &stop, false, 0, 0); });
+    EXPECT_EQ(r.first, 4);
+}
+
+TEST_F(PortholdTest, WildcardDownloadMirrorsSubFoldersAndRefusesBadNames)
+{
+    WriteAll(m_root / "Logs/a.txt", "a");
+    WriteAll(m_root / "Logs/x.dat", "x");
+    WriteAll(m_root / "Logs/x.txtx", "x");
+    WriteAll(m_root / "Logs/S/b.txt", "b");
+    WriteAll(m_root / "x", "outside");
+    StartServer({"--bad-name", "../x"});
+    Connect();
+    bool stop = false;
+    fs::path target = m_local / "in";
+    m_client->Download("/Logs/*.txt", CString(target.c_str()), &stop, true, 0, 1);
+    EXPECT_EQ(FilesUnder(m_local), (std::set<std::string>{"in/a.txt", "in/S/b.txt"}));
+    EXPECT_EQ(ReadAll(target / "S/b.txt"), "b");
+
+    // A pattern ending in a separator fetches the whole folder, without recursion.
+    fs::remove_all(target);
+    m_client->Download("Logs/", CString(target.c_str()), &stop, false, 0, 0);
+    EXPECT_EQ(FilesUnder(target), (std::set<std::string>{"a.txt", "x.dat", "x.txtx"}));
+    EXPECT_TRUE(fs::is_directory(target / "S"));
+}
+
+TEST_F(PortholdTest, DownloadStoppedMidFileLeavesNoPartialFile)
+{
+    WriteAll(m_root / "big.bin", RandomBytes(6 << 20, 3));
+    WriteAll(m_root / "small.bin", "s");
+    StartServer({"--chunk", "4096"});
+    Connect();
+    bool stop = false;
+    {
+        // "Annulla" during the transfer: code 16.
+        WhenProgress when("Ricezione /big.bin", [](QWidget* w) { PressCancel(w); });
+        auto r = Caught([&] { m_client->Download("big.bin", Local(), &stop, false, 0, 1); });
+        EXPECT_TRUE(when.fired);
+        EXPECT_EQ(r, std::make_pair(16, std::string("Trasferimento file interrotto dall'utente")));
+    }
+    EXPECT_TRUE(FilesUnder(m_local).empty());
+    {
+        // The caller's flag: a normal return, no further file.
+        WhenProgress when("Ricezione /big.bin", [&](QWidget*) { stop = true; });
+        auto r = Caught([&] { m_client->Download("*.bin", Local(), &stop, false, 0, 1); });
+        EXPECT_TRUE(when.fired);
+        EXPECT_EQ(r.first, -1);
+    }
+    // Only a file fetched whole may be there.
+    for (const std::string& f : FilesUnder(m_local)) EXPECT_EQ(f, "small.bin");
+    fs::remove(m_local / "small.bin");
+    // The connection is still usable.
+    stop = false;
+    m_client->Download("small.bin", Local(), &stop, false, 0, 0);
+    EXPECT_EQ(ReadAll(m_local / "small.bin"), "s");
+}
+
+// ---- upload --------------------------------------------------------------------------
+
+TEST_F(PortholdTest, UploadOfAMaskedTree)
+{
+    WriteAll(m_local / "data/a.txt", "a");
+    WriteAll(m_local / "data/b.dat", "b");
+    WriteAll(m_local / "data/s/c.txt", "c");
+    WriteAll(m_local / "data/s/t/d.txt", "d");
+    StartServer();
+    Connect();
+    bool stop = false;
+    auto r = Caught([&] { m_client->Upload(Local("data/*.txt"), "in", &stop, true, 0); });
+    ASSERT_EQ(r.first, -1) << r.second;
+    EXPECT_EQ(FilesUnder(m_root), (std::set<std::string>{"in/a.txt", "in/s/c.txt", "in/s/t/d.txt"}));
+    EXPECT_EQ(ReadAll(m_root / "in/s/t/d.txt"), "d");
+
+    // Not recursive: the folders are still made, nothing is written into them.
+    m_client->Upload(Local("data/*.txt"), "flat/", &stop, false, 0);
+    EXPECT_TRUE(fs::is_directory(m_root / "flat/s"));
+    EXPECT_EQ(FilesUnder(m_root / "flat"), (std::set<std::string>{"a.txt"}));
+
+    // One file by name, into a folder that exists.
+    fs::create_directories(m_root / "one");
+    m_client->Upload(Local("data/b.dat"), "one", &stop, false, 0);
+    EXPECT_EQ(ReadAll(m_root / "one/b.dat"), "b");
+}
+
+TEST_F(PortholdTest, UploadFailures)
+{
+    WriteAll(m_local / "a.txt", "a");
+    fs::create_directories(m_root / "in");
+    StartServer();
+    Connect();
+    bool stop = false;
+    EXPECT_EQ(Caught([&] { m_client->Upload("a.txt", "in", &stop, false, 0); }),
+              std::make_pair(14, std::string("Il nome della directory locale è vuoto!")));
+    auto r = Caught([&] { m_client->Upload(Local("missing.txt"), "in", &stop, false, 0); });
+    std::string missing = (m_local / "missing.txt").string();
+    std::replace(missing.begin(), missing.end(), '/', '\\');
+    EXPECT_EQ(r, std::make_pair(5, "Impossibile aprire il file" + missing));
+    EXPECT_EQ(Caught([&] { m_client->Upload(Local("a.txt"), "nowhere", &stop, false, 0); }).first, 7);
+    // The caller's flag: no file is sent.
+    stop = true;
+    m_client->Upload(Local("*.txt"), "in", &stop, false, 0);
+    EXPECT_TRUE(FilesUnder(m_root).empty());
+}
+
+// ---- deletion ------------------------------------------------------------------------
+
+TEST_F(PortholdTest, DeleteFilesGoesOnAfterAFailureAndReportsIt)
+{
+    for (const char* n : {"Logs/a.txt", "Logs/b.txt", "Logs/locked.txt", "Logs/keep.dat", "Logs/x.txtx", "Logs/S/c.txt"})
+        WriteAll(m_root / n, "x");
+    StartServer();
+    Connect();
+    bool stop = false;
+    auto r = Caught([&] { m_client->DeleteFiles("Logs/*.txt", &stop, false, false); });
+    EXPECT_EQ(r, std::make_pair(11, std::string("Cancellazione di tutti i files non riuscita!")));
+    EXPECT_EQ(FilesUnder(m_root), (std::set<std::string>{"Logs/locked.txt", "Logs/keep.dat", "Logs/x.txtx", "Logs/S/c.txt"}));
+
+    // Recursive, through sub-folders; a single named file that is refused.
+    fs::remove(m_root / "Logs/locked.txt");
+    m_client->DeleteFiles("Logs/*.txt", &stop, true, true);
+    EXPECT_EQ(FilesUnder(m_root), (std::set<std::string>{"Logs/keep.dat", "Logs/x.txtx"}));
+    WriteAll(m_root / "Logs/locked.dat", "x");
+    EXPECT_EQ(Caught([&] { m_client->DeleteFiles("Logs/locked.dat", &stop, false, false); }).first, 11);
+    m_client->DeleteFiles("/Logs/keep.dat", &stop, false, false);
+    EXPECT_FALSE(fs::exists(m_root / "Logs/keep.dat"));
+}
+
+TEST_F(PortholdTest, DeleteFolders)
+{
+    fs::create_directories(m_root / "Old/A");
+    fs::create_directories(m_root / "Old/B");
+    WriteAll(m_root / "Full/f", "x");
+    StartServer();
+    Connect();
+    bool stop = false;
+    for (const char* root : {"", "/", "\\"})
+        EXPECT_EQ(Caught([&] { m_client->DeleteFolders(root, &stop, false, false); }),
+                  std::make_pair(13, std::string("Cancellazione della cartella root non consentita!")));
+    m_client->DeleteFolders("Old/*", &stop, false, false);
+    EXPECT_TRUE(fs::is_directory(m_root / "Old"));
+    EXPECT_FALSE(fs::exists(m_root / "Old/A"));
+    EXPECT_FALSE(fs::exists(m_root / "Old/B"));
+    EXPECT_EQ(Caught([&] { m_client->DeleteFolders("Full", &stop, false, false); }),
+              std::make_pair(12, std::string("Cancellazione di tutte le cartelle non riuscita!")));
+    m_client->DeleteFolders("Old", &stop, false, false);
+    EXPECT_FALSE(fs::exists(m_root / "Old"));
+}
+
+// ---- the progress window ---------------------------------------------------------------
+
+TEST(PortholdProgress, BarCaptionKeysAndAnimation)
+{
+    TestDriver::Reset();
+    TestDriver::Pump(0);
+    TestDriver::SetLanguage(MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN));
+    HANDLE cancel = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    CProgressDlg dlg;
+    ASSERT_TRUE(dlg.Create(nullptr, cancel));
+    CProgressCtrl* bar = static_cast<CProgressCtrl*>(dlg.GetDlgItem(IDC_PROGRESS_BAR));
+    ASSERT_NE(bar, nullptr);
+    dlg.SetTitle("Invio a.txt");
+    dlg.SetRange(4);
+    dlg.SetPos(1);
+    EXPECT_EQ(bar->GetPos(), 25);
+    CString caption;
+    dlg.GetWindowText(caption);
+    EXPECT_STREQ((const char*)caption, "25% Invio a.txt");
+    dlg.SetRange(0);
+    dlg.SetPos(3);
+    EXPECT_EQ(bar->GetPos(), 25);
+    dlg.SetRange(100);
+    dlg.SetPos(100);
+    EXPECT_EQ(bar->GetPos(), 100);
+
+    // Enter does nothing; Escape and "Annulla" set the event and keep the window.
+    TestDriver::PressKey(&dlg, VK_RETURN);
+    EXPECT_NE(::WaitForSingleObject(cancel, 0), (DWORD)WAIT_OBJECT_0);
+    TestDriver::PressKey(&dlg, VK_ESCAPE);
+    EXPECT_EQ(::WaitForSingleObject(cancel, 0), (DWORD)WAIT_OBJECT_0);
+    ::ResetEvent(cancel);
+    TestDriver::Click(&dlg, IDCANCEL);
+    EXPECT_EQ(::WaitForSingleObject(cancel, 0), (DWORD)WAIT_OBJECT_0);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+
+    // The animation of the library's resources plays.
+    CAnimateCtrl* anim = static_cast<CAnimateCtrl*>(dlg.GetDlgItem(IDC_PROGRESS_ANIMATE));
+    ASSERT_NE(anim, nullptr);
+    EXPECT_TRUE(::SendMessage(anim->GetSafeHwnd(), ACM_ISPLAYING, 0, 0));
+    std::string dir = fs::temp_directory_path().string();
+    std::string a = dir + "/porthold-anim-a.png", b = dir + "/porthold-anim-b.png";
+    ASSERT_TRUE(TestDriver::SaveWindow(anim, a.c_str()));
+    TestDriver::Pump(400);
+    ASSERT_TRUE(TestDriver::SaveWindow(anim, b.c_str()));
+    EXPECT_NE(ReadAll(a), ReadAll(b)) << "the frames move on";
+    fs::remove(a);
+    fs::remove(b);
+    dlg.DestroyWindow();
+    ::CloseHandle(cancel);
+}
+
+TEST(PortholdLocalListing, FoldersFirstEachFollowedByItsEntries)
+{
+    char tmpl[] = "/tmp/vornel-fia-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path d = tmpl;
+    WriteAll(d / "a.txt", "a");
+    WriteAll(d / "b.dat", "b");
+    WriteAll(d / "s/c.txt", "c");
+    CFileInfoArray list;
+    list.AddDir(CString(d.c_str()), "*.txt", true, CFileInfoArray::noSort, true);
+    std::vector<std::string> names;
+    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+        std::string p = (const char*)list[i].GetFilePath();
+        std::replace(p.begin(), p.end(), '\\', '/');
+        names.push_back(fs::relative(fs::path(p), d).string() + (list[i].IsDirectory() ? "/" : ""));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"s/", "s/c.txt", "a.txt"}));
+    fs::remove_all(d);
+}
