@@ -22,7 +22,7 @@ function(vornel_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vafx_test_main GTest::gtest)
   target_compile_definitions(${name} PRIVATE
     VORNEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORNEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}

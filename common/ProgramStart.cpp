@@ -63,7 +63,7 @@ void EnforceSingleInstance(LPCTSTR name, UINT message)
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
         DWORD_PTR result = 0;
         ::SendMessageTimeout(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 200, &result);
-        exit(0);
+        AfxExitProgram(0);
     }
 }
 

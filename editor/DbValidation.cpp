@@ -72,13 +72,11 @@ int OldRowLimit(const CString& name)
     return 0;
 }
 
+// The tables validation reads: only plain ones, so that a file cannot make it run the
+// code of a virtual table or the expressions of generated columns.
 std::vector<CString> TableNames(CppSQLite3DB& db)
 {
-    std::vector<CString> names;
-    CppSQLite3Query q = db.execQuery("select name from sqlite_master where type = 'table' order by name;");
-    for (; !q.eof(); q.nextRow())
-        names.emplace_back(q.getStringField(0));
-    return names;
+    return SqlPlainTables(db);
 }
 
 // The lookup, option and network tables, without the check table and _Visibility.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -365,6 +366,7 @@ struct MutexObject : VafxKernelObject {
     }
 };
 
+// A folder of this user's own: another user's running program never holds a lock here.
 std::string RuntimeFolder()
 {
     for (const char* var : {"VORNEL_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
@@ -372,7 +374,15 @@ std::string RuntimeFolder()
         if (v && *v)
             return v;
     }
-    return "/tmp";
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && *cache == '/')
+        return std::string(cache) + "/Vornel";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* pw = getpwuid(getuid());
+        home = pw && pw->pw_dir ? pw->pw_dir : "";
+    }
+    return std::string(home) + "/.cache/Vornel";
 }
 
 } // namespace
@@ -426,6 +436,14 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL, LPCTSTR lpName)
     object->lockFile = file;
     SetLastError(exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return VafxNewHandle(object);
+}
+
+// ---- program exit --------------------------------------------------------------------------
+
+void AfxExitProgram(int code)
+{
+    std::fflush(nullptr);
+    std::exit(code);
 }
 
 UINT GetWindowsDirectory(LPTSTR lpBuffer, UINT uSize)

@@ -125,8 +125,9 @@ inline BOOL GetComputerNameA(LPSTR b, LPDWORD n) { return GetComputerName(b, n);
 inline DWORD GetEnvironmentVariableA(LPCSTR n, LPSTR b, DWORD s) { return GetEnvironmentVariable(n, b, s); }
 
 // ---- single instance ---------------------------------------------------------------------
-// A named mutex is a lock file in the runtime folder (VORNEL_RUNTIME_DIR, else
-// XDG_RUNTIME_DIR, else /tmp), "vornel-<name>.lock", where <name> is the mutex name without
+// A named mutex is a lock file in the user's runtime folder (VORNEL_RUNTIME_DIR, else
+// XDG_RUNTIME_DIR, else the user's cache folder: $XDG_CACHE_HOME/Vornel or ~/.cache/Vornel,
+// never a folder other users share), "vornel-<name>.lock", where <name> is the mutex name without
 // a "Global\" or "Local\" prefix and with every character other than letters, digits, ".",
 // "-" and "_" written "_". The first process to create it holds an exclusive flock; when
 // another process (or this one) already has it, CreateMutex still returns a handle and
@@ -135,6 +136,13 @@ inline DWORD GetEnvironmentVariableA(LPCSTR n, LPSTR b, DWORD s) { return GetEnv
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCTSTR lpName);
 inline HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES a, BOOL o, LPCSTR n) { return CreateMutex(a, o, n); }
 std::string VafxMutexLockFile(LPCTSTR lpName);
+
+// ---- program exit --------------------------------------------------------------------------
+// Ends the program with `code` as the run-time library's exit does (functions registered
+// with atexit and static destructors run). Program code ends the process only through it.
+// In a test program an exit while tests run fails the run (code 1, with the test's name),
+// so a program's rule that ends the process cannot pass a test silently.
+[[noreturn]] void AfxExitProgram(int code);
 
 // ---- shell -----------------------------------------------------------------------------
 #define SE_ERR_FNF 2

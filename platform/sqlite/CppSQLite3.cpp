@@ -1,9 +1,11 @@
 #include "sqlite/CppSQLite3.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <strings.h>
 
 namespace {
 
@@ -57,9 +59,38 @@ const char* SkipTrivia(const char* p)
     throw CppSQLite3Exception(CPPSQLITE_ERROR, message);
 }
 
+// ---- bound on the work of one statement -------------------------------------
+// SQLite calls WorkBound every few thousand virtual-machine steps; a statement whose
+// current run has taken more steps than the connection allows is interrupted
+// (SQLITE_INTERRUPT). A crafted file (a view over an endless recursive query, say)
+// cannot hold a program. SQLite adds a step's work to the statement's counter only when
+// the step returns, so the work of the step under way is counted here.
+constexpr int kProgressPeriod = 10000;
+thread_local long long t_stepWork = 0;
+
+int WorkBound(void* ctx)
+{
+    t_stepWork += kProgressPeriod;
+    const CppSQLite3DB* owner = static_cast<const CppSQLite3DB*>(ctx);
+    const long long limit = owner->statementWorkLimit();
+    if (limit <= 0)
+        return 0;
+    if (t_stepWork > limit)
+        return 1;
+    sqlite3* db = owner->handle();
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        if (sqlite3_stmt_busy(s) && sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 0) + t_stepWork > limit)
+            return 1;
+    return 0;
+}
+
 // Steps a statement; true for a row, false when done; throws on an error.
 bool Step(sqlite3* db, sqlite3_stmt* stmt)
 {
+    // A statement starting a run counts its work from zero (see WorkBound).
+    if (!sqlite3_stmt_busy(stmt))
+        sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+    t_stepWork = 0;
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -69,6 +100,18 @@ bool Step(sqlite3* db, sqlite3_stmt* stmt)
     CppSQLite3Exception e(rc, sqlite3_errmsg(db));
     sqlite3_reset(stmt);
     throw e;
+}
+
+// The journal mode the file's header selects ("" when it cannot be read yet).
+std::string JournalMode(sqlite3* db)
+{
+    std::string mode;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode;", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return mode;
 }
 
 // ---- files -------------------------------------------------------------------
@@ -605,8 +648,29 @@ void CppSQLite3DB::open(const char* file)
     }
     m_pDB = db;
     sqlite3_limit(m_pDB, SQLITE_LIMIT_ATTACHED, 0);
+    // Files come from printers, drives and other people: their schema runs no function
+    // with side effects, and they cannot corrupt themselves through SQL.
+    sqlite3_db_config(m_pDB, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_pDB, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_progress_handler(m_pDB, kProgressPeriod, WorkBound, this);
     sqlite3_busy_timeout(m_pDB, m_nBusyTimeoutMs);
     sqlite3_trace_v2(m_pDB, SQLITE_TRACE_STMT, TraceCallback, (void*)(intptr_t)m_nTraceId);
+    // A file in WAL mode keeps committed changes in its "-wal" file while open, and the
+    // programs copy database files byte for byte: use a rollback journal instead.
+    if (!IsFileless(file) && JournalMode(m_pDB) == "wal") {
+        char* message = nullptr;
+        int rc2 = sqlite3_exec(m_pDB, "PRAGMA journal_mode = DELETE;", nullptr, nullptr, &message);
+        const bool switched = rc2 == SQLITE_OK && JournalMode(m_pDB) == "delete";
+        if (!switched) {
+            CppSQLite3Exception e(rc2 != SQLITE_OK ? rc2 : SQLITE_BUSY,
+                                  message ? message : "the database stays in WAL mode");
+            sqlite3_free(message);
+            sqlite3_close(m_pDB);
+            m_pDB = nullptr;
+            throw e;
+        }
+        sqlite3_free(message);
+    }
     // While the connection is open, the layer refuses to delete or replace the file.
     m_strFile = IsFileless(file) ? "" : path.c_str();
     if (!m_strFile.IsEmpty())
@@ -786,4 +850,47 @@ CString SqlIdent(const CString& name)
     CString s(name);
     s.Replace("\"", "\"\"");
     return "\"" + s + "\"";
+}
+
+namespace {
+
+// Does the statement text start with the two keywords (case-insensitive, comments and
+// blanks between them)?
+bool StartsWithWords(const char* sql, const char* first, const char* second)
+{
+    const char* p = SkipTrivia(sql);
+    for (const char* word : {first, second}) {
+        const size_t n = std::strlen(word);
+        if (strncasecmp(p, word, n) != 0)
+            return false;
+        p += n;
+        if (std::isalnum((unsigned char)*p) || *p == '_' || *p == '$' || (unsigned char)*p >= 0x80)
+            return false;
+        p = SkipTrivia(p);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<CString> SqlPlainTables(CppSQLite3DB& db)
+{
+    std::vector<CString> names;
+    {
+        CppSQLite3Query q = db.execQuery(
+            "select name, sql from sqlite_master where type = 'table' and rootpage > 0 order by name;");
+        for (; !q.eof(); q.nextRow())
+            if (!StartsWithWords(q.getStringField(1), "create", "virtual"))
+                names.emplace_back(q.getStringField(0));
+    }
+    CppSQLite3Statement generated =
+        db.compileStatement("select count(*) from pragma_table_xinfo(?) where hidden <> 0;");
+    std::vector<CString> plain;
+    for (const CString& name : names) {
+        generated.bind(1, name.GetString());
+        CppSQLite3Query q = generated.execQuery();
+        if (!q.eof() && q.getIntField(0) == 0)
+            plain.push_back(name);
+    }
+    return plain;
 }

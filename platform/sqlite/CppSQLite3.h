@@ -23,6 +23,10 @@
 // Error code of the wrapper's own failures (not an SQLite result code).
 #define CPPSQLITE_ERROR 1000
 
+// Virtual-machine steps one run of a statement may take by default: seconds of work,
+// far beyond what the programs' own queries need.
+constexpr int kDefaultStatementWorkLimit = 100000000;
+
 // A database error. A handler that lets it escape shows what() in the error box.
 class CppSQLite3Exception : public std::exception {
 public:
@@ -204,6 +208,11 @@ public:
     sqlite3_int64 lastRowId() const;
     void interrupt();
     void setBusyTimeout(int millisecs);            // 60000 by default
+    // The most virtual-machine steps one run of a statement may take before it is
+    // interrupted with SQLITE_INTERRUPT (0: no bound). Every file may come from outside.
+    void setStatementWorkLimit(int steps) { m_nWorkLimit = steps; }
+    int statementWorkLimit() const { return m_nWorkLimit; }
+    sqlite3* handle() const { return m_pDB; }
 
     static const char* SQLiteVersion() { return SQLITE_VERSION; }
 
@@ -222,6 +231,7 @@ private:
 
     sqlite3* m_pDB = nullptr;
     int m_nBusyTimeoutMs = 60000;
+    int m_nWorkLimit = kDefaultStatementWorkLimit;
     int m_nTraceId;
     CString m_strFile;        // host path registered as open with the layer
 };
@@ -231,3 +241,7 @@ private:
 CString SqlQuote(const CString& value);
 // A table or column name as an SQL identifier: in double quotes, every double quote doubled.
 CString SqlIdent(const CString& name);
+// The tables a file stores as they are, by name: virtual tables (whose module's code would
+// run) and tables with generated columns (whose expressions would run) are left out. The
+// schema is read without touching either.
+std::vector<CString> SqlPlainTables(CppSQLite3DB& db);

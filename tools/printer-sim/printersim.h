@@ -38,7 +38,9 @@ public:
     bool Start()
     {
         Stop();
-        char path[] = "/tmp/vornel-sim-XXXXXX.json";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vornel-sim-XXXXXX.json";
+        char* path = pattern.data();
         int fd = mkstemps(path, 5);
         if (fd < 0)
             return false;

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -148,4 +152,31 @@ TEST(HaldurApp, ProgramDirectoryIsTheProgramsFolderWithoutTrailingBackslash)
     const std::string folder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
     EXPECT_EQ(GetProgramDirectory(), VafxWindowsPath(folder));
     EXPECT_NE(GetProgramDirectory().Right(1), "\\");
+}
+
+// Runs only when the test below starts it: the program's single-instance rule met inside
+// a test process.
+TEST(ExitGuard, DISABLED_SecondInstanceInsideATest)
+{
+    EnforceSingleInstance();
+    EnforceSingleInstance();   // ends the process as a second copy of the program does
+}
+
+TEST(ExitGuard, ASecondInstanceInsideATestFailsTheTestProgram)
+{
+    char exe[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    const std::string command = std::string("'") + exe +
+        "' --gtest_filter=ExitGuard.DISABLED_SecondInstanceInsideATest --gtest_also_run_disabled_tests 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+        output.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("ended by exit() in test ExitGuard.DISABLED_SecondInstanceInsideATest"),
+              std::string::npos) << output;
 }

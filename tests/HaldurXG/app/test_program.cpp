@@ -1,5 +1,6 @@
 // The program as a process: one instance at a time, and the main window's picture.
 #include <gtest/gtest.h>
+#include "testing/tempdir.h"
 
 #include <cerrno>
 #include <chrono>
@@ -33,9 +34,8 @@ class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/haldur-program-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = MakeTestFolder("haldur-program");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override
     {

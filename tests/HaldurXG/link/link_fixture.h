@@ -11,6 +11,7 @@
 #include "ProductTargetFunctions.h"
 #include "printersim.h"
 #include "testing/testdriver.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -109,9 +110,8 @@ protected:
         m_temp = m_program / "Temp";
         fs::remove_all(m_temp);
 
-        char tmpl[] = "/tmp/vornel-link-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        m_dir = MakeTestFolder("vornel-link");
+        ASSERT_FALSE(m_dir.empty());
         WriteAll(m_dir / "registry.ini",
                  "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n");
         setenv("VORNEL_REGISTRY", (m_dir / "registry.ini").c_str(), 1);

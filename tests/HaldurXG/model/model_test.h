@@ -2,6 +2,7 @@
 #pragma once
 
 #include "stdafx.h"
+#include "testing/tempdir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +13,7 @@ class TempFolder {
 public:
     TempFolder()
     {
-        char tmpl[] = "/tmp/haldur_model_XXXXXX";
-        if (mkdtemp(tmpl))
-            m_path = tmpl;
+        m_path = MakeTestFolder("haldur-model");
     }
     ~TempFolder()
     {

@@ -128,6 +128,33 @@ TEST(System, SecondInstanceSeesTheMutexOfAnother)
     CloseHandle(fresh);
 }
 
+TEST(System, MutexLockFilesLiveInAFolderOfTheUsersOwn)
+{
+    // Without a runtime folder the lock goes to the user's cache folder, never to a
+    // folder that all users share, where another user's copy would hold it.
+    TempDir dir;
+    const struct {
+        const char *runtime, *xdgRuntime, *cache, *home, *folder;
+    } cases[] = {
+        {"/r", "/x", "/c", "/h", "/r"},
+        {"", "/x", "/c", "/h", "/x"},
+        {"", "", "/c", "/h", "/c/Vornel"},
+        {"", "", "", "/h", "/h/.cache/Vornel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        auto in = [&](const char* v) { return *v ? dir.path + v : std::string(); };
+        ScopedEnv runtime("VORNEL_RUNTIME_DIR", in(c.runtime)), xdg("XDG_RUNTIME_DIR", in(c.xdgRuntime));
+        ScopedEnv cache("XDG_CACHE_HOME", in(c.cache)), home("HOME", in(c.home));
+        EXPECT_EQ(VafxMutexLockFile("Global\\P"), dir.path + c.folder + "/vornel-P.lock");
+        HANDLE h = CreateMutex(NULL, FALSE, "Global\\P");
+        EXPECT_NE(h, (HANDLE)NULL);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_SUCCESS);
+        EXPECT_TRUE(std::filesystem::exists(dir.path + c.folder + "/vornel-P.lock"));
+        CloseHandle(h);
+    }
+}
+
 TEST(System, ShellExecuteStartsProgramsAndDocumentsWithoutAShell)
 {
     TempDir dir;

@@ -1,6 +1,8 @@
 // Small fixtures shared by the core tests.
 #pragma once
 
+#include "testing/tempdir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +13,7 @@
 struct TempDir {
     TempDir()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vafx-core-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
+        path = MakeTestFolder("vafx-core");
     }
     ~TempDir()
     {

@@ -3,6 +3,7 @@
 #include "core/paths.h"
 
 #include "helperprocess.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,8 @@ class FtpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/vornel-net-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        m_dir = MakeTestFolder("vornel-net");
+        ASSERT_FALSE(m_dir.empty());
         m_root = m_dir / "root";
         m_local = m_dir / "local";
         fs::create_directories(m_root);

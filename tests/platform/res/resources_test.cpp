@@ -2,10 +2,12 @@
 // (lib/lib.rc): lookups by language and module, the Win32 entry points, and the version
 // block read back from the binaries.
 #include "ui/res/res.h"
+#include "testing/tempdir.h"
 
 #include "data/resource.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -301,8 +303,11 @@ TEST(ResVersion, ReadFromTheBinariesByPath)
 
 TEST(ResVersion, FilesWithoutABlockFail)
 {
-    char text[] = "/tmp/vornel_res_XXXXXX";
-    int fd = mkstemp(text);
+    const std::string dir = MakeTestFolder("vornel-res");
+    ASSERT_FALSE(dir.empty());
+    std::string name = dir + "/text";
+    const char* text = name.c_str();
+    int fd = open(text, O_WRONLY | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "not a binary, longer than an ELF header\n", 40), 40);
     close(fd);
@@ -324,6 +329,7 @@ TEST(ResVersion, FilesWithoutABlockFail)
         EXPECT_FALSE(GetFileVersionInfoA(c.path.c_str(), 0, sizeof buf, buf));
     }
     unlink(text);
+    rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "sqlite/CppSQLite3.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,8 @@ class SqliteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/vornel_sqlite_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        m_dir = MakeTestFolder("vornel-sqlite");
+        ASSERT_FALSE(m_dir.empty());
         m_db.open(path("a.db").c_str());
     }
     void TearDown() override
@@ -311,6 +311,79 @@ TEST_F(SqliteTest, AttachIsRefused)
     EXPECT_NE(std::string(e.errorMessage()).find("too many attached databases"), std::string::npos)
         << e.errorMessage();
     EXPECT_FALSE(fs::exists(path("b.db")));
+}
+
+// What a raw connection (not ours) reads from a file.
+int RawCount(const std::string& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+TEST_F(SqliteTest, WalFileCopiedWhileOpenKeepsCommittedChanges)
+{
+    // A file whose header selects WAL mode, as another tool may leave it.
+    const std::string file = path("wal.db");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode = WAL; create table t (x);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    CppSQLite3DB db;
+    db.open(file.c_str());
+    db.execDML("insert into t values (1);");
+    fs::create_directory(path("copy"));
+    fs::copy_file(file, path("copy/wal.db"));   // a byte copy while the connection is open
+    EXPECT_EQ(RawCount(path("copy/wal.db"), "select count(*) from t;"), 1);
+    EXPECT_STREQ(db.getTable("PRAGMA journal_mode;").getStringField(0), "delete");
+}
+
+TEST_F(SqliteTest, FileSchemaCannotBeRewrittenNorRunUntrustedCode)
+{
+    m_db.execDML("create table t (x);");
+    m_db.execDML("PRAGMA writable_schema = 1;");
+    CppSQLite3Exception e = Thrown([&] { m_db.execDML("update sqlite_master set sql = 'x';"); });
+    EXPECT_EQ(e.errorCode(), SQLITE_ERROR);
+    EXPECT_EQ(m_db.execScalar("PRAGMA trusted_schema;"), 0);
+}
+
+TEST_F(SqliteTest, StatementThatWorksTooLongIsInterrupted)
+{
+    m_db.setStatementWorkLimit(1000000);
+    // An endless query, as a crafted view can hold, ends with an error.
+    CppSQLite3Exception e = Thrown([&] {
+        m_db.execQuery("with recursive c(x) as (select 1 union all select x + 1 from c) select max(x) from c;");
+    });
+    EXPECT_EQ(e.errorCode(), SQLITE_INTERRUPT);
+    // The bound is per run: a statement run again and again is never stopped by it,
+    // and a query that yields rows one by one counts all of its rows.
+    m_db.setStatementWorkLimit(100000);
+    m_db.execDML("create table t (x);");
+    m_db.execDML("begin;");
+    CppSQLite3Statement insert = m_db.compileStatement("insert into t values (?);");
+    for (int i = 0; i < 20000; ++i) {
+        insert.bind(1, i);
+        insert.execDML();
+    }
+    m_db.execDML("commit;");
+    EXPECT_EQ(m_db.execScalar("select count(*) from t;"), 20000);
+    e = Thrown([&] {
+        CppSQLite3Query q = m_db.execQuery("select a.x from t a, t b;");
+        while (!q.eof())
+            q.nextRow();
+    });
+    EXPECT_EQ(e.errorCode(), SQLITE_INTERRUPT);
+    m_db.setStatementWorkLimit(0);   // no bound
+    EXPECT_EQ(m_db.execScalar("select count(*) from t a, t b where a.x < 30;"), 600000);
 }
 
 } // namespace
