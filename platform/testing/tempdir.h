@@ -16,3 +16,20 @@ inline std::string MakeTestFolder(const char* prefix)
     std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
     return mkdtemp(pattern.data()) ? pattern : std::string();
 }
+
+// Points the single-instance locks (VORNEL_RUNTIME_DIR) at a new folder inside the test
+// process's own runtime folder, so that one more program window in the same process holds
+// a lock of its own. False when the process has no runtime folder or the folder cannot be made.
+inline bool UseNewRuntimeFolder()
+{
+    static int folders = 0;
+    const char* run = std::getenv("VORNEL_RUNTIME_DIR");
+    if (!run || !*run)
+        return false;
+    const std::string dir = std::string(run) + "/window-" + std::to_string(++folders);
+    std::error_code ec;
+    if (!std::filesystem::create_directory(dir, ec))
+        return false;
+    setenv("VORNEL_RUNTIME_DIR", dir.c_str(), 1);
+    return true;
+}

@@ -4,6 +4,7 @@
 
 #include "Plankor.h"
 #include "ProductTargetFunctions.h"
+#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,7 @@ std::string Sqlite(const std::string& file, const std::string& sql)
 
 std::string TempFolder()
 {
-    char pattern[] = "/tmp/plankor-templates-XXXXXX";
-    return mkdtemp(pattern) ? pattern : "";
+    return MakeTestFolder("plankor-templates");
 }
 
 } // namespace

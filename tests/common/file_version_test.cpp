@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -60,7 +61,8 @@ TEST(FileVersion, TranslationsFixedVersionsAndLongValues)
 
 TEST(FileVersion, FilesWithoutABlock)
 {
-    char text[] = "/tmp/vornel_fv_XXXXXX";
+    std::string name = (std::filesystem::temp_directory_path() / "vornel_fv_XXXXXX").string();
+    char* text = name.data();
     int fd = mkstemp(text);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "plain text, not a program at all, no block\n", 43), 43);

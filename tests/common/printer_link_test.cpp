@@ -3,6 +3,7 @@
 // folders.
 #include "PrinterLink.h"
 #include "printersim.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,8 @@ class PrinterLinkFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/vornel-plink-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        m_dir = MakeTestFolder("vornel-plink");
+        ASSERT_FALSE(m_dir.empty());
         m_local = m_dir / "local";
         fs::create_directories(m_local);
         WriteAll(m_dir / "registry.ini",

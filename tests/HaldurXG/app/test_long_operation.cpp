@@ -5,6 +5,7 @@
 
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@ namespace {
 
 void UsePrivateRuntimeFolder()
 {
-    char pattern[] = "/tmp/haldur-frame-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    setenv("VORNEL_RUNTIME_DIR", pattern, 1);
+    ASSERT_TRUE(UseNewRuntimeFolder());
 }
 
 std::atomic<int> g_unitsDone{0};

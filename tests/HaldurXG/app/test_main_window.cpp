@@ -4,14 +4,13 @@
 
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
-#include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -19,12 +18,7 @@ namespace {
 // meet a program running on this machine.
 void UsePrivateRuntimeFolder()
 {
-    static int windows = 0;
-    const char* run = std::getenv("VORNEL_RUNTIME_DIR");   // the test process's own
-    ASSERT_NE(run, nullptr);
-    const std::string dir = std::string(run) + "/window-" + std::to_string(++windows);
-    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-    setenv("VORNEL_RUNTIME_DIR", dir.c_str(), 1);
+    ASSERT_TRUE(UseNewRuntimeFolder());
 }
 
 const int kButtons[] = {1093, 1096, 1107, 1108, 1123, 1098, 1099, 1110, 1120, 1010, 1019, 1089,

@@ -5,6 +5,7 @@
 #include "DbSchema.h"
 #include "DbValidation.h"
 #include "HaldurArm.h"
+#include "testing/tempdir.h"
 #include "HaldurArmDlg.h"
 #include "testing/testdriver.h"
 
@@ -21,9 +22,8 @@ class NewDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/haldur-newdb-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        m_folder = MakeTestFolder("haldur-newdb");
+        ASSERT_FALSE(m_folder.empty());
         theApp.SetThreadLanguage();
         CHaldurArmDlg::SetWizardDefaults();
     }
