@@ -3,4 +3,6 @@
 
 #include "core/core.h"
 #include "kits/fileoperation.h"
+#include "kits/numericedit.h"
+#include "kits/numspinctrl.h"
 #include "kits/shadebutton.h"

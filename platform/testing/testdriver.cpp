@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QContextMenuEvent>
@@ -292,6 +294,29 @@ void TestDriver::DragListItem(CWnd* list, int item, std::initializer_list<CWnd*>
     vafx::BeginListItemDrag(list ? list->GetSafeHwnd() : nullptr, item);
     vafx::SetItemDragHook(nullptr);
     Pump();
+}
+
+void TestDriver::Drag(CWnd* wnd, int x1, int y1, int x2, int y2)
+{
+    QWidget* w = vafx::WidgetOf(wnd ? wnd->GetSafeHwnd() : nullptr);
+    if (!w) {
+        ADD_FAILURE() << "no window to click";
+        return;
+    }
+    QPoint from(x1, y1), to(x2, y2);
+    QWidget* target = w->childAt(from);
+    if (!target) target = w;
+    QPointer<QWidget> guard(target);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        if (!guard) return;
+        QPoint local = target->mapFrom(w, at);
+        QMouseEvent e(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    if (from != to) send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 void TestDriver::OnDialog(UINT templateId, std::function<void(CDialog&)> action)

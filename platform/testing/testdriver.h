@@ -68,6 +68,11 @@ public:
     static void DragListItem(CWnd* list, int item, std::initializer_list<CWnd*> over, bool drop = true);
     // A right click at client point (x, y) of a window, as the mouse makes it.
     static void RightClick(CWnd* wnd, int x = 5, int y = 5);
+    // A left-button press at client point (x1, y1) of a window, a move to (x2, y2) and the
+    // release there, as the mouse makes them (to the child widget under the press).
+    static void Drag(CWnd* wnd, int x1, int y1, int x2, int y2);
+    // A left click at client point (x, y): Drag without moving.
+    static void ClickAt(CWnd* wnd, int x, int y) { Drag(wnd, x, y, x, y); }
 
     // Runs `action` the next time a dialog of template `templateId` starts modally
     // (OnEveryDialog: every time). The action runs inside the dialog's modal loop.

@@ -340,6 +340,13 @@ BOOL CPropertySheet::Activate(int nPage, int direction)
     }
     if (cur && cur != p) cur->ShowWindow(SW_HIDE);
     p->ShowWindow(SW_SHOW);
+    // A wizard without a caption of its own is titled by its active page.
+    if (IsWizard() && m_strCaption.IsEmpty()) {
+        CString title = p->m_strCaption;
+        if (title.IsEmpty())
+            if (const vres::DialogTemplate* t = p->FindTemplate()) title = t->caption.c_str();
+        SetWindowText(title);
+    }
     if (auto* tabs = static_cast<QTabBar*>(m_pTabs)) {
         QSignalBlocker block(tabs);
         tabs->setCurrentIndex(nPage);
@@ -407,3 +414,12 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
 }
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) { return IsDialogKey(pMsg); }
+
+LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == PSM_SETWIZBUTTONS) {
+        SetWizardButtons((DWORD)lParam);
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}

@@ -22,6 +22,10 @@
 #define PSBTN_CANCEL 5
 #define PSBTN_HELP 6
 
+// Sent (or posted) to the sheet by a page: lParam holds the PSWIZB_ flags.
+#define PSM_SETWIZBUTTONS (WM_USER + 112)
+#define PropSheet_SetWizButtons(hDlg, dwFlags) ::PostMessage((hDlg), PSM_SETWIZBUTTONS, 0, (LPARAM)(dwFlags))
+
 #define PSH_WIZARD 0x00000020
 #define PSH_NOAPPLYNOW 0x00000080
 #define PSH_HASHELP 0x00000200
@@ -113,6 +117,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     PROPSHEETHEADER m_psh{};
     CString m_strCaption;

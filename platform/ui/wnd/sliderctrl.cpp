@@ -7,9 +7,38 @@
 
 namespace vafx {
 
+// A notification (NMHDR or a structure that starts with one) sent to the parent.
+static void NotifyParent(WndState* s, NMHDR* hdr)
+{
+    if (WndState* p = s->widget ? NearestState(s->widget->parentWidget()) : nullptr)
+        Send(p, WM_NOTIFY, s->id, reinterpret_cast<LPARAM>(hdr));
+}
+
+// The trackbar tells its parent when each painting starts (NM_CUSTOMDRAW, prepaint
+// stage), as the common control does; the answer is not used (it always draws itself).
+class VTrackbar : public VControl<QSlider> {
+public:
+    using VControl<QSlider>::VControl;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (WndState* s = StateOfWidget(this)) {
+            HWND h = s->hwnd;
+            NMCUSTOMDRAW cd{};
+            cd.hdr = {h, (UINT_PTR)s->id, NM_CUSTOMDRAW};
+            cd.dwDrawStage = CDDS_PREPAINT;
+            cd.rc = {0, 0, width(), height()};
+            NotifyParent(s, &cd.hdr);
+            if (!State(h)) return;
+        }
+        VControl<QSlider>::paintEvent(e);
+    }
+};
+
 static QWidget* CreateTrackbar(WndState* s, QWidget* parent)
 {
-    auto* sl = new VControl<QSlider>((s->style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+    auto* sl = new VTrackbar((s->style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
     sl->setTickPosition((s->style & TBS_NOTICKS) ? QSlider::NoTicks
                         : (s->style & TBS_BOTH)  ? QSlider::TicksBothSides
                         : (s->style & TBS_TOP)   ? QSlider::TicksAbove
@@ -30,6 +59,11 @@ static QWidget* CreateTrackbar(WndState* s, QWidget* parent)
         st->Data<ScrollData>()->pos = sl->sliderPosition();
         ScrollNotify(st, vertical, TB_THUMBPOSITION, sl->sliderPosition());
         if (State(h)) ScrollNotify(st, vertical, TB_ENDTRACK, 0);
+        // The mouse lets go of the thumb.
+        if (WndState* again = State(h)) {
+            NMHDR hdr{h, (UINT_PTR)again->id, NM_RELEASEDCAPTURE};
+            NotifyParent(again, &hdr);
+        }
     });
     return sl;
 }

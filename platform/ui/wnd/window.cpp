@@ -402,9 +402,12 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
         UINT vk = VirtualKeyFromQt(ke->key(), ke->modifiers());
-        if (!vk) return false;
         bool down = e->type() == QEvent::KeyPress;
-        bool eaten = SendInput(s, native, down ? WM_KEYDOWN : WM_KEYUP, vk, 1);
+        // A key without a virtual-key code (punctuation of some layouts, text input)
+        // still types its character.
+        bool typesText = down && !ke->text().isEmpty() && ke->text().at(0).isPrint();
+        if (!vk && !typesText) return false;
+        bool eaten = vk ? SendInput(s, native, down ? WM_KEYDOWN : WM_KEYUP, vk, 1) : false;
         if (down && State(h) && !ke->text().isEmpty() && ke->text().at(0).isPrint()) {
             if (!native || (s->perm && s->perm->HasMapEntry(WM_CHAR)))
                 eaten = SendInput(s, native, WM_CHAR, ke->text().at(0).unicode(), 1) || eaten;

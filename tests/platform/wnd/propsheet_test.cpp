@@ -88,4 +88,61 @@ TEST(PropertySheetTest, AWizardWalksItsPagesAndFinishes)
     EXPECT_STREQ(TestDriver::MessageBoxes()[0].text, "Immettere un numero intero.");
 }
 
+// A page asks for its buttons by posting PSM_SETWIZBUTTONS to the sheet; a wizard
+// without a caption of its own shows the active page's title.
+class CPostingPage : public CPropertyPage {
+public:
+    CPostingPage(UINT id, DWORD buttons) : CPropertyPage(id), m_buttons(buttons) {}
+    DWORD m_buttons;
+    BOOL OnSetActive() override
+    {
+        PropSheet_SetWizButtons(GetParent()->GetSafeHwnd(), m_buttons);
+        return CPropertyPage::OnSetActive();
+    }
+};
+
+TEST(PropertySheetTest, PagesPostTheirButtonsAndTitleTheWizard)
+{
+    TestDriver::SetLanguage(1040);
+    CPostingPage first(IDD_PAGE1, PSWIZB_NEXT), last(IDD_PAGE3, PSWIZB_BACK | PSWIZB_FINISH);
+    CPropertySheet sheet("");
+    sheet.AddPage(&first);
+    sheet.AddPage(&last);
+    sheet.SetWizardMode();
+    struct Seen {
+        bool back, next, finish;
+        CString title;
+    };
+    std::vector<Seen> seen;
+    TestDriver::OnDialog(IDD_PAGE1, [&](CDialog& d) {
+        auto& s = static_cast<CPropertySheet&>(d);
+        auto record = [&] {
+            TestDriver::Pump(20);
+            CString title;
+            s.GetWindowText(title);
+            seen.push_back({s.GetDlgItem(ID_WIZBACK)->IsWindowEnabled() != FALSE,
+                            s.GetDlgItem(ID_WIZNEXT)->IsWindowVisible() && s.GetDlgItem(ID_WIZNEXT)->IsWindowEnabled(),
+                            s.GetDlgItem(ID_WIZFINISH)->IsWindowVisible() != FALSE, title});
+        };
+        record();
+        TestDriver::Click(&s, ID_WIZNEXT);
+        record();
+        TestDriver::Click(&s, ID_WIZBACK);
+        record();
+        TestDriver::Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[0].back);
+    EXPECT_TRUE(seen[0].next);
+    EXPECT_FALSE(seen[0].finish);
+    EXPECT_EQ(seen[0].title, "Primo passo");
+    EXPECT_TRUE(seen[1].back);
+    EXPECT_FALSE(seen[1].next);
+    EXPECT_TRUE(seen[1].finish);
+    EXPECT_EQ(seen[1].title, "Ultimo passo");
+    EXPECT_FALSE(seen[2].back) << "Back off again on the first page";
+    EXPECT_TRUE(seen[2].next);
+}
+
 }  // namespace

@@ -1,0 +1,109 @@
+#include "kits/numericedit.h"
+
+#include <cstdlib>
+
+BEGIN_MESSAGE_MAP(CAMSNumericEdit, CEdit)
+    ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+CAMSNumericEdit::CAMSNumericEdit() = default;
+
+void CAMSNumericEdit::SetMaxWholeDigits(int digits) { m_nMaxWholeDigits = digits < 1 ? 1 : digits; }
+
+void CAMSNumericEdit::SetMaxDecimalPlaces(int places) { m_nMaxDecimalPlaces = places < 0 ? 0 : places; }
+
+void CAMSNumericEdit::AllowNegative(BOOL allow) { m_bAllowNegative = allow; }
+
+void CAMSNumericEdit::SetSeparators(TCHAR decimal, TCHAR group)
+{
+    m_chDecimal = decimal;
+    m_chGroup = group;
+}
+
+void CAMSNumericEdit::SetRange(double minValue, double maxValue)
+{
+    m_minValue = minValue;
+    m_maxValue = maxValue;
+}
+
+BOOL CAMSNumericEdit::IsInRange() const
+{
+    CString text;
+    GetWindowText(text);
+    text.Replace(m_chDecimal, '.');
+    const double value = std::atof(text);
+    return value >= m_minValue && value <= m_maxValue;
+}
+
+void CAMSNumericEdit::ModifyFlags(UINT add, UINT remove) { m_nFlags = (m_nFlags & ~remove) | add; }
+
+BOOL CAMSNumericEdit::TextAfterTyping(TCHAR ch, CString& result, int& caret) const
+{
+    CString text;
+    GetWindowText(text);
+    int start = 0, end = 0;
+    GetSel(start, end);
+    if (start > end)
+        std::swap(start, end);
+    if (start < 0)
+        start = 0;
+    if (end > text.GetLength())
+        end = text.GetLength();
+    const CString before = text.Left(start), after = text.Mid(end);
+    const CString kept = before + after;
+    const bool negative = !kept.IsEmpty() && kept[0] == '-';
+    const int decimalAt = kept.Find(m_chDecimal);
+
+    CString insert(ch);
+    if (ch == '-') {
+        if (!m_bAllowNegative || negative || start != 0)
+            return FALSE;
+    } else if (ch == m_chDecimal) {
+        if (m_nMaxDecimalPlaces == 0 || decimalAt >= 0 || (negative && start == 0))
+            return FALSE;
+        // The decimal part may not grow beyond its places.
+        if (after.GetLength() > m_nMaxDecimalPlaces)
+            return FALSE;
+    } else if (ch >= '0' && ch <= '9') {
+        if (negative && start == 0)
+            return FALSE;  // nothing before the sign
+        const bool inDecimals = decimalAt >= 0 && start > decimalAt;
+        if (inDecimals) {
+            if (kept.GetLength() - decimalAt - 1 >= m_nMaxDecimalPlaces)
+                return FALSE;
+        } else {
+            const int whole = (decimalAt >= 0 ? decimalAt : kept.GetLength()) - (negative ? 1 : 0);
+            if (whole >= m_nMaxWholeDigits) {
+                // A digit past the whole digits starts the decimals when the flag asks for it.
+                const bool atEndOfWhole = decimalAt < 0 && after.IsEmpty();
+                if (!(m_nFlags & AddDecimalAfterMaxWholeDigits) || m_nMaxDecimalPlaces == 0 || !atEndOfWhole)
+                    return FALSE;
+                insert = CString(m_chDecimal) + ch;
+            }
+        }
+    } else {
+        return FALSE;
+    }
+    result = before + insert + after;
+    const UINT limit = GetLimitText();
+    if (limit > 0 && (UINT)result.GetLength() > limit)
+        return FALSE;
+    caret = start + insert.GetLength();
+    return TRUE;
+}
+
+void CAMSNumericEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (nChar < 0x20) {
+        Default();
+        return;
+    }
+    CString result;
+    int caret = 0;
+    if (nChar > 0xFF || !TextAfterTyping((TCHAR)nChar, result, caret)) {
+        ::MessageBeep(MB_OK);
+        return;
+    }
+    SetWindowText(result);  // the parent hears EN_CHANGE as from any typing
+    SetSel(caret, caret);
+}
