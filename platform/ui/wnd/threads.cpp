@@ -28,8 +28,13 @@ struct WaitState {
     DWORD exitCode = STILL_ACTIVE;
 };
 
+// Held while a handle's wait state is looked up, so that a CloseHandle on another
+// thread (a waiter that woke) cannot delete the object in the middle.
+std::mutex g_objectMutex;
+
 struct WaitableObject : VafxKernelObject {
     std::shared_ptr<WaitState> state = std::make_shared<WaitState>();
+    ~WaitableObject() override { std::lock_guard<std::mutex> lock(g_objectMutex); }
 };
 
 struct ThreadObject : WaitableObject {
@@ -41,12 +46,22 @@ struct ThreadObject : WaitableObject {
 
 struct EventObject : WaitableObject {};
 
+// The wait state of a live handle (of an event only, when asked), or null. The
+// caller's reference keeps it alive however soon the handle is closed.
+template <class T = WaitableObject>
+static std::shared_ptr<WaitState> WaitStateOf(HANDLE h)
+{
+    std::lock_guard<std::mutex> lock(g_objectMutex);
+    if (auto* w = VafxHandleAs<T>(h)) return w->state;
+    return nullptr;
+}
+
 // Any signal: a worker waiting for one of several objects looks again.
 std::mutex g_anyMutex;
 std::condition_variable g_anyCv;
 uint64_t g_anySignals = 0;
 
-static void Signal(const std::shared_ptr<WaitState>& st, DWORD exitCode = STILL_ACTIVE, bool pulse = false)
+static void Signal(std::shared_ptr<WaitState> st, DWORD exitCode = STILL_ACTIVE, bool pulse = false)
 {
     {
         std::lock_guard<std::mutex> lock(st->m);
@@ -554,12 +569,6 @@ BOOL AfxPumpMessage()
 BOOL CWinThread::PumpMessage() { return AfxPumpMessage(); }
 
 // ---- waits -------------------------------------------------------------------------------
-static std::shared_ptr<WaitState> WaitStateOf(HANDLE h)
-{
-    if (auto* w = VafxHandleAs<WaitableObject>(h)) return w->state;
-    return nullptr;
-}
-
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
 {
     std::shared_ptr<WaitState> st = WaitStateOf(hHandle);
@@ -648,26 +657,26 @@ HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState,
 
 BOOL SetEvent(HANDLE hEvent)
 {
-    auto* e = VafxHandleAs<EventObject>(hEvent);
-    if (!e) return FALSE;
-    Signal(e->state);
+    std::shared_ptr<WaitState> st = WaitStateOf<EventObject>(hEvent);
+    if (!st) return FALSE;
+    Signal(st);
     return TRUE;
 }
 
 BOOL ResetEvent(HANDLE hEvent)
 {
-    auto* e = VafxHandleAs<EventObject>(hEvent);
-    if (!e) return FALSE;
-    std::lock_guard<std::mutex> lock(e->state->m);
-    e->state->signaled = false;
+    std::shared_ptr<WaitState> st = WaitStateOf<EventObject>(hEvent);
+    if (!st) return FALSE;
+    std::lock_guard<std::mutex> lock(st->m);
+    st->signaled = false;
     return TRUE;
 }
 
 BOOL PulseEvent(HANDLE hEvent)
 {
-    auto* e = VafxHandleAs<EventObject>(hEvent);
-    if (!e) return FALSE;
-    Signal(e->state, STILL_ACTIVE, true);
+    std::shared_ptr<WaitState> st = WaitStateOf<EventObject>(hEvent);
+    if (!st) return FALSE;
+    Signal(st, STILL_ACTIVE, true);
     return TRUE;
 }
 

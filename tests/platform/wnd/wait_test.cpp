@@ -148,16 +148,35 @@ void QueueEverything(CWnd* dlg)
     dlg->Invalidate();
 }
 
-// Runs `fn` on a worker after `ms` milliseconds.
-void Later(int ms, std::function<void()> fn)
+constexpr int kWaitMs = 300;
+
+// What the other thread's window should get while the GUI thread waits.
+const std::vector<std::string> kOthers = {"other click", "other key", "other paint", "other posted", "other timer"};
+
+// A signaller ends the wait once the other window has had everything (and at
+// least kWaitMs), so the check does not depend on how fast the machine is.
+void HoldTheWait()
 {
-    std::thread([ms, fn = std::move(fn)] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        fn();
-    }).detach();
+    auto start = std::chrono::steady_clock::now();
+    auto othersSeen = [] {
+        std::vector<std::string> all = Log();
+        for (const std::string& o : kOthers)
+            if (std::find(all.begin(), all.end(), o) == all.end()) return false;
+        return true;
+    };
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kWaitMs) ||
+           (!othersSeen() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-constexpr int kWaitMs = 300;
+// Runs `fn` on a worker once the wait has been held.
+std::thread Later(std::function<void()> fn)
+{
+    return std::thread([fn = std::move(fn)] {
+        HoldTheWait();
+        fn();
+    });
+}
 
 // A control connection whose greeting comes late.
 void SlowFtpServer(int listener)
@@ -165,7 +184,7 @@ void SlowFtpServer(int listener)
     int c = ::accept(listener, nullptr, nullptr);
     ::close(listener);
     if (c < 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
+    HoldTheWait();
     auto say = [c](const char* text) { return ::send(c, text, std::strlen(text), MSG_NOSIGNAL) > 0; };
     say("220 ready\r\n");
     std::string line;
@@ -186,7 +205,8 @@ void SlowFtpServer(int listener)
     ::close(c);
 }
 
-// Each kind of wait the GUI thread makes, ending about kWaitMs after it starts.
+// Each kind of wait the GUI thread makes, ended by a signaller on another thread
+// (a plain sleep after kWaitMs).
 struct WaitKind {
     const char* name;
     std::function<bool()> wait;  // true when it ended as the signaller meant
@@ -203,16 +223,18 @@ std::vector<WaitKind> WaitKinds()
         {"event",
          [] {
              HANDLE ev = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-             Later(kWaitMs, [ev] { SetEvent(ev); });
-             bool ok = WaitForSingleObject(ev, 10000) == WAIT_OBJECT_0;
+             std::thread setter = Later([ev] { SetEvent(ev); });
+             bool ok = WaitForSingleObject(ev, 20000) == WAIT_OBJECT_0;
+             setter.join();
              CloseHandle(ev);
              return ok;
          }},
         {"several objects",
          [] {
              HANDLE evs[2] = {CreateEvent(nullptr, TRUE, FALSE, nullptr), CreateEvent(nullptr, FALSE, FALSE, nullptr)};
-             Later(kWaitMs, [h = evs[1]] { SetEvent(h); });
-             bool ok = WaitForMultipleObjects(2, evs, FALSE, 10000) == WAIT_OBJECT_0 + 1;
+             std::thread setter = Later([h = evs[1]] { SetEvent(h); });
+             bool ok = WaitForMultipleObjects(2, evs, FALSE, 20000) == WAIT_OBJECT_0 + 1;
+             setter.join();
              CloseHandle(evs[0]);
              CloseHandle(evs[1]);
              return ok;
@@ -221,13 +243,13 @@ std::vector<WaitKind> WaitKinds()
          [] {
              CWinThread* t = AfxBeginThread(
                  [](LPVOID) -> UINT {
-                     Sleep(kWaitMs);
+                     HoldTheWait();
                      return 0;
                  },
                  nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
              t->m_bAutoDelete = FALSE;
              t->ResumeThread();
-             bool ok = WaitForSingleObject(t->m_hThread, 10000) == WAIT_OBJECT_0;
+             bool ok = WaitForSingleObject(t->m_hThread, 20000) == WAIT_OBJECT_0;
              delete t;
              return ok;
          }},
@@ -238,11 +260,11 @@ std::vector<WaitKind> WaitKinds()
              std::thread holder([&] {
                  cs.Lock();
                  held = true;
-                 std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
+                 HoldTheWait();
                  cs.Unlock();
              });
              while (!held) std::this_thread::yield();
-             bool ok = cs.Lock(10000) != FALSE;
+             bool ok = cs.Lock(20000) != FALSE;
              if (ok) cs.Unlock();
              holder.join();
              return ok;
@@ -251,9 +273,9 @@ std::vector<WaitKind> WaitKinds()
          [] {
              int fds[2];
              if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return false;
-             Later(kWaitMs, [fd = fds[1]] { (void)::send(fd, "x", 1, MSG_NOSIGNAL); });
-             bool ok = VafxPollFd(fds[0], POLLIN, 10000) > 0;
-             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             std::thread writer = Later([fd = fds[1]] { (void)::send(fd, "x", 1, MSG_NOSIGNAL); });
+             bool ok = VafxPollFd(fds[0], POLLIN, 20000) > 0;
+             writer.join();
              ::close(fds[0]);
              ::close(fds[1]);
              return ok;
@@ -303,7 +325,8 @@ TEST_F(WaitTest, AWaitingThreadsWindowsGetInputTimersAndPostsOnlyAfterItsWaitOth
     dlg.ShowWindow(SW_SHOW);
     TestDriver::Pump(0);
 
-    const std::vector<std::string> during = {"other click", "other key", "other paint", "other posted", "other timer", "paint"};
+    std::vector<std::string> during = kOthers;
+    during.push_back("paint");
     const std::vector<std::string> after = {"click", "key", "posted", "timer"};
     for (const WaitKind& kind : WaitKinds()) {
         SCOPED_TRACE(kind.name);
