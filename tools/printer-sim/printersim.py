@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Printer simulator: plays one or more printers on loopback addresses.
 
 Each printer answers the UDP queries "<QZ><FETHQ><SRNUM>", "<QZ><FETHQ><MATRF>"
@@ -7,6 +7,13 @@ serve its FTP area from a folder. Queries arrive either as broadcasts to
 127.255.255.255 or addressed to the printer.
 
 Usage: printersim.py CONFIG.json   (or "-" to read the configuration from stdin)
+       printersim.py --try FOLDER [--udp-port N] [--ftp-port N]
+
+--try plays one printer for a person trying the programs: printer "DEMO-0001" of
+model code 0101-0100 at 127.0.0.2 (UDP port 15021, FTP port 2121, the usual
+login), its FTP area in FOLDER/printer, and its USB drive as the folder
+FOLDER/usb, named in the drive table FOLDER/drives.txt. It prints how to start
+a program against it.
 
 Configuration:
 {
@@ -43,16 +50,20 @@ and serves until it gets SIGTERM or SIGINT.
 """
 import json
 import logging
+import os
 import select
 import signal
 import socket
 import sys
 import threading
 
-from pyftpdlib.ioloop import IOLoop
-from pyftpdlib.servers import FTPServer
+try:
+    from pyftpdlib.ioloop import IOLoop
+    from pyftpdlib.servers import FTPServer
 
-from ftpserve import exit_with_parent, make_ftp_handler
+    from ftpserve import exit_with_parent, make_ftp_handler
+except ImportError as e:
+    sys.exit("printersim: %s; it needs Debian's python3 with python3-pyftpdlib (scripts/setup)" % e)
 
 BROADCAST = "127.255.255.255"
 ITEMS = ("SRNUM", "MATRF", "FREES")
@@ -116,23 +127,55 @@ class Printer:
             send()
 
 
+def trial_config(args):
+    """The configuration of --try, with the folders and the drive table made."""
+    folder = os.path.abspath(args[0])
+    ports = {"--udp-port": 15021, "--ftp-port": 2121}
+    rest = args[1:]
+    while rest:
+        if len(rest) < 2 or rest[0] not in ports or not rest[1].isdigit():
+            sys.exit("printersim: --try FOLDER [--udp-port N] [--ftp-port N]")
+        ports[rest[0]] = int(rest[1])
+        rest = rest[2:]
+    for sub in ("printer/Database", "printer/Ftpdir", "usb/Database"):
+        os.makedirs(os.path.join(folder, sub), exist_ok=True)
+    drives = os.path.join(folder, "drives.txt")
+    with open(drives, "w", encoding="utf-8") as f:
+        f.write("F=%s;type=removable;serial=0101-0100;label=PRINTER;fs=FAT32\n"
+                % os.path.join(folder, "usb"))
+    cfg = {
+        "udp_port": ports["--udp-port"],
+        "ftp_port": ports["--ftp-port"],
+        "printers": [{"address": "127.0.0.2", "serial": "01010100", "matrf": "DEMO-0001",
+                      "frees": "8388608", "ftp_root": os.path.join(folder, "printer")}],
+    }
+    return cfg, drives
+
+
 def main():
-    exit_with_parent()
+    exit_with_parent()   # ends with the test or the shell that started it
     logging.basicConfig(level=logging.ERROR)
-    if len(sys.argv) != 2:
+    trial = None
+    if len(sys.argv) >= 3 and sys.argv[1] == "--try":
+        cfg, trial = trial_config(sys.argv[2:])
+    elif len(sys.argv) != 2 or sys.argv[1].startswith("--"):
         print(__doc__, file=sys.stderr)
         return 2
-    if sys.argv[1] == "-":
-        cfg = json.load(sys.stdin)
     else:
-        with open(sys.argv[1], encoding="utf-8") as f:
-            cfg = json.load(f)
+        if sys.argv[1] == "-":
+            cfg = json.load(sys.stdin)
+        else:
+            with open(sys.argv[1], encoding="utf-8") as f:
+                cfg = json.load(f)
 
     # UDP: one socket for the broadcasts, one per printer for queries sent to it.
-    bsock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    bsock.bind((BROADCAST, int(cfg.get("udp_port", 0))))
-    udp_port = bsock.getsockname()[1]
-    printers = [Printer(p, udp_port) for p in cfg.get("printers", [])]
+    try:
+        bsock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        bsock.bind((BROADCAST, int(cfg.get("udp_port", 0))))
+        udp_port = bsock.getsockname()[1]
+        printers = [Printer(p, udp_port) for p in cfg.get("printers", [])]
+    except OSError as e:
+        sys.exit("printersim: cannot listen on UDP port %s: %s" % (cfg.get("udp_port", 0), e.strerror))
 
     # FTP: one server per printer with an FTP area, all in one I/O loop.
     ioloop = IOLoop()
@@ -145,7 +188,10 @@ def main():
                                    p.get("password", cfg.get("password", "VuviDova")),
                                    p["ftp_root"], p.get("drop_after"),
                                    banner="printer FTP area ready")
-        server = FTPServer((p["address"], ftp_port), handler, ioloop=ioloop)
+        try:
+            server = FTPServer((p["address"], ftp_port), handler, ioloop=ioloop)
+        except OSError as e:
+            sys.exit("printersim: cannot listen on FTP port %s: %s" % (ftp_port, e.strerror))
         ftp_port = server.address[1]
         servers.append(server)
     if servers:
@@ -157,6 +203,16 @@ def main():
 
     print("READY " + json.dumps({"udp_port": udp_port, "ftp_port": ftp_port if servers else 0}),
           flush=True)
+    if trial:
+        env = "VORNEL_SHOW_LOOPBACK=1 VORNEL_DRIVES=%s" % trial
+        if udp_port != 15021:
+            env += " VORNEL_UDP_PORT=%d" % udp_port
+        env += " VORNEL_FTP_PORT=%d" % ftp_port
+        print("Printer DEMO-0001 (model 0101-0100) answers at 127.0.0.2, its USB drive F: is %s.\n"
+              "Start a program against it from another terminal, for example:\n"
+              "  %s scripts/run HaldurXG\n"
+              "Ctrl+C stops the simulator." % (os.path.join(os.path.dirname(trial), "usb"), env),
+              flush=True)
 
     socks = [bsock] + [p.sock for p in printers]
     while not stop.is_set():

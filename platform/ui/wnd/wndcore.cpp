@@ -15,6 +15,9 @@
 #include <condition_variable>
 #include <poll.h>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <mutex>
 #include <unordered_map>
 
@@ -200,6 +203,52 @@ bool IsGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+namespace {
+
+// What Qt said while the application was being made, for the handler in force before.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QtMessageHandler g_previousHandler = nullptr;
+std::vector<HeldMessage>* g_heldMessages = nullptr;
+std::string g_programName;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        // No platform to show windows on: one line that says how to run without a screen,
+        // instead of Qt's plugin list and an abort.
+        std::fprintf(stderr, "%s: no display to show the windows on (%s). To run it without a screen: "
+                     "QT_QPA_PLATFORM=offscreen %s\n", g_programName.c_str(),
+                     qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                         ? "DISPLAY and WAYLAND_DISPLAY are not set" : "the display cannot be reached",
+                     g_programName.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    g_heldMessages->push_back({type, QByteArray(context.category ? context.category : ""), text});
+}
+
+void CreateApplicationOrExplain(int& argc, char** argv)
+{
+    std::string name = argv && argv[0] ? argv[0] : "the program";
+    g_programName = name.substr(name.find_last_of('/') + 1);
+    std::vector<HeldMessage> held;
+    g_heldMessages = &held;
+    g_previousHandler = qInstallMessageHandler(HoldStartMessage);
+    new QApplication(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
+    g_heldMessages = nullptr;
+    for (const HeldMessage& m : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.isEmpty() ? nullptr : m.category.constData());
+        qt_message_output(m.type, context, m.text);
+    }
+}
+
+} // namespace
+
 void EnsureApplication(int* argc, char** argv)
 {
     if (!QCoreApplication::instance()) {
@@ -213,7 +262,10 @@ void EnsureApplication(int* argc, char** argv)
             argc = &defaultArgc;
             argv = defaultArgv;
         }
-        new QApplication(*argc, argv);
+        CreateApplicationOrExplain(*argc, argv);
+        // Every standard control in the classic Windows manner, as the owner-drawn ones
+        // are drawn (the default push button carries its dark frame).
+        QApplication::setStyle(NewClassicStyle());
     }
     // Qt takes the environment's locale; program code parses and prints numbers
     // with the C library and expects the "C" conventions, as on Windows.

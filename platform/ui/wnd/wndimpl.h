@@ -19,6 +19,7 @@ class QDrag;
 #include <type_traits>
 #include <vector>
 
+class QStyle;
 class QTimer;
 class QEvent;
 
@@ -139,6 +140,9 @@ bool IsGuiThread();
 // Creates the Qt application on first need (with the program's arguments when given;
 // QApplication keeps referring to them, so they must outlive it).
 void EnsureApplication(int* argc = nullptr, char** argv = nullptr);
+// The style of every standard control: Qt's classic Windows style with the default
+// push button's frame (classicstyle.cpp).
+QStyle* NewClassicStyle();
 void RunOnGui(const std::function<void()>& fn);  // runs and waits; exceptions travel back
 void WakeGui();  // makes a waiting GUI loop look at its condition again
 

@@ -147,3 +147,20 @@ TEST_F(ProgramRun, SecondInstanceEndsWithoutAWindowWhileTheFirstGoesOn)
     // The first one is still there.
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
 }
+
+TEST_F(ProgramRun, WithoutADisplayTheProgramSaysHowToRunItOffscreen)
+{
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM VORNEL_RUNTIME_DIR='" + m_dir +
+                                "' VORNEL_REGISTRY='" + m_dir + "/registry.ini' '" HALDURXG_PATH "' 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+        output.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << output;   // not an abort
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(output, "HaldurXG: no display to show the windows on (DISPLAY and WAYLAND_DISPLAY are not set). "
+                      "To run it without a screen: QT_QPA_PLATFORM=offscreen HaldurXG\n");
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -212,6 +213,22 @@ TEST(StaticTest, APictureFromTheResourcesIsShownAndReportsClicks)
     QCoreApplication::sendEvent(w, &press);
     EXPECT_EQ(dlg.clicks, 1);
     dlg.DestroyWindow();
+}
+
+TEST_F(ControlsTest, StandardPushButtonsHaveTheClassicLookAndTheDefaultOneItsFrame)
+{
+    // Raised as Windows drew them: light top-left, dark bottom-right edges; the default
+    // button inside a frame of window text colour.
+    auto corners = [&](int id) {
+        QImage img = vafx::WidgetOf(dlg.GetDlgItem(id)->GetSafeHwnd())->grab().toImage();
+        return std::make_pair(img.pixel(0, 0) & 0xFFFFFF, img.pixel(img.width() - 1, img.height() - 1) & 0xFFFFFF);
+    };
+    const auto plain = corners(IDCANCEL);
+    const auto def = corners(IDOK);
+    EXPECT_EQ(plain.first, 0xFFFFFFu);
+    EXPECT_LT(qGray(plain.second), 128);
+    EXPECT_EQ(def.first, 0u);
+    EXPECT_EQ(def.second, 0u);
 }
 
 }  // namespace
