@@ -150,7 +150,12 @@ std::string VafxMutexLockFile(LPCTSTR lpName);
 #define SE_ERR_ACCESSDENIED 5
 #define SE_ERR_OOM 8
 #define SE_ERR_SHARE 26
+#define SE_ERR_ASSOCINCOMPLETE 27
+#define SE_ERR_DDETIMEOUT 28
+#define SE_ERR_DDEFAIL 29
+#define SE_ERR_DDEBUSY 30
 #define SE_ERR_NOASSOC 31
+#define SE_ERR_DLLNOTFOUND 32
 
 // Verb NULL or "open". A link ("http:", "https:", "ftp:", "mailto:", "file:") or a document is
 // handed to the opener (xdg-open, or the program named by VORNEL_XDG_OPEN); an executable

@@ -15,12 +15,20 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QHelpEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QPointer>
 #include <QPixmap>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -319,6 +327,34 @@ void TestDriver::Drag(CWnd* wnd, int x1, int y1, int x2, int y2)
     send(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
+void TestDriver::MouseMove(CWnd* wnd, int x, int y)
+{
+    QWidget* w = vafx::WidgetOf(wnd ? wnd->GetSafeHwnd() : nullptr);
+    if (!w) {
+        ADD_FAILURE() << "no window for the mouse";
+        return;
+    }
+    QPointF local(x, y);
+    QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+CString TestDriver::ToolTipAt(CWnd* wnd, int x, int y)
+{
+    QWidget* w = vafx::WidgetOf(wnd ? wnd->GetSafeHwnd() : nullptr);
+    if (!w) {
+        ADD_FAILURE() << "no window for the tool tip";
+        return CString();
+    }
+    // A tip being hidden stays on screen a moment: wait until it has gone.
+    QToolTip::hideText();
+    PumpUntil([] { return !QToolTip::isVisible(); }, 3000);
+    QPoint local(x, y);
+    QHelpEvent e(QEvent::ToolTip, local, w->mapToGlobal(local));
+    QCoreApplication::sendEvent(w, &e);
+    return QToolTip::isVisible() ? CString(QToolTip::text().toUtf8().toStdString()) : CString();
+}
+
 void TestDriver::OnDialog(UINT templateId, std::function<void(CDialog&)> action)
 {
     std::lock_guard<std::mutex> lock(S().m);
@@ -432,6 +468,77 @@ bool TestDriver::SaveWindow(CWnd* wnd, const char* path)
     return w->grab().save(QString::fromUtf8(path), "PNG");
 }
 
+int TestDriver::CountPixels(CWnd* wnd, const RECT& r, COLORREF colour)
+{
+    HWND h = wnd ? wnd->GetSafeHwnd() : nullptr;
+    if (!h) return 0;
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(0);
+    QWidget* w = vafx::WidgetOf(h);
+    if (!w) return 0;
+    const QImage image = w->grab().toImage();
+    const QRgb want = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)) & 0xFFFFFF;
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (image.valid(x, y) && (image.pixel(x, y) & 0xFFFFFF) == want) ++n;
+    return n;
+}
+
+// The folder of the recording opener, while one is in use.
+static std::filesystem::path& OpenerFolder()
+{
+    static std::filesystem::path dir;
+    return dir;
+}
+
+static void StopRecordingShellOpens()
+{
+    std::filesystem::path& dir = OpenerFolder();
+    if (dir.empty()) return;
+    unsetenv("VORNEL_XDG_OPEN");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    dir.clear();
+}
+
+void TestDriver::RecordShellOpens()
+{
+    StopRecordingShellOpens();
+    char pattern[] = "/tmp/vornel-opener-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        ADD_FAILURE() << "no folder for the recording opener";
+        return;
+    }
+    std::filesystem::path dir = pattern;
+    OpenerFolder() = dir;
+    static const bool cleanAtExit = (std::atexit(StopRecordingShellOpens), true);
+    (void)cleanAtExit;
+    // One line per target, appended whole.
+    std::ofstream(dir / "opener") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened.txt\"\n";
+    std::filesystem::permissions(dir / "opener", std::filesystem::perms::owner_all);
+    setenv("VORNEL_XDG_OPEN", (dir / "opener").c_str(), 1);
+}
+
+std::vector<std::string> TestDriver::ShellOpens(size_t count, int timeoutMs)
+{
+    std::vector<std::string> lines;
+    const std::filesystem::path dir = OpenerFolder();
+    if (dir.empty()) {
+        ADD_FAILURE() << "RecordShellOpens was not called";
+        return lines;
+    }
+    auto read = [&] {
+        lines.clear();
+        std::ifstream in(dir / "opened.txt");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines.size() >= count;
+    };
+    PumpUntil(read, timeoutMs);
+    read();
+    return lines;
+}
+
 bool TestDriver::PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     // The test's message loop: everything is dispatched, input included. The
@@ -473,4 +580,5 @@ void TestDriver::Reset()
     s.menuAnswers.clear();
     s.printAnswers.clear();
     s.menus.clear();
+    StopRecordingShellOpens();
 }

@@ -73,6 +73,12 @@ public:
     static void Drag(CWnd* wnd, int x1, int y1, int x2, int y2);
     // A left click at client point (x, y): Drag without moving.
     static void ClickAt(CWnd* wnd, int x, int y) { Drag(wnd, x, y, x, y); }
+    // The mouse moved to client point (x, y) of a window, as the mouse makes it (a
+    // point outside the window is where a captured mouse went).
+    static void MouseMove(CWnd* wnd, int x, int y);
+    // The tool tip a window shows when the mouse rests at client point (x, y); empty
+    // when it shows none.
+    static CString ToolTipAt(CWnd* wnd, int x, int y);
 
     // Runs `action` the next time a dialog of template `templateId` starts modally
     // (OnEveryDialog: every time). The action runs inside the dialog's modal loop.
@@ -99,6 +105,15 @@ public:
 
     // Saves a window (with its children) as a PNG after painting what is pending.
     static bool SaveWindow(CWnd* wnd, const char* path);
+    // Pixels of exactly `colour` in rectangle `r` of a window's picture (client
+    // coordinates), after painting what is pending.
+    static int CountPixels(CWnd* wnd, const RECT& r, COLORREF colour);
+
+    // From now until the next test, the shell's opener of documents and links is one
+    // that records what it is handed; ShellOpens waits until it has been handed
+    // `count` targets (or `timeoutMs` has passed) and returns them in order.
+    static void RecordShellOpens();
+    static std::vector<std::string> ShellOpens(size_t count = 1, int timeoutMs = 10000);
 
     // Handles events until `done` is true or `timeoutMs` has passed; returns done().
     static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);

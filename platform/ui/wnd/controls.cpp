@@ -26,7 +26,7 @@ void AskParentToDraw(WndState* s, UINT type, UINT state)
 
 void RegisterBuiltinControls()
 {
-    for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown, &kListView})
+    for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown, &kListView, &kToolTip})
         RegisterWndClass(c);
 }
 
@@ -45,6 +45,7 @@ CWnd* NewTempWrapper(WndState* s)
     if (c == &kTrackbar) return new CSliderCtrl;
     if (c == &kUpDown) return new CSpinButtonCtrl;
     if (c == &kListView) return new CListCtrl;
+    if (c == &kToolTip) return new CToolTipCtrl;
     return new CWnd;
 }
 
