@@ -4,6 +4,7 @@
 #include "DbValidation.h"
 #include "MaskedBitmap.h"
 #include "ProgramStart.h"
+#include "AboutDlg.h"
 
 #include <atomic>
 
@@ -52,6 +53,7 @@ BEGIN_MESSAGE_MAP(CHaldurArmDlg, CDialog)
     ON_WM_CTLCOLOR()
     ON_BN_CLICKED(IDC_STOP, &CHaldurArmDlg::OnStop)
     ON_WM_TIMER()
+    ON_COMMAND(ID_HELP, &CHaldurArmDlg::OnHelp)
 END_MESSAGE_MAP()
 
 const int CHaldurArmDlg::kLongOperationControls[17] = {
@@ -203,10 +205,40 @@ BOOL CHaldurArmDlg::OnInitDialog()
 void CHaldurArmDlg::OnSysCommand(UINT nID, LPARAM lParam)
 {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-        // The About box is run here once it exists.
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
         return;
     }
     CDialog::OnSysCommand(nID, lParam);
+}
+
+void CHaldurArmDlg::OnHelp()
+{
+    // The guide lies in the program's "Help" folder under the name of string 214.
+    const CString folder = GetProgramDirectory() + "\\Help";
+    CString guide;
+    guide.LoadString(IDS_HELP_FILE);
+    const INT_PTR result =
+        reinterpret_cast<INT_PTR>(::ShellExecute(nullptr, "open", guide, nullptr, folder, SW_SHOW));
+    if (result > 32)
+        return;
+
+    UINT text;
+    switch (result) {
+    case 0: text = IDS_HELP_OUT_OF_RESOURCES; break;
+    case SE_ERR_FNF: text = IDS_HELP_FILE_NOT_FOUND; break;
+    case SE_ERR_PNF: text = IDS_HELP_PATH_NOT_FOUND; break;
+    case SE_ERR_ACCESSDENIED: text = IDS_HELP_ACCESS_DENIED; break;
+    case SE_ERR_OOM: text = IDS_HELP_OUT_OF_MEMORY; break;
+    case SE_ERR_ASSOCINCOMPLETE: text = IDS_HELP_ASSOC_INCOMPLETE; break;
+    case SE_ERR_NOASSOC: text = IDS_HELP_NO_ASSOC; break;
+    case SE_ERR_DLLNOTFOUND: text = IDS_HELP_DLL_NOT_FOUND; break;
+    default: text = IDS_HELP_GENERIC_ERROR; break;
+    }
+    CString message, caption;
+    message.LoadString(text);
+    caption.LoadString(IDS_ERROR);
+    MessageBox(message, caption, MB_OK | MB_ICONERROR);
 }
 
 void CHaldurArmDlg::OnDestroy()

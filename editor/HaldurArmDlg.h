@@ -163,6 +163,7 @@ protected:
     void OnCancel() override;
 
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnHelp();
     afx_msg void OnDestroy();
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();

@@ -2,6 +2,7 @@
 #pragma once
 
 // Dialogs
+#define IDD_ABOUTBOX                    100
 #define IDD_HALDURARM_DIALOG            102
 
 // System-menu command of the main window
@@ -47,6 +48,8 @@
 #define IDB_HEADER_ELEMENTS             155
 #define IDB_HEADER_VALUES               156
 #define IDB_HEADER_TOOLS                157
+#define IDB_ABOUT_BANNER                206
+#define IDB_ABOUT_PICTURE               207
 
 // Printer model pictures
 #define IDB_MODEL_202                   202
@@ -267,3 +270,9 @@
 #define IDS_IMPOSSIBLE_CREATE_FILES_TEMP        278
 #define IDS_FILE_CORRECTLY_SAVED                279
 #define IDS_ZEROING_TYPE                        301
+
+// Controls of the About box
+#define IDC_ABOUT_VERSION               1134
+#define IDC_ABOUT_COMPANY               1135
+#define IDC_ABOUT_WEB                   1136
+#define IDC_ABOUT_MAIL                  1137

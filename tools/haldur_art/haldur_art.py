@@ -447,6 +447,46 @@ def header_strip(width, glyph):
     return render(shapes, width, h, u, 1.0)
 
 
+WHITE = (255, 255, 255)
+
+
+def about_banner(w, h):
+    """The About box's banner: the printer in a white disc on a purple band
+    fading to lilac, with three light rules."""
+    u = w / h
+    band = hgrad(0.0, u, PURPLE, (222, 200, 226))
+    shapes = [rect(0.02, 0.08, u - 0.02, 0.92, band, 0.18),
+              circle(0.5, 0.5, 0.40, WHITE)]
+    shapes += glyph_shapes(printer_shapes, 0.18, 0.18, 0.64, h)
+    for k, length in enumerate((0.62, 0.48, 0.55)):
+        y = 0.30 + k * 0.20
+        shapes.append(line(1.15, y, 1.15 + (u - 1.5) * length, y, 0.07, (250, 246, 252)))
+    return render(shapes, w, h, u, 1.0)
+
+
+def about_picture(w, h):
+    """The About box's side picture: a long receipt leaving the printer."""
+    v = h / w  # the picture is 1 unit wide and v units high
+    paper = [rect(0.20, 0.04, 0.80, v * 0.70, (60, 60, 72), 0.03),
+             rect(0.23, 0.07, 0.77, v * 0.70, (252, 252, 250), 0.02)]
+    y = 0.20
+    k = 0
+    while y < v * 0.64:
+        right = 0.70 - (0.18 if k % 3 == 2 else 0.0)
+        paper.append(line(0.30, y, right, y, 0.04, (70, 85, 130) if k % 4 else PURPLE))
+        y += 0.11
+        k += 1
+    body = vgrad(v * 0.66, v * 0.96, (120, 130, 150), (60, 66, 82))
+    printer = [rect(0.04, v * 0.64, 0.96, v * 0.97, (30, 32, 40), 0.08),
+               rect(0.07, v * 0.65, 0.93, v * 0.955, body, 0.06),
+               rect(0.16, v * 0.675, 0.84, v * 0.695, (25, 25, 30), 0.01),
+               rect(0.16, v * 0.76, 0.60, v * 0.84, vgrad(v * 0.76, v * 0.84, (160, 235, 175), (90, 170, 110)), 0.02),
+               circle(0.72, v * 0.80, 0.055, (230, 70, 60)),
+               circle(0.84, v * 0.80, 0.055, (80, 200, 90)),
+               rect(0.04, v * 0.975, 0.96, v * 0.995, PURPLE, 0.01)]
+    return render(paper + printer, w, h, 1.0, v)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else '.'
     os.makedirs(out, exist_ok=True)
@@ -462,6 +502,9 @@ def main():
     write_bmp(os.path.join(out, 'bitmap155.bmp'), header_strip(258, pic_list))
     write_bmp(os.path.join(out, 'bitmap156.bmp'), header_strip(266, pic_values))
     write_bmp(os.path.join(out, 'bitmap157.bmp'), header_strip(186, pic_options))
+    # The About box's pictures lie on white and are copied opaque.
+    write_bmp(os.path.join(out, 'bitmap206.bmp'), about_banner(196, 47), blend=WHITE)
+    write_bmp(os.path.join(out, 'bitmap207.bmp'), about_picture(122, 189), blend=WHITE)
 
 
 if __name__ == '__main__':
