@@ -6,3 +6,5 @@
 #include "kits/numericedit.h"
 #include "kits/numspinctrl.h"
 #include "kits/shadebutton.h"
+#include "kits/buttonst.h"
+#include "kits/balloonhelp.h"

@@ -3,15 +3,12 @@
 // resources in the host's resource chain.
 #include "Porthold.h"
 
+#include "closedport.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstdio>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -72,18 +69,10 @@ TEST(PortholdHost, CatchesTheLibrarysExceptionsAndFindsItsResources)
     EXPECT_NE(::FindResource(nullptr, MAKEINTRESOURCE(402), "AVI"), nullptr);
     // A login with its window to a port where nothing listens fails as a login
     // (code 1), not for want of the window (code 0).
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
     code = -1;
     CString text;
     try {
-        client.Login("127.0.0.1", "u", "p", 1, ntohs(a.sin_port), 1, 1, 1);
+        client.Login("127.0.0.1", "u", "p", 1, ClosedLoopbackPort(), 1, 1, 1);
     } catch (CFTPException* e) {
         code = e->m_error;
         text = e->m_strMessage;

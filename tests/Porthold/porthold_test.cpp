@@ -3,6 +3,7 @@
 #include "PortholdImpl.h"
 #include "FileInfoArray.h"
 
+#include "closedport.h"
 #include "helperprocess.h"
 #include "testing/testdriver.h"
 
@@ -159,19 +160,6 @@ protected:
     std::unique_ptr<ExposedClient> m_client;
 };
 
-// A port where nothing listens.
-int ClosedPort()
-{
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 }  // namespace
 
@@ -248,7 +236,7 @@ TEST(PortholdLogin, EveryOperationNeedsAConnection)
 TEST_F(PortholdTest, LoginRetriesWithPausesThenFails)
 {
     CPorthold c;
-    int port = ClosedPort();
+    int port = ClosedLoopbackPort();
     auto t0 = std::chrono::steady_clock::now();
     auto r = Caught([&] { c.Login("127.0.0.1", "u", "p", 1, port, 3, 1, 0); });
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -266,7 +254,7 @@ TEST_F(PortholdTest, LoginRetriesWithPausesThenFails)
 TEST_F(PortholdTest, CancelDuringTheRetryPauseEndsTheLogin)
 {
     CPorthold c;
-    int port = ClosedPort();
+    int port = ClosedLoopbackPort();
     bool pressed = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {

@@ -1,0 +1,151 @@
+#include "stdafx.h"
+#include "AboutDlg.h"
+#include "FileVersion.h"
+#include "Quessel.h"
+
+namespace {
+const COLORREF kPurple = RGB(156, 60, 156);
+}  // namespace
+
+CString ShortVersion(const CString& fileVersion)
+{
+    if (fileVersion.GetLength() < 7) return CString();
+    CString s;
+    s.Format("%c.%c%c", fileVersion[0], fileVersion[3], fileVersion[6]);
+    return s;
+}
+
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
+ON_WM_PAINT()
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+void CAboutDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_ABOUT_MURVANT, m_verMurvant);
+    DDX_Control(pDX, IDC_ABOUT_HALDURXG, m_verHaldurXG);
+    DDX_Control(pDX, IDC_ABOUT_PLANKOR, m_verPlankor);
+    DDX_Control(pDX, IDC_ABOUT_GRAVIK, m_verGravik);
+    DDX_Control(pDX, IDC_ABOUT_SCODE, m_softwareCode);
+    DDX_Control(pDX, IDC_ABOUT_MAIL, m_mail);
+    DDX_Control(pDX, IDC_ABOUT_WEB, m_web);
+}
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    // The launcher's own version.
+    CString version;
+    char path[MAX_PATH] = {0};
+    ::GetModuleFileName(nullptr, path, MAX_PATH);
+    CCFileVersion reader;
+    if (reader.Open(path)) {
+        version = ShortVersion(reader.QueryValue("FileVersion"));
+        reader.Close();
+    }
+
+    // One line per installed program of the set.
+    struct Line {
+        const char* word;
+        UINT label;
+        CStatic& control;
+    } lines[] = {{"Murvant", IDS_ABOUT_MURVANT, m_verMurvant},
+                 {"HaldurXG", IDS_ABOUT_HALDURXG, m_verHaldurXG},
+                 {"Plankor", IDS_ABOUT_PLANKOR, m_verPlankor},
+                 {"Gravik", IDS_ABOUT_GRAVIK, m_verGravik}};
+    for (Line& l : lines) {
+        HKEY key = nullptr;
+        CString path = CString("SOFTWARE\\Vornel\\Quessel\\") + l.word;
+        if (::RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+            l.control.ShowWindow(SW_HIDE);
+            continue;
+        }
+        char value[1024] = {0};
+        DWORD type = 0, size = sizeof(value) - 1;
+        if (::RegQueryValueEx(key, "Program ver", nullptr, &type, reinterpret_cast<LPBYTE>(value), &size) != ERROR_SUCCESS ||
+            type != REG_SZ)
+            value[0] = '\0';
+        ::RegCloseKey(key);
+        CString label;
+        label.LoadString(l.label);
+        l.control.SetWindowText(label + value + "          ");
+    }
+    m_softwareCode.SetWindowText("S Code: " QUESSEL_SOFTWARE_CODE);
+
+    m_headingFont.CreateFont(-15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
+                             CLIP_STROKE_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    m_linkFont.CreateFont(-15, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
+                          CLIP_STROKE_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    CString heading;
+    heading.Format("Menù                               ver. %s          ", (const char*)version);
+    GetDlgItem(IDC_ABOUT_VERSION)->SetFont(&m_headingFont);
+    SetDlgItemText(IDC_ABOUT_VERSION, heading);
+    for (UINT id : {IDC_ABOUT_COMPANY, IDC_ABOUT_HALDURXG, IDC_ABOUT_MURVANT, IDC_ABOUT_PLANKOR, IDC_ABOUT_SCODE,
+                    IDC_ABOUT_GRAVIK})
+        GetDlgItem(id)->SetFont(&m_headingFont, TRUE);
+
+    m_mail.SetWindowText(QUESSEL_SUPPORT_MAIL);
+    m_web.SetWindowText(QUESSEL_WEB_ADDRESS);
+    m_mail.SetFont(&m_linkFont);
+    m_web.SetFont(&m_linkFont);
+    return TRUE;
+}
+
+HBRUSH CAboutDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH brush = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    switch (pWnd->GetDlgCtrlID()) {
+    case IDC_ABOUT_VERSION:
+    case IDC_ABOUT_COMPANY:
+    case IDC_ABOUT_HALDURXG:
+    case IDC_ABOUT_MURVANT:
+    case IDC_ABOUT_PLANKOR:
+    case IDC_ABOUT_GRAVIK:
+    case IDC_ABOUT_SCODE:
+    case IDC_ABOUT_MAIL:
+    case IDC_ABOUT_WEB:
+        pDC->SetTextColor(kPurple);
+        pDC->SetBkColor(RGB(255, 255, 255));
+        break;
+    default: break;
+    }
+    return brush;
+}
+
+void CAboutDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(0, 0, client.Width(), client.Height(), RGB(255, 255, 255));
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 2, kPurple);
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(11, 30);
+    dc.LineTo(400, 30);
+    dc.LineTo(400, 300);
+    dc.LineTo(11, 300);
+    dc.LineTo(11, 30);
+    dc.MoveTo(136, 177);
+    dc.LineTo(400, 177);
+    dc.SelectObject(old);
+    struct Picture {
+        UINT id;
+        int x, y;
+    } pictures[] = {{IDB_ABOUT_TOP, 109, 40}, {IDB_ABOUT_SIDE, 15, 111}};
+    for (Picture& p : pictures) {
+        CBitmap bmp;
+        if (!bmp.LoadBitmap(p.id)) continue;
+        BITMAP bm{};
+        bmp.GetBitmap(&bm);
+        CDC memory;
+        memory.CreateCompatibleDC(&dc);
+        CBitmap* o = memory.SelectObject(&bmp);
+        dc.BitBlt(p.x, p.y, bm.bmWidth, bm.bmHeight, &memory, 0, 0, SRCCOPY);
+        memory.SelectObject(o);
+    }
+}

@@ -1,0 +1,328 @@
+// The launcher: buttons by installed programs, hover pictures, program start and
+// its errors, the about box, the administrator switch, and the update check against
+// a loopback FTP server.
+#include "stdafx.h"
+
+#include "AboutDlg.h"
+#include "Quessel.h"
+#include "QuesselDlg.h"
+
+#include "../Porthold/closedport.h"
+#include "helperprocess.h"
+#include "testing/testdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const LANGID kItalian = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void SetValue(const CString& keyPath, const char* name, const char* value)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyEx(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (name) ::RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), (DWORD)strlen(value) + 1);
+    ::RegCloseKey(key);
+}
+
+void Install(const char* program, const char* version)
+{
+    SetValue(CString(QUESSEL_KEY "\\") + program, "Program ver", version);
+}
+
+// The folder of this test program: the launcher's program folder in these tests.
+fs::path ProgramFolder()
+{
+    CString f = GetProgramFolder();
+    f.Replace('\\', '/');
+    return fs::path((const char*)f);
+}
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestDriver::Reset();
+        TestDriver::Pump(0);
+        TestDriver::SetLanguage(kItalian);
+        char tmpl[] = "/tmp/vornel-quessel-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        ::SetEnvironmentVariable("VORNEL_REGISTRY", (m_dir / "registry.ini").c_str());
+        ::SetEnvironmentVariable("VORNEL_RUNTIME_DIR", m_dir.c_str());
+        SetValue(QUESSEL_KEY, nullptr, nullptr);
+        theApp.m_strCommandLine.Empty();
+    }
+    void TearDown() override
+    {
+        if (m_dlg) {
+            theApp.m_pMainWnd = nullptr;
+            if (m_dlg->GetSafeHwnd()) m_dlg->DestroyWindow();
+            m_dlg.reset();
+        }
+        fs::remove_all(m_dir);
+    }
+    CQuesselDlg& Open()
+    {
+        m_dlg = std::make_unique<CQuesselDlg>();
+        EXPECT_TRUE(m_dlg->Create(IDD_QUESSEL_DIALOG));
+        theApp.m_pMainWnd = m_dlg.get();
+        return *m_dlg;
+    }
+    bool Visible(int id) { return m_dlg->GetDlgItem(id)->IsWindowVisible() != FALSE; }
+
+    fs::path m_dir;
+    std::unique_ptr<CQuesselDlg> m_dlg;
+};
+
+}  // namespace
+
+TEST_F(LauncherTest, OnlyInstalledProgramsHaveButtonsAndAboutLines)
+{
+    Install("Plankor", "3.2");
+    CQuesselDlg& dlg = Open();
+    EXPECT_FALSE(Visible(IDC_BTN_MURVANT));
+    EXPECT_FALSE(Visible(IDC_BTN_HALDURXG));
+    EXPECT_TRUE(Visible(IDC_BTN_PLANKOR));
+    EXPECT_FALSE(Visible(IDC_BTN_GRAVIK));
+    EXPECT_TRUE(Visible(IDC_BTN_HELP));
+    for (int id : {IDC_GROUP, IDC_LABEL1, IDC_LABEL2, IDC_PREVIEW2, IDC_PREVIEW3}) EXPECT_FALSE(Visible(id)) << id;
+
+    bool ran = false;
+    TestDriver::OnDialog(IDD_ABOUTBOX, [&](CDialog& about) {
+        ran = true;
+        for (int id : {IDC_ABOUT_MURVANT, IDC_ABOUT_HALDURXG, IDC_ABOUT_GRAVIK})
+            EXPECT_FALSE(about.GetDlgItem(id)->IsWindowVisible()) << id;
+        EXPECT_STREQ((const char*)TestDriver::GetText(&about, IDC_ABOUT_PLANKOR), "Plankor ver. 3.2          ");
+        EXPECT_STREQ((const char*)TestDriver::GetText(&about, IDC_ABOUT_VERSION),
+                     "Menù                               ver. 1.05          ");
+        EXPECT_STREQ((const char*)TestDriver::GetText(&about, IDC_ABOUT_SCODE), "S Code: " QUESSEL_SOFTWARE_CODE);
+        TestDriver::Click(&about, IDOK);
+    });
+    dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    EXPECT_TRUE(ran);
+}
+
+TEST(LauncherAbout, ShortVersionOfTheFileVersion)
+{
+    for (auto [in, out] : {std::pair{"1, 0, 5, 0", "1.05"}, {"2, 1, 0, 3", "2.10"}, {"1, 0, 5", "1.05"}, {"1.0.5", ""}, {"", ""}})
+        EXPECT_STREQ((const char*)ShortVersion(in), out) << in;
+}
+
+TEST_F(LauncherTest, HoverShowsTheProgramsPictureAndDescription)
+{
+    for (const char* p : {"Murvant", "HaldurXG", "Plankor", "Gravik"}) Install(p, "1.0");
+    CQuesselDlg& dlg = Open();
+    struct Case {
+        int button;
+        const char* selector;
+        UINT text;
+    } cases[] = {{IDC_BTN_GRAVIK, "E", IDS_DESC_GRAVIK}, {IDC_BTN_HELP, "D", IDS_DESC_HELP}, {IDC_BTN_MURVANT, "A", IDS_DESC_MURVANT}};
+    for (const Case& c : cases) {
+        HWND button = dlg.GetDlgItem(c.button)->GetSafeHwnd();
+        ::SendMessage(button, WM_SETCURSOR, (WPARAM)button, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        TestDriver::PumpUntil([&] { return dlg.m_strHover == c.selector; }, 2000);
+        CString expected;
+        expected.LoadString(c.text);
+        EXPECT_STREQ((const char*)TestDriver::GetText(&dlg, IDC_DESCRIPTION), (const char*)expected) << c.selector;
+    }
+    // A report that finds no hovered button shows the last program again.
+    dlg.SendMessage(WM_BUTTON_HOVER);
+    EXPECT_EQ(dlg.m_strHover, "A");
+}
+
+TEST_F(LauncherTest, AdministratorModeOnlyWithTheExactSwitch)
+{
+    for (auto [line, admin] : {std::pair{"-R48", 1}, {"-r48", 0}, {" -R48", 0}, {"-R48 ", 0}, {"", 0}, {"-R4", 0}}) {
+        theApp.m_strCommandLine = line;
+        CQuesselDlg& dlg = Open();
+        EXPECT_EQ(dlg.m_bAdminMode, admin) << "'" << line << "'";
+        theApp.m_pMainWnd = nullptr;
+        dlg.DestroyWindow();
+        m_dlg.reset();
+    }
+}
+
+TEST_F(LauncherTest, ButtonsStartProgramsInTheirFoldersOrShowTheShellError)
+{
+    Install("Plankor", "1.0");
+    Install("HaldurXG", "1.0");
+    // An installed program that writes where it was started, and one whose file is missing.
+    fs::path plankor = ProgramFolder() / "Plankor";
+    fs::create_directories(plankor);
+    fs::create_directories(ProgramFolder() / "HaldurXG");
+    fs::remove(ProgramFolder() / "HaldurXG/HaldurXG");
+    fs::path marker = m_dir / "started";
+    {
+        std::ofstream s(plankor / "Plankor");
+        s << "#!/bin/sh\npwd > '" << marker.string() << "'\n";
+    }
+    fs::permissions(plankor / "Plankor", fs::perms::owner_all);
+    CQuesselDlg& dlg = Open();
+    TestDriver::Click(&dlg, IDC_BTN_PLANKOR);
+    EXPECT_TRUE(TestDriver::PumpUntil([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }, 5000));
+    EXPECT_EQ(ReadAll(marker), plankor.string() + "\n");
+    EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+
+    TestDriver::AnswerMessageBoxes({IDOK});
+    TestDriver::Click(&dlg, IDC_BTN_HALDURXG);
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_STREQ((const char*)TestDriver::MessageBoxes()[0].text, "Il file specificato non è stato trovato.");
+    EXPECT_STREQ((const char*)TestDriver::MessageBoxes()[0].caption, "Errore!");
+    EXPECT_TRUE(TestDriver::MessageBoxes()[0].type & MB_ICONERROR);
+    fs::remove_all(plankor);
+    fs::remove_all(ProgramFolder() / "HaldurXG");
+}
+
+// ---- the update check --------------------------------------------------------------------
+
+namespace {
+
+struct VersionRow {
+    const char* nome;
+    const char* chiave;
+    const char* versione;
+    const char* condizione;
+};
+
+// The versions database the update server offers.
+void MakeVersions(const fs::path& file, std::initializer_list<VersionRow> rows)
+{
+    fs::create_directories(file.parent_path());
+    fs::remove(file);
+    CppSQLite3DB db;
+    db.open(file.c_str());
+    db.execDML("create table Versioni (Nome text, ChiaveClient text, Versione text, CondizioneInvisibilita text);");
+    for (const VersionRow& r : rows) {
+        CString sql = CString("insert into Versioni values (") + SqlQuote(r.nome) + ", " + SqlQuote(r.chiave) + ", " +
+                      SqlQuote(r.versione) + ", " + SqlQuote(r.condizione) + ");";
+        db.execDML(sql);
+    }
+    db.close();
+}
+
+
+// The balloon that announces updates, when one is shown.
+QWidget* Balloon()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Gravik") return w;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(LauncherTest, UpdateCheckAgainstTheUpdateServer)
+{
+    fs::path root = m_dir / "ftp";
+    fs::path db = root / "Update/DatabaseVersioni.db";
+    fs::create_directories(root / "Update");
+    HelperProcess server;
+    std::string port = server.Start(VORNEL_FTP_SERVE, {"--root", root.string(), "--user", "upd", "--password", "pw"});
+    ASSERT_FALSE(port.empty());
+    ::SetEnvironmentVariable("VORNEL_FTP_PORT", port.c_str());
+    ::SetEnvironmentVariable("VORNEL_SHOW_LOOPBACK", "1");
+    SetValue(QUESSEL_UPDATE_KEY, "AdminServer", "127.0.0.1");
+    SetValue(QUESSEL_UPDATE_KEY, "AdminUser", "upd");
+    SetValue(QUESSEL_UPDATE_KEY, "AdminPassword", "pw");
+    Install("HaldurXG", "1.05");
+    SetValue(QUESSEL_KEY "\\Murvant", "Program ver", "2.5");
+    SetValue(QUESSEL_KEY "\\MarketingFeatures", "MarketingFeatures", "0");
+
+    CQuesselDlg dlg;
+    // Without a configured server nothing happens, before any network traffic.
+    MakeVersions(db, {{"HaldurXG", "Program ver", "1.1", ""}});
+    EXPECT_EQ(dlg.CheckForUpdates(), 0);
+    // The administrator's server (the "-R48" switch) is the configured one here.
+    dlg.LoadUpdateSettings();
+    EXPECT_EQ(dlg.CheckForUpdates(), 0) << "the normal server is not configured";
+    dlg.m_bAdminMode = 1;
+
+    struct Case {
+        const char* what;
+        std::initializer_list<VersionRow> rows;
+        int found;
+    } cases[] = {
+        {"newer version", {{"HaldurXG", "Program ver", "1.1", ""}}, 1},
+        {"the same number", {{"HaldurXG", "Program ver", "1.10", ""}, {"Murvant", "Program ver", "2.50", ""}}, 0},
+        {"not installed", {{"Plankor", "Program ver", "9.0", ""}}, 0},
+        {"hidden by a missing key", {{"HaldurXG", "Program ver", "1.1", "SOFTWARE\\Vornel\\Nowhere \"x\" 1"}}, 0},
+        {"hidden below a version", {{"Murvant", "Program ver", "3.0", "SOFTWARE\\Vornel\\Quessel\\Murvant \"Program ver\" 2.6"}}, 0},
+        {"offered from a version", {{"Murvant", "Program ver", "3.0", "SOFTWARE\\Vornel\\Quessel\\Murvant \"Program ver\" 2.5"}}, 1},
+        {"marketing switched off", {{"MarketingFeatures", "Program ver", "5.0", ""}}, 0},
+        {"unknown component, not installed", {{"Extra", "", "1.0", ""}}, 1},
+        {"unknown component, hidden", {{"Extra", "", "1.0", "SOFTWARE\\Vornel\\Nowhere \"x\" 1"}}, 0},
+        {"unknown component with its key", {{"Extra", "Ver", "1.0", ""}}, 1},
+        {"several rows, one newer", {{"HaldurXG", "Program ver", "1.0", ""}, {"HaldurXG", "Program ver", "1.2", ""}}, 1},
+    };
+    for (const Case& c : cases) {
+        MakeVersions(db, c.rows);
+        EXPECT_EQ(dlg.CheckForUpdates(), c.found) << c.what;
+        EXPECT_TRUE(fs::is_empty(ProgramFolder() / "Temp")) << c.what << ": the copy goes";
+    }
+    // The marketing key missing altogether: an update.
+    ::RegDeleteKey(HKEY_CURRENT_USER, QUESSEL_KEY "\\MarketingFeatures");
+    MakeVersions(db, {{"MarketingFeatures", "Program ver", "5.0", ""}});
+    EXPECT_EQ(dlg.CheckForUpdates(), 1);
+
+    // A server without the database, and no server at all.
+    fs::remove(db);
+    EXPECT_EQ(dlg.CheckForUpdates(), 0);
+    ::SetEnvironmentVariable("VORNEL_FTP_PORT", std::to_string(ClosedLoopbackPort()).c_str());
+    EXPECT_EQ(dlg.CheckForUpdates(), 0);
+    ::SetEnvironmentVariable("VORNEL_FTP_PORT", port.c_str());
+
+    // The whole run: the timer starts the worker, a found update shows the balloon
+    // beside the update program's button, and the timer stops.
+    theApp.m_strCommandLine = QUESSEL_ADMIN_SWITCH;
+    MakeVersions(db, {{"HaldurXG", "Program ver", "1.1", ""}});
+    CQuesselDlg& shown = Open();
+    ASSERT_TRUE(TestDriver::PumpUntil([&] { return Balloon() != nullptr; }, 20000));
+    EXPECT_FALSE(shown.KillTimer(1)) << "the timer was stopped";
+    theApp.m_pMainWnd = nullptr;
+    shown.DestroyWindow();
+    m_dlg.reset();
+    TestDriver::PumpUntil([] { return Balloon() == nullptr; }, 6000);
+    ASSERT_EQ(Balloon(), nullptr) << "the balloon closes itself";
+
+    // Nothing newer: no balloon, and the timer stops all the same.
+    MakeVersions(db, {{"HaldurXG", "Program ver", "1.05", ""}});
+    CQuesselDlg& quiet = Open();
+    TestDriver::PumpUntil([&] { return quiet.m_bUpdateFinished.load() == 1; }, 20000);
+    TestDriver::Pump(200);
+    EXPECT_EQ(Balloon(), nullptr);
+    EXPECT_FALSE(quiet.KillTimer(1));
+    ::SetEnvironmentVariable("VORNEL_FTP_PORT", nullptr);
+    ::SetEnvironmentVariable("VORNEL_SHOW_LOOPBACK", nullptr);
+}
+
+TEST(LauncherBinary, HoldsNoAccountText)
+{
+    FILE* p = ::popen((std::string("strings '") + QUESSEL_PROGRAM + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    ::pclose(p);
+    ASSERT_FALSE(text.empty());
+    for (const char* secret : {"Harbor5318", "Quillfox8462", "updateadmin"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+}
