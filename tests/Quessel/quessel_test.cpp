@@ -81,6 +81,10 @@ protected:
     }
     CQuesselDlg& Open()
     {
+        // Each main window holds the single-instance lock for the rest of the process.
+        fs::path runtime = m_dir / ("run" + std::to_string(++m_opened));
+        fs::create_directories(runtime);
+        ::SetEnvironmentVariable("VORNEL_RUNTIME_DIR", runtime.c_str());
         m_dlg = std::make_unique<CQuesselDlg>();
         EXPECT_TRUE(m_dlg->Create(IDD_QUESSEL_DIALOG));
         theApp.m_pMainWnd = m_dlg.get();
@@ -89,6 +93,7 @@ protected:
     bool Visible(int id) { return m_dlg->GetDlgItem(id)->IsWindowVisible() != FALSE; }
 
     fs::path m_dir;
+    int m_opened = 0;
     std::unique_ptr<CQuesselDlg> m_dlg;
 };
 
@@ -243,6 +248,7 @@ TEST_F(LauncherTest, UpdateCheckAgainstTheUpdateServer)
     SetValue(QUESSEL_UPDATE_KEY, "AdminUser", "upd");
     SetValue(QUESSEL_UPDATE_KEY, "AdminPassword", "pw");
     Install("HaldurXG", "1.05");
+    Install("Plankor", "1.1");
     SetValue(QUESSEL_KEY "\\Murvant", "Program ver", "2.5");
     SetValue(QUESSEL_KEY "\\MarketingFeatures", "MarketingFeatures", "0");
 
@@ -261,8 +267,9 @@ TEST_F(LauncherTest, UpdateCheckAgainstTheUpdateServer)
         int found;
     } cases[] = {
         {"newer version", {{"HaldurXG", "Program ver", "1.1", ""}}, 1},
-        {"the same number", {{"HaldurXG", "Program ver", "1.10", ""}, {"Murvant", "Program ver", "2.50", ""}}, 0},
-        {"not installed", {{"Plankor", "Program ver", "9.0", ""}}, 0},
+        {"the same number", {{"Plankor", "Program ver", "1.10", ""}, {"Murvant", "Program ver", "2.50", ""}}, 0},
+        {"older on the server", {{"HaldurXG", "Program ver", "1.0", ""}}, 0},
+        {"not installed", {{"Gravik", "Program ver", "9.0", ""}}, 0},
         {"hidden by a missing key", {{"HaldurXG", "Program ver", "1.1", "SOFTWARE\\Vornel\\Nowhere \"x\" 1"}}, 0},
         {"hidden below a version", {{"Murvant", "Program ver", "3.0", "SOFTWARE\\Vornel\\Quessel\\Murvant \"Program ver\" 2.6"}}, 0},
         {"offered from a version", {{"Murvant", "Program ver", "3.0", "SOFTWARE\\Vornel\\Quessel\\Murvant \"Program ver\" 2.5"}}, 1},
