@@ -13,6 +13,8 @@
 #     RC <script>                   the resource script; its folder holds the program's resource.h
 #     [RC_SEARCH_DIRS <dirs>...]    folders where files the script names are also looked for
 #     [RC_DEPENDS <targets>...]     targets that make those files (generated pictures)
+#     [RC_CLASSES <classes>...]     window classes the program registers itself (its templates
+#                                   may name them besides the layer's own)
 #     [DESTINATION <folder>]        its folder inside the set's folder: <name> by default, "." for
 #                                   the top of the set's folder
 #     [FOLDERS <folders>...]        empty folders installed beside it (Temp, Help ...)
@@ -24,7 +26,7 @@
 # vornel_program_resources(<test target> <name>).
 function(vornel_program name)
   cmake_parse_arguments(P "SHARED;NO_INSTALL" "LIBRARY;MAIN;PCH;RC;DESTINATION"
-    "SOURCES;LINK;OWN;RC_SEARCH_DIRS;RC_DEPENDS;FOLDERS" ${ARGN})
+    "SOURCES;LINK;OWN;RC_SEARCH_DIRS;RC_DEPENDS;RC_CLASSES;FOLDERS" ${ARGN})
   if(P_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "vornel_program(${name}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
   endif()
@@ -82,9 +84,11 @@ function(vornel_program name)
     get_filename_component(_pch "${P_PCH}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     target_precompile_headers(${_code} PRIVATE ${_pch})
   endif()
-  vornel_add_resources(TARGET ${name} RC ${_rc} SEARCH_DIRS ${_search} DEPENDS ${P_RC_DEPENDS})
+  vornel_add_resources(TARGET ${name} RC ${_rc} SEARCH_DIRS ${_search} DEPENDS ${P_RC_DEPENDS}
+    CLASSES ${P_RC_CLASSES})
   set_target_properties(${name} PROPERTIES
     VORNEL_RC "${_rc}" VORNEL_RC_SEARCH_DIRS "${_search}" VORNEL_RC_DEPENDS "${P_RC_DEPENDS}"
+    VORNEL_RC_CLASSES "${P_RC_CLASSES}"
     VORNEL_RESOURCE_DIR "${_resdir}")
 
   if(NOT DEFINED P_DESTINATION)
@@ -119,6 +123,7 @@ function(vornel_program_resources target program)
   get_target_property(_search ${program} VORNEL_RC_SEARCH_DIRS)
   get_target_property(_deps ${program} VORNEL_RC_DEPENDS)
   get_target_property(_resdir ${program} VORNEL_RESOURCE_DIR)
-  vornel_add_resources(TARGET ${target} RC ${_rc} SEARCH_DIRS ${_search} DEPENDS ${_deps})
+  get_target_property(_classes ${program} VORNEL_RC_CLASSES)
+  vornel_add_resources(TARGET ${target} RC ${_rc} SEARCH_DIRS ${_search} DEPENDS ${_deps} CLASSES ${_classes})
   target_include_directories(${target} PRIVATE ${_resdir})
 endfunction()

@@ -1,7 +1,8 @@
 # Embedding of resource scripts into modules.
 #
 # vornel_add_resources(TARGET <target> RC <file.rc>
-#                      [SEARCH_DIRS <dirs>...] [DEPENDS <targets or files>...])
+#                      [SEARCH_DIRS <dirs>...] [DEPENDS <targets or files>...]
+#                      [CLASSES <window classes>...] [NO_LANGUAGE_CHECK])
 #
 # At build time vornel_rc (platform/ui/res/tool) reads the script, reports its errors
 # with file and line, finds every file it includes or names (relative to the naming
@@ -14,11 +15,17 @@
 # ".vornel_version". The source is remade when the script or any file it reads
 # changes (depfile) and after the DEPENDS targets or files (generated pictures).
 # <target> must link vafx (or, in the resources module's own tests, vafx_res).
+#
+# The dialog templates are checked: a control may name only a window class the layer has
+# (platform/ui/res/layerclasses.h) or one of CLASSES (classes the program registers itself),
+# and every dialog needs an English (1033) and an Italian (1040) template with the same
+# control ids, unless NO_LANGUAGE_CHECK (test scripts that try one language or differing
+# ones). A failed check fails the build with a message naming the dialog.
 
 set(VORNEL_RES_PLATFORM_DIR "${CMAKE_CURRENT_LIST_DIR}/../platform" CACHE INTERNAL "")
 
 function(vornel_add_resources)
-  cmake_parse_arguments(R "" "TARGET;RC" "SEARCH_DIRS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(R "NO_LANGUAGE_CHECK" "TARGET;RC" "SEARCH_DIRS;DEPENDS;CLASSES" ${ARGN})
   if(NOT R_TARGET OR NOT R_RC)
     message(FATAL_ERROR "vornel_add_resources: TARGET and RC are required")
   endif()
@@ -32,8 +39,15 @@ function(vornel_add_resources)
     get_filename_component(_a "${_d}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     list(APPEND _search --search "${_a}")
   endforeach()
+  set(_checks "")
+  foreach(_c IN LISTS R_CLASSES)
+    list(APPEND _checks --class "${_c}")
+  endforeach()
+  if(R_NO_LANGUAGE_CHECK)
+    list(APPEND _checks --no-language-check)
+  endif()
   add_custom_command(OUTPUT "${_out}"
-    COMMAND vornel_rc --script "${_rc}" --out "${_out}" --depfile "${_dep}" --id "${_id}" ${_search}
+    COMMAND vornel_rc --script "${_rc}" --out "${_out}" --depfile "${_dep}" --id "${_id}" ${_search} ${_checks}
     DEPENDS vornel_rc "${_rc}" ${R_DEPENDS}
     DEPFILE "${_dep}"
     COMMENT "Embedding the resources of ${R_TARGET}"

@@ -411,6 +411,7 @@ void Preprocessor::Expand(const Token& tok, Lexer* lex, std::vector<Token>& out,
     for (Token b : it->second.body) {
         b.file = tok.file;
         b.line = tok.line;
+        b.macro = active.front();
         Expand(b, lex, out, active);
         if (out.size() - m_expansionStart > kMaxExpansion)
             Fail(tok.file, tok.line, "macro '" + std::string(active.front()) + "' expands to more than " +

@@ -21,6 +21,7 @@ struct Token {
     std::string_view text;    // identifier, punctuation, or a string's raw text between the quotes
     uint32_t file = 0;        // index into Preprocessor::Files()
     uint32_t line = 0;
+    std::string_view macro;   // the macro whose use gave this token, if any (IDD_MAIN for 102)
 
     bool Is(char c) const { return kind == Tok::Punct && text.size() == 1 && text[0] == c; }
     bool IsOp(std::string_view op) const { return kind == Tok::Punct && text == op; }

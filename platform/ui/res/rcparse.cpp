@@ -249,7 +249,9 @@ private:
     void Resource()
     {
         const Token& start = Peek();
+        size_t first = m_pos;
         ResName name = Name();
+        m_nameSymbol = m_pos == first + 1 ? std::string(start.macro) : std::string();
         const Token& ty = Next();
         if (ty.kind == Tok::Ident) {
             if (ty.IsWord("DIALOG") || ty.IsWord("DIALOGEX"))
@@ -379,6 +381,9 @@ private:
     {
         DialogTemplate d;
         d.name = std::move(name);
+        d.symbol = m_nameSymbol;
+        d.file = m_pp.Files()[at.file];
+        d.line = (int)at.line;
         d.language = m_lang;
         d.extended = ex;
         MemoryOptions();
@@ -481,10 +486,11 @@ private:
     {
         const Token& t = Next();
         DialogControl c;
+        c.line = (int)t.line;
         if (t.IsWord("CONTROL")) {
             ControlText(c);
             SkipComma();
-            c.id = Int();
+            c.id = IdWithSymbol(c.idSymbol);
             SkipComma();
             c.className = ClassName();
             SkipComma();
@@ -514,7 +520,7 @@ private:
                 c.textResource = Name();
                 SkipComma();
             }
-            c.id = Int();
+            c.id = IdWithSymbol(c.idSymbol);
             SkipComma();
             if (kind->form == ControlKind::Icon) {
                 c.x = Int();
@@ -545,6 +551,15 @@ private:
             SkipBlockBody();
         }
         d.controls.push_back(std::move(c));
+    }
+
+    // A control id; `symbol` gets the macro name when the id is one macro's use.
+    int IdWithSymbol(std::string& symbol)
+    {
+        size_t first = m_pos;
+        int id = Int();
+        symbol = m_pos == first + 1 ? std::string(m_toks[first].macro) : std::string();
+        return id;
     }
 
     void Rect(DialogControl& c)
@@ -635,6 +650,7 @@ private:
     LangId m_lang = 0;
     ResourceScript m_script;
     std::set<std::string> m_seen;
+    std::string m_nameSymbol;  // the macro that named the statement being read, if any
 };
 
 }  // namespace

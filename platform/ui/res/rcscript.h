@@ -44,6 +44,8 @@ struct DialogControl {
     bool textIsResource = false;
     ResName textResource;       // ICON controls and numeric texts: the image resource named
     int id = 0;                 // IDC_STATIC is -1
+    std::string idSymbol;       // the name the script gave the id, if any
+    int line = 0;               // of the control statement, in the dialog's file
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     uint32_t style = 0;         // defaults of the statement applied (WS_CHILD | WS_VISIBLE ...)
     uint32_t exStyle = 0;
@@ -53,6 +55,9 @@ struct DialogControl {
 // A dialog template (DIALOG or DIALOGEX).
 struct DialogTemplate {
     ResName name;
+    std::string symbol;         // the name the script gave the dialog's id, if any
+    std::string file;           // key of the file that holds it, and its line
+    int line = 0;
     LangId language = 0;
     bool extended = false;      // DIALOGEX
     uint32_t style = 0;

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "ui/res/layerclasses.h"
 #include "ui/wnd/testhooks.h"
 
 namespace {
@@ -229,6 +230,26 @@ TEST_F(ControlsTest, StandardPushButtonsHaveTheClassicLookAndTheDefaultOneItsFra
     EXPECT_LT(qGray(plain.second), 128);
     EXPECT_EQ(def.first, 0u);
     EXPECT_EQ(def.second, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The resource compiler accepts the classes of layerclasses.h in templates: each must be
+// one the layer can create.
+TEST(WindowClassTest, EveryClassTheResourceCompilerAcceptsCanBeCreated)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "classes", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    UINT id = 1000;
+    for (const char* name : vres::kLayerWindowClasses) {
+        SCOPED_TRACE(name);
+        CWnd w;
+        EXPECT_TRUE(w.CreateEx(0, name, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &parent, id++));
+        if (w.GetSafeHwnd()) w.DestroyWindow();
+    }
+    parent.DestroyWindow();
 }
 
 }  // namespace

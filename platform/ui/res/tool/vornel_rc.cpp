@@ -3,8 +3,14 @@
 // (with .incbin), registers them at static initialisation, and puts the script's first
 // VERSIONINFO into the ".vornel_version" section.
 //
+// It refuses a dialog template whose control names a window class the layer does not
+// have, and a dialog without both an English and an Italian template with the same
+// control ids.
+//
 //   vornel_rc --script FILE.rc --out FILE.cpp --depfile FILE.d --id IDENT [--search DIR]...
+//             [--class NAME]... [--no-language-check]
 #include "ui/res/rcscript.h"
+#include "templatecheck.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -98,7 +104,8 @@ void WriteIfChanged(const std::string& path, const std::string& text)
 
 int Usage()
 {
-    std::cerr << "usage: vornel_rc --script FILE.rc --out FILE.cpp --depfile FILE.d --id IDENT [--search DIR]...\n";
+    std::cerr << "usage: vornel_rc --script FILE.rc --out FILE.cpp --depfile FILE.d --id IDENT [--search DIR]...\n"
+                 "                 [--class NAME]... [--no-language-check]\n";
     return 2;
 }
 
@@ -108,8 +115,13 @@ int main(int argc, char** argv)
 {
     std::string script, out, depfile, id;
     std::vector<std::string> search;
+    vres::TemplateCheckOptions checks;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--no-language-check") {
+            checks.requireLanguages = false;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage();
         std::string v = argv[++i];
@@ -118,6 +130,7 @@ int main(int argc, char** argv)
         else if (a == "--depfile") depfile = v;
         else if (a == "--id") id = v;
         else if (a == "--search") search.push_back(v);
+        else if (a == "--class") checks.extraClasses.push_back(v);
         else return Usage();
     }
     if (script.empty() || out.empty() || id.empty())
@@ -131,6 +144,15 @@ int main(int argc, char** argv)
         std::cerr << src.PathOf(e.file) << ":" << e.line << ": error: " << e.message << "\n";
         return 1;
     }
+    std::vector<std::string> notes;
+    std::vector<std::string> errors =
+        vres::CheckTemplates(rs, checks, [&](const std::string& key) { return src.PathOf(key); }, &notes);
+    for (const std::string& n : notes)
+        std::cerr << script << ": " << n << "\n";
+    for (const std::string& e : errors)
+        std::cerr << e << "\n";
+    if (!errors.empty())
+        return 1;
 
     const std::vector<std::string>& keys = src.Keys();
     auto indexOf = [&](const std::string& key) {

@@ -1,0 +1,3 @@
+#define IDD_SETTINGS 200
+#define IDC_NAME 201
+#define IDC_PORT 202
