@@ -17,6 +17,8 @@ inline constexpr const char* kLayerWindowClasses[] = {
     "msctls_progress32",
     "msctls_trackbar32",
     "msctls_updown32",
+    "SysListView32",
+    "SysAnimate32",
 };
 
 }  // namespace vres
