@@ -20,7 +20,8 @@
 #     [FOLDERS <folders>...]        empty folders installed beside it (Temp, Help ...)
 #     [NO_INSTALL])                 not part of the set (test programs)
 #
-# The version block of the binary is the first VERSIONINFO of its script. The script's folder
+# The version block of the binary is the first VERSIONINFO of its script. Every dialog of the
+# script must have English and Italian templates with the same control ids (a build error). The script's folder
 # is a PRIVATE include path of the program's own targets, so two programs' resource.h files
 # never meet. A test that runs the program's windows takes its resources with
 # vornel_program_resources(<test target> <name>).
@@ -85,7 +86,7 @@ function(vornel_program name)
     target_precompile_headers(${_code} PRIVATE ${_pch})
   endif()
   vornel_add_resources(TARGET ${name} RC ${_rc} SEARCH_DIRS ${_search} DEPENDS ${P_RC_DEPENDS}
-    CLASSES ${P_RC_CLASSES})
+    CLASSES ${P_RC_CLASSES} CHECK_LANGUAGES)
   set_target_properties(${name} PROPERTIES
     VORNEL_RC "${_rc}" VORNEL_RC_SEARCH_DIRS "${_search}" VORNEL_RC_DEPENDS "${P_RC_DEPENDS}"
     VORNEL_RC_CLASSES "${P_RC_CLASSES}"
@@ -124,6 +125,7 @@ function(vornel_program_resources target program)
   get_target_property(_deps ${program} VORNEL_RC_DEPENDS)
   get_target_property(_resdir ${program} VORNEL_RESOURCE_DIR)
   get_target_property(_classes ${program} VORNEL_RC_CLASSES)
-  vornel_add_resources(TARGET ${target} RC ${_rc} SEARCH_DIRS ${_search} DEPENDS ${_deps} CLASSES ${_classes})
+  vornel_add_resources(TARGET ${target} RC ${_rc} SEARCH_DIRS ${_search} DEPENDS ${_deps} CLASSES ${_classes}
+    CHECK_LANGUAGES)
   target_include_directories(${target} PRIVATE ${_resdir})
 endfunction()

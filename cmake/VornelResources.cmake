@@ -2,7 +2,7 @@
 #
 # vornel_add_resources(TARGET <target> RC <file.rc>
 #                      [SEARCH_DIRS <dirs>...] [DEPENDS <targets or files>...]
-#                      [CLASSES <window classes>...] [NO_LANGUAGE_CHECK])
+#                      [CLASSES <window classes>...] [CHECK_LANGUAGES])
 #
 # At build time vornel_rc (platform/ui/res/tool) reads the script, reports its errors
 # with file and line, finds every file it includes or names (relative to the naming
@@ -18,14 +18,14 @@
 #
 # The dialog templates are checked: a control may name only a window class the layer has
 # (platform/ui/res/layerclasses.h) or one of CLASSES (classes the program registers itself),
-# and every dialog needs an English (1033) and an Italian (1040) template with the same
-# control ids, unless NO_LANGUAGE_CHECK (test scripts that try one language or differing
-# ones). A failed check fails the build with a message naming the dialog.
+# and with CHECK_LANGUAGES (every program's script, through vornel_program) every dialog
+# needs an English (1033) and an Italian (1040) template with the same control ids. A failed
+# check fails the build with a message naming the dialog.
 
 set(VORNEL_RES_PLATFORM_DIR "${CMAKE_CURRENT_LIST_DIR}/../platform" CACHE INTERNAL "")
 
 function(vornel_add_resources)
-  cmake_parse_arguments(R "NO_LANGUAGE_CHECK" "TARGET;RC" "SEARCH_DIRS;DEPENDS;CLASSES" ${ARGN})
+  cmake_parse_arguments(R "CHECK_LANGUAGES" "TARGET;RC" "SEARCH_DIRS;DEPENDS;CLASSES" ${ARGN})
   if(NOT R_TARGET OR NOT R_RC)
     message(FATAL_ERROR "vornel_add_resources: TARGET and RC are required")
   endif()
@@ -43,8 +43,8 @@ function(vornel_add_resources)
   foreach(_c IN LISTS R_CLASSES)
     list(APPEND _checks --class "${_c}")
   endforeach()
-  if(R_NO_LANGUAGE_CHECK)
-    list(APPEND _checks --no-language-check)
+  if(R_CHECK_LANGUAGES)
+    list(APPEND _checks --check-languages)
   endif()
   add_custom_command(OUTPUT "${_out}"
     COMMAND vornel_rc --script "${_rc}" --out "${_out}" --depfile "${_dep}" --id "${_id}" ${_search} ${_checks}

@@ -11,7 +11,7 @@ namespace vres {
 
 struct TemplateCheckOptions {
     std::vector<std::string> extraClasses;  // classes the program registers itself
-    bool requireLanguages = true;           // English (1033) and Italian (1040) for every dialog
+    bool requireLanguages = false;           // English (1033) and Italian (1040) for every dialog
 };
 
 // The errors found, each "<path>:<line>: error: dialog <name>: <what>"; `pathOf` turns a

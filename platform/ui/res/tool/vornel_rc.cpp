@@ -4,11 +4,11 @@
 // VERSIONINFO into the ".vornel_version" section.
 //
 // It refuses a dialog template whose control names a window class the layer does not
-// have, and a dialog without both an English and an Italian template with the same
-// control ids.
+// have, and (with --check-languages) a dialog without both an English and an Italian
+// template with the same control ids.
 //
 //   vornel_rc --script FILE.rc --out FILE.cpp --depfile FILE.d --id IDENT [--search DIR]...
-//             [--class NAME]... [--no-language-check]
+//             [--class NAME]... [--check-languages]
 #include "ui/res/rcscript.h"
 #include "templatecheck.h"
 
@@ -105,7 +105,7 @@ void WriteIfChanged(const std::string& path, const std::string& text)
 int Usage()
 {
     std::cerr << "usage: vornel_rc --script FILE.rc --out FILE.cpp --depfile FILE.d --id IDENT [--search DIR]...\n"
-                 "                 [--class NAME]... [--no-language-check]\n";
+                 "                 [--class NAME]... [--check-languages]\n";
     return 2;
 }
 
@@ -118,8 +118,8 @@ int main(int argc, char** argv)
     vres::TemplateCheckOptions checks;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--no-language-check") {
-            checks.requireLanguages = false;
+        if (a == "--check-languages") {
+            checks.requireLanguages = true;
             continue;
         }
         if (i + 1 >= argc)
