@@ -3,6 +3,9 @@
 
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "WizardPages.h"
+
+#include <initializer_list>
 
 void CHaldurArmDlg::SetWizardDefaults()
 {
@@ -134,4 +137,58 @@ UINT CHaldurArmDlg::CreateDatabaseThread(LPVOID pParam)
     dlg->EndLongOperation();
     db.close();
     return 0;
+}
+
+void CHaldurArmDlg::OnCreateNewDatabase()
+{
+    SetWizardDefaults();
+
+    CPropertySheet sheet("", this, 0);
+    sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+    CWizardAgreement agreement;
+    CWizardCompany company;
+    CWizardCustomer customer;
+    CWizardDepartment department;
+    CWizardDeptGroup deptGroup;
+    CWizardHeader2 header2;
+    CWizardHeaderInt headerInt;
+    CWizardOperator op;
+    CWizardPlu plu;
+    CWizardRemotePrinter remotePrinter;
+    CWizardTax tax;
+    CWizardTaxGroup taxGroup;
+    CWizardUnit unit;
+    CWizardProtocol protocol;
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
+             &agreement, &company, &customer, &department, &deptGroup, &header2, &headerInt, &op, &plu,
+             &remotePrinter, &tax, &taxGroup, &unit, &protocol}) {
+        page->m_psp.dwFlags &= ~PSP_HASHELP;
+        sheet.AddPage(page);
+    }
+    sheet.SetWizardMode();
+    if (sheet.DoModal() != ID_WIZFINISH)
+        return;
+
+    CString filter;
+    filter.LoadString(IDS_DATABASE_FILTER);
+    for (;;) {
+        CFileDialog dlg(FALSE, "db", "*.db", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST, filter,
+                        nullptr);
+        if (dlg.DoModal() != IDOK)
+            return;
+        const CString path = dlg.GetPathName();
+        // A file of that name is replaced; one that cannot be deleted (in use) is asked about.
+        CFileOperation files;
+        if (files.CheckPath(path) == PATH_IS_FILE && !files.Delete(path)) {
+            CString text, caption;
+            text.LoadString(IDS_CREATE_DATABASE_RETRY);
+            caption.LoadString(IDS_PROGRAM_TITLE);
+            if (MessageBox(text, caption, MB_YESNO | MB_ICONWARNING) == IDYES)
+                continue;
+            return;
+        }
+        m_strNewDbPath = path;
+        break;
+    }
+    m_pWorker = AfxBeginThread(CreateDatabaseThread, this);
 }

@@ -386,8 +386,35 @@ def pic_save():
             line(0.30, 0.77, 0.70, 0.77, 0.03, (120, 135, 170))]
 
 
+def pic_check():
+    g = (30, 150, 50)
+    return [line(0.16, 0.52, 0.40, 0.78, 0.16, (20, 90, 30)), line(0.40, 0.78, 0.86, 0.22, 0.16, (20, 90, 30)),
+            line(0.18, 0.52, 0.40, 0.75, 0.10, g), line(0.40, 0.75, 0.84, 0.24, 0.10, g)]
+
+
+def pic_cross():
+    r = (200, 30, 35)
+    return [line(0.20, 0.20, 0.80, 0.80, 0.18, (120, 15, 20)), line(0.80, 0.20, 0.20, 0.80, 0.18, (120, 15, 20)),
+            line(0.22, 0.22, 0.78, 0.78, 0.11, r), line(0.78, 0.22, 0.22, 0.78, 0.11, r)]
+
+
+def wizard_picture():
+    """The new-database wizard's picture: a column of database disks on a
+    purple fade, 171 x 473 pixels (unit = the width)."""
+    w, h = 171, 473
+    u = h / w
+    shapes = [rect(0, 0, 1, u, vgrad(0, u, (95, 35, 100), (215, 190, 220)))]
+    for k in range(5):
+        y0 = 0.28 + k * 0.50
+        body = hgrad(0.22, 0.78, (150, 175, 220), (50, 75, 130))
+        shapes += cylinder(0.22, 0.78, y0, y0 + 0.30, body, (190, 210, 240))
+    return render(shapes, w, h, 1.0, u)
+
+
 ICONS = {
     128: pic_program,
+    191: pic_check,
+    192: pic_cross,
     178: pic_delete,
     184: pic_logos,
     185: pic_search,
@@ -505,6 +532,8 @@ def main():
     # The About box's pictures lie on white and are copied opaque.
     write_bmp(os.path.join(out, 'bitmap206.bmp'), about_banner(196, 47), blend=WHITE)
     write_bmp(os.path.join(out, 'bitmap207.bmp'), about_picture(122, 189), blend=WHITE)
+    # The new-database wizard's picture.
+    write_bmp(os.path.join(out, 'bitmap212.bmp'), wizard_picture())
 
 
 if __name__ == '__main__':

@@ -1,0 +1,262 @@
+// "Create New Database": the wizard's fourteen pages driven as a user does, their rules,
+// and the database the creation worker makes after Finish.
+#include "stdafx.h"
+
+#include "DbValidation.h"
+#include "HaldurArm.h"
+#include "HaldurArmDlg.h"
+#include "WizardPages.h"
+#include "testing/testdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/haldur-wizard-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        setenv("VORNEL_RUNTIME_DIR", pattern, 1);
+        theApp.SetThreadLanguage();
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+    // Runs the main window; `inWizard` runs inside the wizard, `afterwards` in the main
+    // window once the command has returned.
+    void RunCommand(const std::function<void(CPropertySheet&)>& inWizard,
+                    const std::function<void(CHaldurArmDlg&)>& afterwards = {})
+    {
+        TestDriver::OnDialog(IDD_WIZARD_AGREEMENT, [&](CDialog& d) { inWizard(static_cast<CPropertySheet&>(d)); });
+        TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
+            auto& dlg = static_cast<CHaldurArmDlg&>(d);
+            TestDriver::Click(&dlg, IDC_NEW_DATABASE);
+            if (afterwards)
+                afterwards(dlg);
+            dlg.EndDialog(IDOK);
+        });
+        CHaldurArmDlg dlg;
+        dlg.DoModal();
+    }
+
+    static CWnd* Page(CPropertySheet& sheet) { return sheet.GetActivePage(); }
+    static void Next(CPropertySheet& sheet)
+    {
+        TestDriver::Click(&sheet, ID_WIZNEXT);
+        TestDriver::Pump(10);
+    }
+    static void Back(CPropertySheet& sheet)
+    {
+        TestDriver::Click(&sheet, ID_WIZBACK);
+        TestDriver::Pump(10);
+    }
+    // "B", "N", "F" for the usable Back, Next and Finish buttons.
+    static std::string Buttons(CPropertySheet& sheet)
+    {
+        std::string out;
+        auto usable = [&](int id) {
+            CWnd* b = sheet.GetDlgItem(id);
+            return b->IsWindowVisible() && b->IsWindowEnabled();
+        };
+        if (usable(ID_WIZBACK))
+            out += "B";
+        if (usable(ID_WIZNEXT))
+            out += "N";
+        if (usable(ID_WIZFINISH))
+            out += "F";
+        return out;
+    }
+
+    std::string m_folder;
+};
+
+} // namespace
+
+TEST_F(WizardTest, FourteenPagesWithTheirButtonsThenFinishCreatesTheChosenDatabase)
+{
+    const std::string path = m_folder + "/nuovo.db";
+    std::vector<std::string> buttons;
+    std::vector<CString> titles;
+    bool created = false;
+    RunCommand(
+        [&](CPropertySheet& sheet) {
+            TestDriver::Pump(10);
+            for (int page = 0; page < 14; ++page) {
+                buttons.push_back(Buttons(sheet));
+                CString title;
+                sheet.GetWindowText(title);
+                titles.push_back(title);
+                if (page == 8) {
+                    // The PLU count to its maximum with the slider's End key.
+                    CWnd* slider = Page(sheet)->GetDlgItem(IDC_WIZ_COUNT_SLIDER);
+                    slider->SetFocus();
+                    TestDriver::PressKey(slider, VK_END);
+                }
+                if (page == 13) {
+                    static_cast<CComboBox*>(Page(sheet)->GetDlgItem(IDC_WIZ_PROTOCOL))->SetCurSel(1);
+                    static_cast<CComboBox*>(Page(sheet)->GetDlgItem(IDC_WIZ_LIST))->SetCurSel(2);
+                    // Back to page 13 and on again: Finish becomes Next and back.
+                    Back(sheet);
+                    buttons.push_back(Buttons(sheet));
+                    Next(sheet);
+                    buttons.push_back(Buttons(sheet));
+                    TestDriver::AnswerFileDialogs({path.c_str()});
+                    TestDriver::Click(&sheet, ID_WIZFINISH);
+                    return;
+                }
+                Next(sheet);
+            }
+        },
+        [&](CHaldurArmDlg& dlg) {
+            created = TestDriver::PumpUntil(
+                [&] { return std::filesystem::exists(path) && !dlg.IsLongOperationRunning(); }, 60000);
+            TestDriver::PumpUntil([&] { return !dlg.m_progress.IsWindowVisible(); }, 5000);
+        });
+
+    EXPECT_EQ(buttons, (std::vector<std::string>{"N", "BN", "BN", "BN", "BN", "BN", "BN", "BN", "BN", "BN", "BN", "BN",
+                                                 "BN", "BF", "BN", "BF"}));
+    ASSERT_EQ(titles.size(), 14u);
+    EXPECT_EQ(titles[0], "Database Wizard - Impostazione Convenzioni");
+    EXPECT_EQ(titles[13], "Database Wizard - Impostazione Protocollo di Comunicazione e Stampante");
+    ASSERT_EQ(TestDriver::FileDialogs().size(), 1u);
+    EXPECT_FALSE(TestDriver::FileDialogs()[0].open);
+    EXPECT_EQ(TestDriver::FileDialogs()[0].defExt, "db");
+
+    ASSERT_TRUE(created);
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    EXPECT_EQ(db.execScalar("select count(*) from Plu;"), 50000);
+    EXPECT_EQ(db.execScalar("PRAGMA user_version;"), 6);
+    EXPECT_EQ(ValidatePrinterDatabase(db), 5);
+    const struct {
+        const char* table;
+        int id, value;
+    } options[] = {{"OptWorking", 11, 1}, {"OptWorking", 12, 2},    {"OptWorking", 13, 1},
+                   {"OptWorking", 14, 2}, {"OptPrintingInt", 5, 2}, {"OptPrintingInt", 9, 2}};
+    for (const auto& o : options) {
+        CString sql;
+        sql.Format("select IdValue from %s where Id = %d;", o.table, o.id);
+        EXPECT_EQ(db.execScalar(sql), o.value) << o.table << " " << o.id;
+    }
+}
+
+TEST_F(WizardTest, PagesRefuseBadValuesStoreTheirEncodingsAndCancelCreatesNothing)
+{
+    CString refusedAmount, shortPassword;
+    int pageAfterRefusal = -1, pageAfterBackRefusal = -1;
+    CString surchargeShown, rateAfterRepaint;
+    bool surchargeSelected = false;
+    RunCommand([&](CPropertySheet& sheet) {
+        TestDriver::Pump(10);
+        // Agreement: one hundredth too much is refused and the page stays; "1,50" passes.
+        TestDriver::SetText(Page(sheet), IDC_WIZ_AGREEMENT_VALUE, "42949672,96");
+        TestDriver::AnswerMessageBoxes({IDOK});
+        Next(sheet);
+        pageAfterRefusal = sheet.GetActiveIndex();
+        refusedAmount = TestDriver::MessageBoxes().back().text;
+        TestDriver::SetText(Page(sheet), IDC_WIZ_AGREEMENT_VALUE, "1,50");
+        Next(sheet);
+
+        // Company: a surcharge of 2.50 %, shown again after Next and Back.
+        TestDriver::Click(Page(sheet), IDC_WIZ_SURCHARGE);
+        static_cast<CNumSpinCtrl*>(Page(sheet)->GetDlgItem(IDC_WIZ_PERCENT_SPIN))->SetPos(2.5);
+        Next(sheet);
+        // Customer: the maximum balance left empty.
+        TestDriver::SetText(Page(sheet), IDC_WIZ_MAX_BALANCE, "");
+        Back(sheet);
+        surchargeSelected = static_cast<CButton*>(Page(sheet)->GetDlgItem(IDC_WIZ_SURCHARGE))->GetCheck() == 1;
+        surchargeShown = TestDriver::GetText(Page(sheet), IDC_WIZ_PERCENT);
+        for (int i = 0; i < 6; ++i)
+            Next(sheet);
+
+        // Operator (page 8): a password of three digits is refused on Back and on Next.
+        EXPECT_EQ(sheet.GetActiveIndex(), 7);
+        TestDriver::SetText(Page(sheet), IDC_WIZ_PASSWORD, "123");
+        TestDriver::AnswerMessageBoxes({IDOK, IDOK});
+        Back(sheet);
+        pageAfterBackRefusal = sheet.GetActiveIndex();
+        Next(sheet);
+        shortPassword = TestDriver::MessageBoxes().back().text;
+        EXPECT_EQ(sheet.GetActiveIndex(), 7);
+        TestDriver::SetText(Page(sheet), IDC_WIZ_PASSWORD, "1234");
+        Next(sheet);
+        Next(sheet);
+        Next(sheet);
+
+        // VAT rate (page 11): 12.50 set with the spin survives repaints of its slider.
+        EXPECT_EQ(sheet.GetActiveIndex(), 10);
+        auto* spin = static_cast<CNumSpinCtrl*>(Page(sheet)->GetDlgItem(IDC_WIZ_RATE_SPIN));
+        spin->SetPos(12.49);
+        CRect rc;
+        spin->GetClientRect(&rc);
+        TestDriver::ClickAt(spin, rc.Width() / 2, rc.Height() / 4);
+        CWnd* slider = Page(sheet)->GetDlgItem(IDC_WIZ_RATE_SLIDER);
+        for (int i = 0; i < 3; ++i) {
+            slider->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            TestDriver::Pump(10);
+        }
+        rateAfterRepaint = TestDriver::GetText(Page(sheet), IDC_WIZ_RATE);
+        Next(sheet);
+        TestDriver::Click(&sheet, IDCANCEL);
+    });
+
+    EXPECT_EQ(pageAfterRefusal, 0);
+    EXPECT_EQ(refusedAmount, "La cifra Valore inserita non è gestita.");
+    EXPECT_EQ(pageAfterBackRefusal, 7);
+    EXPECT_EQ(shortPassword, "La password è troppo corta, deve essere composta di 4 caratteri.");
+    EXPECT_TRUE(surchargeSelected);
+    EXPECT_EQ(surchargeShown, "2.50");
+    EXPECT_EQ(rateAfterRepaint, "12.50");
+
+    EXPECT_EQ(theApp.m_strNewAgreementValue, "150");
+    EXPECT_EQ(theApp.m_strNewCompanyDiscount, "-250");
+    EXPECT_EQ(theApp.m_strNewCustomerMaxBalance, "");
+    EXPECT_EQ(theApp.m_strNewOperatorPassword, "1234");
+    EXPECT_EQ(theApp.m_strNewTaxRate, "1250");
+    // Cancel: no file dialog, nothing created.
+    EXPECT_TRUE(TestDriver::FileDialogs().empty());
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        EXPECT_NE(entry.path().extension(), ".db");
+}
+
+// The pages' conversions between what is typed or shown and what is stored.
+TEST(WizardConversions, AmountsAndPercentages)
+{
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* shownAgain;
+        bool valid;
+    } amounts[] = {
+        {"12", "1200", "12,00", true},          {"12,5", "1250", "12,50", true},
+        {"12,", "1200", "12,00", true},         {"0", "000", "0,00", true},
+        {"150,5", "15050", "150,50", true},     {"", "", "", true},
+        {"42949672,95", "4294967295", "42949672,95", true},
+        {"42949672,96", "4294967296", "42949672,96", false},
+    };
+    for (const auto& a : amounts) {
+        EXPECT_EQ(AmountToStored(a.typed), a.stored) << a.typed;
+        EXPECT_EQ(StoredToAmount(a.stored), a.shownAgain) << a.typed;
+        EXPECT_EQ(IsStoredAmountValid(a.stored) != FALSE, a.valid) << a.typed;
+    }
+    const struct {
+        const char* shown;
+        const char* stored;
+    } percents[] = {{"12.50", "1250"}, {"99.75", "9975"}, {"0.00", "000"}, {"100.00", "10000"}, {"0.05", "005"}};
+    for (const auto& p : percents) {
+        EXPECT_EQ(PercentToStored(p.shown), p.stored) << p.shown;
+        EXPECT_EQ(StoredToPercent(p.stored), p.shown) << p.stored;
+    }
+    EXPECT_EQ(StoredToPercent("5"), "0.05");
+    EXPECT_EQ(StoredToPercent("0"), "0.00");
+}
