@@ -43,6 +43,9 @@ public:
     void SetRange(int upper);
     void SetPos(int position);
     void PumpMessages();
+    // TRUE once "Annulla" (or Escape) has set the cancel event: the event's state,
+    // read without a wait.
+    BOOL CancelRequested() const { return m_bCancelled; }
 
     int m_nAnimationId = IDR_AVI_TRANSFER;
 
@@ -63,5 +66,6 @@ private:
     int m_nUpper = 100;
     int m_nStep = 1;
     HANDLE m_hCancel = nullptr;
+    BOOL m_bCancelled = FALSE;
     bool m_bAlive = false;
 };

@@ -68,6 +68,7 @@ BOOL CProgressDlg::PreTranslateMessage(MSG* pMsg)
 // "Annulla" and Escape ask the operation to stop; it closes the window itself.
 void CProgressDlg::OnCancel()
 {
+    m_bCancelled = TRUE;
     if (m_hCancel) ::SetEvent(m_hCancel);
 }
 

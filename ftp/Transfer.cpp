@@ -2,12 +2,16 @@
 #include "FileInfoArray.h"
 #include "PortholdImpl.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr UINT kBlock = 4096;
+// The progress window shows a transfer's progress at most this often; painting it
+// after every block would cost more than the transfer itself.
+constexpr auto kRefresh = std::chrono::milliseconds(25);
 
 bool HasWildcard(const CString& s) { return s.Find('*') >= 0 || s.Find('?') >= 0; }
 
@@ -75,7 +79,8 @@ public:
         }
         ::PumpMessages();
     }
-    bool CancelSet() const { return m_cancel && ::WaitForSingleObject(m_cancel, 0) == WAIT_OBJECT_0; }
+    // Only the window's "Annulla" sets the cancel event.
+    bool CancelSet() const { return m_progress && m_progress->CancelRequested(); }
 
     // The window's texts, when it is shown.
     void Title(const CString& t)
@@ -98,6 +103,15 @@ public:
     {
         if (m_progress) m_progress->SetPos(pos);
     }
+    // Whether a transfer's progress is due for the window (always for the last block).
+    bool RefreshDue(bool last)
+    {
+        if (!m_progress) return false;
+        auto now = std::chrono::steady_clock::now();
+        if (!last && now - m_lastRefresh < kRefresh) return false;
+        m_lastRefresh = now;
+        return true;
+    }
 
     void RunDownload(bool* cancel, bool recursive, int showProgress);
     void RunUpload(bool* cancel, bool recursive);
@@ -109,6 +123,7 @@ public:
     unsigned m_size = 0;
     HANDLE m_cancel;
     std::unique_ptr<CProgressDlg> m_progress;
+    std::chrono::steady_clock::time_point m_lastRefresh{};
 };
 
 // ---- download --------------------------------------------------------------------------
@@ -236,7 +251,7 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
             if (n == 0) break;  // the data stream has ended (and was checked)
             local.Write(buffer, n);
             total += n;
-            if (m_progress) {
+            if (RefreshDue(n < kBlock)) {
                 CString line;
                 line.Format("%s (%d of %d  KBytes trasmessi)", (const char*)fileName, (int)(total / 1024),
                             (int)(m_size / 1024));
@@ -355,10 +370,13 @@ void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder
         if (n == 0) break;
         remote->Write(buffer, n);
         total += n;
-        CString line;
-        line.Format("%s (%d of %d  KBytes trasmessi)", (const char*)localPath, (int)(total / 1024), (int)(m_size / 1024));
-        Line1(line);
-        Pos(m_size ? (int)(total * 100 / m_size) : 0);
+        if (RefreshDue(n < kBlock || total >= m_size)) {
+            CString line;
+            line.Format("%s (%d of %d  KBytes trasmessi)", (const char*)localPath, (int)(total / 1024),
+                        (int)(m_size / 1024));
+            Line1(line);
+            Pos(m_size ? (int)(total * 100 / m_size) : 0);
+        }
     }
     local.Close();
     if (stopped) {
@@ -437,7 +455,7 @@ void CPorthold::DeleteRemoteFiles(bool folders, const CString& path, bool* cance
         progress.SetLine1("Cancellazione files...");
         bool failed = false;
         for (INT_PTR i = 0; i < list.GetSize() && !Stopped(cancel); ++i) {
-            if (::WaitForSingleObject(event, 0) == WAIT_OBJECT_0)
+            if (progress.CancelRequested())
                 ThrowFTP(CFTPException::cancelledByUser, "Cancellazione di file/cartella interrotta dall'utente");
             const CString& entry = list[i];
             int a = entry.Find('|');

@@ -741,15 +741,20 @@ long long FtpEngine::Read(void* buf, size_t len)
         return m_dataEnded ? 0 : (Fail(ERROR_INTERNET_CONNECTION_ABORTED), -1);
     size_t got = 0;
     char* out = static_cast<char*>(buf);
+    // The data socket is non-blocking: it is read first and waited for only when
+    // nothing is there (a wait on the GUI thread costs far more than a read).
     while (got < len) {
-        if (!WaitFd(m_data, POLLIN, m_t.dataMs)) {
-            DWORD e = m_error;
-            Abort();
-            return Fail(e), -1;
-        }
         ssize_t n = ::recv(m_data, out + got, len - got, 0);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (!WaitFd(m_data, POLLIN, m_t.dataMs)) {
+                DWORD e = m_error;
+                Abort();
+                return Fail(e), -1;
+            }
+            continue;
+        }
         if (n < 0) {
             Abort();
             return Fail(ERROR_INTERNET_CONNECTION_RESET), -1;
@@ -775,14 +780,17 @@ bool FtpEngine::Write(const void* buf, size_t len)
     const char* in = static_cast<const char*>(buf);
     size_t done = 0;
     while (done < len) {
-        if (!WaitFd(m_data, POLLOUT, m_t.dataMs)) {
-            DWORD e = m_error;
-            Abort();
-            return Fail(e);
-        }
         ssize_t n = ::send(m_data, in + done, len - done, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (!WaitFd(m_data, POLLOUT, m_t.dataMs)) {
+                DWORD e = m_error;
+                Abort();
+                return Fail(e);
+            }
+            continue;
+        }
         if (n < 0) {
             Abort();
             return Fail(ERROR_INTERNET_CONNECTION_RESET);

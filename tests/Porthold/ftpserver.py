@@ -8,6 +8,7 @@ prints "READY <port>" and serves until stopped.
   --chunk N        send data in pieces of at most N bytes (no sendfile)
   --backslash-pwd  report the current folder with backslashes ("\\data")
   --bad-name NAME  every listing also names a file NAME (which does not exist)
+  --rate N         send data at about N bytes a second
 Files whose names contain "locked" cannot be deleted.
 """
 import argparse
@@ -18,7 +19,7 @@ import sys
 sys.path.insert(0, os.environ.get("VORNEL_FTP_HELPERS", ""))
 from ftpserve import exit_with_parent, make_ftp_handler  # noqa: E402
 from pyftpdlib.filesystems import AbstractedFS  # noqa: E402
-from pyftpdlib.handlers import DTPHandler  # noqa: E402
+from pyftpdlib.handlers import DTPHandler, ThrottledDTPHandler  # noqa: E402
 from pyftpdlib.servers import FTPServer  # noqa: E402
 
 
@@ -31,6 +32,7 @@ def main():
     ap.add_argument("--chunk", type=int, default=0)
     ap.add_argument("--backslash-pwd", action="store_true")
     ap.add_argument("--bad-name", default="")
+    ap.add_argument("--rate", type=int, default=0)
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
     base = make_ftp_handler(args.user, args.password, args.root, banner="test server ready")
@@ -60,6 +62,13 @@ def main():
                 return super().send(data[:args.chunk])
 
         Handler.dtp_handler = SmallDTP
+        Handler.use_sendfile = False
+
+    if args.rate > 0:
+        class SlowDTP(ThrottledDTPHandler):
+            write_limit = args.rate
+
+        Handler.dtp_handler = SlowDTP
         Handler.use_sendfile = False
 
     if args.bad_name:

@@ -93,8 +93,8 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* w = ProgressWindow(m_caption);
-            // A few blocks into the file (each block lets the window handle its events).
-            if (!w || ++m_seen < 10) return;
+            // A while into the file: the window is refreshed every few blocks.
+            if (!w || ++m_seen < 5) return;
             m_timer.stop();
             fired = true;
             m_action(w);
@@ -398,7 +398,7 @@ TEST_F(PortholdTest, DownloadStoppedMidFileLeavesNoPartialFile)
 {
     WriteAll(m_root / "big.bin", RandomBytes(6 << 20, 3));
     WriteAll(m_root / "small.bin", "s");
-    StartServer({"--chunk", "4096"});
+    StartServer({"--rate", "4000000"});  // big.bin takes more than a second
     Connect();
     bool stop = false;
     {
