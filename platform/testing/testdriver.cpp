@@ -1,6 +1,7 @@
 // The test driver: answers message boxes and file dialogs, acts on modal
 // dialogs, sends keys, saves windows as pictures.
 #include "testing/testdriver.h"
+#include "testing/tempdir.h"
 #include "ui/wnd/testhooks.h"
 
 #include <gtest/gtest.h>
@@ -505,12 +506,11 @@ static void StopRecordingShellOpens()
 void TestDriver::RecordShellOpens()
 {
     StopRecordingShellOpens();
-    char pattern[] = "/tmp/vornel-opener-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    std::filesystem::path dir = MakeTestFolder("vornel-opener");
+    if (dir.empty()) {
         ADD_FAILURE() << "no folder for the recording opener";
         return;
     }
-    std::filesystem::path dir = pattern;
     OpenerFolder() = dir;
     static const bool cleanAtExit = (std::atexit(StopRecordingShellOpens), true);
     (void)cleanAtExit;

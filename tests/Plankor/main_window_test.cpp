@@ -4,6 +4,7 @@
 
 #include "Plankor.h"
 #include "PlankorDlg.h"
+#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/testhooks.h"
 
@@ -24,8 +25,7 @@ namespace {
 
 std::string MakeTempFolder(const char* stem)
 {
-    std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
+    return MakeTestFolder(stem);
 }
 
 // A private single-instance folder and documents folder (the work folder lies below it).

@@ -5,6 +5,7 @@
 
 #include "closedport.h"
 #include "helperprocess.h"
+#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
@@ -124,9 +125,8 @@ protected:
         TestDriver::Pump(0);  // the application, for the tests' timers
         TestDriver::SetLanguage(MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN));  // as the programs run
         ::SetEnvironmentVariable("VORNEL_FTP_HELPERS", fs::path(VORNEL_FTP_SERVE).parent_path().c_str());
-        char tmpl[] = "/tmp/vornel-porthold-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        m_dir = MakeTestFolder("vornel-porthold");
+        ASSERT_FALSE(m_dir.empty());
         m_root = m_dir / "root";
         m_local = m_dir / "local";
         fs::create_directories(m_root);
@@ -570,9 +570,8 @@ TEST(PortholdProgress, BarCaptionKeysAndAnimation)
 
 TEST(PortholdLocalListing, FoldersFirstEachFollowedByItsEntries)
 {
-    char tmpl[] = "/tmp/vornel-fia-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    fs::path d = tmpl;
+    fs::path d = MakeTestFolder("vornel-fia");
+    ASSERT_FALSE(d.empty());
     WriteAll(d / "a.txt", "a");
     WriteAll(d / "b.dat", "b");
     WriteAll(d / "s/c.txt", "c");

@@ -4,6 +4,7 @@
 #include "AboutDlg.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,7 @@ const COLORREF kPurple = RGB(156, 60, 156);
 
 void UsePrivateRuntimeFolder()
 {
-    char pattern[] = "/tmp/haldur-about-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    setenv("VORNEL_RUNTIME_DIR", pattern, 1);
+    ASSERT_TRUE(UseNewRuntimeFolder());
 }
 
 QImage Snapshot(CWnd* wnd, const std::string& path)
