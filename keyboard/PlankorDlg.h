@@ -62,6 +62,55 @@ public:
     void ClearQuadMarks();
     void MarkFourthUnionKey(BOOL horizontal);
 
+    // ---- key face values (readers of the Tasti values for the keyboard layout)
+    void ParseLabel1Value(CString value, CString& text, CString& fontCode);
+    void ParseLabel2Value(CString value, CString& text);
+    void ColorCodeFromValue(CString value, CString& code);
+
+    // ---- command database and function list
+    // SQLite result of opening the file and reading its schema (0: both worked).
+    int TestSQLiteFile(CString path, CString name);
+    // 1 when the file is a usable command database, else 0 after telling why. The file is
+    // checked on a connection of its own: the window's command database is not touched.
+    int CheckCommandTables(CString path, CString name);
+    void FillFunctionList();
+    void ShowSelectedKeyFunction();
+    // "NormalRun" or "Programming": the command table of `layer`.
+    CString CommandTableOfLayer(int layer);
+    // Row and Col codes of grid cell `cell` (from 1) on the current layer.
+    int* GetKeyMatrixPos(int pos[2], int cell, int model);
+    // Row and Col of the selected key in the keyboard database.
+    void SelectedKeyPosition(CString& row, CString& col);
+    int ImportCommandDatabase(CString sourcePath, CString fileName, int copy);
+    void OnOpenCommandListOnDisk();
+    void OnOpenCommandListOnPrinter();
+    void OnOpenDefaultProject();
+    // The controls a loaded command list enables, the list filled.
+    void CompleteCommandImport();
+
+    // ---- project file
+    int SaveProject(int mode);
+    // TRUE when the project was opened; a refused project leaves the open one as it was.
+    BOOL OpenProject(CString path, int checkStructure);
+    int CreateKeyboardDatabase();
+    // The layer list of the current model, first entry selected.
+    void FillLayerCombo();
+    // The keyboard options of a fresh project.
+    void ResetKeyboardOptions();
+    // Project name shown in 1020 for a project file name.
+    static CString ShownProjectName(const CString& fileName);
+    CString m_strSaveAsArchive;     // archive packed by the last Save As
+    int m_bProjectFileExists = 0;   // the next save asks before overwriting
+    int m_nProjectModel = 100;  // model of the open project (100: none)
+
+    // ---- project commands
+    // The save-changes question before the open project is replaced: TRUE to go on.
+    BOOL AskSaveChanges();
+    void OnCreateNewProject();
+    void OnSaveProject();
+    void OnSaveProjectAs();
+    afx_msg void OnDropFiles(HDROP hDropInfo);
+
     // ---- state (public: the project, assignment and union-mode operations share it)
     CProductTargetFunctions m_catalogue;
     int m_nKeyCount = 0;

@@ -3,6 +3,7 @@
 
 // Dialogs
 #define IDD_PLANKOR_DIALOG              102
+#define IDD_KEYBOARD_SELECT             158
 
 // Icons and cursors
 #define IDR_MAINFRAME                   128
@@ -87,6 +88,10 @@
 #define IDC_DEMO_LABEL                  1109
 #define IDC_STATISTICS                  1140
 #define IDC_PROJECT_NAME_LABEL          1146
+
+// Controls of the keyboard selection
+#define IDC_KEYBOARD_MODEL              1001
+#define IDC_KEYBOARD_LABEL              1145
 // Key rectangles 150 to 229 (key n has id 149 + n) and the display picture
 #define IDC_KEY_FIRST                   150
 #define IDC_KEY_LAST                    229
@@ -94,12 +99,30 @@
 
 // Strings
 #define IDS_ABOUTBOX                    101
-#define IDS_ERROR                       102
+#define IDS_PROJECT_FILTER              102
 #define IDS_CAPTION                     103
+#define IDS_OVERWRITE_PROJECT           107
+#define IDS_CORRUPT_PROJECT             108
 #define IDS_TEMP_FILES_FAILED           109
+#define IDS_TEMP_FOLDER_FAILED          110
+#define IDS_PROJECT_FILES_FAILED        113
+#define IDS_COMMAND_FILTER              114
+#define IDS_NOT_COMMAND_DATABASE        115
+#define IDS_TABLE_PROGRAMMING           116
+#define IDS_TABLE_NORMALRUN             117
+#define IDS_SAVE_BEFORE_CONTINUE        120
+#define IDS_DELETE_LAYER_SETTINGS       123
+#define IDS_NOT_SQLITE                  127
 #define IDS_SAVE_BEFORE_EXIT            121
 #define IDS_SAVED                       139
 #define IDS_SAVE_FAILED_CONTINUE        140
+#define IDS_SAVE_FAILED                 141
+#define IDS_COMMANDS_UPDATE             158
+#define IDS_OVERWRITE_DEFAULT           164
+#define IDS_COMMANDS_INCOMPATIBLE       165
+#define IDS_KEYBOARD_UNSUPPORTED        169
+#define IDS_STATISTICS_QUESTION         186
+#define IDS_COMMANDS_NOT_TOUCH          191
 #define IDS_HELP_FILE                   143
 #define IDS_OTHER_PAYMENTS              161
 #define IDS_LAYER_NORMAL1               210
@@ -107,7 +130,14 @@
 #define IDS_LAYER_PROGRAMMING1          212
 #define IDS_LAYER_PROGRAMMING2          213
 #define IDS_FUNCTIONS_COLUMN            214
+#define IDS_LAYER_MAIN                  215
+#define IDS_LAYER_SECOND                216
+#define IDS_LAYER_PANEL1_MAIN           217
 #define IDS_PARAM                       223
+#define IDS_VIEW_FIRST                  224
+#define IDS_VIEW_LAST                   230
+#define IDS_REPORT_NORMAL               231
+#define IDS_REPORT_HISTORICAL           232
 #define IDS_LABEL_FIRST                 233
 #define IDS_LABEL_LAST                  278
 #define IDS_CUSTOMER_CODE               279

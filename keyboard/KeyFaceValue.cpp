@@ -1,0 +1,127 @@
+#include "stdafx.h"
+#include "KeyFaceValue.h"
+#include "PlankorDlg.h"
+
+#include <cstdlib>
+
+namespace {
+
+const int kFieldsBeforeText = 19;
+
+long DecimalPrefix(const CString& text)
+{
+    return strtol(text, nullptr, 10);
+}
+
+} // namespace
+
+CString FormatTextLayerValue(const KeyFaceTextLayer& l)
+{
+    const LOGFONT& f = l.font;
+    CString value;
+    value.Format("1_%d_%d_%ld_%ld_%ld_%ld_%ld_%u_%u_%u_%u_%u_%u_%u_%u_%s_%lu_%d_", l.x, l.y, (long)f.lfHeight,
+                 (long)f.lfWidth, (long)f.lfEscapement, (long)f.lfOrientation, (long)f.lfWeight,
+                 (unsigned)f.lfItalic, (unsigned)f.lfUnderline, (unsigned)f.lfStrikeOut, (unsigned)f.lfCharSet,
+                 (unsigned)f.lfOutPrecision, (unsigned)f.lfClipPrecision, (unsigned)f.lfQuality,
+                 (unsigned)f.lfPitchAndFamily, f.lfFaceName, (unsigned long)l.colour, l.fit ? 1 : 0);
+    return value + l.text;
+}
+
+BOOL ParseTextLayerValue(const CString& value, KeyFaceTextLayer& l)
+{
+    if (value.GetLength() < 2 || value == "0")
+        return FALSE;
+    CString fields[kFieldsBeforeText];
+    int pos = 2;  // past the present flag and its separator
+    for (int i = 1; i < kFieldsBeforeText; ++i) {
+        const int sep = value.Find('_', pos);
+        if (sep < 0)
+            return FALSE;
+        fields[i] = value.Mid(pos, sep - pos);
+        pos = sep + 1;
+    }
+    l = KeyFaceTextLayer();
+    l.x = (int)DecimalPrefix(fields[1]);
+    l.y = (int)DecimalPrefix(fields[2]);
+    LOGFONT& f = l.font;
+    f.lfHeight = DecimalPrefix(fields[3]);
+    f.lfWidth = DecimalPrefix(fields[4]);
+    f.lfEscapement = DecimalPrefix(fields[5]);
+    f.lfOrientation = DecimalPrefix(fields[6]);
+    f.lfWeight = DecimalPrefix(fields[7]);
+    BYTE* bytes[] = {&f.lfItalic, &f.lfUnderline, &f.lfStrikeOut, &f.lfCharSet,
+                     &f.lfOutPrecision, &f.lfClipPrecision, &f.lfQuality, &f.lfPitchAndFamily};
+    for (int i = 0; i < 8; ++i)
+        *bytes[i] = (BYTE)DecimalPrefix(fields[8 + i]);
+    strncpy(f.lfFaceName, fields[16], LF_FACESIZE - 1);
+    f.lfFaceName[LF_FACESIZE - 1] = 0;
+    l.colour = (COLORREF)strtoul(fields[17], nullptr, 10);
+    l.fit = DecimalPrefix(fields[18]) ? 1 : 0;
+    l.text = value.Mid(pos);
+    return TRUE;
+}
+
+CString FontSizeCode(int h)
+{
+    if (h >= -36)
+        return "8";
+    if (h >= -44)
+        return "10";
+    if (h >= -87)
+        return "14";
+    return "16";
+}
+
+CString ColourCodeOfBackground(const CString& value)
+{
+    if (value.IsEmpty() || value[0] != '0')
+        return "0";
+    static const char* const kColours[] = {"13160660", "16768980", "32767",    "16736042", "16777062",
+                                           "65407",    "10789024", "5505023", "255"};
+    const CString colour = value.Mid(2);
+    for (int i = 0; i < 9; ++i)
+        if (colour == kColours[i]) {
+            CString code;
+            code.Format("%d", i);
+            return code;
+        }
+    return "0";
+}
+
+COLORREF BackgroundColour(const CString& value)
+{
+    if (!value.IsEmpty() && value[0] == '1')
+        return 0;
+    const int sep = value.ReverseFind('_');
+    return (COLORREF)strtoul(sep < 0 ? CString(value) : value.Mid(sep + 1), nullptr, 10);
+}
+
+CString SqlQuoted(const CString& value)
+{
+    CString doubled = value;
+    doubled.Replace("'", "''");
+    return "'" + doubled + "'";
+}
+
+void CPlankorDlg::ParseLabel1Value(CString value, CString& text, CString& fontCode)
+{
+    KeyFaceTextLayer layer;
+    if (!ParseTextLayerValue(value, layer)) {
+        text.Empty();
+        fontCode = "8";
+        return;
+    }
+    text = layer.text;
+    fontCode = FontSizeCode(layer.font.lfHeight);
+}
+
+void CPlankorDlg::ParseLabel2Value(CString value, CString& text)
+{
+    KeyFaceTextLayer layer;
+    text = ParseTextLayerValue(value, layer) ? layer.text : CString();
+}
+
+void CPlankorDlg::ColorCodeFromValue(CString value, CString& code)
+{
+    code = ColourCodeOfBackground(value);
+}

@@ -1,0 +1,552 @@
+// The project file: a zip archive of the structure, keyboard and command databases and the
+// key face bitmaps, unpacked into the work folder when opened and packed again when saved.
+#include "stdafx.h"
+#include "PlankorDlg.h"
+#include "Plankor.h"
+#include "ProjectSupport.h"
+
+#include <zip.h>
+#include <unzip.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- archive members
+
+bool IsDecimalKey(const std::string& digits)
+{
+    if (digits.empty() || digits.size() > 6 || digits[0] == '0')
+        return false;
+    for (char c : digits)
+        if (!isdigit((unsigned char)c))
+            return false;
+    return true;
+}
+
+// A member name holding a folder, a drive or a way up: the archive is refused.
+bool IsUnsafeMemberName(const std::string& name)
+{
+    return name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+           name.find(':') != std::string::npos || name.find("..") != std::string::npos;
+}
+
+// The names a project holds; anything else in an archive is skipped.
+bool IsProjectMemberName(const std::string& name)
+{
+    if (name == "Struttura.db" || name == "Keyboard.db" || name == "Command.db" || name == "Tastiera.bmp")
+        return true;
+    if (name.size() == 13 && name.compare(0, 8, "Tastiera") == 0 && name[8] >= '2' && name[8] <= '5' &&
+        name.compare(9, 4, ".bmp") == 0)
+        return true;
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".bmp") != 0)
+        return false;
+    const std::string stem = name.substr(0, name.size() - 4);
+    for (const char* prefix : {"Sfondo", "Tasto_", "Testo1_", "Testo2_", "Testo3_", "Simbolo"}) {
+        const size_t n = strlen(prefix);
+        if (stem.compare(0, n, prefix) == 0 && IsDecimalKey(stem.substr(n)))
+            return true;
+    }
+    return false;
+}
+
+class ZipWriter {
+public:
+    explicit ZipWriter(const CString& path) { m_zip = zipOpen64(VafxHostPath(path).c_str(), APPEND_STATUS_CREATE); }
+    ~ZipWriter() { Close(); }
+    bool IsOpen() const { return m_zip != nullptr; }
+    bool Add(const CString& file, const char* member)
+    {
+        FILE* in = fopen(VafxHostPath(file).c_str(), "rb");
+        if (!in || !m_zip) {
+            if (in)
+                fclose(in);
+            return false;
+        }
+        zip_fileinfo info = {};
+        bool ok = zipOpenNewFileInZip64(m_zip, member, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
+        char buffer[65536];
+        size_t n = 0;
+        while (ok && (n = fread(buffer, 1, sizeof buffer, in)) > 0)
+            ok = zipWriteInFileInZip(m_zip, buffer, (unsigned)n) == ZIP_OK;
+        ok = !ferror(in) && ok;
+        fclose(in);
+        return zipCloseFileInZip(m_zip) == ZIP_OK && ok;
+    }
+    bool Close()
+    {
+        if (!m_zip)
+            return true;
+        const bool ok = zipClose(m_zip, nullptr) == ZIP_OK;
+        m_zip = nullptr;
+        return ok;
+    }
+
+private:
+    zipFile m_zip = nullptr;
+};
+
+class ZipReader {
+public:
+    explicit ZipReader(const CString& path)
+    {
+        m_zip = unzOpen64(VafxHostPath(path).c_str());
+        if (!m_zip)
+            return;
+        for (int rc = unzGoToFirstFile(m_zip); rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
+            char name[1024];
+            unz_file_info64 info;
+            if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+                break;
+            m_names.emplace_back(name);
+        }
+    }
+    ~ZipReader() { Close(); }
+    void Close()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+        m_zip = nullptr;
+    }
+    const std::vector<std::string>& Names() const { return m_names; }
+    bool Has(const char* name) const
+    {
+        for (const std::string& n : m_names)
+            if (n == name)
+                return true;
+        return false;
+    }
+    // Member `index` written to `path` (a name already checked).
+    bool Extract(size_t index, const CString& path)
+    {
+        if (!m_zip || unzGoToFirstFile(m_zip) != UNZ_OK)
+            return false;
+        for (size_t i = 0; i < index; ++i)
+            if (unzGoToNextFile(m_zip) != UNZ_OK)
+                return false;
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        ::DeleteFile(path);
+        FILE* out = fopen(VafxHostPath(path).c_str(), "wb");
+        bool ok = out != nullptr;
+        char buffer[65536];
+        int n = 0;
+        while (ok && (n = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0)
+            ok = fwrite(buffer, 1, (size_t)n, out) == (size_t)n;
+        ok = ok && n == 0;
+        if (out && fclose(out) != 0)
+            ok = false;
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK)  // also checks the member's CRC
+            ok = false;
+        if (!ok)
+            ::DeleteFile(path);
+        return ok;
+    }
+    bool ExtractNamed(const char* name, const CString& path)
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name)
+                return Extract(i, path);
+        return false;
+    }
+
+private:
+    unzFile m_zip = nullptr;
+    std::vector<std::string> m_names;
+};
+
+CString KeyFile(const char* prefix, int n)
+{
+    CString name;
+    name.Format("%s%d.bmp", prefix, n);
+    return name;
+}
+
+const int kProjectResetControls[] = {IDC_FUNCTIONS, IDC_FUNCTIONS_LABEL, IDC_ASSOCIATE_FUNCTION, IDC_LAYER_LABEL,
+                                     IDC_MODIFY_PARAMETER, IDC_DELETE_KEY_FUNCTION, IDC_DELETE_LAYER_FUNCTIONS,
+                                     IDC_LAYER};
+
+} // namespace
+
+CString CPlankorDlg::ShownProjectName(const CString& fileName)
+{
+    CString name = fileName.GetLength() >= 4 ? fileName.Left(fileName.GetLength() - 4) : CString();
+    if (name.GetLength() > 17)
+        name = name.Left(14) + "...";
+    return name;
+}
+
+void CPlankorDlg::FillLayerCombo()
+{
+    m_comboLayer.ResetContent();
+    std::vector<UINT> ids;
+    const int model = PlankorApp()->m_nKeyboardModel;
+    if (model == 2 || model == 4)
+        ids = {IDS_LAYER_NORMAL1, IDS_LAYER_NORMAL2, IDS_LAYER_PROGRAMMING1, IDS_LAYER_PROGRAMMING2};
+    else if (model == 7)
+        for (UINT id = IDS_LAYER_PANEL1_MAIN; id < IDS_LAYER_PANEL1_MAIN + 6; ++id)
+            ids.push_back(id);
+    else
+        ids = {IDS_LAYER_MAIN, IDS_LAYER_SECOND};
+    for (UINT id : ids) {
+        CString text;
+        text.LoadString(id);
+        m_comboLayer.AddString(text);
+    }
+    m_comboLayer.SetCurSel(0);
+}
+
+void CPlankorDlg::ResetKeyboardOptions()
+{
+    CPlankorApp* app = PlankorApp();
+    app->m_bShowKeyboardImage = 1;
+    app->m_bAutoSave = 0;
+    app->m_nAutoSaveMinutes = 1;
+    app->m_bUsePrinterDatabase = 0;
+    app->m_strPrinterDatabasePath.Empty();
+    app->m_bMultipleWriting = 1;
+    app->m_defaultKeyBackground.DeleteObject();
+    CBitmap* white = MakeFilledBitmap(165, 165, RGB(255, 255, 255));
+    app->m_defaultKeyBackground.Attach(white->Detach());
+    delete white;
+    app->m_bBackgroundIsPicture = 0;
+}
+
+int CPlankorDlg::SaveProject(int mode)
+{
+    m_strArchivePath.Empty();
+    if (mode == 0 || mode == 1) {
+        bool overwrite = true;
+        if (m_bProjectFileExists)
+            overwrite = PlankorMessage(this, IDS_OVERWRITE_PROJECT, MB_YESNO | MB_ICONWARNING) == IDYES;
+        if (mode == 0 && m_bDefaultProjectOpen) {
+            if (PlankorMessage(this, IDS_OVERWRITE_DEFAULT, MB_YESNO | MB_ICONWARNING) != IDYES)
+                return 0;
+            m_bDefaultProjectOpen = 0;
+        }
+        if (!overwrite)
+            return 0;
+    }
+    m_bProjectFileExists = 0;
+
+    CString folder;
+    GetWorkFolder(folder, TRUE);
+    const int dot = m_strProjectFileName.ReverseFind('.');
+    const CString base = dot >= 0 ? m_strProjectFileName.Left(dot) : m_strProjectFileName;
+    const CString zipPath = folder + "\\" + base + ".zip";
+    ::DeleteFile(zipPath);
+    {
+        ZipWriter zip(zipPath);
+        if (!zip.IsOpen())
+            return 0;
+        const CString structureCopy = folder + "\\Struttura.db";
+        bool ok = ::CopyFile(m_strStructureCopyPath, structureCopy, FALSE) && zip.Add(structureCopy, "Struttura.db");
+        ::DeleteFile(structureCopy);
+        ok = ok && zip.Add(folder + "\\Tastiera.bmp", "Tastiera.bmp");
+        if (ok && m_catalogue.IsTouchKeyboard())
+            for (int p = 2; p <= 5 && ok; ++p) {
+                const CString name = KeyFile("Tastiera", p);
+                ok = zip.Add(folder + "\\" + name, name);
+            }
+        if (!ok)
+            return 0;
+        try {
+            CppSQLite3Query q =
+                m_structureDb.execQuery("select Numero, Valore1, Valore2, Valore3, Valore5 from Tasti where Esistenza = 1;");
+            for (; !q.eof() && ok; q.nextRow()) {
+                const int n = q.getIntField(0);
+                std::vector<CString> names = {KeyFile("Sfondo", n), KeyFile("Tasto_", n)};
+                const char* layers[4] = {"Testo1_", "Testo2_", "Testo3_", "Simbolo"};
+                for (int v = 0; v < 4; ++v)
+                    if (CString(q.getStringField(v + 1)) != "0")
+                        names.push_back(KeyFile(layers[v], n));
+                for (const CString& name : names)
+                    ok = ok && zip.Add(folder + "\\" + name, name);
+            }
+        } catch (CppSQLite3Exception&) {
+            ok = false;
+        }
+        const struct {
+            const CString& path;
+            const char* member;
+        } databases[] = {{m_strKeyboardCopyPath, "Keyboard.db"}, {m_strCommandCopyPath, "Command.db"}};
+        for (const auto& db : databases) {
+            if (!ok || db.path.IsEmpty())
+                continue;
+            const CString copy = folder + "\\" + db.member;
+            ok = ::CopyFile(db.path, copy, FALSE) && zip.Add(copy, db.member);
+            ::DeleteFile(copy);
+        }
+        if (!zip.Close() || !ok)
+            return 0;
+    }
+
+    const CString packed = zipPath.Left(zipPath.ReverseFind('.')) + ".prj";
+    ::DeleteFile(packed);
+    if (!::MoveFile(zipPath, packed))
+        return 0;
+    if (mode == 0) {
+        // The finished archive goes beside the project file and then over it: a failure
+        // leaves the project file as it was.
+        const CString beside = m_strProjectPath + ".tmp";
+        const bool replaced = ::CopyFile(packed, beside, FALSE) &&
+                              ::MoveFileEx(beside, m_strProjectPath, MOVEFILE_REPLACE_EXISTING);
+        ::DeleteFile(beside);
+        ::DeleteFile(packed);
+        if (!replaced)
+            return 0;
+    } else if (mode == 1) {
+        m_strSaveAsArchive = packed;
+    } else {
+        m_strArchivePath = packed;
+    }
+    return 1;
+}
+
+BOOL CPlankorDlg::OpenProject(CString path, int checkStructure)
+{
+    CWaitCursor wait;
+    CPlankorApp* app = PlankorApp();
+    if (app->m_bPrintWindowOpen && app->m_pCurrentUIThread)
+        app->m_pCurrentUIThread->PostThreadMessage(WM_CLOSE_PRINT_WINDOW, 0, 0);
+
+    CString folder;
+    GetWorkFolder(folder, TRUE);
+    folder += "\\";
+    const CString tempZip = folder + "temp.zip";
+    ::DeleteFile(tempZip);
+    ::CopyFile(path, tempZip, FALSE);
+
+    // A refused project leaves the open one, and its model, as they were.
+    auto refuse = [&](UINT text) {
+        PlankorMessage(this, text, MB_OK | MB_ICONERROR);
+        ::DeleteFile(tempZip);
+        app->m_nKeyboardModel = m_nProjectModel;
+        return FALSE;
+    };
+    ZipReader zip(tempZip);
+    const std::vector<std::string> names = zip.Names();
+    bool picture = zip.Has("Tastiera.bmp");
+    if (m_catalogue.IsTouchKeyboard())
+        for (const char* other : {"Tastiera2.bmp", "Tastiera3.bmp", "Tastiera4.bmp", "Tastiera5.bmp"})
+            picture = picture || zip.Has(other);
+    bool unsafe = false;
+    for (const std::string& name : names)
+        unsafe = unsafe || IsUnsafeMemberName(name);
+    if (unsafe || (checkStructure && !zip.Has("Struttura.db")) || !picture) {
+        zip.Close();
+        return refuse(IDS_CORRUPT_PROJECT);
+    }
+
+    for (const std::string& name : names) {
+        if (name == "Command.db") {
+            const CString control = folder + LocalTimeStamp() + "_commandcontrol.db";
+            unsigned family = 0;
+            bool read = zip.ExtractNamed("Command.db", control);
+            if (read)
+                try {
+                    CppSQLite3DB db;
+                    db.open(control);
+                    const unsigned version = (unsigned)db.execScalar("PRAGMA user_version;");
+                    family = version >> 24;
+                } catch (CppSQLite3Exception&) {
+                    read = false;
+                }
+            ::DeleteFile(control);
+            if (!read || (family != 1 && family != 2 && family != 4 && family != 5)) {
+                zip.Close();
+                return refuse(IDS_COMMANDS_INCOMPATIBLE);
+            }
+        } else if (name == "Struttura.db" && checkStructure) {
+            const CString control = folder + LocalTimeStamp() + "_strutturacontrol.db";
+            if (!zip.ExtractNamed("Struttura.db", control)) {
+                zip.Close();
+                return refuse(IDS_COMMANDS_INCOMPATIBLE);
+            }
+            int fits = 0;
+            bool read = true;
+            try {
+                CppSQLite3DB db;
+                db.open(control);
+                fits = m_catalogue.CheckStructureDatabaseVersion(db);
+            } catch (CppSQLite3Exception&) {
+                read = false;
+            }
+            ::DeleteFile(control);
+            if (!read || !fits) {
+                zip.Close();
+                return refuse(read ? IDS_KEYBOARD_UNSUPPORTED : IDS_CORRUPT_PROJECT);
+            }
+        }
+    }
+
+    // From here on the open project is replaced.
+    m_listFunctions.DeleteAllItems();
+    m_strFunctionText.Empty();
+    for (int id : kProjectResetControls)
+        GetDlgItem(id)->EnableWindow(FALSE);
+    m_strProjectPath = path;
+    m_structureDb.close();
+    m_keyboardDb.close();
+    m_commandDb.close();
+    m_strProjectFileName = path.Mid(std::max(path.ReverseFind('\\'), path.ReverseFind('/')) + 1);
+    m_strProjectName = ShownProjectName(m_strProjectFileName);
+    m_bProjectFileExists = 0;
+    m_nProjectModel = app->m_nKeyboardModel;
+
+    DeleteMatching(folder, "*.db");
+    DeleteMatching(folder, "*.bmp");
+    bool complete = true;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (IsProjectMemberName(names[i]))
+            complete = zip.Extract(i, folder + names[i].c_str()) && complete;
+    zip.Close();
+    ::DeleteFile(tempZip);
+    if (!complete) {
+        PlankorMessage(this, IDS_PROJECT_FILES_FAILED, MB_OK | MB_ICONWARNING);
+        return TRUE;
+    }
+
+    m_strCommandCopyPath.Empty();
+    m_strKeyboardCopyPath.Empty();
+    m_strStructureCopyPath.Empty();
+    m_nCurrentLayer = 0;
+    if (checkStructure) {
+        const CString stamp = LocalTimeStamp();
+        auto workingCopy = [&](const char* member, const char* suffix, CString& copyPath, CppSQLite3DB& db) {
+            copyPath = folder + FreeWorkName(folder, stamp, suffix);
+            if (!::CopyFile(folder + member, copyPath, FALSE)) {
+                copyPath.Empty();
+                return false;
+            }
+            db.open(copyPath);
+            return true;
+        };
+        try {
+            if (!workingCopy("Struttura.db", "_temp.db", m_strStructureCopyPath, m_structureDb)) {
+                PlankorMessage(this, IDS_TEMP_FILES_FAILED, MB_OK | MB_ICONERROR);
+                return TRUE;
+            }
+            RebuildGrid(FALSE);
+            GetDlgItem(IDC_COMMANDS_DISK)->EnableWindow(TRUE);
+            GetDlgItem(IDC_COMMANDS_PRINTER)->EnableWindow(TRUE);
+            if (FileExists(folder + "Command.db")) {
+                if (!workingCopy("Command.db", "_commandtemp.db", m_strCommandCopyPath, m_commandDb)) {
+                    PlankorMessage(this, IDS_TEMP_FILES_FAILED, MB_OK | MB_ICONERROR);
+                    return TRUE;
+                }
+                for (int id : {IDC_FUNCTIONS_LABEL, IDC_FUNCTIONS, IDC_LAYER_LABEL, IDC_LAYER,
+                               IDC_SAVE_KEYBOARD_PRINTER})
+                    GetDlgItem(id)->EnableWindow(TRUE);
+                SetTimer(3, 10000, nullptr);
+            }
+            if (FileExists(folder + "Keyboard.db")) {
+                if (!workingCopy("Keyboard.db", "_keyboardtemp.db", m_strKeyboardCopyPath, m_keyboardDb)) {
+                    PlankorMessage(this, IDS_TEMP_FILES_FAILED, MB_OK | MB_ICONERROR);
+                    return TRUE;
+                }
+                if (m_catalogue.IsTouchKeyboard()) {
+                    CppSQLite3Query q =
+                        m_keyboardDb.execQuery("select Parameter from Keyboard where IdCommand='142' and Layer='7';");
+                    m_bStatisticsOnFifthPanel = !q.eof() && CString(q.getStringField(0)) == "1";
+                }
+                CString sql;
+                sql.Format("select count(*) from Keyboard where Layer = %d;", m_nCurrentLayer);
+                if (m_keyboardDb.execScalar(sql) != 0)
+                    GetDlgItem(IDC_DELETE_LAYER_FUNCTIONS)->EnableWindow(TRUE);
+                GetDlgItem(IDC_ASSOCIATE_FUNCTION)->EnableWindow(TRUE);
+                if (!m_strCommandCopyPath.IsEmpty()) {
+                    FillFunctionList();
+                    ShowSelectedKeyFunction();
+                }
+            }
+        } catch (CppSQLite3Exception&) {
+            PlankorMessage(this, IDS_CORRUPT_PROJECT, MB_OK | MB_ICONERROR);
+            return TRUE;
+        }
+    } else {
+        RebuildGrid(FALSE);
+        GetDlgItem(IDC_SAVE_KEYBOARD_PRINTER)->EnableWindow(TRUE);
+        if (FileExists(folder + "Keyboard.db"))
+            m_strKeyboardCopyPath = folder + "Keyboard.db";
+    }
+
+    m_bModified = 0;
+    ResetKeyboardOptions();
+    FillLayerCombo();
+    if (checkStructure) {
+        for (int id : {IDC_SAVE_PROJECT, IDC_SAVE_PROJECT_AS, IDC_EDIT_KEY, IDC_OPTIONS, IDC_PRINT})
+            GetDlgItem(id)->EnableWindow(TRUE);
+        GetDlgItem(IDC_UNION_MODE)->EnableWindow(app->m_nKeyboardModel != 4);
+        RefreshKeys(TRUE);
+    } else {
+        for (int id : {IDC_SAVE_PROJECT, IDC_SAVE_PROJECT_AS, IDC_OPTIONS, IDC_PRINT, IDC_EDIT_KEY, IDC_DELETE_KEY,
+                       IDC_UNION_MODE, IDC_MODIFY_PARAMETER, IDC_ASSOCIATE_FUNCTION, IDC_DELETE_KEY_FUNCTION,
+                       IDC_DELETE_LAYER_FUNCTIONS, IDC_COMMANDS_DISK, IDC_COMMANDS_PRINTER})
+            GetDlgItem(id)->EnableWindow(FALSE);
+        KillTimer(2);
+    }
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+int CPlankorDlg::CreateKeyboardDatabase()
+{
+    CString folder;
+    GetWorkFolder(folder, TRUE);
+    folder += "\\";
+    if (!::CreateDirectory(folder, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        PlankorMessage(this, IDS_TEMP_FOLDER_FAILED, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    m_keyboardDb.close();
+    DeleteMatching(folder, "*_keyboardtemp.db");
+    {
+        CWaitCursor wait;
+        const CString name = FreeWorkName(folder, LocalTimeStamp(), "_keyboardtemp.db");
+        m_strKeyboardCopyPath.Empty();
+        if (!m_catalogue.ExtractKeyboardTemplate(name, folder.Left(folder.GetLength() - 1)))
+            return 0;
+        m_strKeyboardCopyPath = folder + name;
+        m_keyboardDb.open(m_strKeyboardCopyPath);
+        if (m_catalogue.IsTouchKeyboard()) {
+            if (m_bStatisticsOnFifthPanel)
+                m_keyboardDb.execDML("update Keyboard set Enable='0' where Layer='7';");
+            for (int j = 1; j <= 5; ++j)
+                for (int layer : {0, 2, 4, 5, 6, 7}) {
+                    CString sql;
+                    sql.Format("update Keyboard set IdCommand='%d', Label1='Pan %d',Enable='1',Key_Type='4' where "
+                               "Layer='%d' and Row='136' and Col='%d';",
+                               layer == 2 ? 0 : 137 + j, j, layer, 63 + j);
+                    m_keyboardDb.execDML(sql);
+                }
+            if (m_bStatisticsOnFifthPanel)
+                m_keyboardDb.execDML("update Keyboard set Parameter='1' where IdCommand='142';");
+            for (int j = 1; j <= 5; ++j)
+                for (int p = 0; p < 5; ++p) {
+                    const int n = 40 + j + 45 * p;
+                    CString sql;
+                    sql.Format("update Tasti set Esistenza='1', Valore1='1_0_0_-36_0_0_0_400_0_0_0_0_3_2_1_34_Arial_0_1_"
+                               "Pan%d' where Numero='%d';",
+                               j, n);
+                    m_structureDb.execDML(sql);
+                    sql.Format("update Tasti set Valore4='0_13160660' where Numero='%d';", n);
+                    m_structureDb.execDML(sql);
+                }
+        }
+    }
+    if (m_catalogue.IsTouchKeyboard()) {
+        RefreshKeys(TRUE);
+        ShowSelectedKeyFunction();
+        FillFunctionList();
+        for (int id : {IDC_DELETE_LAYER_FUNCTIONS, IDC_UNION_MODE, IDC_EDIT_KEY})
+            GetDlgItem(id)->EnableWindow(TRUE);
+        m_bModified = 1;
+    }
+    SetTimer(3, 10000, nullptr);
+    return 1;
+}

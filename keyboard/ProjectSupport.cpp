@@ -1,0 +1,102 @@
+#include "stdafx.h"
+#include "ProjectSupport.h"
+#include "resource.h"
+
+#include <ctime>
+
+int PlankorMessage(CWnd* owner, UINT textId, UINT type, const char* arg)
+{
+    CString text, caption;
+    text.LoadString(textId);
+    if (arg) {
+        CString formatted;
+        formatted.Format(text, arg);
+        text = formatted;
+    }
+    caption.LoadString(IDS_CAPTION);
+    return owner ? owner->MessageBox(text, caption, type) : ::MessageBox(nullptr, text, caption, type);
+}
+
+CString LocalTimeStamp()
+{
+    int y = 0, mo = 0, d = 0, h = -1, mi = -1, s = -1;
+    const time_t now = time(nullptr);
+    struct tm t {};
+    if (localtime_r(&now, &t)) {
+        y = t.tm_year + 1900, mo = t.tm_mon + 1, d = t.tm_mday;
+        h = t.tm_hour, mi = t.tm_min, s = t.tm_sec;
+    }
+    CString stamp;
+    stamp.Format("%d%d%d%d%d%d", y, mo, d, h, mi, s);
+    return stamp;
+}
+
+BOOL FileExists(const CString& path)
+{
+    const DWORD attributes = ::GetFileAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString FreeWorkName(const CString& folder, const CString& stem, const CString& suffix)
+{
+    CString name = stem + suffix;
+    for (int n = 1; FileExists(folder + name); ++n)
+        name.Format("%s-%d%s", (LPCTSTR)stem, n, (LPCTSTR)suffix);
+    return name;
+}
+
+void DeleteMatching(const CString& folder, const char* pattern, const CString& keep)
+{
+    CStringArray found;
+    WIN32_FIND_DATA data;
+    HANDLE h = ::FindFirstFile(folder + pattern, &data);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            found.Add(data.cFileName);
+    } while (::FindNextFile(h, &data));
+    ::FindClose(h);
+    for (int i = 0; i < found.GetSize(); ++i)
+        if (folder + found[i] != keep)
+            ::DeleteFile(folder + found[i]);
+}
+
+BOOL SaveBitmapFile(CBitmap& bitmap, const CString& path)
+{
+    BITMAP bm = {};
+    if (!bitmap.GetSafeHandle() || !bitmap.GetBitmap(&bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return FALSE;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = bm.bmWidth;
+    info.bmiHeader.biHeight = bm.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    const DWORD stride = ((DWORD)bm.bmWidth * 3 + 3) & ~3u;
+    info.bmiHeader.biSizeImage = stride * (DWORD)bm.bmHeight;
+    std::vector<BYTE> bits(info.bmiHeader.biSizeImage);
+    HDC screen = ::GetDC(nullptr);
+    const int lines = ::GetDIBits(screen, (HBITMAP)bitmap.GetSafeHandle(), 0, (UINT)bm.bmHeight, bits.data(), &info,
+                                  DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    if (lines != bm.bmHeight)
+        return FALSE;
+    BITMAPFILEHEADER header = {};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    header.bfSize = header.bfOffBits + info.bmiHeader.biSizeImage;
+    try {
+        CFile file(path, CFile::modeCreate | CFile::modeWrite);
+        file.Write(&header, sizeof(header));
+        file.Write(&info.bmiHeader, sizeof(BITMAPINFOHEADER));
+        file.Write(bits.data(), (UINT)bits.size());
+        file.Close();
+    } catch (CFileException* e) {
+        e->Delete();
+        ::DeleteFile(path);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,619 @@
+// The designer's project files, the command list and the selected key's function: key
+// face values, the command database check and import, the function text, the project
+// archive written and read back, refused archives, and the project commands.
+#include "stdafx.h"
+
+#include "KeyFaceValue.h"
+#include "KeyboardSelect.h"
+#include "Plankor.h"
+#include "PlankorDlg.h"
+#include "ProjectSupport.h"
+#include "testing/testdriver.h"
+#include "ui/wnd/wndimpl.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::string MakeTempFolder(const char* stem)
+{
+    std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+CString Win(const std::string& hostPath)
+{
+    return VafxWindowsPath(hostPath);
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+const unsigned kStandardCommands = 0x01010000;
+const unsigned kTouchCommands = 0x05020000;
+
+// A command database: both tables with the commands the tests use. `extra` runs after.
+void MakeCommandDb(const std::string& path, unsigned version, const char* extra = nullptr)
+{
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    for (const char* table : {"NormalRun", "Programming"}) {
+        db.execDML((std::string("CREATE TABLE ") + table +
+                    " (Id INTEGER, OrderNr INTEGER, Description VARCHAR(22), Label VARCHAR(22), MinPar INTEGER, "
+                    "MaxPar INTEGER, Constr INTEGER);")
+                       .c_str());
+        const char* rows[] = {
+            "0, 1, 'Nessuna', '', 0, 0, 0",          "2, 2, 'Cursore', 'Cur', 0, 0, 0",
+            "5, 3, 'Contanti', 'Cont', 0, 0, 0",     "13, 4, 'Carattere', 'Car', 48, 58, 0",
+            "16, 5, 'Lettera', 'Let', 32, 255, 0",   "119, 6, 'Rapporto Venduto', 'RV', 0, 1, 0",
+            "43, 7, 'Operatore', 'Op', 0, 99, 0",    "140, 8, 'Pannello 3', 'P3', 0, 0, 0",
+        };
+        for (const char* row : rows)
+            db.execDML((std::string("insert into ") + table + " values (" + row + ");").c_str());
+    }
+    db.execDML(("PRAGMA user_version = " + std::to_string((int)version) + ";").c_str());
+    if (extra)
+        db.execDML(extra);
+}
+
+// A zip archive of (member, content) pairs.
+void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    for (const auto& m : members) {
+        zip_fileinfo info = {};
+        ASSERT_EQ(zipOpenNewFileInZip64(z, m.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        zipWriteInFileInZip(z, m.second.data(), (unsigned)m.second.size());
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+}
+
+class Project : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = MakeTempFolder("plankor-project");
+        ASSERT_FALSE(m_dir.empty());
+        setenv("VORNEL_RUNTIME_DIR", m_dir.c_str(), 1);
+        setenv("HOME", m_dir.c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        ASSERT_EQ(mkdir((m_dir + "/Documents").c_str(), 0700), 0);
+        theApp.SetThreadLanguage();
+        CString work;
+        GetWorkFolder(work, TRUE);
+        m_work = VafxHostPath(work);
+    }
+    void TearDown() override { (void)system(("rm -rf '" + m_dir + "'").c_str()); }
+
+    void RunWindow(std::function<void(CPlankorDlg&)> action)
+    {
+        CPlankorDlg dlg;
+        TestDriver::OnDialog(IDD_PLANKOR_DIALOG, [&](CDialog& d) {
+            action(static_cast<CPlankorDlg&>(d));
+            d.EndDialog(IDCANCEL);
+        });
+        theApp.m_pMainWnd = &dlg;
+        dlg.DoModal();
+        theApp.m_pMainWnd = nullptr;
+    }
+
+    // The keyboard selection answers with `model`.
+    static void ChooseModel(int model)
+    {
+        TestDriver::OnDialog(IDD_KEYBOARD_SELECT, [model](CDialog& d) {
+            auto& select = static_cast<CKeyboardSelect&>(d);
+            for (int i = 0; i < select.m_comboModel.GetCount(); ++i)
+                if ((int)select.m_comboModel.GetItemData(i) == model)
+                    select.m_comboModel.SetCurSel(i);
+            TestDriver::Click(&d, IDOK);
+        });
+    }
+
+    // Create New Project at `path` on `model` (touch: statistics answered No).
+    void CreateProject(CPlankorDlg& dlg, const std::string& path, int model)
+    {
+        TestDriver::AnswerFileDialogs({path.c_str()});
+        ChooseModel(model);
+        if (model == 7)
+            TestDriver::AnswerMessageBoxes({IDNO});
+        dlg.OnCreateNewProject();
+    }
+
+    void ImportCommands(CPlankorDlg& dlg, unsigned version)
+    {
+        const std::string db = m_dir + "/commands.db";
+        std::remove(db.c_str());
+        MakeCommandDb(db, version);
+        ASSERT_EQ(dlg.ImportCommandDatabase(db.c_str(), "commands.db", 1), 1);
+        dlg.CompleteCommandImport();
+    }
+
+    // Gives key n a face: a text layer and a background, and its three bitmaps.
+    void FaceKey(CPlankorDlg& dlg, int n, const CString& text)
+    {
+        KeyFaceTextLayer layer;
+        layer.font.lfHeight = -40;
+        strcpy(layer.font.lfFaceName, "Arial");
+        layer.text = text;
+        CString sql;
+        sql.Format("update Tasti set Esistenza = 1, Valore1 = %s, Valore4 = '0_13160660' where Numero = %d;",
+                   (LPCTSTR)SqlQuoted(FormatTextLayerValue(layer)), n);
+        dlg.m_structureDb.execDML(sql);
+        for (const char* prefix : {"Sfondo", "Tasto_", "Testo1_"}) {
+            CBitmap b;
+            std::vector<uint32_t> pixels(16 * 8, 0x00102030u + (uint32_t)n);
+            b.CreateBitmap(16, 8, 1, 32, pixels.data());
+            ASSERT_TRUE(SaveBitmapFile(b, (m_work + "/" + prefix + std::to_string(n) + ".bmp").c_str()));
+        }
+    }
+
+    std::string Members(const std::string& archive) { return Shell("unzip -Z1 '" + archive + "'"); }
+    std::string Dump(const CString& db) { return Shell("sqlite3 '" + VafxHostPath(db) + "' .dump"); }
+
+    std::string m_dir;
+    std::string m_work;
+};
+
+// ---- key face values
+
+TEST(KeyFaceValue, TextLayersRoundTripWithSeparatorsQuotesAndLineFeeds)
+{
+    for (const char* text : {"Pan1", "a_b__c_", "l'ora", "two\nlines_and 'both'", ""}) {
+        KeyFaceTextLayer in;
+        in.x = -3, in.y = 12, in.colour = 16777215, in.fit = 1, in.text = text;
+        in.font.lfHeight = -36, in.font.lfWeight = 400, in.font.lfCharSet = 0, in.font.lfQuality = 2;
+        in.font.lfPitchAndFamily = 34;
+        strcpy(in.font.lfFaceName, "Arial");
+        const CString value = FormatTextLayerValue(in);
+        KeyFaceTextLayer out;
+        ASSERT_TRUE(ParseTextLayerValue(value, out)) << value;
+        EXPECT_EQ(out.text, CString(text));
+        EXPECT_EQ(out.x, -3);
+        EXPECT_EQ(out.y, 12);
+        EXPECT_EQ(out.colour, 16777215u);
+        EXPECT_EQ(out.fit, 1);
+        EXPECT_EQ(out.font.lfHeight, -36);
+        EXPECT_EQ(out.font.lfPitchAndFamily, 34);
+        EXPECT_STREQ(out.font.lfFaceName, "Arial");
+
+        // Stored through SQL with the quote doubled, read back single.
+        CppSQLite3DB db;
+        db.open(":memory:");
+        db.execDML("create table Tasti (Numero INTEGER PRIMARY KEY, Valore1 BLOB);");
+        db.execDML("insert into Tasti values (1, " + SqlQuoted(value) + ");");
+        EXPECT_EQ(CString(db.execQuery("select Valore1 from Tasti;").getStringField(0)), value);
+    }
+    KeyFaceTextLayer panel;
+    ASSERT_TRUE(ParseTextLayerValue("1_0_0_-36_0_0_0_400_0_0_0_0_3_2_1_34_Arial_0_1_Pan1", panel));
+    EXPECT_EQ(panel.text, CString("Pan1"));
+    EXPECT_EQ(FormatTextLayerValue(panel), CString("1_0_0_-36_0_0_0_400_0_0_0_0_3_2_1_34_Arial_0_1_Pan1"));
+    KeyFaceTextLayer none;
+    EXPECT_FALSE(ParseTextLayerValue("0", none));
+    EXPECT_FALSE(ParseTextLayerValue("1_0_0_-36_Arial", none)) << "too few fields";
+}
+
+TEST(KeyFaceValue, FontSizeAndColourCodes)
+{
+    const std::pair<int, const char*> sizes[] = {{0, "8"},    {-36, "8"},  {-37, "10"}, {-44, "10"},
+                                                 {-45, "14"}, {-87, "14"}, {-88, "16"}, {-200, "16"}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(FontSizeCode(s.first), CString(s.second)) << s.first;
+    const std::pair<const char*, const char*> colours[] = {
+        {"0_13160660", "0"}, {"0_16768980", "1"}, {"0_32767", "2"},   {"0_16736042", "3"}, {"0_16777062", "4"},
+        {"0_65407", "5"},    {"0_10789024", "6"}, {"0_5505023", "7"}, {"0_255", "8"},      {"0_16777215", "0"},
+        {"1", "0"},          {"0", "0"},          {"0_0255", "0"},
+    };
+    for (const auto& c : colours)
+        EXPECT_EQ(ColourCodeOfBackground(c.first), CString(c.second)) << c.first;
+    EXPECT_EQ(BackgroundColour("0_13160660"), 13160660u);
+    EXPECT_EQ(BackgroundColour("0"), 0u);
+    EXPECT_EQ(BackgroundColour("1"), 0u);
+}
+
+// ---- command database
+
+TEST_F(Project, CheckCommandTablesOnATableOfCases)
+{
+    struct Case {
+        const char* name;
+        const char* extra;  // run on a valid database; nullptr: the valid one
+        bool text;          // a text file instead
+        UINT message;       // 0: passes
+    };
+    const Case cases[] = {
+        {"valid", nullptr, false, 0},
+        {"underscore table", "create table _x (a INTEGER);", false, 0},
+        {"Keyboard table", "create table Keyboard (a INTEGER);", false, 115},
+        {"column 2 renamed and retyped", "alter table NormalRun rename column Description to Descr;", false, 0},
+        {"text file", nullptr, true, 127},
+    };
+    RunWindow([&](CPlankorDlg& dlg) {
+        for (const Case& c : cases) {
+            const std::string path = m_dir + "/" + c.name + ".db";
+            if (c.text) {
+                std::ofstream(path) << "not a database\n";
+            } else {
+                MakeCommandDb(path, kStandardCommands, c.extra);
+            }
+            const size_t boxes = TestDriver::MessageBoxes().size();
+            if (c.message)
+                TestDriver::AnswerMessageBoxes({IDOK});
+            EXPECT_EQ(dlg.CheckCommandTables(path.c_str(), "x.db"), c.message ? 0 : 1) << c.name;
+            ASSERT_EQ(TestDriver::MessageBoxes().size(), boxes + (c.message ? 1 : 0)) << c.name;
+            if (c.message == 127)
+                EXPECT_NE(TestDriver::MessageBoxes().back().text.Find("x.db"), -1);
+        }
+        // The declared types: a column 2 with another name and another type fails, another
+        // length under the same name passes.
+        const std::pair<const char*, int> columns[] = {{"Description VARCHAR(40)", 1}, {"Descr TEXT", 0},
+                                                       {"Descr VARCHAR(22)", 1}};
+        for (const auto& col : columns) {
+            const std::string path = m_dir + "/col" + std::to_string(col.second) + col.first + ".db";
+            CppSQLite3DB db;
+            db.open(path.c_str());
+            for (const char* t : {"NormalRun", "Programming"})
+                db.execDML((std::string("CREATE TABLE ") + t + " (Id INTEGER, OrderNr INTEGER, " + col.first +
+                            ", Label VARCHAR(22), MinPar INTEGER, MaxPar INTEGER, Constr INTEGER);")
+                               .c_str());
+            db.close();
+            if (!col.second)
+                TestDriver::AnswerMessageBoxes({IDOK});
+            EXPECT_EQ(dlg.CheckCommandTables(path.c_str(), "c.db"), col.second) << col.first;
+        }
+        EXPECT_EQ(dlg.m_strCommandCopyPath, CString()) << "a check alone loads nothing";
+    });
+}
+
+TEST_F(Project, ImportListsFunctionsAndRefusesOtherFamiliesAndKinds)
+{
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/shop.prj", 0);
+        ImportCommands(dlg, kStandardCommands);
+        EXPECT_EQ(dlg.m_bModified, 1);
+        // Ids 0 are left out; the list is in OrderNr order with its first item selected.
+        ASSERT_EQ(dlg.m_listFunctions.GetItemCount(), 7);
+        EXPECT_EQ(dlg.m_listFunctions.GetItemText(0, 1), CString("2"));
+        EXPECT_EQ(dlg.m_listFunctions.GetItemText(6, 1), CString("140"));
+        EXPECT_EQ(dlg.m_listFunctions.GetNextItem(-1, LVNI_SELECTED), 0);
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_ASSOCIATE_FUNCTION)->IsWindowEnabled());
+        const CString loaded = dlg.m_strCommandCopyPath;
+        ASSERT_TRUE(FileExists(loaded));
+
+        const std::pair<unsigned, const char*> refused[] = {
+            {0x03010000, "not compatible database"},  // family 3
+            {0x00000000, "not compatible database"},
+            {0x02020000, "Update"},  // a touch kind on a standard keyboard
+        };
+        CString english;
+        for (const auto& r : refused) {
+            const std::string db = m_dir + "/bad.db";
+            std::remove(db.c_str());
+            MakeCommandDb(db, r.first);
+            TestDriver::AnswerMessageBoxes({IDOK});
+            TestDriver::SetLanguage(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+            EXPECT_EQ(dlg.ImportCommandDatabase(db.c_str(), "bad.db", 1), 0) << r.second;
+            TestDriver::SetLanguage(MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN));
+            EXPECT_NE(TestDriver::MessageBoxes().back().text.Find(r.second), -1) << r.second;
+            EXPECT_EQ(dlg.m_strCommandCopyPath, loaded) << "the loaded command list stays in use";
+            EXPECT_TRUE(FileExists(loaded));
+            EXPECT_EQ(dlg.m_listFunctions.GetItemCount(), 7);
+        }
+        // Only the loaded working copy is left: refused copies are deleted.
+        EXPECT_EQ(Shell("ls '" + m_work + "' | grep -c _commandtemp.db"), "1\n");
+        EXPECT_EQ(dlg.m_commandDb.execScalar("select count(*) from NormalRun;"), 8);
+    });
+}
+
+TEST_F(Project, TouchKeyboardTakesOnlyTouchCommandsAndMakesPanelKeys)
+{
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/touch.prj", 7);
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_UNION_MODE)->IsWindowEnabled());
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_EDIT_KEY)->IsWindowEnabled());
+        for (int p = 0; p < 5; ++p)
+            for (int j = 1; j <= 5; ++j)
+                for (const char* prefix : {"Tasto_", "Sfondo", "Testo1_"})
+                    EXPECT_TRUE(Exists(m_work + "/" + prefix + std::to_string(45 * p + 40 + j) + ".bmp"));
+        EXPECT_EQ(Shell("ls '" + m_work + "' | grep -c '\\.bmp$'"), "80\n") << "5 pictures and 75 panel-key bitmaps";
+
+        // Saved before any command list: the structure database and the pictures only.
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        EXPECT_EQ(Members(m_dir + "/touch.prj"),
+                  "Struttura.db\nTastiera.bmp\nTastiera2.bmp\nTastiera3.bmp\nTastiera4.bmp\nTastiera5.bmp\n");
+
+        const std::string db = m_dir + "/std.db";
+        MakeCommandDb(db, kStandardCommands);
+        TestDriver::AnswerMessageBoxes({IDOK});
+        EXPECT_EQ(dlg.ImportCommandDatabase(db.c_str(), "std.db", 1), 0);
+        EXPECT_EQ(TestDriver::MessageBoxes().back().text,
+                  CString("Database dei comandi non compatibile con il modello di stampante touch."));
+
+        ImportCommands(dlg, kTouchCommands);
+        EXPECT_EQ(dlg.m_keyboardDb.execScalar(
+                      "select count(*) from Keyboard where Row = 136 and Label1 like 'Pan %' and Key_Type = 4;"),
+                  30);
+        EXPECT_EQ(dlg.m_keyboardDb.execScalar("select count(*) from Keyboard where IdCommand = 140;"), 5)
+            << "layers 0, 4, 5, 6, 7; layer 2 gets none";
+        EXPECT_EQ(dlg.m_structureDb.execScalar("select count(*) from Tasti where Esistenza = 1;"), 25);
+        // Panel commands are not offered.
+        for (int i = 0; i < dlg.m_listFunctions.GetItemCount(); ++i)
+            EXPECT_NE(dlg.m_listFunctions.GetItemText(i, 1), CString("140"));
+    });
+}
+
+TEST_F(Project, SelectedKeyFunctionText)
+{
+    struct Case {
+        const char* command;
+        const char* parameter;  // nullptr: no row for the key
+        const char* text;
+        bool modify;
+    };
+    const Case cases[] = {
+        {"13", "50", "Carattere - Parametro ABCabc\xE0", true},
+        {"16", "65", "Lettera - Parametro A", true},
+        {"119", "1", "Rapporto Venduto - Storico", true},
+        {"119", "2", "Rapporto Venduto", true},
+        {"43", "0", "Operatore - Parametro 0", true},
+        {"5", "0", "Contanti", false},
+        {"5", nullptr, "", false},
+    };
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/keys.prj", 0);
+        ImportCommands(dlg, kStandardCommands);
+        dlg.m_nSelectedKey = 4;
+        CString row, col;
+        dlg.SelectedKeyPosition(row, col);
+        for (const Case& c : cases) {
+            dlg.m_keyboardDb.execDML("delete from Keyboard;");
+            if (c.parameter)
+                dlg.m_keyboardDb.execDML("insert into Keyboard values (0, " + row + ", " + col + ", " + c.command +
+                                         ", " + c.parameter + ");");
+            dlg.ShowSelectedKeyFunction();
+            EXPECT_EQ(dlg.m_strFunctionText, CString(c.text)) << c.command;
+            EXPECT_EQ(dlg.GetDlgItem(IDC_MODIFY_PARAMETER)->IsWindowEnabled() != FALSE, c.modify) << c.command;
+            EXPECT_EQ(dlg.GetDlgItem(IDC_DELETE_KEY_FUNCTION)->IsWindowEnabled() != FALSE, c.parameter != nullptr)
+                << c.command;
+        }
+    });
+}
+
+// ---- project archive
+
+TEST_F(Project, SaveAndOpenGiveBackEveryMember)
+{
+    const std::string path = m_dir + "/shop.prj";
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, path, 0);
+        ImportCommands(dlg, kStandardCommands);
+        FaceKey(dlg, 7, "two\nlines");
+        FaceKey(dlg, 3, "it's_here");
+        dlg.m_keyboardDb.execDML("insert or replace into Keyboard values (0, 1, 1, 5, 0);");
+        std::map<std::string, std::string> before;
+        for (const char* f : {"Sfondo3.bmp", "Tasto_3.bmp", "Testo1_3.bmp", "Sfondo7.bmp", "Tasto_7.bmp",
+                              "Testo1_7.bmp", "Tastiera.bmp"})
+            before[f] = ReadAll(m_work + "/" + f);
+        const std::string structure = Dump(dlg.m_strStructureCopyPath);
+        const std::string keyboard = Dump(dlg.m_strKeyboardCopyPath);
+        const std::string commands = Dump(dlg.m_strCommandCopyPath);
+
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        EXPECT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio riuscito."));
+        EXPECT_EQ(dlg.m_bModified, 0);
+        EXPECT_EQ(Members(path), "Struttura.db\nTastiera.bmp\nSfondo3.bmp\nTasto_3.bmp\nTesto1_3.bmp\nSfondo7.bmp\n"
+                                 "Tasto_7.bmp\nTesto1_7.bmp\nKeyboard.db\nCommand.db\n");
+        EXPECT_EQ(Shell("unzip -v '" + path + "' | grep -c Defl"), "10\n");
+
+        dlg.OpenProject(path.c_str(), 1);
+        EXPECT_EQ(dlg.m_strProjectName, CString("shop"));
+        EXPECT_EQ(Dump(dlg.m_strStructureCopyPath), structure);
+        EXPECT_EQ(Dump(dlg.m_strKeyboardCopyPath), keyboard);
+        EXPECT_EQ(Dump(dlg.m_strCommandCopyPath), commands);
+        for (const auto& f : before)
+            EXPECT_EQ(ReadAll(m_work + "/" + f.first), f.second) << f.first;
+        EXPECT_EQ(dlg.m_listFunctions.GetItemCount(), 7);
+        EXPECT_EQ(dlg.m_bModified, 0);
+        EXPECT_FALSE(Exists(m_work + "/temp.zip"));
+        KeyFaceTextLayer layer;
+        ASSERT_TRUE(ParseTextLayerValue(dlg.m_structureDb.execQuery("select Valore1 from Tasti where Numero = 3;")
+                                            .getStringField(0),
+                                        layer));
+        EXPECT_EQ(layer.text, CString("it's_here"));
+
+        // A face file gone: the save fails and the project file stays as it was.
+        const std::string saved = ReadAll(path);
+        std::remove((m_work + "/Tasto_7.bmp").c_str());
+        dlg.m_keyboardDb.execDML("delete from Keyboard;");
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        EXPECT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio non riuscito!"));
+        EXPECT_EQ(ReadAll(path), saved);
+    });
+}
+
+TEST_F(Project, RefusedArchivesLeaveTheOpenProject)
+{
+    const std::string good = m_dir + "/good.prj";
+    const std::string structure1004 = m_dir + "/s1004.db", family3 = m_dir + "/c3.db";
+    {
+        CppSQLite3DB db;
+        db.open(structure1004.c_str());
+        db.execDML("CREATE TABLE Tasti (Numero INTEGER PRIMARY KEY, Esistenza INTEGER, Molteplicita INTEGER, "
+                   "Valore1 BLOB, Valore2 BLOB, Valore3 BLOB, Valore4 BLOB, Valore5 BLOB, Derivata INTEGER);");
+        db.execDML("PRAGMA user_version = 1004;");
+    }
+    MakeCommandDb(family3, 0x03010000);
+    const std::string s = ReadAll(structure1004), c3 = ReadAll(family3);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> members;  // empty: a text file
+        const char* message;
+    };
+    const Case cases[] = {
+        {"text", {}, "progetto corrotto"},
+        {"no structure", {{"Tastiera.bmp", "bmp"}}, "progetto corrotto"},
+        {"no picture", {{"Struttura.db", s}}, "progetto corrotto"},
+        {"model 4 structure", {{"Struttura.db", s}, {"Tastiera.bmp", "bmp"}}, "tastiera non supportata"},
+        {"family 3", {{"Command.db", c3}, {"Struttura.db", s}, {"Tastiera.bmp", "bmp"}}, "non compatibile"},
+        {"way up", {{"Struttura.db", s}, {"Tastiera.bmp", "bmp"}, {"../evil.bmp", "evil"}}, "progetto corrotto"},
+        {"folder", {{"Struttura.db", s}, {"Tastiera.bmp", "bmp"}, {"sub\\x.bmp", "x"}}, "progetto corrotto"},
+        {"absolute", {{"Struttura.db", s}, {"Tastiera.bmp", "bmp"}, {"/tmp/x.bmp", "x"}}, "progetto corrotto"},
+    };
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, good, 1);
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        const CString structureCopy = dlg.m_strStructureCopyPath;
+        for (const Case& c : cases) {
+            const std::string path = m_dir + "/" + c.name + ".prj";
+            if (c.members.empty())
+                std::ofstream(path) << "not a zip\n";
+            else
+                MakeZip(path, c.members);
+            theApp.m_nKeyboardModel = 1;  // as the selection dialog leaves it
+            TestDriver::AnswerMessageBoxes({IDOK});
+            EXPECT_FALSE(dlg.OpenProject(path.c_str(), 1)) << c.name;
+            EXPECT_NE(TestDriver::MessageBoxes().back().text.Find(c.message), -1)
+                << c.name << ": " << (LPCTSTR)TestDriver::MessageBoxes().back().text;
+            EXPECT_EQ(dlg.m_strProjectPath, Win(good)) << c.name;
+            EXPECT_EQ(dlg.m_strStructureCopyPath, structureCopy) << c.name;
+            EXPECT_TRUE(FileExists(structureCopy)) << c.name;
+            EXPECT_EQ(theApp.m_nKeyboardModel, 1) << c.name;
+        }
+        EXPECT_FALSE(Exists(m_dir + "/Documents/Vornel/Quessel/Plankor/evil.bmp"));
+        EXPECT_FALSE(Exists(m_dir + "/Documents/Vornel/Quessel/evil.bmp"));
+
+        // A refused project opened for another model puts the open project's model back.
+        theApp.m_nKeyboardModel = 4;
+        TestDriver::AnswerMessageBoxes({IDOK});
+        EXPECT_FALSE(dlg.OpenProject((m_dir + "/family 3.prj").c_str(), 1));
+        EXPECT_EQ(theApp.m_nKeyboardModel, 1);
+
+        // Unknown plain names are skipped.
+        const std::string extra = m_dir + "/extra.prj";
+        MakeZip(extra, {{"Struttura.db", ReadAll(VafxHostPath(structureCopy))}, {"Tastiera.bmp", "bmp"},
+                        {"readme.txt", "hello"}});
+        EXPECT_TRUE(dlg.OpenProject(extra.c_str(), 1));
+        EXPECT_FALSE(Exists(m_work + "/readme.txt"));
+    });
+}
+
+// ---- project commands
+
+TEST_F(Project, SaveAsAndDropAskToSaveChangesAndCancelKeepsAll)
+{
+    const std::string first = m_dir + "/first.prj", other = m_dir + "/other.prj";
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, first, 0);
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        CreateProject(dlg, other, 0);
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        dlg.m_bModified = 1;
+
+        TestDriver::AnswerMessageBoxes({IDCANCEL});
+        const size_t dialogs = TestDriver::FileDialogs().size();
+        dlg.OnSaveProjectAs();
+        EXPECT_EQ(TestDriver::MessageBoxes().back().text,
+                  CString("Salvare le modifiche al progetto prima di continuare?"));
+        EXPECT_EQ(TestDriver::FileDialogs().size(), dialogs) << "Cancel ends the command";
+
+        auto* drop = new vafx::DropData{{Win(first)}, {10, 10}};
+        TestDriver::AnswerMessageBoxes({IDCANCEL});
+        dlg.OnDropFiles(reinterpret_cast<HDROP>(drop));
+        EXPECT_EQ(dlg.m_strProjectPath, Win(other));
+        EXPECT_EQ(dlg.m_bModified, 1);
+
+        // Two files at once are ignored; one with No to the question opens it unsaved.
+        auto* two = new vafx::DropData{{Win(first), Win(other)}, {10, 10}};
+        dlg.OnDropFiles(reinterpret_cast<HDROP>(two));
+        EXPECT_EQ(dlg.m_strProjectPath, Win(other));
+        auto* one = new vafx::DropData{{Win(first)}, {10, 10}};
+        TestDriver::AnswerMessageBoxes({IDNO});
+        dlg.OnDropFiles(reinterpret_cast<HDROP>(one));
+        EXPECT_EQ(dlg.m_strProjectPath, Win(first));
+        EXPECT_EQ(dlg.m_bModified, 0);
+
+        // Save As onto an existing file answered No at the overwrite question.
+        TestDriver::AnswerFileDialogs({other.c_str()});
+        TestDriver::AnswerMessageBoxes({IDNO, IDOK});
+        dlg.OnSaveProjectAs();
+        EXPECT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio non riuscito!"));
+        EXPECT_EQ(dlg.m_strProjectPath, Win(first));
+        // ... and Yes: the project takes the new name.
+        TestDriver::AnswerFileDialogs({other.c_str()});
+        TestDriver::AnswerMessageBoxes({IDYES, IDOK});
+        dlg.OnSaveProjectAs();
+        EXPECT_EQ(dlg.m_strProjectPath, Win(other));
+        EXPECT_EQ(dlg.m_strProjectName, CString("other"));
+    });
+}
+
+TEST_F(Project, KeyboardSelectionStartsOnModelZeroAndEnterMeansOK)
+{
+    theApp.m_bOffer102Keys = 0;
+    theApp.m_nKeyboardModel = 5;
+    int count = -1, first = -1;
+    TestDriver::OnDialog(IDD_KEYBOARD_SELECT, [&](CDialog& d) {
+        auto& select = static_cast<CKeyboardSelect&>(d);
+        count = select.m_comboModel.GetCount();
+        first = (int)select.m_comboModel.GetItemData(select.m_comboModel.GetCurSel());
+        select.m_comboModel.SetCurSel(3);
+        d.GetDlgItem(IDCANCEL)->SetFocus();
+        TestDriver::PressKey(&d, VK_RETURN);
+    });
+    CKeyboardSelect select(nullptr);
+    EXPECT_EQ(select.DoModal(), IDOK);
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(theApp.m_nKeyboardModel, (int)select.m_nChosenModel);
+    EXPECT_NE(theApp.m_nKeyboardModel, 5);
+
+    theApp.m_nKeyboardModel = 5;
+    TestDriver::OnDialog(IDD_KEYBOARD_SELECT, [](CDialog& d) { TestDriver::Click(&d, IDCANCEL); });
+    CKeyboardSelect cancelled(nullptr);
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_EQ(theApp.m_nKeyboardModel, 5);
+}
+
+} // namespace
