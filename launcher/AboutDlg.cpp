@@ -5,6 +5,7 @@
 
 namespace {
 const COLORREF kPurple = RGB(156, 60, 156);
+const COLORREF kBlue = RGB(0, 0, 255);
 }  // namespace
 
 CString ShortVersion(const CString& fileVersion)
@@ -88,10 +89,14 @@ BOOL CAboutDlg::OnInitDialog()
                     IDC_ABOUT_GRAVIK})
         GetDlgItem(id)->SetFont(&m_headingFont, TRUE);
 
-    m_mail.SetWindowText(QUESSEL_SUPPORT_MAIL);
-    m_web.SetWindowText(QUESSEL_WEB_ADDRESS);
-    m_mail.SetFont(&m_linkFont);
-    m_web.SetFont(&m_linkFont);
+    m_mail.SetURL("mailto:" QUESSEL_SUPPORT_MAIL);
+    m_web.SetURL(QUESSEL_WEB_ADDRESS);
+    for (CMyHyperLink* link : {&m_mail, &m_web}) {
+        link->SetLinkColour(kPurple);
+        link->SetHoverColour(kBlue);
+        link->SetFont(&m_linkFont);
+        link->EnableTipText(TRUE);
+    }
     return TRUE;
 }
 
@@ -106,8 +111,6 @@ HBRUSH CAboutDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
     case IDC_ABOUT_PLANKOR:
     case IDC_ABOUT_GRAVIK:
     case IDC_ABOUT_SCODE:
-    case IDC_ABOUT_MAIL:
-    case IDC_ABOUT_WEB:
         pDC->SetTextColor(kPurple);
         pDC->SetBkColor(RGB(255, 255, 255));
         break;

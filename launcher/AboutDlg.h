@@ -5,9 +5,11 @@
 #include "stdafx.h"
 #include "resource.h"
 
+#include "MyHyperLink.h"
+
 // The maker's details shown in the box.
-#define QUESSEL_WEB_ADDRESS "https://www.vornel.example"
-#define QUESSEL_SUPPORT_MAIL "assistenza@vornel.example"
+#define QUESSEL_WEB_ADDRESS "https://vornel.example"
+#define QUESSEL_SUPPORT_MAIL "help@vornel.example"
 #define QUESSEL_SOFTWARE_CODE "QS0105ITA"
 
 class CAboutDlg : public CDialog {
@@ -23,7 +25,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     CStatic m_verMurvant, m_verHaldurXG, m_verPlankor, m_verGravik, m_softwareCode;
-    CStatic m_mail, m_web;  // the links
+    CMyHyperLink m_mail, m_web;
     CFont m_headingFont, m_linkFont;
 };
 

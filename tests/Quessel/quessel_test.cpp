@@ -111,6 +111,7 @@ TEST_F(LauncherTest, OnlyInstalledProgramsHaveButtonsAndAboutLines)
     for (int id : {IDC_GROUP, IDC_LABEL1, IDC_LABEL2, IDC_PREVIEW2, IDC_PREVIEW3}) EXPECT_FALSE(Visible(id)) << id;
 
     bool ran = false;
+    TestDriver::RecordShellOpens();
     TestDriver::OnDialog(IDD_ABOUTBOX, [&](CDialog& about) {
         ran = true;
         for (int id : {IDC_ABOUT_MURVANT, IDC_ABOUT_HALDURXG, IDC_ABOUT_GRAVIK})
@@ -119,6 +120,9 @@ TEST_F(LauncherTest, OnlyInstalledProgramsHaveButtonsAndAboutLines)
         EXPECT_STREQ((const char*)TestDriver::GetText(&about, IDC_ABOUT_VERSION),
                      "Menù                               ver. 1.05          ");
         EXPECT_STREQ((const char*)TestDriver::GetText(&about, IDC_ABOUT_SCODE), "S Code: " QUESSEL_SOFTWARE_CODE);
+        // The mail link hands its address to the mail program.
+        TestDriver::ClickAt(about.GetDlgItem(IDC_ABOUT_MAIL), 4, 4);
+        EXPECT_EQ(TestDriver::ShellOpens(1), std::vector<std::string>{"mailto:" QUESSEL_SUPPORT_MAIL});
         TestDriver::Click(&about, IDOK);
     });
     dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
