@@ -41,62 +41,13 @@ public:
     // 254/255 anything newer (x64).
     unsigned int GetWindowsVersionCode();
 
-    // ---- shared data (arrays pointed to belong to the main dialog) ----
-    CWinThread* m_pToolThread = nullptr;
-    CString m_strCurrentTable;
-    CString m_strSearchColumn;
-    CString* m_pCurrentRow = nullptr;
-    CString* m_pCompanyNames = nullptr;
-    CString* m_pCompanyIds = nullptr;
-    CString* m_pElementIds = nullptr;
-    CString* m_pTaxNames = nullptr;
-    CString* m_pTaxIds = nullptr;
-    CString* m_pUnitNames = nullptr;
-    CString* m_pUnitIds = nullptr;
-    CString* m_pDeptGroupNames = nullptr;
-    CString* m_pDeptGroupIds = nullptr;
-    CString* m_pRoundingNames = nullptr;
-    CString* m_pRoundingIds = nullptr;
-    CString* m_pDepartmentNames = nullptr;
-    CString* m_pDepartmentIds = nullptr;
-    CString* m_pTaxGroupNames = nullptr;
-    CString* m_pTaxGroupIds = nullptr;
-    CString* m_pRemotePrinterNames = nullptr;
-    CString* m_pRemotePrinterIds = nullptr;
-    int m_bRowChanged = 0;
-    int m_nCompanyCount = 0;
-    int m_bModifyMode = 0;
-    int m_nElementCount = 0;
-    int m_nTaxCount = 0;
-    int m_nUnitCount = 0;
-    int m_nDeptGroupCount = 0;
-    int m_nRoundingCount = 0;
-    int m_nDepartmentCount = 0;
-    int m_nTaxGroupCount = 0;
-    int m_nRemotePrinterCount = 0;
+    // ---- shared data ----
     int m_nEdition = 0;
     int m_nConnection = 0;  // 1 USB drive, 0 LAN
     CString m_strProductCode;
     CString m_strPrinterAddress;
     CString m_strModelName;
-    CString m_strDatabasePath;
-    int m_nCopyCount = 0;
-    LONGLONG m_nCopyLimit = 0;
-    int m_nToolMode = 0;  // 1 logos, 2 database options, 3 zeroing sequence, 4 Ethernet, 5 scroll message
-    // What the database options window hands to its modify dialogs.
-    CString* m_pOptionChoiceIds = nullptr;
-    CString* m_pOptionChoices = nullptr;
-    int m_nOptionChoiceCount = 0;
-    CString m_strOptionName;
-    CString m_strOptionValue;
-    CString m_strOptionRange;
     int m_bFetched = 0;
-    CString m_strProposedId;
-    int m_nVisibilityCount = 0;
-    CString* m_pVisibilityTables = nullptr;
-    CString* m_pVisibilityApplicability = nullptr;
-    CString* m_pVisibilityTaxation = nullptr;
-    int m_nDbVersion = 0;
     CString m_strSavePath;
     CString m_strFetchedFile;
     int m_bPrinterSaved = 0;
@@ -202,8 +153,6 @@ public:
     int m_nNewProtocol = 0;
     int m_nNewPrinterModel = 0;
     CString m_strNewPrinterName;
-
-    int m_bExactSearch = 0;
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -295,18 +295,8 @@ HBRUSH CHaldurArmDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 
 BOOL CHaldurArmDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN) {
-        // Delete starts nothing while a job runs: it would share the connection and the
-        // recorded button states with it.
-        if (pMsg->wParam == VK_DELETE && m_lbElements.GetSelCount() != 0 && !IsLongOperationRunning()) {
-            // Delete: the deletion of the selected elements runs here once it exists.
-        }
-        if (pMsg->wParam == VK_F5 && m_lbCategories.GetCurSel() != LB_ERR) {
-            // F5: the reload of the selected category runs here once it exists.
-        }
-        if (pMsg->wParam == VK_RETURN)
-            return TRUE;  // Enter never closes the main window
-    }
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN)
+        return TRUE;  // Enter never closes the main window
     return CDialog::PreTranslateMessage(pMsg);
 }
 

@@ -55,40 +55,6 @@ public:
     CListBox m_lbElements;
     CListBox m_lbCategories;
 
-    // ---- the current element and its row ----
-    CString m_strTable;
-    CString m_strSearchColumn;
-    CString* m_pRow = nullptr;
-    CString* m_pColumns = nullptr;
-
-    // ---- lookup arrays lent to the element dialogs ----
-    CString* m_pCompanyNames = nullptr;
-    CString* m_pCompanyIds = nullptr;
-    CString* m_pTaxNames = nullptr;
-    CString* m_pTaxIds = nullptr;
-    CString* m_pUnitNames = nullptr;
-    CString* m_pUnitIds = nullptr;
-    CString* m_pDeptGroupNames = nullptr;
-    CString* m_pDeptGroupIds = nullptr;
-    CString* m_pRoundingNames = nullptr;
-    CString* m_pRoundingIds = nullptr;
-    CString* m_pDepartmentNames = nullptr;
-    CString* m_pDepartmentIds = nullptr;
-    CString* m_pTaxGroupNames = nullptr;
-    CString* m_pTaxGroupIds = nullptr;
-    CString* m_pRemotePrinterNames = nullptr;
-    CString* m_pRemotePrinterIds = nullptr;
-    int m_nColumns = 0;
-    int m_bRowChanged = 0;
-    int m_nCompanyCount = 0;
-    int m_nTaxCount = 0;
-    int m_nUnitCount = 0;
-    int m_nDeptGroupCount = 0;
-    int m_nRoundingCount = 0;
-    int m_nDepartmentCount = 0;
-    int m_nTaxGroupCount = 0;
-    int m_nRemotePrinterCount = 0;
-
     // ---- texts of edits 1119, 1122, 1125 ----
     CString m_strDbName;
     CString m_strStatus;
@@ -101,16 +67,9 @@ public:
     CString m_strSourcePath;  // the file last opened from disk or dropped
     CString m_strBlinkText;
     int m_bNewStatus = 0;
-    CString m_strSaveAsName;
     int m_nDbVersion = 0;
     CString m_strSearchValue;
     int m_bAppendValues = 0;
-    CString m_strWorkFile;
-    int m_bModify = 0;
-    int m_nElements = 0;
-    CString* m_pElementIds = nullptr;
-    int m_nCategory = 0;
-    CString m_strWorkPath;
     CppSQLite3DB m_db;  // the connection to the working copy
 
     // ---- long operations ----
@@ -133,20 +92,9 @@ public:
     // "Stop" and the progress bar over 0..total.
     void BeginLongOperation(UINT statusId, int total);
     void EndLongOperation();
-    // TRUE while a long operation runs ("Stop" is enabled): the Delete key and a
-    // dropped file start nothing then.
+    // TRUE while a long operation runs ("Stop" is enabled).
     BOOL IsLongOperationRunning();
     BOOL IsStopRequested() const;
-
-    int m_nExportPart = 0;
-
-    // ---- _Visibility columns ----
-    CString* m_pVisTables = nullptr;
-    CString* m_pVisApplicability = nullptr;
-    CString* m_pVisTaxation = nullptr;
-    int m_nVisCount = 0;
-
-    char* m_pszProbeError = nullptr;
 
     // ---- new database ----
     CString m_strNewDbPath;  // the file the creation worker makes
