@@ -220,11 +220,13 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
     if (type == QtFatalMsg) {
         // No platform to show windows on: one line that says how to run without a screen,
         // instead of Qt's plugin list and an abort.
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        const QByteArray why = !platform.isEmpty() ? "the platform \"" + platform + "\" cannot be started"
+                               : qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                   ? QByteArray("DISPLAY and WAYLAND_DISPLAY are not set")
+                                   : QByteArray("the display cannot be reached");
         std::fprintf(stderr, "%s: no display to show the windows on (%s). To run it without a screen: "
-                     "QT_QPA_PLATFORM=offscreen %s\n", g_programName.c_str(),
-                     qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-                         ? "DISPLAY and WAYLAND_DISPLAY are not set" : "the display cannot be reached",
-                     g_programName.c_str());
+                     "QT_QPA_PLATFORM=offscreen %s\n", g_programName.c_str(), why.constData(), g_programName.c_str());
         std::fflush(stderr);
         std::_Exit(1);
     }

@@ -386,4 +386,39 @@ TEST_F(SqliteTest, StatementThatWorksTooLongIsInterrupted)
     EXPECT_EQ(m_db.execScalar("select count(*) from t a, t b where a.x < 30;"), 600000);
 }
 
+TEST_F(SqliteTest, PlainTablesLeaveOutVirtualAndGeneratedOnesWithoutRunningThem)
+{
+    // A file another tool wrote: a virtual table whose stored text hides its kind behind a
+    // comment and mixed case, with a page number it does not have, and a table with a
+    // generated column.
+    const std::string file = path("crafted.db");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    const char* script =
+        "create table plain (a, b);"
+        "create table \"two words\" (a);"
+        "create table gen (a, b as (a * 2));"
+        "create virtual table ftext using fts5(a);"
+        "PRAGMA writable_schema = 1;"
+        "update sqlite_master set sql = 'cReAtE /* a table */ --\n VIRTUAL TABLE ftext using fts5(a)', rootpage = 2"
+        " where name = 'ftext';";
+    ASSERT_EQ(sqlite3_exec(raw, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+
+    CppSQLite3DB db;
+    db.open(file.c_str());
+    CppSQLite3DB::clearTrace();
+    CppSQLite3DB::setTraceEnabled(true);
+    const std::vector<CString> tables = SqlPlainTables(db);
+    CppSQLite3DB::setTraceEnabled(false);
+    std::vector<std::string> names;
+    for (const CString& t : tables)
+        names.push_back(t.GetString());
+    // The full-text table's own storage tables are plain tables.
+    EXPECT_EQ(names, (std::vector<std::string>{"ftext_config", "ftext_content", "ftext_data", "ftext_docsize",
+                                               "ftext_idx", "plain", "two words"}));
+    for (const std::string& sql : db.statementTrace())
+        EXPECT_EQ(sql.find("ftext"), std::string::npos) << sql;
+}
+
 } // namespace
