@@ -26,7 +26,7 @@ void AskParentToDraw(WndState* s, UINT type, UINT state)
 
 void RegisterBuiltinControls()
 {
-    for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown, &kListView, &kToolTip})
+    for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown, &kListView, &kToolTip, &kDatePicker})
         RegisterWndClass(c);
 }
 
@@ -46,6 +46,7 @@ CWnd* NewTempWrapper(WndState* s)
     if (c == &kUpDown) return new CSpinButtonCtrl;
     if (c == &kListView) return new CListCtrl;
     if (c == &kToolTip) return new CToolTipCtrl;
+    if (c == &kDatePicker) return new CDateTimeCtrl;
     return new CWnd;
 }
 

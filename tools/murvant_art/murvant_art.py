@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Draws the journal viewer's icon and its emblem bitmap.
+
+Usage: murvant_art.py OUTDIR
+
+Writes OUTDIR/icon128.ico and OUTDIR/bitmap141.bmp (white is its transparent
+colour).  The shape primitives and file writers are the editor's picture
+generator's.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'haldur_art'))
+import haldur_art as art  # noqa: E402
+
+PURPLE = (156, 60, 156)
+GREEN = (49, 178, 74)
+PAPER = (250, 248, 236)
+INK = (60, 60, 70)
+
+
+def roll_shapes(x0, y0, x1, y1):
+    """A receipt roll unwinding into a strip with printed lines."""
+    w = x1 - x0
+    h = y1 - y0
+    s = [art.rect(x0 + 0.10 * w, y0 + 0.05 * h, x0 + 0.62 * w, y1 - 0.02 * h, (170, 170, 160), 0.02 * w),
+         art.rect(x0 + 0.12 * w, y0 + 0.06 * h, x0 + 0.60 * w, y1 - 0.04 * h, PAPER, 0.02 * w),
+         art.ellipse(x0 + 0.36 * w, y0 + 0.08 * h, 0.27 * w, 0.07 * h, PURPLE),
+         art.ellipse(x0 + 0.36 * w, y0 + 0.08 * h, 0.08 * w, 0.03 * h, (230, 210, 230))]
+    for k in range(7):
+        yy = y0 + (0.24 + k * 0.095) * h
+        s.append(art.rect(x0 + 0.17 * w, yy, x0 + (0.55 if k % 3 else 0.42) * w, yy + 0.03 * h, INK))
+    return s
+
+
+def lens_shapes(cx, cy, r):
+    return [art.line(cx + 0.6 * r, cy + 0.6 * r, cx + 1.5 * r, cy + 1.5 * r, 0.28 * r, GREEN),
+            art.ring(cx, cy, 0.78 * r, r, GREEN),
+            art.circle(cx, cy, 0.78 * r, (210, 240, 220))]
+
+
+def icon_shapes():
+    return roll_shapes(0.0, 0.0, 1.0, 1.0) + lens_shapes(0.62, 0.55, 0.22)
+
+
+def emblem():
+    # 160 x 112 pixels: the roll on the left, the lens on it, bands of colour on the right.
+    uw, uh = 160 / 112, 1.0
+    shapes = roll_shapes(0.02, 0.02, 0.82, 0.98) + lens_shapes(0.62, 0.58, 0.2)
+    for k, col in enumerate((PURPLE, GREEN, PURPLE)):
+        shapes.append(art.rect(0.95, 0.12 + k * 0.26, uw - 0.04, 0.34 + k * 0.26, col, 0.03))
+    return art.render(shapes, 160, 112, uw, uh)
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else '.'
+    os.makedirs(out, exist_ok=True)
+    shapes = icon_shapes()
+    art.write_ico(os.path.join(out, 'icon128.ico'),
+                  [art.render(shapes, n, n) for n in (16, 32, 48)])
+    art.write_bmp(os.path.join(out, 'bitmap141.bmp'), emblem())
+
+
+if __name__ == '__main__':
+    main()

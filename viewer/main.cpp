@@ -1,0 +1,4 @@
+// Murvant: the journal viewer. Its application object (theApp) drives the program.
+#include "vafx.h"
+
+int main(int argc, char* argv[]) { return AfxWinMain(argc, argv); }
