@@ -38,15 +38,7 @@ ViewKind KindOf(const ViewRequest& r)
     return ViewKind::Other;
 }
 
-std::string QuoteIdentifier(const char* name)
-{
-    std::string out = "\"";
-    for (const char* p = name; p && *p; ++p) {
-        if (*p == '"') out += '"';
-        out += *p;
-    }
-    return out + "\"";
-}
+std::string QuoteIdentifier(const char* name) { return std::string((LPCTSTR)SqlIdent(name ? name : "")); }
 
 BoundStatement ViewStatement(const ViewRequest& r)
 {

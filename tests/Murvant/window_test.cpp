@@ -5,6 +5,7 @@
 #include "Murvant.h"
 #include "MurvantDlg.h"
 #include "JournalGen.h"
+#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/wndimpl.h"
 
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string MakeTempFolder(const char* stem)
-{
-    std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
 
 void Exec(const std::string& path, const std::string& sql)
 {
@@ -41,9 +36,8 @@ class Viewer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = MakeTempFolder("murvant-window");
+        m_dir = MakeTestFolder("murvant-window");
         ASSERT_FALSE(m_dir.empty());
-        setenv("VORNEL_RUNTIME_DIR", m_dir.c_str(), 1);
         theApp.SetThreadLanguage();
     }
     void TearDown() override
@@ -62,6 +56,7 @@ protected:
 
     void Run(std::function<void(CVornelMurvantDlg&)> action)
     {
+        ASSERT_TRUE(UseNewRuntimeFolder());
         CVornelMurvantDlg dlg;
         TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
             action(static_cast<CVornelMurvantDlg&>(d));
