@@ -19,6 +19,7 @@ inline constexpr const char* kLayerWindowClasses[] = {
     "msctls_updown32",
     "SysListView32",
     "SysAnimate32",
+    "SysDateTimePick32",
 };
 
 }  // namespace vres
