@@ -328,6 +328,7 @@ void CHaldurArmDlg::EnableSavedButtons(BOOL enable)
 
 void CHaldurArmDlg::BeginLongOperation(UINT statusId, int total)
 {
+    ++m_nRunningJobs;
     SaveButtonStates();
     EnableSavedButtons(FALSE);
 
@@ -358,11 +359,12 @@ void CHaldurArmDlg::EndLongOperation()
     m_strStatus.Empty();
     m_editStatus.SetWindowText("");
     m_editStatus.ShowWindow(SW_HIDE);
+    --m_nRunningJobs;  // the last touch of the dialog by the worker
 }
 
-BOOL CHaldurArmDlg::IsLongOperationRunning()
+BOOL CHaldurArmDlg::IsLongOperationRunning() const
 {
-    return m_btnStop.GetSafeHwnd() != nullptr && m_btnStop.IsWindowEnabled();
+    return m_nRunningJobs.load() > 0;
 }
 
 BOOL CHaldurArmDlg::IsStopRequested() const

@@ -8,6 +8,8 @@
 #include "PreviewRect.h"
 #include "ProductTargetFunctions.h"
 
+#include <atomic>
+
 class CHaldurArmDlg : public CDialog {
 public:
     explicit CHaldurArmDlg(CWnd* pParent = nullptr);
@@ -81,6 +83,7 @@ public:
     int m_bStop = 0;  // 1 from a click on "Stop" until the frame ends; read atomically
     int m_bSavedEnabled[17] = {};
     CCriticalSection m_lock;
+    std::atomic<int> m_nRunningJobs{0};  // frames begun and not yet ended
 
     // The operation controls, in the order of m_bSavedEnabled.
     static const int kLongOperationControls[17];
@@ -92,8 +95,10 @@ public:
     // "Stop" and the progress bar over 0..total.
     void BeginLongOperation(UINT statusId, int total);
     void EndLongOperation();
-    // TRUE while a long operation runs ("Stop" is enabled).
-    BOOL IsLongOperationRunning();
+    // TRUE from the start of a frame to the very end of its EndLongOperation (after
+    // which the worker touches the dialog no more): the Delete key and a dropped file
+    // start nothing then.
+    BOOL IsLongOperationRunning() const;
     BOOL IsStopRequested() const;
 
     // ---- new database ----
