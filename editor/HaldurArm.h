@@ -12,6 +12,8 @@
 #define WM_ZEROING_CLOSED 3025
 #define WM_ETHERNET_CLOSED 3026
 #define WM_SCROLLTEXT_CLOSED 3027
+// The element loader hands a batch of rows to the lists (wParam 0, lParam the batch).
+#define WM_APPEND_ELEMENTS (WM_APP + 1)
 
 // Name of the single-instance mutex and of the message registered under the same name.
 #define HALDUR_SINGLE_INSTANCE_NAME "Global\\MY_UNIQUE_HALDURXG"
@@ -51,6 +53,15 @@ public:
     CString m_strSavePath;
     CString m_strFetchedFile;
     int m_bPrinterSaved = 0;
+    // The element search: the table searched (in), the column and the exact flag (out).
+    CString m_strCurrentTable;
+    CString m_strSearchColumn;
+    int m_bExactSearch = 0;
+    // The element Ids of the selected category (the main dialog's array).
+    CString* m_pElementIds = nullptr;
+    // The copy dialog: how many more rows the table takes (in), the copies wanted (out).
+    LONGLONG m_nCopyLimit = 0;
+    int m_nCopyCount = 0;
 
     // ---- new-database settings: per table a count, its texts, then its flags ----
     int m_nNewAgreementCount = 0;

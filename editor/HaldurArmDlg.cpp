@@ -55,6 +55,21 @@ BEGIN_MESSAGE_MAP(CHaldurArmDlg, CDialog)
     ON_BN_CLICKED(IDC_NEW_DATABASE, &CHaldurArmDlg::OnCreateNewDatabase)
     ON_WM_TIMER()
     ON_COMMAND(ID_HELP, &CHaldurArmDlg::OnHelp)
+    ON_BN_CLICKED(IDC_OPEN_PRINTER, &CHaldurArmDlg::OnOpenDatabaseOnPrinter)
+    ON_BN_CLICKED(IDC_OPEN_DISK, &CHaldurArmDlg::OnOpenDatabaseOnDisk)
+    ON_BN_CLICKED(IDC_OPEN_DEFAULT, &CHaldurArmDlg::OnOpenDefaultDatabase)
+    ON_WM_DROPFILES()
+    ON_BN_CLICKED(IDC_SAVE_PRINTER, &CHaldurArmDlg::OnSaveDatabaseOnPrinter)
+    ON_BN_CLICKED(IDC_SAVE_DISK, &CHaldurArmDlg::OnSaveDatabaseOnDisk)
+    ON_WM_CLOSE()
+    ON_BN_CLICKED(IDC_CHANGE_PRINTER_NAME, &CHaldurArmDlg::OnChangePrinterName)
+    ON_LBN_SELCHANGE(IDC_CATEGORIES, &CHaldurArmDlg::OnSelectCategory)
+    ON_BN_CLICKED(IDC_REFRESH, &CHaldurArmDlg::OnSelectCategory)
+    ON_LBN_SELCHANGE(IDC_ELEMENTS, &CHaldurArmDlg::ShowElementValues)
+    ON_BN_CLICKED(IDC_SEARCH_ELEMENT, &CHaldurArmDlg::OnSearchElement)
+    ON_MESSAGE(WM_APPEND_ELEMENTS, &CHaldurArmDlg::OnAppendElements)
+    ON_BN_CLICKED(IDC_EXPORT_CATEGORY, &CHaldurArmDlg::OnExportCategory)
+    ON_BN_CLICKED(IDC_EXPORT_DATABASE, &CHaldurArmDlg::OnExportDatabase)
 END_MESSAGE_MAP()
 
 const int CHaldurArmDlg::kLongOperationControls[17] = {
@@ -295,8 +310,13 @@ HBRUSH CHaldurArmDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 
 BOOL CHaldurArmDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN)
-        return TRUE;  // Enter never closes the main window
+    if (pMsg->message == WM_KEYDOWN) {
+        // F5 reloads the selected category (a load under way is waited for).
+        if (pMsg->wParam == VK_F5 && m_lbCategories.GetCurSel() != LB_ERR)
+            OnSelectCategory();
+        if (pMsg->wParam == VK_RETURN)
+            return TRUE;  // Enter never closes the main window
+    }
     return CDialog::PreTranslateMessage(pMsg);
 }
 
@@ -331,7 +351,11 @@ void CHaldurArmDlg::BeginLongOperation(UINT statusId, int total)
     ++m_nRunningJobs;
     SaveButtonStates();
     EnableSavedButtons(FALSE);
+    ShowLongOperation(statusId, total);
+}
 
+void CHaldurArmDlg::ShowLongOperation(UINT statusId, int total)
+{
     m_bNewStatus = 1;
     m_strStatus.LoadString(statusId);
     SetTimer(1, 500, nullptr);

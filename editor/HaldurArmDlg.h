@@ -74,6 +74,27 @@ public:
     int m_bAppendValues = 0;
     CppSQLite3DB m_db;  // the connection to the working copy
 
+    // ---- the open working copy ----
+    CString m_strWorkFile;    // its name in the Temp folder
+    CString m_strWorkPath;    // its full path
+    CString m_strSaveAsName;  // the name the save-as dialog offers
+
+    // ---- the selected category and its elements ----
+    CString m_strTable;
+    CString m_strSearchColumn;
+    int m_nCategory = 0;
+    int m_nElements = 0;
+    CString* m_pElementIds = nullptr;  // m_nElements entries, in the order of the element list
+
+    // ---- _Visibility columns ----
+    CString* m_pVisTables = nullptr;
+    CString* m_pVisApplicability = nullptr;
+    CString* m_pVisTaxation = nullptr;
+    int m_nVisCount = 0;
+
+    char* m_pszProbeError = nullptr;
+    int m_nExportPart = 0;
+
     // ---- long operations ----
     // Every long job runs on a worker thread inside one frame: BeginLongOperation
     // records and disables the operation controls, shows the blinking status text,
@@ -108,6 +129,58 @@ public:
     // The creation worker (parameter: the main dialog): makes m_strNewDbPath in the
     // long-operation frame from the application object's new-database settings.
     static UINT CreateDatabaseThread(LPVOID pParam);
+
+    // ---- opening a printer database (OpenDatabase.cpp) ----
+    afx_msg void OnOpenDatabaseOnPrinter();
+    afx_msg void OnOpenDatabaseOnDisk();
+    afx_msg void OnOpenDefaultDatabase();
+    afx_msg void OnDropFiles(HDROP hDropInfo);
+    // The drop way for one dropped file (OnDropFiles with a single file).
+    void OpenDroppedFile(const CString& strPath);
+    // 0 when the working copy opens and "SELECT count(*) FROM sqlite_master" runs on
+    // it, else the SQLite result code (its text in m_pszProbeError after a failed query).
+    int OpenAndProbeDatabase();
+    void LoadVisibility();
+    BOOL IsZeroingSequenceApplicable();
+    BOOL IsNetworkSettingsApplicable();
+    BOOL IsPrinterNameApplicable();
+
+    // ---- saving and the close prompt (SaveDatabase.cpp) ----
+    afx_msg void OnSaveDatabaseOnPrinter();
+    afx_msg void OnSaveDatabaseOnDisk();
+    // The save-as step of the save questions: FALSE only when a chosen save failed
+    // (strings 209, 210); a cancelled file dialog is TRUE (nothing to save).
+    BOOL SaveDatabaseToDisk();
+    void OnOK() override;
+    afx_msg void OnClose();
+
+    // ---- printer name ----
+    void ShowPrinterName();
+    afx_msg void OnChangePrinterName();
+
+    // ---- categories, elements and values (ElementList.cpp) ----
+    afx_msg void OnSelectCategory();
+    static UINT LoadElementsThread(LPVOID pParam);
+    CString GetCategoryTable(int index);
+    afx_msg void ShowElementValues();
+    CString ColumnLabel(CString column, int stripId);
+    void UpdateInsertButton();
+    afx_msg void OnSearchElement();
+    // Rows the loader hands to the lists in one go (on the GUI thread).
+    afx_msg LRESULT OnAppendElements(WPARAM wParam, LPARAM lParam);
+
+    // ---- export (Export.cpp) ----
+    afx_msg void OnExportCategory();
+    afx_msg void OnExportDatabase();
+    static UINT ExportCategoryThread(LPVOID pParam);
+    static UINT ExportDatabaseThread(LPVOID pParam);
+    void ExportCategoryText(CString strPath);
+    void ExportDatabaseText(CString strPath);
+    void ExportCategoryTabbed(CString strPath, CString strName);
+    void ExportDatabaseTabbed(CString strPath, CString strName);
+    // The frame's display part: status text, timer 1, "Stop" and the bar over 0..total
+    // (BeginLongOperation is SaveButtonStates, EnableSavedButtons(FALSE) and this).
+    void ShowLongOperation(UINT statusId, int total);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

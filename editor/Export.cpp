@@ -1,0 +1,492 @@
+// Export of the selected table or of the whole database: a fixed-width text table
+// ("|" between cells) or tab-separated lines split into part files of at most
+// 65000 rows. Runs in a worker inside the long-operation frame.
+#include "stdafx.h"
+
+#include "HaldurArm.h"
+#include "HaldurArmDlg.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+constexpr int kRowsPerPart = 65000;
+
+// Characters a person sees in a UTF-8 text.
+int CharCount(const char* s, size_t bytes)
+{
+    int n = 0;
+    for (size_t i = 0; i < bytes; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+int CharCount(const CString& s)
+{
+    return CharCount(s.GetString(), (size_t)s.GetLength());
+}
+
+CString LastPart(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+// The part file n of a tab-separated export: "_n" before the last four characters.
+CString PartPath(const CString& path, int part)
+{
+    CString number;
+    number.Format("_%d", part);
+    const int at = std::max(path.GetLength() - 4, 0);
+    return path.Left(at) + number + path.Mid(at);
+}
+
+void ShowFormatted(CWnd* owner, UINT id, const CString& name)
+{
+    CString format, text, caption;
+    format.LoadString(id);
+    text.Format(format, (LPCTSTR)name);
+    caption.LoadString(IDS_PROGRAM_TITLE);
+    owner->MessageBox(text, caption, MB_OK | MB_ICONERROR);
+}
+
+// A text-mode export file with a write buffer (lines end in CR LF on disk).
+class ExportFile {
+public:
+    bool Open(const CString& path)
+    {
+        Close();
+        return m_file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText) != FALSE;
+    }
+    bool IsOpen() const { return m_file.m_pStream != nullptr; }
+    void Write(const char* s, size_t n)
+    {
+        m_buffer.append(s, n);
+        if (m_buffer.size() >= (1u << 16))
+            Flush();
+    }
+    void Write(const CString& s) { Write(s.GetString(), (size_t)s.GetLength()); }
+    void Write(const std::string& s) { Write(s.data(), s.size()); }
+    void Flush()
+    {
+        if (!m_buffer.empty() && IsOpen())
+            m_file.Write(m_buffer.data(), (UINT)m_buffer.size());
+        m_buffer.clear();
+    }
+    void Close()
+    {
+        if (IsOpen()) {
+            Flush();
+            m_file.Close();
+        }
+        m_buffer.clear();
+    }
+    ~ExportFile()
+    {
+        try {
+            Close();
+        } catch (...) {
+        }
+    }
+
+private:
+    CStdioFile m_file;
+    std::string m_buffer;
+};
+
+// Steps a progress bar from the worker without a cross-thread call per row.
+class ProgressSteps {
+public:
+    explicit ProgressSteps(CProgressCtrl& bar) : m_bar(bar) {}
+    void Step()
+    {
+        ++m_pos;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_last > std::chrono::milliseconds(50)) {
+            m_bar.SetPos(m_pos);
+            m_last = now;
+        }
+    }
+    void Finish() { m_bar.SetPos(m_pos); }
+
+private:
+    CProgressCtrl& m_bar;
+    int m_pos = 0;
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};
+
+// A table's columns, their labels and (for the text table) their widths.
+struct TableLayout {
+    std::vector<CString> columns;
+    std::vector<CString> labels;
+    std::vector<int> widths;
+};
+
+TableLayout ReadLayout(CHaldurArmDlg& dlg, const CString& table, bool widths)
+{
+    TableLayout t;
+    const CString ident = SqlIdent(table);
+    {
+        CppSQLite3Query info = dlg.m_db.execQuery("PRAGMA table_info (" + ident + ");");
+        for (; !info.eof(); info.nextRow()) {
+            const int cid = info.getIntField(0, 0);
+            if (cid >= (int)t.columns.size())
+                t.columns.resize((size_t)cid + 1);
+            t.columns[(size_t)cid] = info.getStringField(1, "");
+        }
+    }
+    for (const CString& c : t.columns)
+        t.labels.push_back(dlg.ColumnLabel(c, 1));
+    if (!widths || t.columns.empty())
+        return t;
+    // The longest stored value of every column in one pass of the table; each stored
+    // byte is one character of the converted text.
+    CString sql = "select ";
+    for (size_t i = 0; i < t.columns.size(); ++i)
+        sql += (i ? ", " : "") + CString("max(length(CAST(") + SqlIdent(t.columns[i]) + " AS BLOB)))";
+    sql += " from " + ident + ";";
+    CppSQLite3Query q = dlg.m_db.execQuery(sql);
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        const int longest = q.eof() ? 0 : q.getIntField((int)i, 0);
+        t.widths.push_back(std::max(CharCount(t.labels[i]), longest));
+    }
+    return t;
+}
+
+// Appends a cell of the text table: the text, blanks up to width + 1, then "|"
+// unless it is the last cell of the line.
+void AppendCell(std::string& line, const char* text, size_t bytes, int width, bool last)
+{
+    line.append(text, bytes);
+    const int pad = width - CharCount(text, bytes) + 1;
+    if (pad > 0)
+        line.append((size_t)pad, ' ');
+    if (!last)
+        line += '|';
+}
+
+std::string TextHeading(const TableLayout& t)
+{
+    int total = 0;
+    for (int w : t.widths)
+        total += w + 2;
+    std::string dashes((size_t)total, '-');
+    std::string heading = dashes + "\n";
+    for (size_t i = 0; i < t.labels.size(); ++i)
+        AppendCell(heading, t.labels[i].GetString(), (size_t)t.labels[i].GetLength(), t.widths[i],
+                   i + 1 == t.labels.size());
+    heading += "\n" + dashes + "\n";
+    return heading;
+}
+
+std::string TabbedHeading(const TableLayout& t)
+{
+    std::string heading;
+    for (const CString& l : t.labels) {
+        heading.append(l.GetString(), (size_t)l.GetLength());
+        heading += '\t';
+    }
+    return heading + "\n";
+}
+
+// Writes the rows of a table as text-table lines; FALSE when stopped.
+bool WriteTextRows(CHaldurArmDlg& dlg, ExportFile& file, const CString& table, const TableLayout& t,
+                   ProgressSteps& steps)
+{
+    CppSQLite3Query q = dlg.m_db.execQuery("select * from " + SqlIdent(table) + ";");
+    std::string line;
+    const int n = q.numFields();
+    for (; !q.eof(); q.nextRow()) {
+        if (dlg.IsStopRequested())
+            return false;
+        line.clear();
+        for (int c = 0; c < n; ++c) {
+            const CString v = dlg.m_targetFunctions.FromPrinterCharset(q.getStringField(c, ""));
+            const int width = c < (int)t.widths.size() ? t.widths[(size_t)c] : 0;
+            AppendCell(line, v.GetString(), (size_t)v.GetLength(), width, c + 1 == n);
+        }
+        line += '\n';
+        file.Write(line);
+        steps.Step();
+    }
+    return true;
+}
+
+std::string TabbedRow(CHaldurArmDlg& dlg, CppSQLite3Query& q)
+{
+    std::string line;
+    const int n = q.numFields();
+    for (int c = 0; c < n; ++c) {
+        const CString v = dlg.m_targetFunctions.FromPrinterCharset(q.getStringField(c, ""));
+        line.append(v.GetString(), (size_t)v.GetLength());
+        line += '\t';
+    }
+    return line + "\n";
+}
+
+std::vector<CString> AllTables(CppSQLite3DB& db)
+{
+    std::vector<CString> tables;
+    CppSQLite3Query q = db.execQuery("select name from sqlite_master where type = 'table' order by name;");
+    for (; !q.eof(); q.nextRow())
+        tables.push_back(q.getStringField(0, ""));
+    return tables;
+}
+
+void ShowDatabaseError(CWnd* owner, const char* text)
+{
+    CString caption;
+    caption.LoadString(IDS_PROGRAM_TITLE);
+    owner->MessageBox(text, caption, MB_OK | MB_ICONERROR);
+}
+
+// The file dialog and the choice of format, shared by both export threads.
+UINT RunExport(CHaldurArmDlg* dlg, bool wholeDatabase)
+{
+    theApp.SetThreadLanguage();
+    CString filter;
+    filter.LoadString(IDS_EXPORT_FILTER);
+    CFileDialog file(FALSE, "txt", wholeDatabase ? dlg->m_strSaveAsName : dlg->m_strTable,
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST, filter, nullptr);
+    if (file.DoModal() != IDOK)
+        return 0;
+    dlg->m_nExportPart = 0;
+    dlg->SaveButtonStates();
+    dlg->EnableSavedButtons(FALSE);
+    const CString path = file.GetPathName();
+    const CString name = file.GetFileName();
+    CString ext = file.GetFileExt();
+    ext.MakeUpper();
+    if (ext == "TXT") {
+        if (wholeDatabase)
+            dlg->ExportDatabaseText(path);
+        else
+            dlg->ExportCategoryText(path);
+    } else {
+        if (wholeDatabase)
+            dlg->ExportDatabaseTabbed(path, name);
+        else
+            dlg->ExportCategoryTabbed(path, name);
+    }
+    return 0;
+}
+
+// The end of an export that could not open its file: the controls come back.
+void AbandonExport(CHaldurArmDlg& dlg)
+{
+    std::atomic_ref<int>(dlg.m_bStop).store(0);
+    dlg.EnableSavedButtons(TRUE);
+}
+
+} // namespace
+
+void CHaldurArmDlg::OnExportCategory()
+{
+    m_pWorker = AfxBeginThread(ExportCategoryThread, this);
+}
+
+void CHaldurArmDlg::OnExportDatabase()
+{
+    m_pWorker = AfxBeginThread(ExportDatabaseThread, this);
+}
+
+UINT CHaldurArmDlg::ExportCategoryThread(LPVOID pParam)
+{
+    return RunExport(static_cast<CHaldurArmDlg*>(pParam), false);
+}
+
+UINT CHaldurArmDlg::ExportDatabaseThread(LPVOID pParam)
+{
+    return RunExport(static_cast<CHaldurArmDlg*>(pParam), true);
+}
+
+void CHaldurArmDlg::ExportCategoryText(CString strPath)
+{
+    ExportFile file;
+    if (!file.Open(strPath)) {
+        ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
+        AbandonExport(*this);
+        return;
+    }
+    bool framed = false;
+    try {
+        const TableLayout t = ReadLayout(*this, m_strTable, true);
+        file.Write(TextHeading(t));
+        const int count = m_db.execScalar("select count(*) from " + SqlIdent(m_strTable) + ";");
+        ShowLongOperation(IDS_STATUS_EXPORT, count);
+        framed = true;
+        ProgressSteps steps(m_progress);
+        WriteTextRows(*this, file, m_strTable, t, steps);
+        file.Close();
+    } catch (const CppSQLite3Exception& e) {
+        ShowDatabaseError(this, e.errorMessage());
+    } catch (CFileException* e) {
+        e->Delete();
+        ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
+    }
+    if (framed)
+        EndLongOperation();
+    else
+        AbandonExport(*this);
+}
+
+void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
+{
+    ExportFile file;
+    if (!file.Open(strPath)) {
+        ShowFormatted(this, IDS_FILE_IN_USE, strName);
+        AbandonExport(*this);
+        return;
+    }
+    bool framed = false;
+    try {
+        const TableLayout t = ReadLayout(*this, m_strTable, false);
+        const std::string heading = TabbedHeading(t);
+        file.Write(heading);
+        const int count = m_db.execScalar("select count(*) from " + SqlIdent(m_strTable) + ";");
+        ShowLongOperation(IDS_STATUS_EXPORT, count);
+        framed = true;
+        ProgressSteps steps(m_progress);
+        CppSQLite3Query q = m_db.execQuery("select * from " + SqlIdent(m_strTable) + ";");
+        int written = 0;
+        for (; !q.eof(); q.nextRow()) {
+            if (IsStopRequested())
+                break;
+            if (written % kRowsPerPart == 0) {
+                ++m_nExportPart;
+                const CString part = PartPath(strPath, m_nExportPart);
+                if (!file.Open(part)) {
+                    ShowFormatted(this, IDS_FILE_IN_USE_EXPORT, LastPart(part));
+                    break;
+                }
+                file.Write(heading);
+            }
+            file.Write(TabbedRow(*this, q));
+            steps.Step();
+            ++written;
+        }
+        file.Close();
+    } catch (const CppSQLite3Exception& e) {
+        ShowDatabaseError(this, e.errorMessage());
+    } catch (CFileException* e) {
+        e->Delete();
+        ShowFormatted(this, IDS_FILE_IN_USE, strName);
+    }
+    if (framed)
+        EndLongOperation();
+    else
+        AbandonExport(*this);
+}
+
+void CHaldurArmDlg::ExportDatabaseText(CString strPath)
+{
+    ExportFile file;
+    if (!file.Open(strPath)) {
+        ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
+        AbandonExport(*this);
+        return;
+    }
+    bool framed = false;
+    try {
+        const std::vector<CString> tables = AllTables(m_db);
+        ShowLongOperation(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
+        framed = true;
+        ProgressSteps tableSteps(m_progress);
+        for (const CString& table : tables) {
+            if (IsStopRequested())
+                break;
+            const TableLayout t = ReadLayout(*this, table, true);
+            file.Write(TextHeading(t));
+            m_progress2.ShowWindow(SW_SHOW);
+            m_progress2.SetRange32(0, m_db.execScalar("select count(*) from " + SqlIdent(table) + ";"));
+            m_progress2.SetPos(0);
+            ProgressSteps rowSteps(m_progress2);
+            WriteTextRows(*this, file, table, t, rowSteps);
+            m_progress2.ShowWindow(SW_HIDE);
+            m_progress2.SetPos(0);
+            file.Write("\n\n", 2);
+            tableSteps.Step();
+        }
+        tableSteps.Finish();
+        file.Close();
+    } catch (const CppSQLite3Exception& e) {
+        ShowDatabaseError(this, e.errorMessage());
+    } catch (CFileException* e) {
+        e->Delete();
+        ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
+    }
+    m_progress2.ShowWindow(SW_HIDE);
+    if (framed)
+        EndLongOperation();
+    else
+        AbandonExport(*this);
+}
+
+void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
+{
+    ExportFile file;
+    if (!file.Open(strPath)) {
+        ShowFormatted(this, IDS_FILE_IN_USE, strName);
+        AbandonExport(*this);
+        return;
+    }
+    bool framed = false;
+    try {
+        const std::vector<CString> tables = AllTables(m_db);
+        ShowLongOperation(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
+        framed = true;
+        ProgressSteps tableSteps(m_progress);
+        int count = 0;
+        bool failed = false;
+        for (const CString& table : tables) {
+            if (IsStopRequested() || failed)
+                break;
+            const std::string heading = TabbedHeading(ReadLayout(*this, table, false));
+            file.Write(heading);
+            m_progress2.ShowWindow(SW_SHOW);
+            m_progress2.SetRange32(0, m_db.execScalar("select count(*) from " + SqlIdent(table) + ";"));
+            m_progress2.SetPos(0);
+            ProgressSteps rowSteps(m_progress2);
+            CppSQLite3Query q = m_db.execQuery("select * from " + SqlIdent(table) + ";");
+            for (; !q.eof(); q.nextRow()) {
+                if (IsStopRequested())
+                    break;
+                if (count % kRowsPerPart == 0) {
+                    ++m_nExportPart;
+                    const CString part = PartPath(strPath, m_nExportPart);
+                    if (!file.Open(part)) {
+                        ShowFormatted(this, IDS_FILE_IN_USE_EXPORT, LastPart(part));
+                        failed = true;
+                        break;
+                    }
+                    file.Write(heading);
+                }
+                file.Write(TabbedRow(*this, q));
+                rowSteps.Step();
+                ++count;
+            }
+            q.finalize();
+            m_progress2.ShowWindow(SW_HIDE);
+            m_progress2.SetPos(0);
+            if (failed)
+                break;
+            file.Write("\n", 1);
+            tableSteps.Step();
+            ++count;
+        }
+        tableSteps.Finish();
+        file.Close();
+    } catch (const CppSQLite3Exception& e) {
+        ShowDatabaseError(this, e.errorMessage());
+    } catch (CFileException* e) {
+        e->Delete();
+        ShowFormatted(this, IDS_FILE_IN_USE, strName);
+    }
+    m_progress2.ShowWindow(SW_HIDE);
+    if (framed)
+        EndLongOperation();
+    else
+        AbandonExport(*this);
+}

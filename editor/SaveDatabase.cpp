@@ -1,0 +1,162 @@
+// Saving the working copy (to a printer, to a file), the close prompt, and the
+// printer name stored in ProPrinterName.
+#include "stdafx.h"
+
+#include "HaldurArm.h"
+#include "HaldurArmDlg.h"
+#include "RecordDialogs.h"
+#include "SelectDbDialog.h"
+
+namespace {
+
+int AskProgramQuestion(CWnd* owner, UINT id)
+{
+    CString text, caption;
+    text.LoadString(id);
+    caption.LoadString(IDS_PROGRAM_TITLE);
+    return owner->MessageBox(text, caption, MB_YESNOCANCEL | MB_ICONWARNING);
+}
+
+void ShowProgramMessage(CWnd* owner, UINT id, UINT icon)
+{
+    CString text, caption;
+    text.LoadString(id);
+    caption.LoadString(IDS_PROGRAM_TITLE);
+    owner->MessageBox(text, caption, MB_OK | icon);
+}
+
+// Copies the working copy to the chosen path: into the target folder under its own
+// name, the old file at the path deleted, the copy renamed. FALSE after 209 or 210.
+BOOL CopyWorkingCopy(CHaldurArmDlg& d, const CString& chosenPath, const CString& chosenName)
+{
+    const int slash = std::max(chosenPath.ReverseFind('\\'), chosenPath.ReverseFind('/'));
+    const CString folder = chosenPath.Left(slash + 1);
+    CWaitCursor wait;
+    CFileOperation fo;
+    fo.SetOverwriteMode(true);
+    if (!fo.Copy(d.m_strWorkPath, folder)) {
+        ShowProgramMessage(&d, IDS_IMPOSSIBLE_SAVE_SELECTED_PATH, MB_ICONERROR);
+        return FALSE;
+    }
+    if (folder + d.m_strWorkFile != chosenPath) {
+        DeleteFile(chosenPath);
+        if (!fo.Rename(folder + d.m_strWorkFile, folder + chosenName)) {
+            ShowProgramMessage(&d, IDS_IMPOSSIBLE_RENAME_TEMPORARY_FILE, MB_ICONERROR);
+            return FALSE;
+        }
+    }
+    d.m_bModified = 0;
+    ShowProgramMessage(&d, IDS_SUCCESSFULLY_SAVED, MB_ICONINFORMATION);
+    return TRUE;
+}
+
+} // namespace
+
+void CHaldurArmDlg::OnSaveDatabaseOnPrinter()
+{
+    theApp.m_strSavePath = m_strWorkPath;
+    theApp.m_bPrinterSaved = 0;
+    CSelectDbDialog dlg(nullptr);
+    dlg.m_nMode = 0;
+    dlg.m_nDbVersion = m_nDbVersion;
+    dlg.DoModal();
+    if (theApp.m_bPrinterSaved == 1)
+        m_bModified = 0;
+}
+
+void CHaldurArmDlg::OnSaveDatabaseOnDisk()
+{
+    CString filter;
+    filter.LoadString(IDS_DATABASE_FILTER);
+    CFileDialog file(FALSE, "db", "*.db", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST, filter,
+                     nullptr);
+    if (file.DoModal() != IDOK)
+        return;
+    CopyWorkingCopy(*this, file.GetPathName(), file.GetFileName());
+}
+
+BOOL CHaldurArmDlg::SaveDatabaseToDisk()
+{
+    CString filter;
+    filter.LoadString(IDS_DATABASE_FILTER);
+    CFileDialog file(FALSE, "db", m_strSaveAsName, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, nullptr);
+    CString folder = GetProgramDirectory();
+    if (!m_strSourcePath.IsEmpty()) {
+        const int slash = std::max(m_strSourcePath.ReverseFind('\\'), m_strSourcePath.ReverseFind('/'));
+        folder = slash >= 0 ? m_strSourcePath.Left(slash) : folder;
+    }
+    file.m_ofn.lpstrInitialDir = folder;
+    if (file.DoModal() != IDOK)
+        return TRUE;  // the user chose not to save
+    m_strSourcePath.Empty();
+    return CopyWorkingCopy(*this, file.GetPathName(), file.GetFileName());
+}
+
+void CHaldurArmDlg::OnOK()
+{
+    if (m_bModified == 1) {
+        const int answer = AskProgramQuestion(this, IDS_SAVE_BEFORE_EXIT);
+        if (answer == IDCANCEL)
+            return;
+        // A save that failed keeps the window (and the unsaved database) open.
+        if (answer == IDYES && !SaveDatabaseToDisk())
+            return;
+    }
+    CDialog::OnOK();
+}
+
+void CHaldurArmDlg::OnClose()
+{
+    if (m_bModified == 1) {
+        const int answer = AskProgramQuestion(this, IDS_SAVE_BEFORE_EXIT);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES && !SaveDatabaseToDisk())
+            return;
+    }
+    CDialog::OnClose();
+}
+
+// ---- printer name ---------------------------------------------------------------
+
+void CHaldurArmDlg::ShowPrinterName()
+{
+    try {
+        CppSQLite3Query q = m_db.execQuery("select Description from ProPrinterName where Id = 1;");
+        const CString stored = q.eof() ? CString() : CString(q.getStringField(0, ""));
+        m_editPrinterName.SetWindowText(m_targetFunctions.FromPrinterCharset(stored));
+    } catch (const CppSQLite3Exception& e) {
+        CString caption;
+        caption.LoadString(IDS_PROGRAM_TITLE);
+        MessageBox(e.errorMessage(), caption, MB_OK | MB_ICONERROR);
+    }
+}
+
+void CHaldurArmDlg::OnChangePrinterName()
+{
+    CPrinterName dlg(nullptr);
+    try {
+        CppSQLite3Query q = m_db.execQuery("select Description from ProPrinterName where Id = 1;");
+        dlg.m_strPrinterName = m_targetFunctions.FromPrinterCharset(q.eof() ? "" : q.getStringField(0, ""));
+    } catch (const CppSQLite3Exception& e) {
+        CString caption;
+        caption.LoadString(IDS_PROGRAM_TITLE);
+        MessageBox(e.errorMessage(), caption, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (dlg.DoModal() != IDOK)
+        return;
+    try {
+        // The dialog refuses a quote; the name is quoted all the same.
+        const CString sql = "update ProPrinterName set Description = " +
+                            SqlQuote(m_targetFunctions.ToPrinterString(dlg.m_strPrinterName)) + " where Id = 1;";
+        m_db.execDML(sql);
+    } catch (const CppSQLite3Exception& e) {
+        CString caption;
+        caption.LoadString(IDS_PROGRAM_TITLE);
+        MessageBox(e.errorMessage(), caption, MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_bModified = 1;
+    ShowPrinterName();
+}
