@@ -5,166 +5,12 @@
 #include "Plankor.h"
 #include "ProjectSupport.h"
 
-#include <zip.h>
-#include <unzip.h>
+#include "ProjectArchive.h"
 
-#include <cctype>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-// ---- archive members
-
-bool IsDecimalKey(const std::string& digits)
-{
-    if (digits.empty() || digits.size() > 6 || digits[0] == '0')
-        return false;
-    for (char c : digits)
-        if (!isdigit((unsigned char)c))
-            return false;
-    return true;
-}
-
-// A member name holding a folder, a drive or a way up: the archive is refused.
-bool IsUnsafeMemberName(const std::string& name)
-{
-    return name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-           name.find(':') != std::string::npos || name.find("..") != std::string::npos;
-}
-
-// The names a project holds; anything else in an archive is skipped.
-bool IsProjectMemberName(const std::string& name)
-{
-    if (name == "Struttura.db" || name == "Keyboard.db" || name == "Command.db" || name == "Tastiera.bmp")
-        return true;
-    if (name.size() == 13 && name.compare(0, 8, "Tastiera") == 0 && name[8] >= '2' && name[8] <= '5' &&
-        name.compare(9, 4, ".bmp") == 0)
-        return true;
-    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".bmp") != 0)
-        return false;
-    const std::string stem = name.substr(0, name.size() - 4);
-    for (const char* prefix : {"Sfondo", "Tasto_", "Testo1_", "Testo2_", "Testo3_", "Simbolo"}) {
-        const size_t n = strlen(prefix);
-        if (stem.compare(0, n, prefix) == 0 && IsDecimalKey(stem.substr(n)))
-            return true;
-    }
-    return false;
-}
-
-class ZipWriter {
-public:
-    explicit ZipWriter(const CString& path) { m_zip = zipOpen64(VafxHostPath(path).c_str(), APPEND_STATUS_CREATE); }
-    ~ZipWriter() { Close(); }
-    bool IsOpen() const { return m_zip != nullptr; }
-    bool Add(const CString& file, const char* member)
-    {
-        FILE* in = fopen(VafxHostPath(file).c_str(), "rb");
-        if (!in || !m_zip) {
-            if (in)
-                fclose(in);
-            return false;
-        }
-        zip_fileinfo info = {};
-        bool ok = zipOpenNewFileInZip64(m_zip, member, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
-        char buffer[65536];
-        size_t n = 0;
-        while (ok && (n = fread(buffer, 1, sizeof buffer, in)) > 0)
-            ok = zipWriteInFileInZip(m_zip, buffer, (unsigned)n) == ZIP_OK;
-        ok = !ferror(in) && ok;
-        fclose(in);
-        return zipCloseFileInZip(m_zip) == ZIP_OK && ok;
-    }
-    bool Close()
-    {
-        if (!m_zip)
-            return true;
-        const bool ok = zipClose(m_zip, nullptr) == ZIP_OK;
-        m_zip = nullptr;
-        return ok;
-    }
-
-private:
-    zipFile m_zip = nullptr;
-};
-
-class ZipReader {
-public:
-    explicit ZipReader(const CString& path)
-    {
-        m_zip = unzOpen64(VafxHostPath(path).c_str());
-        if (!m_zip)
-            return;
-        for (int rc = unzGoToFirstFile(m_zip); rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
-            char name[1024];
-            unz_file_info64 info;
-            if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-                break;
-            m_names.emplace_back(name);
-        }
-    }
-    ~ZipReader() { Close(); }
-    void Close()
-    {
-        if (m_zip)
-            unzClose(m_zip);
-        m_zip = nullptr;
-    }
-    const std::vector<std::string>& Names() const { return m_names; }
-    bool Has(const char* name) const
-    {
-        for (const std::string& n : m_names)
-            if (n == name)
-                return true;
-        return false;
-    }
-    // Member `index` written to `path` (a name already checked).
-    bool Extract(size_t index, const CString& path)
-    {
-        if (!m_zip || unzGoToFirstFile(m_zip) != UNZ_OK)
-            return false;
-        for (size_t i = 0; i < index; ++i)
-            if (unzGoToNextFile(m_zip) != UNZ_OK)
-                return false;
-        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-            return false;
-        ::DeleteFile(path);
-        FILE* out = fopen(VafxHostPath(path).c_str(), "wb");
-        bool ok = out != nullptr;
-        char buffer[65536];
-        int n = 0;
-        while (ok && (n = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0)
-            ok = fwrite(buffer, 1, (size_t)n, out) == (size_t)n;
-        ok = ok && n == 0;
-        if (out && fclose(out) != 0)
-            ok = false;
-        if (unzCloseCurrentFile(m_zip) != UNZ_OK)  // also checks the member's CRC
-            ok = false;
-        if (!ok)
-            ::DeleteFile(path);
-        return ok;
-    }
-    bool ExtractNamed(const char* name, const CString& path)
-    {
-        for (size_t i = 0; i < m_names.size(); ++i)
-            if (m_names[i] == name)
-                return Extract(i, path);
-        return false;
-    }
-
-private:
-    unzFile m_zip = nullptr;
-    std::vector<std::string> m_names;
-};
-
-CString KeyFile(const char* prefix, int n)
-{
-    CString name;
-    name.Format("%s%d.bmp", prefix, n);
-    return name;
-}
 
 const int kProjectResetControls[] = {IDC_FUNCTIONS, IDC_FUNCTIONS_LABEL, IDC_ASSOCIATE_FUNCTION, IDC_LAYER_LABEL,
                                      IDC_MODIFY_PARAMETER, IDC_DELETE_KEY_FUNCTION, IDC_DELETE_LAYER_FUNCTIONS,
@@ -239,51 +85,9 @@ int CPlankorDlg::SaveProject(int mode)
     const CString base = dot >= 0 ? m_strProjectFileName.Left(dot) : m_strProjectFileName;
     const CString zipPath = folder + "\\" + base + ".zip";
     ::DeleteFile(zipPath);
-    {
-        ZipWriter zip(zipPath);
-        if (!zip.IsOpen())
-            return 0;
-        const CString structureCopy = folder + "\\Struttura.db";
-        bool ok = ::CopyFile(m_strStructureCopyPath, structureCopy, FALSE) && zip.Add(structureCopy, "Struttura.db");
-        ::DeleteFile(structureCopy);
-        ok = ok && zip.Add(folder + "\\Tastiera.bmp", "Tastiera.bmp");
-        if (ok && m_catalogue.IsTouchKeyboard())
-            for (int p = 2; p <= 5 && ok; ++p) {
-                const CString name = KeyFile("Tastiera", p);
-                ok = zip.Add(folder + "\\" + name, name);
-            }
-        if (!ok)
-            return 0;
-        try {
-            CppSQLite3Query q =
-                m_structureDb.execQuery("select Numero, Valore1, Valore2, Valore3, Valore5 from Tasti where Esistenza = 1;");
-            for (; !q.eof() && ok; q.nextRow()) {
-                const int n = q.getIntField(0);
-                std::vector<CString> names = {KeyFile("Sfondo", n), KeyFile("Tasto_", n)};
-                const char* layers[4] = {"Testo1_", "Testo2_", "Testo3_", "Simbolo"};
-                for (int v = 0; v < 4; ++v)
-                    if (CString(q.getStringField(v + 1)) != "0")
-                        names.push_back(KeyFile(layers[v], n));
-                for (const CString& name : names)
-                    ok = ok && zip.Add(folder + "\\" + name, name);
-            }
-        } catch (CppSQLite3Exception&) {
-            ok = false;
-        }
-        const struct {
-            const CString& path;
-            const char* member;
-        } databases[] = {{m_strKeyboardCopyPath, "Keyboard.db"}, {m_strCommandCopyPath, "Command.db"}};
-        for (const auto& db : databases) {
-            if (!ok || db.path.IsEmpty())
-                continue;
-            const CString copy = folder + "\\" + db.member;
-            ok = ::CopyFile(db.path, copy, FALSE) && zip.Add(copy, db.member);
-            ::DeleteFile(copy);
-        }
-        if (!zip.Close() || !ok)
-            return 0;
-    }
+    if (!PackProjectMembers(zipPath, folder, m_strStructureCopyPath, m_strKeyboardCopyPath, m_strCommandCopyPath,
+                            m_catalogue.IsTouchKeyboard() != FALSE, m_structureDb))
+        return 0;
 
     const CString packed = zipPath.Left(zipPath.ReverseFind('.')) + ".prj";
     ::DeleteFile(packed);
@@ -400,10 +204,7 @@ BOOL CPlankorDlg::OpenProject(CString path, int checkStructure)
 
     DeleteMatching(folder, "*.db");
     DeleteMatching(folder, "*.bmp");
-    bool complete = true;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (IsProjectMemberName(names[i]))
-            complete = zip.Extract(i, folder + names[i].c_str()) && complete;
+    const bool complete = UnpackProjectMembers(zip, folder);
     zip.Close();
     ::DeleteFile(tempZip);
     if (!complete) {

@@ -1,0 +1,235 @@
+#include "stdafx.h"
+#include "ProjectArchive.h"
+
+#include <zip.h>
+#include <unzip.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool IsDecimalKey(const std::string& digits)
+{
+    if (digits.empty() || digits.size() > 6 || digits[0] == '0')
+        return false;
+    for (char c : digits)
+        if (!isdigit((unsigned char)c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IsUnsafeMemberName(const std::string& name)
+{
+    return name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+           name.find(':') != std::string::npos || name.find("..") != std::string::npos;
+}
+
+bool IsProjectMemberName(const std::string& name)
+{
+    if (name == "Struttura.db" || name == "Keyboard.db" || name == "Command.db" || name == "Tastiera.bmp")
+        return true;
+    if (name.size() == 13 && name.compare(0, 8, "Tastiera") == 0 && name[8] >= '2' && name[8] <= '5' &&
+        name.compare(9, 4, ".bmp") == 0)
+        return true;
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".bmp") != 0)
+        return false;
+    const std::string stem = name.substr(0, name.size() - 4);
+    for (const char* prefix : {"Sfondo", "Tasto_", "Testo1_", "Testo2_", "Testo3_", "Simbolo"}) {
+        const size_t n = strlen(prefix);
+        if (stem.compare(0, n, prefix) == 0 && IsDecimalKey(stem.substr(n)))
+            return true;
+    }
+    return false;
+}
+
+CString KeyFile(const char* prefix, int n)
+{
+    CString name;
+    name.Format("%s%d.bmp", prefix, n);
+    return name;
+}
+
+// ---- writing
+
+ZipWriter::ZipWriter(const CString& path)
+{
+    m_zip = zipOpen64(VafxHostPath(path).c_str(), APPEND_STATUS_CREATE);
+}
+
+ZipWriter::~ZipWriter()
+{
+    Close();
+}
+
+bool ZipWriter::Add(const CString& file, const char* member)
+{
+    if (!m_zip)
+        return false;
+    FILE* in = fopen(VafxHostPath(file).c_str(), "rb");
+    if (!in)
+        return false;
+    zip_fileinfo info = {};
+    bool ok = zipOpenNewFileInZip64(m_zip, member, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                    Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
+    if (!ok) {
+        fclose(in);
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    size_t n = 0;
+    while (ok && (n = fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        ok = zipWriteInFileInZip(m_zip, buffer.data(), (unsigned)n) == ZIP_OK;
+    ok = !ferror(in) && ok;
+    fclose(in);
+    return zipCloseFileInZip(m_zip) == ZIP_OK && ok;
+}
+
+bool ZipWriter::Close()
+{
+    if (!m_zip)
+        return true;
+    const bool ok = zipClose(m_zip, nullptr) == ZIP_OK;
+    m_zip = nullptr;
+    return ok;
+}
+
+// ---- reading
+
+ZipReader::ZipReader(const CString& path)
+{
+    m_zip = unzOpen64(VafxHostPath(path).c_str());
+    if (!m_zip)
+        return;
+    for (int rc = unzGoToFirstFile(m_zip); rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
+        char name[1024];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        m_names.emplace_back(name);
+    }
+}
+
+ZipReader::~ZipReader()
+{
+    Close();
+}
+
+void ZipReader::Close()
+{
+    if (m_zip)
+        unzClose(m_zip);
+    m_zip = nullptr;
+    m_current = -1;
+}
+
+bool ZipReader::Has(const char* name) const
+{
+    for (const std::string& n : m_names)
+        if (n == name)
+            return true;
+    return false;
+}
+
+bool ZipReader::Extract(size_t index, const CString& path)
+{
+    if (!m_zip || index >= m_names.size())
+        return false;
+    // Members are read in order as a rule: step on from the current one.
+    if (m_current < 0 || (size_t)m_current > index) {
+        if (unzGoToFirstFile(m_zip) != UNZ_OK)
+            return false;
+        m_current = 0;
+    }
+    for (; (size_t)m_current < index; ++m_current)
+        if (unzGoToNextFile(m_zip) != UNZ_OK) {
+            m_current = -1;
+            return false;
+        }
+    if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+        return false;
+    ::DeleteFile(path);
+    FILE* out = fopen(VafxHostPath(path).c_str(), "wb");
+    bool ok = out != nullptr;
+    std::vector<char> buffer(1 << 16);
+    int n = 0;
+    while (ok && (n = unzReadCurrentFile(m_zip, buffer.data(), (unsigned)buffer.size())) > 0)
+        ok = fwrite(buffer.data(), 1, (size_t)n, out) == (size_t)n;
+    ok = ok && n == 0;
+    if (out && fclose(out) != 0)
+        ok = false;
+    if (unzCloseCurrentFile(m_zip) != UNZ_OK)  // also checks the member's CRC
+        ok = false;
+    if (!ok)
+        ::DeleteFile(path);
+    return ok;
+}
+
+bool ZipReader::ExtractNamed(const char* name, const CString& path)
+{
+    for (size_t i = 0; i < m_names.size(); ++i)
+        if (m_names[i] == name)
+            return Extract(i, path);
+    return false;
+}
+
+// ---- the project's members
+
+bool PackProjectMembers(const CString& zipPath, const CString& folder, const CString& structureCopy,
+                        const CString& keyboardCopy, const CString& commandCopy, bool touch,
+                        CppSQLite3DB& structureDb)
+{
+    ZipWriter zip(zipPath);
+    if (!zip.IsOpen())
+        return false;
+    const CString structureMember = folder + "\\Struttura.db";
+    bool ok = ::CopyFile(structureCopy, structureMember, FALSE) && zip.Add(structureMember, "Struttura.db");
+    ::DeleteFile(structureMember);
+    ok = ok && zip.Add(folder + "\\Tastiera.bmp", "Tastiera.bmp");
+    if (touch)
+        for (int p = 2; p <= 5 && ok; ++p) {
+            const CString name = KeyFile("Tastiera", p);
+            ok = zip.Add(folder + "\\" + name, name);
+        }
+    if (ok) {
+        try {
+            CppSQLite3Query q =
+                structureDb.execQuery("select Numero, Valore1, Valore2, Valore3, Valore5 from Tasti where Esistenza = 1;");
+            const char* layers[4] = {"Testo1_", "Testo2_", "Testo3_", "Simbolo"};
+            for (; !q.eof() && ok; q.nextRow()) {
+                const int n = q.getIntField(0);
+                std::vector<CString> names = {KeyFile("Sfondo", n), KeyFile("Tasto_", n)};
+                for (int v = 0; v < 4; ++v)
+                    if (CString(q.getStringField(v + 1)) != "0")
+                        names.push_back(KeyFile(layers[v], n));
+                for (const CString& name : names)
+                    ok = ok && zip.Add(folder + "\\" + name, name);
+            }
+        } catch (CppSQLite3Exception&) {
+            ok = false;
+        }
+    }
+    const std::pair<const CString*, const char*> databases[] = {{&keyboardCopy, "Keyboard.db"},
+                                                                {&commandCopy, "Command.db"}};
+    for (const auto& db : databases) {
+        if (!ok || db.first->IsEmpty())
+            continue;
+        const CString member = folder + "\\" + db.second;
+        ok = ::CopyFile(*db.first, member, FALSE) && zip.Add(member, db.second);
+        ::DeleteFile(member);
+    }
+    return zip.Close() && ok;
+}
+
+bool UnpackProjectMembers(ZipReader& zip, const CString& folder)
+{
+    bool complete = true;
+    const std::vector<std::string>& names = zip.Names();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (IsProjectMemberName(names[i]) && !IsUnsafeMemberName(names[i]))
+            complete = zip.Extract(i, folder + names[i].c_str()) && complete;
+    return complete;
+}
