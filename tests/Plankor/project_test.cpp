@@ -7,6 +7,7 @@
 #include "KeyboardSelect.h"
 #include "Plankor.h"
 #include "PlankorDlg.h"
+#include "testing/tempdir.h"
 #include "ProjectSupport.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/wndimpl.h"
@@ -26,8 +27,7 @@ namespace {
 
 std::string MakeTempFolder(const char* stem)
 {
-    std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
+    return MakeTestFolder(stem);
 }
 
 std::string ReadAll(const std::string& path)

@@ -8,6 +8,7 @@
 #include "QuesselDlg.h"
 
 #include "../Porthold/closedport.h"
+#include "testing/tempdir.h"
 #include "helperprocess.h"
 #include "testing/testdriver.h"
 
@@ -62,9 +63,8 @@ protected:
         TestDriver::Reset();
         TestDriver::Pump(0);
         TestDriver::SetLanguage(kItalian);
-        char tmpl[] = "/tmp/vornel-quessel-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        m_dir = MakeTestFolder("vornel-quessel");
+        ASSERT_FALSE(m_dir.empty());
         ::SetEnvironmentVariable("VORNEL_REGISTRY", (m_dir / "registry.ini").c_str());
         ::SetEnvironmentVariable("VORNEL_RUNTIME_DIR", m_dir.c_str());
         SetValue(QUESSEL_KEY, nullptr, nullptr);

@@ -6,6 +6,7 @@
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
 #include "WizardPages.h"
+#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,9 @@ class WizardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/haldur-wizard-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        setenv("VORNEL_RUNTIME_DIR", pattern, 1);
+        m_folder = MakeTestFolder("haldur-wizard");
+        ASSERT_FALSE(m_folder.empty());
+        setenv("VORNEL_RUNTIME_DIR", m_folder.c_str(), 1);
         theApp.SetThreadLanguage();
     }
     void TearDown() override
