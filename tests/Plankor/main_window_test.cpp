@@ -23,17 +23,12 @@
 
 namespace {
 
-std::string MakeTempFolder(const char* stem)
-{
-    return MakeTestFolder(stem);
-}
-
 // A private single-instance folder and documents folder (the work folder lies below it).
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = MakeTempFolder("plankor-window");
+        m_dir = MakeTestFolder("plankor-window");
         ASSERT_FALSE(m_dir.empty());
         setenv("VORNEL_RUNTIME_DIR", m_dir.c_str(), 1);
         setenv("HOME", m_dir.c_str(), 1);

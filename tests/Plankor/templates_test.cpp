@@ -5,6 +5,7 @@
 #include "Plankor.h"
 #include "ProductTargetFunctions.h"
 #include "testing/tempdir.h"
+#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST(Templates, EveryModelExtractsItsStructureAndKeyboardDatabases)
         {8, 1008, 30, 134217729, 120, kKeyboard, "select min(Row), max(Row) from Keyboard where Layer = 3",
          "192|196"},
     };
-    const std::string folder = TempFolder();
+    const std::string folder = MakeTestFolder("plankor-templates");
     ASSERT_FALSE(folder.empty());
     CProductTargetFunctions catalogue;
     for (const Case& c : cases) {

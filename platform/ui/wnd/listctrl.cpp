@@ -15,7 +15,8 @@ namespace vafx {
 
 namespace {
 
-const int kDataRole = Qt::UserRole;  // the item's lParam
+const int kDataRole = Qt::UserRole;       // the item's lParam
+const int kImageRole = Qt::UserRole + 1;  // the item's image index
 
 struct RowLook {
     LRESULT answer = CDRF_DODEFAULT;
@@ -31,6 +32,7 @@ struct ListViewData : ClassData {
     int selectionMark = -1;
     LRESULT prepaint = CDRF_DODEFAULT;  // the answer to CDDS_PREPAINT of the paint running
     std::map<int, RowLook> rows;        // the answers of this paint's rows
+    HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
 };
 
 QColor ToQ(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -278,8 +280,20 @@ LRESULT ListViewProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         it->setText(col, Q(text));
         return true;
     };
+    auto setImage = [&](QTreeWidgetItem* it, int image) {
+        it->setData(0, kImageRole, image);
+        QImage picture = ImageListImage(d->images[LVSIL_SMALL], image);
+        it->setIcon(0, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+    };
     auto applyState = [&](QTreeWidgetItem* it, UINT state, UINT mask) {
-        if (mask & LVIS_SELECTED) it->setSelected((state & LVIS_SELECTED) != 0);
+        if (mask & LVIS_SELECTED) {
+            const bool on = (state & LVIS_SELECTED) != 0;
+            if (on && (s->style & LVS_SINGLESEL))
+                v->selectionModel()->select(v->indexFromItem(it),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            else
+                it->setSelected(on);
+        }
         if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
             v->selectionModel()->setCurrentIndex(v->indexFromItem(it), QItemSelectionModel::NoUpdate);
     };
@@ -342,6 +356,7 @@ LRESULT ListViewProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         row->setData(0, kDataRole, QVariant::fromValue<qlonglong>((it->mask & LVIF_PARAM) ? (qlonglong)it->lParam : 0));
         if (v->columnCount() == 0) v->setColumnCount(1);
         if ((it->mask & LVIF_TEXT) && it->pszText) row->setText(0, Q(it->pszText));
+        if (it->mask & LVIF_IMAGE) setImage(row, it->iImage);
         {
             QuietScope q(s);
             v->insertTopLevelItem(at, row);
@@ -366,12 +381,14 @@ LRESULT ListViewProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         if (msg == LVM_SETITEM) {
             if ((it->mask & LVIF_TEXT) && it->pszText) setText(row, it->iSubItem, it->pszText);
             if (it->mask & LVIF_PARAM) row->setData(0, kDataRole, QVariant::fromValue<qlonglong>((qlonglong)it->lParam));
+            if ((it->mask & LVIF_IMAGE) && it->iSubItem == 0) setImage(row, it->iImage);
             if (it->mask & LVIF_STATE) applyState(row, it->state, it->stateMask);
             return TRUE;
         }
         if ((it->mask & LVIF_TEXT) && it->pszText && it->cchTextMax > 0)
             CopyOut(C(row->text(it->iSubItem)), it->pszText, it->cchTextMax);
         if (it->mask & LVIF_PARAM) it->lParam = (LPARAM)row->data(0, kDataRole).toLongLong();
+        if (it->mask & LVIF_IMAGE) it->iImage = row->data(0, kImageRole).isValid() ? row->data(0, kImageRole).toInt() : 0;
         if (it->mask & LVIF_STATE) {
             UINT st = (row->isSelected() ? LVIS_SELECTED : 0) | (v->currentItem() == row ? LVIS_FOCUSED : 0);
             it->state = st & it->stateMask;
@@ -488,6 +505,21 @@ LRESULT ListViewProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     case LVM_GETTEXTCOLOR: return d->text == CLR_DEFAULT ? (LRESULT)::GetSysColor(COLOR_WINDOWTEXT) : (LRESULT)d->text;
     case LVM_SETTEXTBKCOLOR: d->textBk = (COLORREF)lp; v->viewport()->update(); return TRUE;
     case LVM_GETTEXTBKCOLOR: return (LRESULT)d->textBk;
+    case LVM_SETIMAGELIST: {
+        if (wp > LVSIL_STATE) return 0;
+        HIMAGELIST old = d->images[wp];
+        d->images[wp] = reinterpret_cast<HIMAGELIST>(lp);
+        if (wp == LVSIL_SMALL) {
+            int cx = 0, cy = 0;
+            if (ImageList_GetIconSize(d->images[wp], &cx, &cy)) v->setIconSize(QSize(cx, cy));
+            for (int r = 0; r < n; ++r) {
+                QTreeWidgetItem* row = v->topLevelItem(r);
+                if (row->data(0, kImageRole).isValid()) setImage(row, row->data(0, kImageRole).toInt());
+            }
+        }
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case LVM_GETIMAGELIST: return wp <= LVSIL_STATE ? reinterpret_cast<LRESULT>(d->images[wp]) : 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return GenericProc(s, msg, wp, lp);
     }
@@ -551,6 +583,43 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
     it.iItem = nItem;
     it.pszText = const_cast<LPSTR>(lpszItem);
     return InsertItem(&it);
+}
+
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
+{
+    LVITEM it{};
+    it.mask = LVIF_TEXT | LVIF_IMAGE;
+    it.iItem = nItem;
+    it.pszText = const_cast<LPSTR>(lpszItem);
+    it.iImage = nImage;
+    return InsertItem(&it);
+}
+
+namespace {
+
+// The CImageList objects the program gave its lists, by image list handle.
+std::map<HIMAGELIST, CImageList*>& ImageListObjects()
+{
+    static std::map<HIMAGELIST, CImageList*> objects;
+    return objects;
+}
+
+} // namespace
+
+CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
+{
+    HIMAGELIST h = pImageList ? pImageList->GetSafeHandle() : nullptr;
+    if (h) ImageListObjects()[h] = pImageList;
+    auto old = reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, (WPARAM)nImageListType, reinterpret_cast<LPARAM>(h)));
+    auto found = old ? ImageListObjects().find(old) : ImageListObjects().end();
+    return found != ImageListObjects().end() ? found->second : nullptr;
+}
+
+CImageList* CListCtrl::GetImageList(int nImageListType) const
+{
+    auto h = reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, (WPARAM)nImageListType));
+    auto found = h ? ImageListObjects().find(h) : ImageListObjects().end();
+    return found != ImageListObjects().end() ? found->second : nullptr;
 }
 
 BOOL CListCtrl::DeleteItem(int nItem) { return (BOOL)SendMessage(LVM_DELETEITEM, (WPARAM)nItem); }

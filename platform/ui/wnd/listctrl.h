@@ -1,6 +1,6 @@
 // The list view control ("SysListView32") in report view, and CListCtrl. Items are rows of
-// texts (column 0 the item, further columns its sub-items) with item data and a state
-// (selected, focused). The control tells its parent, through WM_NOTIFY: NM_CLICK,
+// texts (column 0 the item, further columns its sub-items) with item data, a state
+// (selected, focused) and an image of the list's small image list. The control tells its parent, through WM_NOTIFY: NM_CLICK,
 // NM_DBLCLK, NM_RCLICK (NMITEMACTIVATE), LVN_ITEMCHANGED for every change of an item's state
 // (NMLISTVIEW), LVN_BEGINDRAG when the user starts dragging an item (the in-program drag
 // of dragdrop.h follows), and NM_CUSTOMDRAW (NMLVCUSTOMDRAW): CDDS_PREPAINT, then
@@ -10,10 +10,13 @@
 #pragma once
 
 #include "ui/wnd/cwnd.h"
+#include "ui/wnd/imagelist.h"
 
 #define LVM_FIRST 0x1000
 #define LVM_GETBKCOLOR (LVM_FIRST + 0)
 #define LVM_SETBKCOLOR (LVM_FIRST + 1)
+#define LVM_GETIMAGELIST (LVM_FIRST + 2)
+#define LVM_SETIMAGELIST (LVM_FIRST + 3)
 #define LVM_GETITEMCOUNT (LVM_FIRST + 4)
 #define LVM_GETITEMA (LVM_FIRST + 5)
 #define LVM_SETITEMA (LVM_FIRST + 6)
@@ -175,6 +178,7 @@ public:
     int GetItemCount() const;
     int InsertItem(const LVITEM* pItem);
     int InsertItem(int nItem, LPCTSTR lpszItem);
+    int InsertItem(int nItem, LPCTSTR lpszItem, int nImage);
     BOOL DeleteItem(int nItem);
     BOOL DeleteAllItems();
     BOOL GetItem(LVITEM* pItem) const;
@@ -199,6 +203,12 @@ public:
     int GetNextSelectedItem(POSITION& pos) const;
     int GetSelectionMark() const;
     int SetSelectionMark(int iIndex);
+
+    // Images beside the items (LVSIL_SMALL in report view): the list keeps the handle, the
+    // images are taken when an item's image is set. Returns the list's previous handle's
+    // object when the program gave it one, else null.
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    CImageList* GetImageList(int nImageListType) const;
 
     // Looks
     DWORD GetExtendedStyle() const;

@@ -11,6 +11,7 @@
 #include "ui/wnd/cwnd.h"
 #include "ui/wnd/windc.h"
 #include "ui/wnd/controls.h"
+#include "ui/wnd/imagelist.h"
 #include "ui/wnd/listctrl.h"
 #include "ui/wnd/animatectrl.h"
 #include "ui/wnd/tooltip.h"

@@ -197,6 +197,9 @@ bool RouteItemDrag(WndState* s, QWidget* w, QEvent* e);
 // when it ends.
 void RunItemDrag(WndState* source, int item);
 
+// Image `i` of an image list, null when there is none.
+QImage ImageListImage(HIMAGELIST himl, int i);
+
 // Routes a Qt event of a window's widget to window messages; true when consumed.
 bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native);
 // The width of the frame WS_BORDER draws around the client area of a child window the
