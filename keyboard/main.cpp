@@ -1,12 +1,4 @@
-// Plankor: the keyboard designer. The application object (theApp) drives the program; the
-// layer's entry point starts it.
-#include "stdafx.h"
-#include "Plankor.h"
+// Plankor: the keyboard designer. Its application object (theApp) drives the program.
+#include "vafx.h"
 
-int main(int argc, char* argv[])
-{
-    // theApp lives in the designer's library: taking its address here links it in.
-    CWinApp* volatile app = &theApp;
-    (void)app;
-    return AfxWinMain(argc, argv);
-}
+int main(int argc, char* argv[]) { return AfxWinMain(argc, argv); }

@@ -6,14 +6,10 @@
 #include "PlankorDlg.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
-#include "ui/wnd/testhooks.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QImage>
-#include <QMouseEvent>
-#include <QWidget>
 
 #include <atomic>
 #include <cstdlib>
@@ -72,15 +68,10 @@ protected:
     // A left click on key `key`, as the mouse makes it.
     static void ClickKey(CPlankorDlg& dlg, int key)
     {
-        QWidget* w = vafx::WidgetOf(dlg.GetDlgItem(149 + key)->GetSafeHwnd());
-        ASSERT_NE(w, nullptr);
-        const QPointF at(w->width() / 2.0, w->height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &release);
+        CRect client;
+        CWnd* rect = dlg.GetDlgItem(149 + key);
+        rect->GetClientRect(&client);
+        TestDriver::ClickAt(rect, client.Width() / 2, client.Height() / 2);
     }
 
     static CRect ClientRectOf(CPlankorDlg& dlg, int key)

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <cstdio>
+
 #include <vector>
 
 namespace {
@@ -117,6 +119,7 @@ TEST_F(ListCtrlTest, TheParentColoursOneRowAndDrawsAnotherItself)
     const std::string png = testing::TempDir() + "listctrl.png";
     ASSERT_TRUE(TestDriver::SaveWindow(&dlg.list, png.c_str()));
     QImage image(QString::fromStdString(png));
+    std::remove(png.c_str());
     ASSERT_FALSE(image.isNull());
     CRect row0, row1;
     ASSERT_TRUE(dlg.list.GetItemRect(0, &row0, LVIR_BOUNDS));
