@@ -162,6 +162,12 @@ BOOL CPlankorDlg::OnInitDialog()
         m_shortLabels.Add(text);
     }
 
+    // 4. Union Mode: its picture above the caption, on the dialog's background.
+    m_btnUnionMode.SetFlat(FALSE);
+    m_btnUnionMode.SetAlign(CButtonST::ST_ALIGN_VERT);
+    m_btnUnionMode.SetBitmaps(IDB_UNION_MODE, RGB(192, 192, 192));
+    m_btnUnionMode.DrawTransparent();
+
     // 5. Label fonts.
     FillFont(m_lfLabel1, -90, FW_NORMAL, DRAFT_QUALITY);
     strcpy(m_lfLabel1.lfFaceName, "Arial");

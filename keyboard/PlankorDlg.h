@@ -195,7 +195,7 @@ public:
     CIconButton m_btnHelp;
     CIconButton m_btnEditKey;
     CIconButton m_btnDeleteKey;
-    CButton m_btnUnionMode;
+    CButtonST m_btnUnionMode;
     CComboBox m_comboLayer;
     CMiaListCtrl m_listFunctions;
     CButton m_checkStatistics;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 void UseModel(int model)
@@ -121,4 +123,102 @@ TEST(Catalogue, PrintersAcceptedForTheCurrentModel)
             EXPECT_FALSE(catalogue.GetNetworkPrinterName(code, name)) << "model " << model << " " << code;
     }
     EXPECT_TRUE(catalogue.GetPrinterModelName("9999-0000").IsEmpty());
+}
+
+TEST(Catalogue, LabelFontHeightsAndLayoutGeometryByModel)
+{
+    CProductTargetFunctions catalogue;
+    struct Case {
+        int model;
+        int charHeight, otherHeight;
+        int printWidth, printHeight, printColumns, printGap, printScale, printStep;
+        int layoutWidth, layoutGap, layoutStep;
+    } cases[] = {
+        {0, -90, -90, 2292, 3168, 5, 102, 8, 0, 1440, 65, 0},
+        {3, -70, -90, 2499, 2901, 6, 87, 9, 0, 1680, 60, 0},
+        {4, -55, -90, 4457, 2122, 10, 64, 9, 43, 1635, 45, 10},
+        {6, -70, -90, 2628, 2991, 7, 87, 12, 0, 1446, 60, 0},
+        {8, -90, -90, 2730, 2292, 6, 102, 8, 0, 1715, 65, 0},
+    };
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model));
+        UseModel(c.model);
+        int height = 0;
+        catalogue.GetLabelFontHeight(height, "16");
+        EXPECT_EQ(height, c.charHeight);
+        catalogue.GetLabelFontHeight(height, "160");
+        EXPECT_EQ(height, c.otherHeight);
+
+        CBitmap image;
+        int columns = 0, gap = 0, scale = 0, step = 0;
+        RECT area = {};
+        catalogue.GetPrintLayoutGeometry(&dc, image, columns, area, gap, scale, step);
+        BITMAP bm = {};
+        ASSERT_TRUE(image.GetBitmap(&bm));
+        EXPECT_EQ(bm.bmWidth, c.printWidth);
+        EXPECT_EQ(bm.bmHeight, c.printHeight);
+        EXPECT_EQ(area.right, c.printWidth);
+        EXPECT_EQ(columns, c.printColumns);
+        EXPECT_EQ(gap, c.printGap);
+        EXPECT_EQ(scale, c.printScale);
+        EXPECT_EQ(step, c.printStep);
+
+        CBitmap layout;
+        catalogue.GetLayoutBitmapGeometry(&dc, layout, columns, area, gap, scale, step, 1);
+        EXPECT_EQ(area.right, c.layoutWidth);
+        EXPECT_EQ(gap, c.layoutGap);
+        EXPECT_EQ(step, c.layoutStep);
+    }
+
+    // Model 9 and a layout mode other than 0 and 1: no bitmap, columns and area untouched.
+    UseModel(9);
+    CBitmap none;
+    int columns = 77, gap = 1, scale = 1, step = 1;
+    RECT area = {1, 2, 3, 4};
+    catalogue.GetPrintLayoutGeometry(&dc, none, columns, area, gap, scale, step);
+    EXPECT_EQ(none.GetSafeHandle(), nullptr);
+    EXPECT_EQ(columns, 77);
+    EXPECT_EQ(area.right, 3);
+    EXPECT_EQ(gap + scale + step, 0);
+    UseModel(0);
+    gap = scale = step = 1;
+    catalogue.GetLayoutBitmapGeometry(&dc, none, columns, area, gap, scale, step, 2);
+    EXPECT_EQ(none.GetSafeHandle(), nullptr);
+    EXPECT_EQ(gap + scale + step, 0);
+}
+
+TEST(Catalogue, DefaultProjectPathsAndOverlays)
+{
+    CProductTargetFunctions catalogue;
+    CString path = "C:\\Set\\Plankor\\DefaultProject";
+    int found = -1;
+    catalogue.GetDefaultProjectPath(3, path, found);
+    EXPECT_STREQ(path, "C:\\Set\\Plankor\\DefaultProject\\Modello3\\default.prj");
+    EXPECT_EQ(found, 1);
+    path = "X";
+    catalogue.GetDefaultProjectPath(9, path, found);
+    EXPECT_STREQ(path, "X\\Modello9\\default.prj");
+    EXPECT_EQ(found, 0);
+
+    // Overlays: model 0's merged pair is 103 x 48, its split square 103 x 103; model 4 has none.
+    UseModel(0);
+    struct Case {
+        int model, shape, split, width, height;
+    } cases[] = {{0, 1, 0, 103, 48}, {0, 4, 1, 103, 103}, {2, 2, 0, 48, 98}, {6, 3, 1, 29, 61}, {1, 3, 0, 86, 86}};
+    for (const Case& c : cases) {
+        UseModel(c.model);
+        CBitmap overlay;
+        ASSERT_TRUE(catalogue.LoadKeyboardBitmap(overlay, c.shape, c.split)) << c.model << "/" << c.shape;
+        BITMAP bm = {};
+        overlay.GetBitmap(&bm);
+        EXPECT_EQ(bm.bmWidth, c.width);
+        EXPECT_EQ(bm.bmHeight, c.height);
+    }
+    UseModel(4);
+    CBitmap none;
+    EXPECT_FALSE(catalogue.LoadKeyboardBitmap(none, 1, 0));
+    UseModel(0);
+    EXPECT_FALSE(catalogue.LoadKeyboardBitmap(none, 1, 1)) << "a split overlay of Molteplicita 1";
 }

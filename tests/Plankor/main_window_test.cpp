@@ -245,6 +245,34 @@ TEST_F(MainWindow, KeyFacesTheSelectedFaceAndTheMarchingBorder)
     });
 }
 
+TEST_F(MainWindow, ModelListOffersNineModelsOrTenWithThe102KeyModel)
+{
+    std::vector<int> counts;
+    CString first, last, integrated;
+    DWORD_PTR lastData = 0;
+    Run([&](CPlankorDlg& dlg) {
+        CComboBox combo;
+        ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 200, 200), &dlg, 999));
+        for (int offer : {0, 1}) {
+            theApp.m_bOffer102Keys = offer;
+            combo.ResetContent();
+            dlg.m_catalogue.FillKeyboardModelCombo(combo);
+            counts.push_back(combo.GetCount());
+        }
+        combo.GetLBText(0, first);
+        combo.GetLBText(9, last);
+        combo.GetLBText(7, integrated);
+        lastData = combo.GetItemData(9);
+        theApp.m_bOffer102Keys = 0;
+    });
+    EXPECT_EQ(counts, (std::vector<int>{9, 10}));
+    EXPECT_STREQ(first, "Tastiera esterna 35 tasti");
+    EXPECT_STREQ(last, "Tastiera esterna 102 tasti");
+    EXPECT_EQ(lastData, 9u);
+    EXPECT_EQ(integrated.Find("Tastiera integrata "), 0);
+    EXPECT_GT(integrated.GetLength(), 19) << "ends with the printer's name";
+}
+
 // The union-mode thread as a recorder of the states the selection posts.
 std::vector<WPARAM> g_states;
 std::atomic<bool> g_recorderUp{false};
