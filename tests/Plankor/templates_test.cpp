@@ -5,7 +5,6 @@
 #include "Plankor.h"
 #include "ProductTargetFunctions.h"
 #include "testing/tempdir.h"
-#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
