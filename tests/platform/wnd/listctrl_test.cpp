@@ -1,5 +1,6 @@
 // The list view in report view: items, sub-items, data and selection with their
 // notifications, the parent's custom drawing of rows, and images beside the items.
+#include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "data/resource.h"
 
@@ -8,6 +9,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <unistd.h>
 
 #include <vector>
 
@@ -116,10 +118,12 @@ TEST_F(ListCtrlTest, TheParentColoursOneRowAndDrawsAnotherItself)
 {
     dlg.customDraw = true;
     dlg.list.Invalidate();
-    const std::string png = testing::TempDir() + "listctrl.png";
+    const std::string folder = MakeTestFolder("listctrl");
+    const std::string png = folder + "/list.png";
     ASSERT_TRUE(TestDriver::SaveWindow(&dlg.list, png.c_str()));
     QImage image(QString::fromStdString(png));
     std::remove(png.c_str());
+    rmdir(folder.c_str());
     ASSERT_FALSE(image.isNull());
     CRect row0, row1;
     ASSERT_TRUE(dlg.list.GetItemRect(0, &row0, LVIR_BOUNDS));
