@@ -94,8 +94,8 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* w = ProgressWindow(m_caption);
-            // A while into the file: the window is refreshed every few blocks.
-            if (!w || ++m_seen < 5) return;
+            // Into the file: the window shows a transfer's progress every few blocks.
+            if (!w || ++m_seen < 3) return;
             m_timer.stop();
             fired = true;
             m_action(w);
@@ -398,7 +398,7 @@ TEST_F(PortholdTest, DownloadStoppedMidFileLeavesNoPartialFile)
 {
     WriteAll(m_root / "big.bin", RandomBytes(6 << 20, 3));
     WriteAll(m_root / "small.bin", "s");
-    StartServer({"--rate", "4000000"});  // big.bin takes more than a second
+    StartServer({"--rate", "1000000"});  // big.bin takes six seconds
     Connect();
     bool stop = false;
     {
