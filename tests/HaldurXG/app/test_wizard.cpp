@@ -260,3 +260,38 @@ TEST(WizardConversions, AmountsAndPercentages)
     EXPECT_EQ(StoredToPercent("5"), "0.05");
     EXPECT_EQ(StoredToPercent("0"), "0.00");
 }
+
+// A database error in the creation worker is shown with the wrapper's text, and the
+// frame still ends: the controls come back and nothing is left running.
+TEST_F(WizardTest, ACreationErrorIsShownAndTheFrameEnds)
+{
+    const std::string path = m_folder + "/taken.db";
+    {
+        CppSQLite3DB db;
+        db.open(path.c_str());
+        db.execDML("create table Payment (Id INTEGER PRIMARY KEY);");
+    }
+    CHaldurArmDlg::SetWizardDefaults();
+    bool ended = false, createEnabledAfter = false, stopHiddenAfter = false;
+    TestDriver::AnswerMessageBoxes({IDOK});
+    TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
+        auto& dlg = static_cast<CHaldurArmDlg&>(d);
+        dlg.m_strNewDbPath = path.c_str();
+        dlg.m_pWorker = AfxBeginThread(CHaldurArmDlg::CreateDatabaseThread, &dlg);
+        ended = TestDriver::PumpUntil(
+            [&] { return !TestDriver::MessageBoxes().empty() && !dlg.IsLongOperationRunning(); }, 30000);
+        createEnabledAfter = dlg.GetDlgItem(IDC_NEW_DATABASE)->IsWindowEnabled() != FALSE;
+        stopHiddenAfter = !dlg.m_btnStop.IsWindowVisible();
+        dlg.EndDialog(IDOK);
+    });
+    CHaldurArmDlg dlg;
+    dlg.DoModal();
+
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_EQ(TestDriver::MessageBoxes()[0].caption, "Errore!");
+    EXPECT_NE(TestDriver::MessageBoxes()[0].text.Find("Payment"), -1) << TestDriver::MessageBoxes()[0].text.GetString();
+    EXPECT_EQ(TestDriver::MessageBoxes()[0].type & 0xF0, (UINT)MB_ICONERROR);
+    EXPECT_TRUE(createEnabledAfter);
+    EXPECT_TRUE(stopHiddenAfter);
+}
