@@ -405,6 +405,9 @@ void CHaldurArmDlg::ShowElementValues()
                     const bool isInteger = type == "INTEGER";
                     const bool isAmount = std::any_of(std::begin(kAmountColumns), std::end(kAmountColumns),
                                                       [&](const char* a) { return name == a; });
+                    // Promotion is never shown, whatever its type and value.
+                    if (m_strTable == "Payment" && name == "Promotion")
+                        continue;
                     if (type == "BOOLEAN" && value == "0")
                         value.LoadString(IDS_NO);
                     else if (type == "BOOLEAN" && value == "1")
@@ -426,8 +429,6 @@ void CHaldurArmDlg::ShowElementValues()
                     else if ((m_strTable == "HeaderInt" || m_strTable == "Header2") &&
                              (name == "SizeY" || name == "SizeX"))
                         value = "x" + value;
-                    else if (m_strTable == "Payment" && name == "Promotion")
-                        continue;
                     else if (m_strTable == "Operator" && name == "CashDrawer" && value == "0")
                         value.LoadString(IDS_NO_CASH_DRAWER);
                 }
