@@ -410,8 +410,12 @@ BOOL CPlankorDlg::QueryClose()
         return FALSE;
     if (answer == IDNO || m_strProjectName.IsEmpty())
         return TRUE;
-    // A named project is saved by the project file support; until it exists the save
-    // counts as failed and the user decides.
+    if (SaveProject(0)) {
+        m_bModified = 0;
+        text.LoadString(IDS_SAVED);
+        MessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
+        return TRUE;
+    }
     text.LoadString(IDS_SAVE_FAILED_CONTINUE);
     return MessageBox(text, caption, MB_YESNO | MB_ICONWARNING) == IDYES;
 }

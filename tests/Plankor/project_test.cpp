@@ -416,6 +416,22 @@ TEST_F(Project, SelectedKeyFunctionText)
     });
 }
 
+TEST_F(Project, ShippedCommandDatabasesLoadOnTheirKeyboards)
+{
+    const std::pair<int, const char*> shipped[] = {{0, "Comandi_Standard.db"}, {4, "Comandi_Standard.db"},
+                                                   {7, "Comandi_Touch.db"}};
+    RunWindow([&](CPlankorDlg& dlg) {
+        for (const auto& s : shipped) {
+            dlg.m_bModified = 0;
+            CreateProject(dlg, m_dir + "/p" + std::to_string(s.first) + ".prj", s.first);
+            const std::string path = std::string(PLANKOR_DEFAULT_COMMANDS) + "/" + s.second;
+            EXPECT_EQ(dlg.ImportCommandDatabase(path.c_str(), s.second, 1), 1) << s.first;
+            dlg.CompleteCommandImport();
+            EXPECT_GT(dlg.m_listFunctions.GetItemCount(), 10) << s.first;
+        }
+    });
+}
+
 // ---- project archive
 
 TEST_F(Project, SaveAndOpenGiveBackEveryMember)
@@ -587,6 +603,19 @@ TEST_F(Project, SaveAsAndDropAskToSaveChangesAndCancelKeepsAll)
         EXPECT_EQ(dlg.m_strProjectPath, Win(other));
         EXPECT_EQ(dlg.m_strProjectName, CString("other"));
     });
+}
+
+TEST_F(Project, ClosingAModifiedProjectSavesItOnYes)
+{
+    const std::string path = m_dir + "/closing.prj";
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, path, 0);
+        dlg.m_bModified = 1;
+        TestDriver::AnswerMessageBoxes({IDYES, IDOK});
+        TestDriver::Click(&dlg, IDOK);
+    });
+    EXPECT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio riuscito."));
+    EXPECT_EQ(Members(path), "Struttura.db\nTastiera.bmp\n") << "no keyboard or command database yet";
 }
 
 TEST_F(Project, KeyboardSelectionStartsOnModelZeroAndEnterMeansOK)
