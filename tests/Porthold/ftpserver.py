@@ -9,6 +9,7 @@ prints "READY <port>" and serves until stopped.
   --backslash-pwd  report the current folder with backslashes ("\\data")
   --bad-name NAME  every listing also names a file NAME (which does not exist)
   --rate N         send data at about N bytes a second
+  --drop-after N   cut the connections after N bytes of a download
 Files whose names contain "locked" cannot be deleted.
 """
 import argparse
@@ -33,9 +34,11 @@ def main():
     ap.add_argument("--backslash-pwd", action="store_true")
     ap.add_argument("--bad-name", default="")
     ap.add_argument("--rate", type=int, default=0)
+    ap.add_argument("--drop-after", type=int, default=-1)
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
-    base = make_ftp_handler(args.user, args.password, args.root, banner="test server ready")
+    base = make_ftp_handler(args.user, args.password, args.root, drop_after=args.drop_after,
+                            banner="test server ready")
 
     class Handler(base):
         def ftp_DELE(self, path):

@@ -425,6 +425,22 @@ TEST_F(PortholdTest, DownloadStoppedMidFileLeavesNoPartialFile)
     EXPECT_EQ(ReadAll(m_local / "small.bin"), "s");
 }
 
+TEST_F(PortholdTest, ACutTransferIsAFailureAndLeavesNoFile)
+{
+    WriteAll(m_root / "Logs/a.bin", RandomBytes(300000, 5));
+    StartServer({"--drop-after", "100000"});
+    Connect();
+    bool stop = false;
+    for (const char* remote : {"Logs/a.bin", "Logs/*.bin"}) {
+        auto r = Caught([&] { m_client->Download(remote, Local(), &stop, false, 0, 0); });
+        EXPECT_EQ(r, std::make_pair(0, std::string("Errore sconosciuto"))) << remote;
+        EXPECT_TRUE(FilesUnder(m_local).empty()) << remote;
+        // The cut took the control connection too: a new session for the next case.
+        m_client->Logoff();
+        Connect();
+    }
+}
+
 // ---- upload --------------------------------------------------------------------------
 
 TEST_F(PortholdTest, UploadOfAMaskedTree)
