@@ -44,6 +44,16 @@ public:
     unsigned int GetWindowsVersionCode();
 
     // ---- shared data ----
+    // The tool windows: the mode of the one started last and its thread, and what
+    // the database tools read (the working copy, its version, the _Visibility columns).
+    int m_nToolMode = 0;
+    CWinThread* m_pToolThread = nullptr;
+    CString m_strDatabasePath;
+    int m_nDbVersion = 0;
+    int m_nVisibilityCount = 0;
+    CString* m_pVisibilityTables = nullptr;
+    CString* m_pVisibilityApplicability = nullptr;
+    CString* m_pVisibilityTaxation = nullptr;
     int m_nEdition = 0;
     int m_nConnection = 0;  // 1 USB drive, 0 LAN
     CString m_strProductCode;

@@ -182,6 +182,26 @@ public:
     // (BeginLongOperation is SaveButtonStates, EnableSavedButtons(FALSE) and this).
     void ShowLongOperation(UINT statusId, int total);
 
+    // ---- tool windows (ToolStarters.cpp) ----
+    afx_msg void OnLogos();
+    afx_msg void OnDatabaseOptions();
+    afx_msg void OnMultipleZeroings();
+    afx_msg void OnEthernetSettings();
+    afx_msg void OnScrollText();
+    afx_msg LRESULT OnLogosClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnOptionsClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnZeroingClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnEthernetClosed(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnScrollTextClosed(WPARAM wParam, LPARAM lParam);
+    // The working copy each database tool was started on (by tool mode): its
+    // closed message marks the open database modified only when it is that file.
+    CString m_strToolPath[6];
+    // Fills the application object for tool mode nMode and starts its thread.
+    void StartTool(int nMode);
+    // Enables the tool's button; wParam 1 from a window started on the open
+    // working copy marks it modified.
+    void ToolClosed(int nMode, UINT nButton, WPARAM wParam);
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;

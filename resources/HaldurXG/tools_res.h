@@ -1,0 +1,11 @@
+// Ids of the editor's tool windows (tools.rc).
+#pragma once
+
+#define IDD_SCROLL_TEXT                 245
+
+// Scroll message window
+#define IDC_SCROLL_EDIT                 1191
+#define IDC_SCROLL_LOAD_DEFAULT         1193
+#define IDC_SCROLL_SAVE                 1194
+#define IDC_SCROLL_LOAD_PRINTER         1195
+#define IDC_SCROLL_GROUP                1196

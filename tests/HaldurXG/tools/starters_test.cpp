@@ -1,0 +1,102 @@
+// The main window's tool buttons: each tool window runs in a thread of its own,
+// its closed message re-enables only its own button, and a change marks the open
+// database modified only when the window was started on that database.
+#include "tools_fixture.h"
+
+using namespace toolstest;
+
+TEST_F(ToolsTest, AToolWindowOpensInItsLanguageAndEscapeReenablesOnlyItsButton)
+{
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        dlg.GetDlgItem(IDC_SCROLL_TEXT)->EnableWindow(TRUE);
+        dlg.GetDlgItem(IDC_LOGOS)->EnableWindow(FALSE);
+        for (int round = 0; round < 2; ++round) {  // a fresh window every time
+            TestDriver::Click(&dlg, IDC_SCROLL_TEXT);
+            EXPECT_FALSE(dlg.GetDlgItem(IDC_SCROLL_TEXT)->IsWindowEnabled());
+            CWnd* tool = ToolWindow();
+            ASSERT_NE(tool, nullptr);
+            CString caption;
+            tool->GetWindowText(caption);
+            EXPECT_EQ(caption, "Modifica Testo Scorrevole");
+            EXPECT_EQ(::GetThreadUILanguage(), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+            TestDriver::PressKey(tool, VK_ESCAPE);
+            ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_SCROLL_TEXT)->IsWindowEnabled(); }));
+            EXPECT_FALSE(dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled());
+            EXPECT_EQ(dlg.m_bModified, 0);
+        }
+        EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+    });
+}
+
+TEST_F(ToolsTest, AChangeMarksTheOpenDatabaseModifiedOnlyWhenTheWindowWasStartedOnIt)
+{
+    struct Case {
+        const char* startedOn;
+        const char* openNow;
+        WPARAM wParam;
+        int modified;
+    } cases[] = {
+        {"C:\\Temp\\1_temp.db", "C:\\Temp\\1_temp.db", 1, 1},
+        {"C:\\Temp\\1_temp.db", "C:\\Temp\\1_temp.db", 0, 0},
+        {"C:\\Temp\\1_temp.db", "C:\\Temp\\2_temp.db", 1, 0},  // another database opened meanwhile
+        {"C:\\Temp\\1_temp.db", "", 1, 0},
+    };
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        for (const Case& c : cases) {
+            for (auto [button, message] : {std::pair{IDC_MULTIPLE_ZEROINGS, WM_ZEROING_CLOSED},
+                                           std::pair{IDC_DATABASE_OPTIONS, WM_OPTIONS_CLOSED},
+                                           std::pair{IDC_ETHERNET_SETTINGS, WM_ETHERNET_CLOSED}}) {
+                dlg.m_bModified = 0;
+                dlg.m_strWorkPath = c.startedOn;
+                dlg.GetDlgItem(button)->EnableWindow(TRUE);
+                dlg.StartTool(button == IDC_MULTIPLE_ZEROINGS ? TOOL_ZEROING
+                              : button == IDC_DATABASE_OPTIONS ? TOOL_OPTIONS
+                                                               : TOOL_ETHERNET);
+                EXPECT_EQ(theApp.m_strDatabasePath, c.startedOn);
+                dlg.GetDlgItem(button)->EnableWindow(FALSE);
+                dlg.m_strWorkPath = c.openNow;
+                dlg.PostMessage(message, c.wParam, 0);
+                ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(button)->IsWindowEnabled(); }));
+                TestDriver::Pump(20);
+                EXPECT_EQ(dlg.m_bModified, c.modified) << c.startedOn << " / " << c.openNow << " " << c.wParam;
+            }
+        }
+    });
+}
+
+TEST_F(ToolsTest, LogosNeedsThePictureFolderAndAcceptsAnExistingOne)
+{
+    StartLanPrinter();
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        auto logos = [&] {
+            dlg.GetDlgItem(IDC_LOGOS)->EnableWindow(TRUE);
+            TestDriver::Click(&dlg, IDC_LOGOS);
+            return TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled(); });
+        };
+        // Over FTP twice: the second time "/Pict" exists already.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(logos());
+            EXPECT_TRUE(fs::is_directory(m_dir / "ftp" / "Pict"));
+        }
+        EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+
+        // On the drive: made once, then found.
+        theApp.m_nConnection = PRINTER_CONNECTION_USB;
+        theApp.m_strPrinterAddress = "F";
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(logos());
+            EXPECT_TRUE(fs::is_directory(m_dir / "usbF" / "Pict"));
+        }
+        EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+
+        // No such drive, and a LAN printer with no address (the program's start).
+        TestDriver::AnswerMessageBoxes({IDOK, IDOK});
+        theApp.m_strPrinterAddress = "Q";
+        ASSERT_TRUE(logos());
+        theApp.m_nConnection = PRINTER_CONNECTION_LAN;
+        theApp.m_strPrinterAddress = "";
+        ASSERT_TRUE(logos());
+        EXPECT_EQ(BoxTexts(), (std::vector<CString>{Str(IDS_LOGOS_DIRECTORY_DOES_NOT), Str(IDS_LOGOS_DIRECTORY_DOES_NOT)}));
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled());
+    });
+}

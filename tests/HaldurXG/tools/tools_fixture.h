@@ -1,0 +1,92 @@
+// What the tool-window tests share beyond the printer link's fixture: drive F
+// as the printer, a simulated LAN printer, the tool window shown last, and the
+// main window run with an action.
+#pragma once
+
+#include "../link/link_fixture.h"
+
+#include "HaldurArmDlg.h"
+#include "PrinterLink.h"
+#include "ToolThread.h"
+
+namespace toolstest {
+
+using namespace linktest;
+
+inline CString Str(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+// The texts of the message boxes shown so far.
+inline std::vector<CString> BoxTexts()
+{
+    std::vector<CString> texts;
+    for (const auto& box : TestDriver::MessageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+class ToolsTest : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        SetDrives({"F=" + (m_dir / "usbF").string() + ";type=removable;serial=0101-0100;label=PRINTER"});
+        fs::create_directories(m_dir / "usbF");
+        theApp.m_nConnection = PRINTER_CONNECTION_USB;
+        theApp.m_strPrinterAddress = "F";
+    }
+
+    void TearDown() override
+    {
+        theApp.m_pMainWnd = nullptr;
+        LinkTest::TearDown();
+    }
+
+    // One simulated printer at 127.0.0.2 serving ftpRoot; the app points at it.
+    void StartLanPrinter()
+    {
+        SimPrinter p;
+        p.address = "127.0.0.2";
+        p.serial = "01010100";
+        p.matrf = "REG";
+        p.frees = "8388608";
+        p.ftpRoot = (m_dir / "ftp").string();
+        fs::create_directories(p.ftpRoot);
+        m_sim.printers.push_back(p);
+        ASSERT_TRUE(m_sim.Start());
+        theApp.m_nConnection = PRINTER_CONNECTION_LAN;
+        theApp.m_strPrinterAddress = "127.0.0.2";
+    }
+
+    // The window of the tool thread started last, once it shows.
+    static CWnd* ToolWindow()
+    {
+        CWinThread* t = theApp.m_pToolThread;
+        if (!t || !TestDriver::PumpUntil([&] { return t->m_pMainWnd && t->m_pMainWnd->IsWindowVisible(); }))
+            return nullptr;
+        return t->m_pMainWnd;
+    }
+
+    // Runs the main window (as the program's main window) with `action` inside it.
+    void RunMainWindow(const std::function<void(CHaldurArmDlg&)>& action)
+    {
+        ASSERT_TRUE(UseNewRuntimeFolder());
+        TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
+            auto& dlg = static_cast<CHaldurArmDlg&>(d);
+            theApp.m_pMainWnd = &dlg;
+            action(dlg);
+            dlg.m_bModified = 0;
+            dlg.EndDialog(IDOK);
+        });
+        CHaldurArmDlg dlg;
+        dlg.DoModal();
+        theApp.m_pMainWnd = nullptr;
+    }
+
+};
+
+} // namespace toolstest
