@@ -1,0 +1,122 @@
+// Export files compared with what the format's rules give for small tables, and the
+// part files of a tab-separated export.
+#include "browse_fixture.h"
+
+using namespace browsetest;
+
+namespace {
+
+void MakeTables(const fs::path& p, int pluRows)
+{
+    CppSQLite3DB db;
+    db.open(p.c_str());
+    db.execDML("create table Customer (Id INTEGER, Description VARCHAR(20));");
+    db.execDML("insert into Customer values (1, 'abc'), (12, 'hello world');");
+    db.execDML("create table Plu (Id INTEGER, Description VARCHAR(20), IdTax2 INTEGER);");
+    CString sql;
+    sql.Format("with recursive n(i) as (select 1 union all select i + 1 from n where i < %d) "
+               "insert into Plu select i, 'plu ' || i, 1 from n;",
+               pluRows);
+    db.execDML(sql);
+    db.execDML("create table _Boolean (Id INTEGER, Description VARCHAR(5));");
+    db.execDML("insert into _Boolean values (0, 'No');");
+}
+
+std::vector<std::string> Files(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Exports through the button: the file dialog answered with `path`, then waits for the
+// worker's frame to end.
+void ExportThroughButton(CHaldurArmDlg& dlg, int button, const fs::path& path, const fs::path& lastFile)
+{
+    // The worker disables the button before it creates the file and gives it back
+    // after the file is closed.
+    ASSERT_FALSE(fs::exists(lastFile));
+    TestDriver::AnswerFileDialogs({path.c_str()});
+    TestDriver::Click(&dlg, button);
+    ASSERT_TRUE(TestDriver::PumpUntil(
+        [&] { return fs::exists(lastFile) && dlg.GetDlgItem(button)->IsWindowEnabled(); }, 30000));
+    TestDriver::Pump(20);
+}
+
+} // namespace
+
+TEST_F(BrowseTest, TextTableOfOneTable)
+{
+    const fs::path db = m_dir / "tables.db", out = m_dir / "out" / "Customer.TXT";
+    MakeTables(db, 3);
+    fs::create_directories(out.parent_path());
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        dlg.m_db.open(db.c_str());
+        dlg.m_lbCategories.AddString("Cliente");
+        dlg.m_lbCategories.SetCurSel(0);
+        dlg.m_strTable = "Customer";
+        dlg.m_btnExportCategory.EnableWindow(TRUE);
+        ExportThroughButton(dlg, IDC_EXPORT_CATEGORY, out, out);
+        EXPECT_TRUE(dlg.m_btnExportCategory.IsWindowEnabled()) << "the frame gives the controls back";
+    });
+    // Widths 2 and 11: cells of width + 2, the last one without its "|".
+    const std::string dashes(17, '-');
+    EXPECT_EQ(ReadAll(out), dashes + "\r\n" + "Id |Descrizione \r\n" + dashes + "\r\n" + "1  |abc         \r\n" +
+                                "12 |hello world \r\n");
+}
+
+TEST_F(BrowseTest, TabSeparatedExportSplitsIntoPartsOf65000Rows)
+{
+    const fs::path db = m_dir / "tables.db", out = m_dir / "out";
+    MakeTables(db, 65001);
+    fs::create_directories(out);
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        dlg.m_db.open(db.c_str());
+        dlg.m_lbCategories.AddString("Plu");
+        dlg.m_lbCategories.SetCurSel(0);
+        dlg.m_strTable = "Plu";
+        dlg.m_btnExportCategory.EnableWindow(TRUE);
+        ExportThroughButton(dlg, IDC_EXPORT_CATEGORY, out / "Plu.xls", out / "Plu_2.xls");
+        // A name whose extension is not three letters long still gets "_n" four from the end.
+        dlg.m_nExportPart = 0;
+        dlg.ExportCategoryTabbed((out / "x.xlsx").c_str(), "x.xlsx");
+    });
+    EXPECT_EQ(Files(out), (std::vector<std::string>{"Plu.xls", "Plu_1.xls", "Plu_2.xls", "x._1xlsx", "x._2xlsx", "x.xlsx"}));
+    const std::string heading = "Id\tDescrizione\tAliquota IVA 2\t\r\n";
+    EXPECT_EQ(ReadAll(out / "Plu.xls"), heading);
+    EXPECT_EQ(ReadAll(out / "Plu_2.xls"), heading + "65001\tplu 65001\t1\t\r\n");
+    const std::string first = ReadAll(out / "Plu_1.xls");
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 65001);
+    const std::string firstRow = "1\tplu 1\t1\t\r\n";
+    EXPECT_EQ(first.substr(0, heading.size() + firstRow.size()), heading + firstRow);
+}
+
+TEST_F(BrowseTest, WholeDatabaseInBothFormats)
+{
+    const fs::path db = m_dir / "tables.db", out = m_dir / "out";
+    MakeTables(db, 2);
+    fs::create_directories(out);
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        dlg.m_db.open(db.c_str());
+        dlg.m_strSaveAsName = "shop";
+        dlg.m_btnExportDatabase.EnableWindow(TRUE);
+        ExportThroughButton(dlg, IDC_EXPORT_DATABASE, out / "all.txt", out / "all.txt");
+        ExportThroughButton(dlg, IDC_EXPORT_DATABASE, out / "all.xls", out / "all_1.xls");
+    });
+    // Tables in byte order of their names, each closed by two empty lines.
+    const std::string d17(17, '-'), d33(33, '-');
+    EXPECT_EQ(ReadAll(out / "all.txt"),
+              d17 + "\r\nId |Descrizione \r\n" + d17 + "\r\n1  |abc         \r\n12 |hello world \r\n\r\n\r\n" +
+              d33 + "\r\nId |Descrizione |Aliquota IVA 2 \r\n" + d33 + "\r\n1  |plu 1       |1              \r\n" +
+              "2  |plu 2       |1              \r\n\r\n\r\n" +
+              d17 + "\r\nId |Descrizione \r\n" + d17 + "\r\n0  |No          \r\n\r\n\r\n")
+        << ReadAll(out / "all.txt");
+    // Tab-separated: the first heading in the chosen file, the rows and the later
+    // headings in the part file, an empty line after every table.
+    EXPECT_EQ(ReadAll(out / "all.xls"), "Id\tDescrizione\t\r\n");
+    EXPECT_EQ(ReadAll(out / "all_1.xls"), "Id\tDescrizione\t\r\n1\tabc\t\r\n12\thello world\t\r\n\r\n"
+                                          "Id\tDescrizione\tAliquota IVA 2\t\r\n1\tplu 1\t1\t\r\n2\tplu 2\t1\t\r\n\r\n"
+                                          "Id\tDescrizione\t\r\n0\tNo\t\r\n\r\n");
+}
