@@ -230,3 +230,38 @@ void ParseCommandLine(const CString& line, CString& path, CString& fileName)
     const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
     fileName = slash < 0 ? path : path.Mid(slash + 1);
 }
+
+BoundStatement ExportStatement(const ViewRequest& r)
+{
+    // The view's statement in ascending order: the journal by closure (rows of one closure in
+    // the order they were written), the fiscal memory by its view's keys.
+    BoundStatement b = ViewStatement(r);
+    const size_t order = b.sql.rfind(" order by ");
+    std::string keys;
+    const ViewKind kind = KindOf(r);
+    const bool journal = kind == ViewKind::JournalPlain || kind == ViewKind::JournalLayout;
+    if (journal) {
+        keys = "ClosureNum asc, rowid asc";
+    } else {
+        keys = b.sql.substr(order + 10);
+        for (size_t at; (at = keys.find(" desc")) != std::string::npos;) keys.replace(at, 5, " asc");
+    }
+    b.sql = b.sql.substr(0, order) + " order by " + keys;
+    return b;
+}
+
+UINT ColumnTitleId(const CString& column)
+{
+    static const struct {
+        const char* name;
+        UINT id;
+    } kTitles[] = {{"Type", IDS_COL_TYPE},          {"Id", IDS_COL_TYPOLOGY_PROGRESSIVE},
+                   {"Date", IDS_COL_DATE},          {"Time", IDS_COL_TIME},
+                   {"DailyTot", IDS_COL_DAILY_TOTAL}, {"Value", IDS_COL_VALUE},
+                   {"Item", IDS_COL_ITEM},          {"ClosureNum", IDS_COL_CLOSURE_NUMBER},
+                   {"TicketNum", IDS_COL_TICKET_NUMBER}, {"ItemNum", IDS_COL_ITEM_NUMBER},
+                   {"EJCheck", IDS_COL_FISCAL_SEAL}};
+    for (const auto& t : kTitles)
+        if (column == t.name) return t.id;
+    return 0;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "stdafx.h"
+#include "resource.h"
 
 enum class ViewFilter { None, Date, Amount, Ticket };
 
@@ -39,11 +40,16 @@ ViewKind KindOf(const ViewRequest& r);
 
 // The rows of the view, newest first (without a closing semicolon).
 BoundStatement ViewStatement(const ViewRequest& r);
+// The same rows oldest first, for the exports.
+BoundStatement ExportStatement(const ViewRequest& r);
 // Its row count: max(rowid) of an unfiltered journal, else count(*) over the view.
 BoundStatement CountStatement(const ViewRequest& r);
 
 // An identifier as SQL text: in double quotes, with its double quotes doubled.
 std::string QuoteIdentifier(const char* name);
+
+// The string of a table column's title, 0 when the column is titled by its name.
+UINT ColumnTitleId(const CString& column);
 
 // Cell forms.
 CString FormatDate(const CString& yyyymmdd);         // dd-mm-yyyy

@@ -471,6 +471,4 @@ void CVornelMurvantDlg::CheckFiscalMemoryTable()
 // ---- workers not built yet ----------------------------------------------------------------
 
 void CVornelMurvantDlg::OnOpenDatabase() {}
-void CVornelMurvantDlg::OnExportTable() {}
-void CVornelMurvantDlg::OnExportDatabase() {}
 void CVornelMurvantDlg::OnSendDatabase() {}

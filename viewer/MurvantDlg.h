@@ -33,6 +33,9 @@ public:
     CString ConvertPrinterText(const CString& text);
     // The loader's work, on its own thread.
     void RunTableLoad();
+    // The exports' work, on the same thread slot.
+    void RunTableExport();
+    void RunDatabaseExport();
 
     // ---- controls while a worker runs ----
     void SaveControlStates();
@@ -64,6 +67,7 @@ public:
     volatile int m_bBusy = 0;
     BOOL m_savedStates[14] = {};
     int m_nColumns = 0;
+    int m_nExportPart = 0;
     CString m_strFirstColumn;
     CString m_strDateColumn;
     CWinThread* m_pWorker = nullptr;
@@ -106,6 +110,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    struct ExportRun;
+    void StartWorker(AFX_THREADPROC proc);
+    bool ChooseExportFile(const CString& proposed, CString& path, CString& name);
+    std::vector<int> ColumnWidths(const CString& table, const std::vector<CString>& names,
+                                  const std::vector<CString>& headings, bool journalTable, bool fiscalTable);
+    void BeginExport(ExportRun& run);
+    void EndExport(ExportRun& run, bool tableExport);
+    void ReportFileInUse(UINT id, const CString& name);
+    bool NextSheet(ExportRun& run, const CString& heading);
+    void StepProgress(CProgressCtrl& bar, long long& done);
     void ShowError(UINT id, const CString& arg);
     void PageStep(int delta);
     void EndWorkerThread();

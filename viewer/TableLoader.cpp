@@ -18,23 +18,6 @@ UINT LoadTableThread(LPVOID param)
     return 0;
 }
 
-// The title of a table column in the plain view.
-UINT TitleOf(const CString& column)
-{
-    static const struct {
-        const char* name;
-        UINT id;
-    } kTitles[] = {{"Type", IDS_COL_TYPE},          {"Id", IDS_COL_TYPOLOGY_PROGRESSIVE},
-                   {"Date", IDS_COL_DATE},          {"Time", IDS_COL_TIME},
-                   {"DailyTot", IDS_COL_DAILY_TOTAL}, {"Value", IDS_COL_VALUE},
-                   {"Item", IDS_COL_ITEM},          {"ClosureNum", IDS_COL_CLOSURE_NUMBER},
-                   {"TicketNum", IDS_COL_TICKET_NUMBER}, {"ItemNum", IDS_COL_ITEM_NUMBER},
-                   {"EJCheck", IDS_COL_FISCAL_SEAL}};
-    for (const auto& t : kTitles)
-        if (column == t.name) return t.id;
-    return 0;
-}
-
 CString LoadText(UINT id)
 {
     CString s;
@@ -181,10 +164,12 @@ void CVornelMurvantDlg::EndWorkerThread()
     m_pWorker = nullptr;
 }
 
-void CVornelMurvantDlg::StartLoader()
+void CVornelMurvantDlg::StartLoader() { StartWorker(LoadTableThread); }
+
+void CVornelMurvantDlg::StartWorker(AFX_THREADPROC proc)
 {
     EndWorkerThread();
-    m_pWorker = AfxBeginThread(LoadTableThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    m_pWorker = AfxBeginThread(proc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!m_pWorker) return;
     m_pWorker->m_bAutoDelete = FALSE;
     m_pWorker->ResumeThread();
@@ -273,7 +258,7 @@ void CVornelMurvantDlg::RunTableLoad()
             for (int k = 0; k < 6; ++k) {
                 UINT id = k == 0 ? IDS_COL_ITEM : k == 5 ? IDS_COL_CLOSURE_NUMBER : 0;
                 const CString name = k < (int)tableColumns.size() ? tableColumns[k] : CString();
-                if (!id) id = TitleOf(name);
+                if (!id) id = ColumnTitleId(name);
                 addColumn(id ? LoadText(id) : name, kWidths[k]);
             }
         } else if (kind == ViewKind::FiscalLayout) {
@@ -284,7 +269,7 @@ void CVornelMurvantDlg::RunTableLoad()
         } else {
             for (const CString& name : tableColumns) {
                 if (m_nColumns == 0) m_strFirstColumn = name;
-                const UINT id = TitleOf(name);
+                const UINT id = ColumnTitleId(name);
                 addColumn(id ? LoadText(id) : name, 100);
             }
         }

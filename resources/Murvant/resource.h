@@ -28,7 +28,12 @@
 #define IDS_COL_ITEM_NUMBER             116
 #define IDS_COL_FISCAL_SEAL             117
 #define IDS_TYPE_DAILY_CLOSURE          131
+#define IDS_FISCAL_RESETS               132
+#define IDS_DGFE_INITS                  133
 #define IDS_COL_TYPOLOGY_PROGRESSIVE    134
+#define IDS_EXPORT_FILTER               141
+#define IDS_FILE_IN_USE                 143
+#define IDS_FILE_IN_USE_ABORTED         160
 #define IDS_TOO_MANY_FILES              139
 #define IDS_CAPTION                     142
 #define IDS_HELP_FILE                   145
