@@ -5,6 +5,7 @@
 #include "Murvant.h"
 #include "MaskedBitmap.h"
 #include "ProgramStart.h"
+#include "SelectDbDialog.h"
 
 #include <sqlite3.h>
 
@@ -468,7 +469,12 @@ void CVornelMurvantDlg::CheckFiscalMemoryTable()
     if (HasColumns(m_db, "FiscalMemory", kColumns)) m_bFiscalMemory = 1;
 }
 
-// ---- workers not built yet ----------------------------------------------------------------
+// ---- "Open Database" -----------------------------------------------------------------------
 
-void CVornelMurvantDlg::OnOpenDatabase() {}
-void CVornelMurvantDlg::OnSendDatabase() {}
+void CVornelMurvantDlg::OnOpenDatabase()
+{
+    CSelectDbDialog dialog(this);
+    dialog.m_strOpenPath = m_strDatabasePath;
+    if (dialog.DoModal() == IDOK && theApp.m_bFetched == 1)
+        LoadDatabase(dialog.m_strResultPath, dialog.m_strResultName);
+}

@@ -36,6 +36,8 @@ public:
     // The exports' work, on the same thread slot.
     void RunTableExport();
     void RunDatabaseExport();
+    // The mail worker's work, on a thread of its own.
+    void RunSendDatabase();
 
     // ---- controls while a worker runs ----
     void SaveControlStates();

@@ -89,3 +89,17 @@
 #define IDC_TICKET_TO                   1080
 #define IDC_TICKET_SEARCH               1081
 #define IDC_ABOUT_VERSION               1100
+#define IDS_SEARCH_FAILED               171
+#define IDS_NO_DATABASE_SELECTED        172
+#define IDS_COPY_FAILED                 173
+#define IDC_MODE_FILE                   1083
+#define IDC_MODE_PRINTER                1084
+#define IDC_SELECT_FILE                 1086
+#define IDC_PRINTER_LINES               1087
+#define IDC_SEARCH_PRINTERS             1088
+#define IDC_INTERFACE_LABEL             1089
+#define IDC_INTERFACES                  1090
+#define IDC_FILE_PATH                   1092
+#define IDS_NO_MAIL_PROGRAM             162
+#define IDS_SEND_FAILED                 164
+#define IDS_SEND_COPY_FAILED            165

@@ -42,7 +42,7 @@ class EndlessListing:
 
 
 def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="FTP area ready",
-                     endless_list=None):
+                     endless_list=None, volumes=False):
     auth = DummyAuthorizer()
     auth.add_user(user, password, root, perm="elradfmwMT")
 
@@ -53,6 +53,20 @@ def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="F
         def ftp_LIST(self, path):
             self.push_dtp_data(EndlessListing(endless_list), isproducer=True, cmd="LIST")
         Handler.ftp_LIST = ftp_LIST
+
+    if volumes:
+        # The printer's volumes: "CWD D:" (or "E:") makes the area's folder D (or E) the
+        # root, as the printer serves its journal and fiscal memory.
+        def ftp_CWD(self, path):
+            name = os.path.basename(path.rstrip("/")).upper()
+            volume = os.path.join(root, name[:1])
+            if name in ("D:", "E:") and os.path.isdir(volume):
+                self.fs.root = volume
+                self.fs.cwd = "/"
+                self.respond('250 "/" is the current directory.')
+                return
+            return FTPHandler.ftp_CWD(self, path)
+        Handler.ftp_CWD = ftp_CWD
 
     Handler.authorizer = auth
     Handler.auth_failed_timeout = 0.1

@@ -187,7 +187,7 @@ def main():
         handler = make_ftp_handler(p.get("user", cfg.get("user", "Vornel")),
                                    p.get("password", cfg.get("password", "VuviDova")),
                                    p["ftp_root"], p.get("drop_after"),
-                                   banner="printer FTP area ready")
+                                   banner="printer FTP area ready", volumes=True)
         try:
             server = FTPServer((p["address"], ftp_port), handler, ioloop=ioloop)
         except OSError as e:

@@ -1,0 +1,154 @@
+// "Open Database": a file from disk or a printer's journal fetched over the LAN, always as a
+// working copy in the viewer's private temporary folder.
+#include "stdafx.h"
+
+#include "JournalGen.h"
+#include "Murvant.h"
+#include "MurvantDlg.h"
+#include "SelectDbDialog.h"
+#include "printersim.h"
+#include "testing/tempdir.h"
+#include "testing/testdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SelectDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = MakeTestFolder("murvant-select");
+        ASSERT_FALSE(m_dir.empty());
+        theApp.SetThreadLanguage();
+        ASSERT_TRUE(journalgen::MakeJournal(m_dir + "/Source.db", 5));
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    void Run(std::function<void(CVornelMurvantDlg&)> action)
+    {
+        ASSERT_TRUE(UseNewRuntimeFolder());
+        CVornelMurvantDlg dlg;
+        TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
+            action(static_cast<CVornelMurvantDlg&>(d));
+            d.EndDialog(IDCANCEL);
+        });
+        theApp.m_pMainWnd = &dlg;
+        dlg.DoModal();
+        theApp.m_pMainWnd = nullptr;
+    }
+
+    static std::vector<std::string> Copies()
+    {
+        std::vector<std::string> names;
+        const std::string folder = VafxHostPath(WorkingCopyFolder());
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(SelectDatabase, FileIsOpenedAsAWorkingCopyAndOnlyOlderCopiesGo)
+{
+    const std::string folder = VafxHostPath(WorkingCopyFolder());
+    std::ofstream(folder + "/1_temp.db") << "old copy";
+    std::ofstream(folder + "/keep.db") << "not a copy of ours";
+    const auto before = fs::last_write_time(m_dir + "/Source.db");
+    CString firstCopy;
+    Run([&](CVornelMurvantDlg& dlg) {
+        // Nothing chosen: the dialog says so and stays open; then the file.
+        TestDriver::AnswerMessageBoxes({IDOK});
+        TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+            TestDriver::Click(&d, IDOK);
+            EXPECT_TRUE(d.IsWindowVisible());
+            d.SetDlgItemText(IDC_FILE_PATH, (m_dir + "/Source.db").c_str());
+            TestDriver::Click(&d, IDOK);
+        });
+        TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+        firstCopy = dlg.m_strDatabasePath;
+        EXPECT_EQ(dlg.m_tables.GetCount(), 1);
+        EXPECT_EQ(theApp.m_bFetched, 1);
+        EXPECT_EQ(VafxHostPath(firstCopy).rfind(folder, 0), 0u) << (LPCTSTR)firstCopy;
+        EXPECT_TRUE(dlg.m_strFileStem.Right(5) == "_temp");
+
+        // A second copy: the open one stays until it is no longer open.
+        TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+            d.SetDlgItemText(IDC_FILE_PATH, (m_dir + "/Source.db").c_str());
+            TestDriver::Click(&d, IDOK);
+        });
+        TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+        EXPECT_NE(dlg.m_strDatabasePath, firstCopy);
+        EXPECT_EQ(dlg.m_tables.GetCount(), 1);
+    });
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_STREQ((LPCTSTR)TestDriver::MessageBoxes()[0].text, "Nessun database selezionato.");
+    const std::vector<std::string> copies = Copies();
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), "1_temp.db"), 0);
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), "keep.db"), 1);
+    EXPECT_EQ(fs::last_write_time(m_dir + "/Source.db"), before);
+    fs::remove_all(folder);
+}
+
+TEST_F(SelectDatabase, PrinterOnTheLanListsItsDatabasesAndServesItsJournal)
+{
+    fs::create_directories(m_dir + "/printer/D");
+    fs::create_directories(m_dir + "/printer/E");
+    ASSERT_TRUE(journalgen::MakeJournal(m_dir + "/printer/D/Journal.db", 300));
+    PrinterSim sim;
+    SimPrinter accepted;
+    accepted.address = "127.0.0.21";
+    accepted.serial = "0A010100";
+    accepted.matrf = "99MEX012345";
+    accepted.ftpRoot = m_dir + "/printer";
+    SimPrinter other;
+    other.address = "127.0.0.22";
+    other.serial = "01010100";
+    other.matrf = "OTHER";
+    SimPrinter lying;
+    lying.address = "127.0.0.23";
+    lying.serial = "0A010100";
+    lying.matrf = "LIAR";
+    lying.length["MATRF"] = "40";
+    sim.printers = {accepted, other, lying};
+    ASSERT_TRUE(sim.Start());
+    // The printers' FTP login is a setting of the installed set.
+    std::ofstream(m_dir + "/registry.ini") << "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n";
+    setenv("VORNEL_REGISTRY", (m_dir + "/registry.ini").c_str(), 1);
+
+    std::vector<CString> lines;
+    Run([&](CVornelMurvantDlg& dlg) {
+        TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+            auto& s = static_cast<CSelectDbDialog&>(d);
+            TestDriver::Click(&d, IDC_MODE_PRINTER);
+            CComboBox* combo = (CComboBox*)d.GetDlgItem(IDC_INTERFACES);
+            for (size_t i = 0; i < s.m_adapters.size(); ++i)
+                if (s.m_adapters[i].strAddresses.Left(4) == "127.") combo->SetCurSel((int)i);
+            TestDriver::Click(&d, IDC_SEARCH_PRINTERS);
+            CListBox* list = (CListBox*)d.GetDlgItem(IDC_PRINTER_LINES);
+            for (int i = 0; i < list->GetCount(); ++i) {
+                CString t;
+                list->GetText(i, t);
+                lines.push_back(t);
+            }
+            list->SetCurSel(0);
+            TestDriver::Click(&d, IDOK);
+        });
+        TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+        EXPECT_EQ(dlg.m_tables.GetCount(), 1);
+        EXPECT_EQ(VafxHostPath(dlg.m_strDatabasePath).rfind(VafxHostPath(WorkingCopyFolder()), 0), 0u);
+    });
+    EXPECT_EQ(lines, (std::vector<CString>{"99MEX012345 - Giornale", "99MEX012345 - Memoria fiscale"}));
+    EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+    fs::remove_all(VafxHostPath(WorkingCopyFolder()));
+    unsetenv("VORNEL_REGISTRY");
+}
+
+}  // namespace

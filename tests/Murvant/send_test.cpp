@@ -1,0 +1,117 @@
+// "Send Database": the journal copy limited to the chosen days goes to the mail hand-off.
+#include "stdafx.h"
+
+#include "JournalGen.h"
+#include "Murvant.h"
+#include "MurvantDlg.h"
+#include "SelectDbDialog.h"
+#include "testing/tempdir.h"
+#include "testing/testdriver.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SendDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = MakeTestFolder("murvant-send");
+        ASSERT_FALSE(m_dir.empty());
+        theApp.SetThreadLanguage();
+        ASSERT_TRUE(journalgen::MakeJournal(m_dir + "/Journal.db", 2500));  // 2024-01-01 to -03
+    }
+    void TearDown() override
+    {
+        unsetenv("VORNEL_MAIL_COMMAND");
+        fs::remove_all(m_dir);
+        fs::remove_all(VafxHostPath(WorkingCopyFolder()));
+    }
+
+    // Runs "Send Database" with From = To = 2 January 2024.
+    void Send()
+    {
+        ASSERT_TRUE(UseNewRuntimeFolder());
+        CVornelMurvantDlg dlg;
+        TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
+            auto& v = static_cast<CVornelMurvantDlg&>(d);
+            v.LoadDatabase((m_dir + "/Journal.db").c_str(), "Journal.db");
+            TestDriver::OnDialog(IDD_SELECT_DATES, [](CDialog& dates) {
+                SYSTEMTIME day{};
+                day.wYear = 2024;
+                day.wMonth = 1;
+                day.wDay = 2;
+                ((CDateTimeCtrl*)dates.GetDlgItem(IDC_DATE_FROM))->SetTime(&day);
+                ((CDateTimeCtrl*)dates.GetDlgItem(IDC_DATE_TO))->SetTime(&day);
+                TestDriver::Click(&dates, IDOK);
+            });
+            TestDriver::Click(&v, IDC_SEND_DATABASE);
+            EXPECT_FALSE(v.GetDlgItem(IDC_SEND_DATABASE)->IsWindowEnabled()) << "one send at a time";
+            ASSERT_TRUE(TestDriver::PumpUntil(
+                [&] { return ::WaitForSingleObject(v.m_pSendThread->m_hThread, 0) == WAIT_OBJECT_0; }, 30000));
+            TestDriver::Pump(50);
+            EXPECT_TRUE(v.GetDlgItem(IDC_OPEN_DATABASE)->IsWindowEnabled());
+            EXPECT_TRUE(v.GetDlgItem(IDC_SEND_DATABASE)->IsWindowEnabled());
+            EXPECT_EQ(TestDriver::GetText(&v, IDC_SEND_STATUS), CString(""));
+            d.EndDialog(IDCANCEL);
+        });
+        theApp.m_pMainWnd = &dlg;
+        dlg.DoModal();
+        theApp.m_pMainWnd = nullptr;
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(SendDatabase, HandsOffACopyHoldingTheChosenDayOnly)
+{
+    const std::string script = m_dir + "/mail.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << m_dir << "/args'\ncp \"$4\" '" << m_dir
+                          << "/got.db'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    setenv("VORNEL_MAIL_COMMAND", script.c_str(), 1);
+    Send();
+    EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+    std::ifstream in(m_dir + "/args");
+    std::string a[5];
+    for (std::string& s : a) std::getline(in, s);
+    EXPECT_EQ(a[0], "--subject");
+    EXPECT_EQ(a[1], "Giornale elettronico");
+    EXPECT_EQ(a[2], "--attach");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((m_dir + "/got.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*), min(Date), max(Date), min(rowid) from Journal", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1000);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 20240102);
+    EXPECT_EQ(sqlite3_column_int(st, 2), 20240102);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    // The other days' rows are gone from the file's bytes too, not only from the table.
+    std::ifstream raw(m_dir + "/got.db", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find(journalgen::JournalRowAt(0).item), std::string::npos);
+    EXPECT_EQ(bytes.find(journalgen::JournalRowAt(2499).item), std::string::npos);
+    EXPECT_NE(bytes.find(journalgen::JournalRowAt(1500).item), std::string::npos);
+}
+
+TEST_F(SendDatabase, MissingHandOffIsReportedAndTheWindowRestored)
+{
+    setenv("VORNEL_MAIL_COMMAND", (m_dir + "/no-such-mailer").c_str(), 1);
+    TestDriver::AnswerMessageBoxes({IDOK});
+    Send();
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_STREQ((LPCTSTR)TestDriver::MessageBoxes()[0].text, "Impossibile localizzare la libreria mapi32.dll.");
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// "Open Database": a database file on disk, or the journal or fiscal memory of a printer found
+// on the LAN. OK leaves a working copy in the viewer's private temporary folder.
+#pragma once
+
+#include "stdafx.h"
+#include "resource.h"
+#include "PrinterLink.h"
+
+class CSelectDbDialog : public CDialog {
+public:
+    explicit CSelectDbDialog(CWnd* pParent = nullptr);
+
+    enum { IDD = IDD_SELECT_DATABASE };
+
+    // The working copy made on OK, and its file name.
+    CString m_strResultPath;
+    CString m_strResultName;
+    // The database the main window has open: never deleted as an older working copy.
+    CString m_strOpenPath;
+
+    std::vector<PrinterAdapter> m_adapters;
+    CStringArray m_printers;
+
+    int FillInterfaces();
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnClose();
+    afx_msg void OnFileMode();
+    afx_msg void OnPrinterMode();
+    afx_msg void OnSelectFile();
+    afx_msg void OnSearch();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Error(UINT id);
+};
+
+// The folder of the viewer's working copies ("Murvant" in the temporary folder, made private
+// when missing), with its trailing backslash.
+CString WorkingCopyFolder();
+// A new working copy name in that folder: the local date and time parts without leading
+// zeros, then "_temp.db" (with "_2", "_3" ... before it when the name is taken).
+CString NewWorkingCopyName(const CString& folder);
+// Deletes the earlier working copies of the folder except `keep` and `open` (full paths).
+void DeleteOlderWorkingCopies(const CString& folder, const CString& keep, const CString& open);

@@ -1,0 +1,190 @@
+#include "stdafx.h"
+#include "SendDatabase.h"
+#include "Murvant.h"
+#include "MurvantDlg.h"
+#include "SelectDbDialog.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const UINT kSendTimer = 2;
+
+CString LoadText(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+CString DayText(CWnd* picker)
+{
+    SYSTEMTIME st{};
+    if (((CDateTimeCtrl*)picker)->GetTime(&st) != GDT_VALID) st = SYSTEMTIME{};
+    CString s;
+    s.Format("%d%02d%02d", st.wYear, st.wMonth, st.wDay);
+    return s;
+}
+
+SYSTEMTIME DayOf(const CString& text)
+{
+    SYSTEMTIME st{};
+    st.wYear = (WORD)std::atoi(text.Left(4));
+    st.wMonth = (WORD)std::atoi(text.Mid(4, 2));
+    st.wDay = (WORD)std::atoi(text.Mid(6, 2));
+    return st;
+}
+
+// Whether `name` is a program that can be started (a path, or a name found on PATH).
+bool ProgramExists(const std::string& name)
+{
+    if (name.empty()) return false;
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+UINT SendDatabaseThread(LPVOID param)
+{
+    theApp.SetThreadLanguage();
+    static_cast<CVornelMurvantDlg*>(param)->RunSendDatabase();
+    return 0;
+}
+
+}  // namespace
+
+CSelezioneDateInvio::CSelezioneDateInvio(CWnd* pParent) : CDialog(IDD_SELECT_DATES, pParent) {}
+
+void CSelezioneDateInvio::SetRange(const CString& lowest, const CString& highest)
+{
+    m_strLowest = lowest;
+    m_strHighest = highest;
+}
+
+BOOL CSelezioneDateInvio::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_strFrom = DayText(GetDlgItem(IDC_DATE_FROM));
+    m_strTo = DayText(GetDlgItem(IDC_DATE_TO));
+    return TRUE;
+}
+
+void CSelezioneDateInvio::OnOK()
+{
+    m_strFrom = DayText(GetDlgItem(IDC_DATE_FROM));
+    m_strTo = DayText(GetDlgItem(IDC_DATE_TO));
+    // Bounds outside the allowed range are taken at its ends.
+    if (!m_strLowest.IsEmpty() && m_strFrom < m_strLowest) m_strFrom = m_strLowest;
+    if (!m_strHighest.IsEmpty() && m_strTo > m_strHighest) m_strTo = m_strHighest;
+    EndDialog(IDOK);
+}
+
+CString MailCommand()
+{
+    const char* command = std::getenv("VORNEL_MAIL_COMMAND");
+    return command && *command ? CString(command) : CString("xdg-email");
+}
+
+int HandOffMail(const CString& subject, const CString& file)
+{
+    const std::string program = (LPCTSTR)MailCommand();
+    if (!ProgramExists(program)) return -1;
+    const std::string host = VafxHostPath(file);
+    std::vector<std::string> args = {program, "--subject", (LPCTSTR)subject, "--attach", host};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+void CVornelMurvantDlg::OnSendDatabase()
+{
+    // One send at a time: the button stays disabled until it ends.
+    if (m_pSendThread) {
+        if (::WaitForSingleObject(m_pSendThread->m_hThread, 0) != WAIT_OBJECT_0) return;
+        delete m_pSendThread;
+        m_pSendThread = nullptr;
+    }
+    GetDlgItem(IDC_SEND_DATABASE)->EnableWindow(FALSE);
+    m_pSendThread = AfxBeginThread(SendDatabaseThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!m_pSendThread) {
+        GetDlgItem(IDC_SEND_DATABASE)->EnableWindow(TRUE);
+        return;
+    }
+    m_pSendThread->m_bAutoDelete = FALSE;
+    m_pSendThread->ResumeThread();
+}
+
+void CVornelMurvantDlg::RunSendDatabase()
+{
+    GetDlgItem(IDC_OPEN_DATABASE)->EnableWindow(FALSE);
+    SetTimer(kSendTimer, 1000, nullptr);
+    auto finish = [&](UINT message) {
+        KillTimer(kSendTimer);
+        SetDlgItemText(IDC_SEND_STATUS, "");
+        GetDlgItem(IDC_OPEN_DATABASE)->EnableWindow(TRUE);
+        GetDlgItem(IDC_SEND_DATABASE)->EnableWindow(m_bJournal || m_bFiscalMemory);
+        if (message) MessageBox(LoadText(message), LoadText(IDS_CAPTION), MB_ICONERROR);
+    };
+
+    CString attach = m_strDatabasePath;
+    if (m_bJournal) {
+        CSelezioneDateInvio dates;
+        dates.SetRange("20000101", "20991231");
+        if (dates.DoModal() != IDOK) {
+            finish(0);
+            return;
+        }
+        // The copy lives in the viewer's private temporary folder.
+        const CString folder = WorkingCopyFolder() + "Send\\";
+        const std::string host = VafxHostPath(folder);
+        if (!host.empty()) ::mkdir(host.c_str(), 0700);
+        const CString copy = folder + m_strFileStem + ".db";
+        m_sendDb.close();
+        if (!::CopyFile(m_strDatabasePath, copy, FALSE)) {
+            finish(IDS_SEND_COPY_FAILED);
+            return;
+        }
+        try {
+            m_sendDb.open(copy);
+            // The rows of other days must not stay readable in the file's free pages: they
+            // are overwritten as they are deleted (a VACUUM needs a database attached, which
+            // connections here never allow).
+            m_sendDb.execDML("PRAGMA secure_delete = ON;");
+            CppSQLite3Statement after = m_sendDb.compileStatement("delete from Journal where Date > ?;");
+            after.bind(1, (sqlite3_int64)std::atoll(dates.GetTo()));
+            after.execDML();
+            after.finalize();
+            CppSQLite3Statement before = m_sendDb.compileStatement("delete from Journal where Date < ?;");
+            before.bind(1, (sqlite3_int64)std::atoll(dates.GetFrom()));
+            before.execDML();
+            before.finalize();
+            m_sendDb.close();
+        } catch (CppSQLite3Exception&) {
+            m_sendDb.close();
+            finish(IDS_SEND_COPY_FAILED);
+            return;
+        }
+        attach = copy;
+    }
+    const int result = HandOffMail(m_bFiscalMemory ? "Memoria fiscale" : "Giornale elettronico", attach);
+    finish(result == -1 ? IDS_NO_MAIL_PROGRAM : result != 0 ? IDS_SEND_FAILED : 0);
+}
