@@ -2,6 +2,7 @@
 // control states around the workers.
 #include "stdafx.h"
 #include "MurvantDlg.h"
+#include "AboutDlg.h"
 #include "Murvant.h"
 #include "MaskedBitmap.h"
 #include "ProgramStart.h"
@@ -168,7 +169,7 @@ BOOL CVornelMurvantDlg::OnInitDialog()
 void CVornelMurvantDlg::OnSysCommand(UINT nID, LPARAM lParam)
 {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-        CDialog about(IDD_ABOUTBOX, this);
+        CAboutDlg about;
         about.DoModal();
         return;
     }

@@ -3,6 +3,8 @@
 
 #define IDR_MAINFRAME                   128
 #define IDB_EMBLEM                      141
+#define IDB_ABOUT_BANNER                155
+#define IDB_ABOUT_PICTURE               156
 
 #define IDD_ABOUTBOX                    100
 #define IDD_MURVANT_DIALOG              102
@@ -88,7 +90,6 @@
 #define IDC_TICKET_FROM                 1079
 #define IDC_TICKET_TO                   1080
 #define IDC_TICKET_SEARCH               1081
-#define IDC_ABOUT_VERSION               1100
 #define IDS_SEARCH_FAILED               171
 #define IDS_NO_DATABASE_SELECTED        172
 #define IDS_COPY_FAILED                 173
@@ -103,3 +104,7 @@
 #define IDS_NO_MAIL_PROGRAM             162
 #define IDS_SEND_FAILED                 164
 #define IDS_SEND_COPY_FAILED            165
+#define IDC_ABOUT_VERSION               1061
+#define IDC_ABOUT_COMPANY               1062
+#define IDC_ABOUT_MAIL                  1063
+#define IDC_ABOUT_WEB                   1064

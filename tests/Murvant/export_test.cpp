@@ -7,6 +7,7 @@
 #include "Murvant.h"
 #include "MurvantDlg.h"
 #include "testing/tempdir.h"
+#include "viewer_fixture.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
@@ -57,25 +58,16 @@ protected:
 
     void Run(const std::string& db, std::function<void(CVornelMurvantDlg&)> action)
     {
-        ASSERT_TRUE(UseNewRuntimeFolder());
-        CVornelMurvantDlg dlg;
-        TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
-            auto& v = static_cast<CVornelMurvantDlg&>(d);
+        RunViewer([&](CVornelMurvantDlg& v) {
             const size_t slash = db.rfind('/');
             v.LoadDatabase(db.c_str(), db.substr(slash + 1).c_str());
             action(v);
-            d.EndDialog(IDCANCEL);
         });
-        theApp.m_pMainWnd = &dlg;
-        dlg.DoModal();
-        theApp.m_pMainWnd = nullptr;
     }
 
     static bool WaitWorker(CVornelMurvantDlg& dlg)
     {
-        return TestDriver::PumpUntil(
-            [&] { return dlg.m_pWorker && ::WaitForSingleObject(dlg.m_pWorker->m_hThread, 0) == WAIT_OBJECT_0; },
-            60000);
+        return WaitViewerWorker(dlg);
     }
 
     static void ShowTable(CVornelMurvantDlg& dlg)
@@ -205,6 +197,27 @@ TEST_F(Export, WholeJournalDatabaseAsTextBlocks)
     const std::string vdash = std::string(17, '-') + "\r\n";
     expected += vdash + TextLine({"Name", "Valore"}, {7, 6}) + vdash + TextLine({"Version", "1"}, {7, 6}) + "\r\n\r\n";
     EXPECT_EQ(ReadFile(out), expected);
+}
+
+TEST_F(Export, ClosingTheWindowStopsTheRunningExportAndWaitsForIt)
+{
+    const std::string db = m_dir + "/Journal.db";
+    ASSERT_TRUE(journalgen::MakeJournal(db, 200000));
+    const std::string out = m_dir + "/stopped.xls";
+    bool ended = false;
+    RunViewer([&](CVornelMurvantDlg& v) {
+        v.LoadDatabase(db.c_str(), "Journal.db");
+        ASSERT_TRUE(ShowFirstTable(v));
+        TestDriver::AnswerFileDialogs({out.c_str()});
+        TestDriver::Click(&v, IDC_EXPORT_TABLE);
+        TestDriver::PumpUntil([&] { return std::filesystem::exists(out); }, 10000);
+        v.SendMessage(WM_COMMAND, IDCANCEL, 0);  // the close box's way out
+        ended = v.m_pWorker == nullptr && v.m_bStop == 0;
+    });
+    EXPECT_TRUE(ended) << "the window ended with its worker still running";
+    const std::string text = ReadFile(out);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the file ends with a complete line";
 }
 
 TEST(ExportForms, CellsDashesSealsAndContinuationNames)

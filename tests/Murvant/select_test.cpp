@@ -8,6 +8,7 @@
 #include "SelectDbDialog.h"
 #include "printersim.h"
 #include "testing/tempdir.h"
+#include "viewer_fixture.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +34,7 @@ protected:
 
     void Run(std::function<void(CVornelMurvantDlg&)> action)
     {
-        ASSERT_TRUE(UseNewRuntimeFolder());
-        CVornelMurvantDlg dlg;
-        TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
-            action(static_cast<CVornelMurvantDlg&>(d));
-            d.EndDialog(IDCANCEL);
-        });
-        theApp.m_pMainWnd = &dlg;
-        dlg.DoModal();
-        theApp.m_pMainWnd = nullptr;
+        RunViewer(action);
     }
 
     static std::vector<std::string> Copies()

@@ -6,6 +6,7 @@
 #include "MurvantDlg.h"
 #include "JournalGen.h"
 #include "testing/tempdir.h"
+#include "viewer_fixture.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/wndimpl.h"
 
@@ -56,15 +57,7 @@ protected:
 
     void Run(std::function<void(CVornelMurvantDlg&)> action)
     {
-        ASSERT_TRUE(UseNewRuntimeFolder());
-        CVornelMurvantDlg dlg;
-        TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
-            action(static_cast<CVornelMurvantDlg&>(d));
-            d.EndDialog(IDCANCEL);
-        });
-        theApp.m_pMainWnd = &dlg;
-        dlg.DoModal();
-        theApp.m_pMainWnd = nullptr;
+        RunViewer(action);
     }
 
     static void Open(CVornelMurvantDlg& dlg, const std::string& path)
@@ -76,9 +69,7 @@ protected:
     // Waits for the loader started by the last action to end.
     static bool WaitLoaded(CVornelMurvantDlg& dlg)
     {
-        return TestDriver::PumpUntil(
-            [&] { return dlg.m_pWorker && ::WaitForSingleObject(dlg.m_pWorker->m_hThread, 0) == WAIT_OBJECT_0; },
-            30000);
+        return WaitViewerWorker(dlg);
     }
 
     static void SelectTable(CVornelMurvantDlg& dlg)

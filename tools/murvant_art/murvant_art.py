@@ -52,6 +52,23 @@ def emblem():
     return art.render(shapes, 160, 112, uw, uh)
 
 
+def banner():
+    # 210 x 70 pixels: the roll lying on its side between two green bands.
+    uw, uh = 3.0, 1.0
+    shapes = [art.rect(0.0, 0.05, uw, 0.2, GREEN, 0.05), art.rect(0.0, 0.8, uw, 0.95, GREEN, 0.05)]
+    for k in range(9):
+        x = 0.25 + k * 0.3
+        shapes.append(art.rect(x, 0.35, x + 0.2, 0.65, PURPLE if k % 2 else INK, 0.04))
+    return art.render(shapes, 210, 70, uw, uh)
+
+
+def picture():
+    # 120 x 180 pixels: the emblem's roll and lens, standing.
+    uw, uh = 1.0, 1.5
+    shapes = roll_shapes(0.05, 0.05, 0.95, 1.45) + lens_shapes(0.66, 0.9, 0.26)
+    return art.render(shapes, 120, 180, uw, uh)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else '.'
     os.makedirs(out, exist_ok=True)
@@ -59,6 +76,8 @@ def main():
     art.write_ico(os.path.join(out, 'icon128.ico'),
                   [art.render(shapes, n, n) for n in (16, 32, 48)])
     art.write_bmp(os.path.join(out, 'bitmap141.bmp'), emblem())
+    art.write_bmp(os.path.join(out, 'bitmap155.bmp'), banner())
+    art.write_bmp(os.path.join(out, 'bitmap156.bmp'), picture())
 
 
 if __name__ == '__main__':

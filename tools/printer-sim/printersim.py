@@ -137,7 +137,8 @@ def trial_config(args):
             sys.exit("printersim: --try FOLDER [--udp-port N] [--ftp-port N]")
         ports[rest[0]] = int(rest[1])
         rest = rest[2:]
-    for sub in ("printer/Database", "printer/Ftpdir", "usb/Database"):
+    for sub in ("printer/Database", "printer/Ftpdir", "usb/Database", "journal-printer/D",
+                "journal-printer/E"):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
     drives = os.path.join(folder, "drives.txt")
     with open(drives, "w", encoding="utf-8") as f:
@@ -147,7 +148,11 @@ def trial_config(args):
         "udp_port": ports["--udp-port"],
         "ftp_port": ports["--ftp-port"],
         "printers": [{"address": "127.0.0.2", "serial": "01010100", "matrf": "DEMO-0001",
-                      "frees": "8388608", "ftp_root": os.path.join(folder, "printer")}],
+                      "frees": "8388608", "ftp_root": os.path.join(folder, "printer")},
+                     # A printer whose journal (D:/Journal.db) and fiscal memory (E:/FiscMem.db)
+                     # the journal viewer reads.
+                     {"address": "127.0.0.3", "serial": "0A010100", "matrf": "DEMO-0002",
+                      "frees": "8388608", "ftp_root": os.path.join(folder, "journal-printer")}],
     }
     return cfg, drives
 

@@ -1,0 +1,40 @@
+// What the viewer's window tests share: the main window run inside its modal loop with a
+// single-instance folder of its own, and the wait for its loader or export worker.
+#pragma once
+
+#include "Murvant.h"
+#include "MurvantDlg.h"
+#include "testing/tempdir.h"
+#include "testing/testdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+inline void RunViewer(const std::function<void(CVornelMurvantDlg&)>& action)
+{
+    ASSERT_TRUE(UseNewRuntimeFolder());
+    CVornelMurvantDlg dlg;
+    TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
+        action(static_cast<CVornelMurvantDlg&>(d));
+        d.EndDialog(IDCANCEL);
+    });
+    theApp.m_pMainWnd = &dlg;
+    dlg.DoModal();
+    theApp.m_pMainWnd = nullptr;
+}
+
+// Waits for the loader or export worker started last to end.
+inline bool WaitViewerWorker(CVornelMurvantDlg& dlg)
+{
+    return TestDriver::PumpUntil(
+        [&] { return dlg.m_pWorker && ::WaitForSingleObject(dlg.m_pWorker->m_hThread, 0) == WAIT_OBJECT_0; }, 60000);
+}
+
+// Selects the table list's line, which loads the table.
+inline bool ShowFirstTable(CVornelMurvantDlg& dlg)
+{
+    dlg.m_tables.SetCurSel(0);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TABLES, LBN_SELCHANGE), (LPARAM)dlg.m_tables.GetSafeHwnd());
+    return WaitViewerWorker(dlg);
+}
