@@ -7,6 +7,9 @@
 #include "GestUnicodeChars.h"
 #include "JournalView.h"
 
+// Sent by the table loader with the page's rows (a std::vector<std::vector<CString>>*).
+#define WM_LOADER_ROWS (WM_APP + 13)
+
 class CVornelMurvantDlg : public CDialog {
 public:
     explicit CVornelMurvantDlg(CWnd* pParent = nullptr);
@@ -96,6 +99,7 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnDropFiles(HDROP hDropInfo);
     afx_msg LRESULT OnWorkerBusy(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLoaderRows(WPARAM wParam, LPARAM lParam);
     afx_msg void OnOpenDatabase();
     afx_msg void OnSelectTable();
     afx_msg void OnPrinterLayout();

@@ -177,6 +177,20 @@ void CVornelMurvantDlg::StartWorker(AFX_THREADPROC proc)
 
 CString CVornelMurvantDlg::ConvertPrinterText(const CString& text) { return m_charset.PrinterToText(1, text); }
 
+LRESULT CVornelMurvantDlg::OnLoaderRows(WPARAM, LPARAM lParam)
+{
+    // Each row is inserted at the top, so the last one read ends there.
+    const auto& rows = *reinterpret_cast<const std::vector<std::vector<CString>>*>(lParam);
+    m_rows.SetRedraw(FALSE);
+    for (const std::vector<CString>& row : rows) {
+        m_rows.InsertItem(0, row[0]);
+        for (size_t k = 1; k < row.size(); ++k) m_rows.SetItemText(0, (int)k, row[k]);
+    }
+    m_rows.SetRedraw(TRUE);
+    m_rows.Invalidate();
+    return 0;
+}
+
 void CVornelMurvantDlg::CheckDateFilterAvailability()
 {
     m_strDateColumn.Empty();
@@ -347,14 +361,8 @@ void CVornelMurvantDlg::RunTableLoad()
         error = e.errorMessage();
     }
 
-    // The page's rows, the last one read at the top.
-    m_rows.SetRedraw(FALSE);
-    for (const LoaderRow& row : rows) {
-        m_rows.InsertItem(0, row[0]);
-        for (size_t k = 1; k < row.size(); ++k) m_rows.SetItemText(0, (int)k, row[k]);
-    }
-    m_rows.SetRedraw(TRUE);
-    m_rows.Invalidate();
+    // The page's rows go to the list view in one call on the window's thread.
+    SendMessage(WM_LOADER_ROWS, 0, reinterpret_cast<LPARAM>(&rows));
 
     if (m_bBusy) {
         SendMessage(WM_WORKER_BUSY, 0);
