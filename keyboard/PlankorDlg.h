@@ -97,6 +97,10 @@ public:
     void FillLayerCombo();
     // The keyboard options of a fresh project.
     void ResetKeyboardOptions();
+    // The options password in the registry: 1 when the program's key could be opened (and,
+    // for Load, the stored value read into the application object), else 0 after a message.
+    static int LoadPassword();
+    static int StorePassword(const CString& password);
     // Project name shown in 1020 for a project file name.
     static CString ShownProjectName(const CString& fileName);
     CString m_strSaveAsArchive;     // archive packed by the last Save As

@@ -4,6 +4,7 @@
 // Dialogs
 #define IDD_PLANKOR_DIALOG              102
 #define IDD_KEYBOARD_SELECT             158
+#define IDD_PASSWORD                    266
 
 // Icons and cursors
 #define IDR_MAINFRAME                   128
@@ -117,6 +118,11 @@
 #define IDS_SAVED                       139
 #define IDS_SAVE_FAILED_CONTINUE        140
 #define IDS_SAVE_FAILED                 141
+#define IDS_PASSWORD_LENGTH             167
+#define IDS_PASSWORD_MISMATCH           168
+#define IDS_PASSWORD_WRONG              170
+#define IDS_PASSWORD_NEW                171
+#define IDS_NOT_INSTALLED               175
 #define IDS_COMMANDS_UPDATE             158
 #define IDS_OVERWRITE_DEFAULT           164
 #define IDS_COMMANDS_INCOMPATIBLE       165
@@ -145,3 +151,11 @@
 #define IDS_AGREEMENT_CODE              281
 
 #define ID_HELP                         57670
+
+// Controls of the password dialog
+#define IDC_PASSWORD_ENTRY              1115
+#define IDC_PASSWORD_CONFIRM            1116
+#define IDC_PASSWORD_CONFIRM_LABEL      1117
+#define IDC_PASSWORD_CURRENT            1118
+#define IDC_PASSWORD_CURRENT_LABEL      1119
+#define IDC_PASSWORD_ENTRY_LABEL        1120
