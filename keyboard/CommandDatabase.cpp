@@ -138,6 +138,44 @@ void CPlankorDlg::SelectedKeyPosition(CString& row, CString& col)
     col.Format("%d", pos[1]);
 }
 
+void CPlankorDlg::OnSelChangeLayer()
+{
+    const int model = PlankorApp()->m_nKeyboardModel;
+    const bool touch = m_catalogue.IsTouchKeyboard() != FALSE;
+    int layer = m_comboLayer.GetCurSel();
+    if (layer < 0)
+        layer = 0;
+    if (model >= 0 && model <= 8 && !m_catalogue.IsDisplayKeyboard()) {
+        if (layer == 1)
+            layer = 2;
+        else if (touch && layer > 1)
+            layer += 2;
+    }
+    m_nCurrentLayer = layer;
+    const bool statisticsPanel = touch && layer == 7;
+    m_checkStatistics.ShowWindow(statisticsPanel ? SW_SHOW : SW_HIDE);
+    if (statisticsPanel)
+        m_checkStatistics.SetCheck(m_bStatisticsOnFifthPanel ? BST_CHECKED : BST_UNCHECKED);
+    m_btnUnionMode.EnableWindow(model != 4 && !(statisticsPanel && m_bStatisticsOnFifthPanel));
+    RebuildGrid(FALSE);
+    ShowSelectedKeyFunction();
+    if (!m_strCommandCopyPath.IsEmpty())
+        FillFunctionList();
+}
+
+void CPlankorDlg::OnDrawFunctionListItem(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
+    *pResult = CDRF_DODEFAULT;
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *pResult = CDRF_NOTIFYITEMDRAW;
+    } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        draw->clrText = RGB(0, 0, 0);
+        draw->clrTextBk = RGB(255, 255, 255);
+        *pResult = CDRF_DODEFAULT;
+    }
+}
+
 void CPlankorDlg::FillFunctionList()
 {
     const bool touch = m_catalogue.IsTouchKeyboard() != FALSE;

@@ -81,6 +81,8 @@ BEGIN_MESSAGE_MAP(CPlankorDlg, CDialog)
     ON_BN_CLICKED(IDC_COMMANDS_DISK, &CPlankorDlg::OnOpenCommandListOnDisk)
     ON_BN_CLICKED(IDC_COMMANDS_PRINTER, &CPlankorDlg::OnOpenCommandListOnPrinter)
     ON_BN_CLICKED(IDC_OPEN_DEFAULT_PROJECT, &CPlankorDlg::OnOpenDefaultProject)
+    ON_CBN_SELCHANGE(IDC_LAYER, &CPlankorDlg::OnSelChangeLayer)
+    ON_NOTIFY(NM_CUSTOMDRAW, IDC_FUNCTIONS, &CPlankorDlg::OnDrawFunctionListItem)
 END_MESSAGE_MAP()
 
 CPlankorDlg::CPlankorDlg(CWnd* pParent) : CDialog(CPlankorDlg::IDD, pParent)

@@ -85,6 +85,8 @@ public:
     void OnOpenCommandListOnDisk();
     void OnOpenCommandListOnPrinter();
     void OnOpenDefaultProject();
+    afx_msg void OnSelChangeLayer();
+    afx_msg void OnDrawFunctionListItem(NMHDR* pNMHDR, LRESULT* pResult);
     // The controls a loaded command list enables, the list filled.
     void CompleteCommandImport();
 

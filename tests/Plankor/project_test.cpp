@@ -83,6 +83,8 @@ void MakeCommandDb(const std::string& path, unsigned version, const char* extra 
         };
         for (const char* row : rows)
             db.execDML((std::string("insert into ") + table + " values (" + row + ");").c_str());
+        if (std::string(table) == "Programming")
+            db.execDML("insert into Programming values (150, 9, 'Calcolatrice', 'CALC', 0, 0, 0);");
     }
     db.execDML(("PRAGMA user_version = " + std::to_string((int)version) + ";").c_str());
     if (extra)
@@ -335,6 +337,17 @@ TEST_F(Project, ImportListsFunctionsAndRefusesOtherFamiliesAndKinds)
             EXPECT_TRUE(FileExists(loaded));
             EXPECT_EQ(dlg.m_listFunctions.GetItemCount(), 7);
         }
+        // The layers of a standard keyboard: "Second Function" is layer 2, served by
+        // Programming.
+        dlg.m_comboLayer.SetCurSel(1);
+        dlg.OnSelChangeLayer();
+        EXPECT_EQ(dlg.m_nCurrentLayer, 2);
+        EXPECT_EQ(dlg.m_listFunctions.GetItemCount(), 8);
+        dlg.m_comboLayer.SetCurSel(0);
+        dlg.OnSelChangeLayer();
+        EXPECT_EQ(dlg.m_nCurrentLayer, 0);
+        EXPECT_EQ(dlg.m_listFunctions.GetItemCount(), 7);
+
         // Only the loaded working copy is left: refused copies are deleted.
         EXPECT_EQ(Shell("ls '" + m_work + "' | grep -c _commandtemp.db"), "1\n");
         EXPECT_EQ(dlg.m_commandDb.execScalar("select count(*) from NormalRun;"), 8);
@@ -373,6 +386,13 @@ TEST_F(Project, TouchKeyboardTakesOnlyTouchCommandsAndMakesPanelKeys)
         EXPECT_EQ(dlg.m_keyboardDb.execScalar("select count(*) from Keyboard where IdCommand = 140;"), 5)
             << "layers 0, 4, 5, 6, 7; layer 2 gets none";
         EXPECT_EQ(dlg.m_structureDb.execScalar("select count(*) from Tasti where Esistenza = 1;"), 25);
+        const std::pair<int, int> layers[] = {{1, 2}, {2, 4}, {5, 7}, {0, 0}};
+        for (const auto& l : layers) {
+            dlg.m_comboLayer.SetCurSel(l.first);
+            dlg.OnSelChangeLayer();
+            EXPECT_EQ(dlg.m_nCurrentLayer, l.second) << l.first;
+            EXPECT_EQ(dlg.m_checkStatistics.IsWindowVisible() != FALSE, l.second == 7) << l.first;
+        }
         // Panel commands are not offered.
         for (int i = 0; i < dlg.m_listFunctions.GetItemCount(); ++i)
             EXPECT_NE(dlg.m_listFunctions.GetItemText(i, 1), CString("140"));
