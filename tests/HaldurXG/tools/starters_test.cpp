@@ -19,6 +19,15 @@ TEST_F(ToolsTest, AToolWindowOpensInItsLanguageAndEscapeReenablesOnlyItsButton)
             tool->GetWindowText(caption);
             EXPECT_EQ(caption, "Modifica Testo Scorrevole");
             EXPECT_EQ(::GetThreadUILanguage(), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+            if (round == 0) {  // the picture of the window, in Italian
+                const fs::path png = m_dir / "scroll.png";
+                ASSERT_TRUE(TestDriver::SaveWindow(tool, png.c_str()));
+                EXPECT_GT(fs::file_size(png), 2000u);
+                CRect r;
+                tool->GetClientRect(&r);
+                EXPECT_GT(r.Width(), 300);
+                EXPECT_LT(TestDriver::CountPixels(tool, r, ::GetSysColor(COLOR_BTNFACE)), r.Width() * r.Height());
+            }
             TestDriver::PressKey(tool, VK_ESCAPE);
             ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_SCROLL_TEXT)->IsWindowEnabled(); }));
             EXPECT_FALSE(dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled());
