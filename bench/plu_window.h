@@ -1,0 +1,58 @@
+// What the 50,000-PLU measures share: a database of the wizard's defaults with 50,000
+// PLUs, and the editor's main window (offscreen) with that database open and the
+// "Plu" category listed.
+#pragma once
+
+#include "stdafx.h"
+
+#include "HaldurArm.h"
+#include "HaldurArmDlg.h"
+#include "bench.h"
+
+#include <cstdlib>
+
+namespace bench {
+
+// Makes the database at `path` (untimed).
+inline void MakePluDatabase(const std::string& path)
+{
+    CHaldurArmDlg::SetWizardDefaults();
+    theApp.m_nNewPluCount = 50000;
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    CProductTargetFunctions functions;
+    int stop = 0;
+    functions.CreateDefaultDatabase(db, theApp, {}, &stop);
+}
+
+// Handles what is pending for the windows of this thread.
+inline void Pump()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+// The main window, modeless and offscreen, on the database with "Plu" selected.
+class PluWindow {
+public:
+    explicit PluWindow(const std::string& database)
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        theApp.SetThreadLanguage();
+        m_dlg.Create(IDD_HALDURARM_DIALOG, nullptr);
+        m_dlg.m_db.open(database.c_str());
+        m_dlg.m_lbCategories.AddString("Plu");
+        m_dlg.m_lbCategories.SetCurSel(0);
+        m_dlg.m_strTable = "Plu";
+    }
+    ~PluWindow() { m_dlg.DestroyWindow(); }
+    CHaldurArmDlg& dlg() { return m_dlg; }
+
+private:
+    CHaldurArmDlg m_dlg;
+};
+
+} // namespace bench
