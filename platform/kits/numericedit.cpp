@@ -1,9 +1,13 @@
 #include "kits/numericedit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <cstdlib>
 
 BEGIN_MESSAGE_MAP(CAMSNumericEdit, CEdit)
     ON_WM_CHAR()
+    ON_MESSAGE(WM_PASTE, &CAMSNumericEdit::OnPaste)
 END_MESSAGE_MAP()
 
 CAMSNumericEdit::CAMSNumericEdit() = default;
@@ -43,6 +47,11 @@ BOOL CAMSNumericEdit::TextAfterTyping(TCHAR ch, CString& result, int& caret) con
     GetWindowText(text);
     int start = 0, end = 0;
     GetSel(start, end);
+    return TypeInto(text, start, end, ch, result, caret);
+}
+
+BOOL CAMSNumericEdit::TypeInto(const CString& text, int start, int end, TCHAR ch, CString& result, int& caret) const
+{
     if (start > end)
         std::swap(start, end);
     if (start < 0)
@@ -106,4 +115,38 @@ void CAMSNumericEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     }
     SetWindowText(result);  // the parent hears EN_CHANGE as from any typing
     SetSel(caret, caret);
+}
+
+// A paste goes in as if its characters were typed one by one at the selection: those the
+// edit would refuse are left out, and one beep tells that some were.
+LRESULT CAMSNumericEdit::OnPaste(WPARAM, LPARAM)
+{
+    if (GetStyle() & ES_READONLY)
+        return 0;
+    const QByteArray pasted = QGuiApplication::clipboard()->text().toLatin1();
+    CString text;
+    GetWindowText(text);
+    int start = 0, end = 0;
+    GetSel(start, end);
+    bool refused = false;
+    for (char c : pasted) {
+        if (c == '\r' || c == '\n')
+            break;  // a single-line edit takes the first line
+        CString result;
+        int caret = 0;
+        if (!TypeInto(text, start, end, (TCHAR)c, result, caret)) {
+            refused = true;
+            continue;
+        }
+        text = result;
+        start = end = caret;
+    }
+    if (refused)
+        ::MessageBeep(MB_OK);
+    CString old;
+    GetWindowText(old);
+    if (text != old)
+        SetWindowText(text);
+    SetSel(start, end);
+    return 0;
 }

@@ -38,9 +38,13 @@ public:
 
 protected:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // Pasted text is taken as typed text: each character the edit would refuse is dropped.
+    afx_msg LRESULT OnPaste(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
+    BOOL TypeInto(const CString& text, int start, int end, TCHAR ch, CString& result, int& caret) const;
+
     int m_nMaxWholeDigits = 9;
     int m_nMaxDecimalPlaces = 4;
     BOOL m_bAllowNegative = TRUE;

@@ -2,6 +2,9 @@
 #include "ui/wnd/controlimpl.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
@@ -115,10 +118,45 @@ static void EditChanged(WndState* s)
     NotifyParent(s, EN_CHANGE);
 }
 
+// A paste by Ctrl+V or from the context menu comes to the window as WM_PASTE, so that
+// a class attached to the edit can take it as it takes WM_PASTE sent by a program.
+template <class Base>
+class VEditControl : public VControl<Base> {
+public:
+    using VControl<Base>::VControl;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) {
+            if (WndState* s = StateOfWidget(this)) {
+                Send(s, WM_PASTE, 0, 0);
+                return true;
+            }
+        }
+        return VControl<Base>::event(e);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        QPointer<QMenu> menu = this->createStandardContextMenu();
+        if (!menu) return;
+        for (QAction* paste : menu->actions()) {
+            if (paste->objectName() != "edit-paste") continue;
+            QObject::disconnect(paste, nullptr, nullptr, nullptr);
+            QPointer<QWidget> self(this);
+            QObject::connect(paste, &QAction::triggered, this, [self] {
+                if (WndState* s = self ? StateOfWidget(self) : nullptr) Send(s, WM_PASTE, 0, 0);
+            });
+        }
+        menu->exec(e->globalPos());
+        delete menu;
+    }
+};
+
 static QWidget* CreateEdit(WndState* s, QWidget* parent)
 {
     if (s->style & ES_MULTILINE) {
-        auto* te = new VControl<QPlainTextEdit>(parent);
+        auto* te = new VEditControl<QPlainTextEdit>(parent);
         te->setTabChangesFocus(true);
         QObject::connect(te, &QPlainTextEdit::textChanged, [te] {
             if (WndState* st = StateOfWidget(te)) EditChanged(st);
@@ -127,7 +165,7 @@ static QWidget* CreateEdit(WndState* s, QWidget* parent)
         ApplyEditStyle(s);
         return te;
     }
-    auto* le = new VControl<QLineEdit>(parent);
+    auto* le = new VEditControl<QLineEdit>(parent);
     s->widget = le;  // ApplyEditStyle looks at it before the window is registered
     ApplyEditStyle(s);
     if (s->style & ES_PASSWORD) le->setEchoMode(QLineEdit::Password);

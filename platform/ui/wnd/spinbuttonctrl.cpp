@@ -1,9 +1,12 @@
 // Up-down controls (UDM_*) and CSpinButtonCtrl.
 #include "ui/wnd/controlimpl.h"
 
+#include <QKeyEvent>
+#include <QPointer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace vafx {
@@ -58,6 +61,44 @@ static QWidget* CreateUpDown(WndState* s, QWidget* parent)
     return w;
 }
 
+// With UDS_ARROWKEYS the Up and Down keys pressed in the buddy step the control as its
+// arrows do. The filter belongs to the up-down control and goes with it.
+struct BuddyKeys : QObject {
+    HWND spin = nullptr;
+    QPointer<QWidget> buddy;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        int key = ke->key();
+        if ((key != Qt::Key_Up && key != Qt::Key_Down) || (ke->modifiers() & ~Qt::KeypadModifier)) return false;
+        WndState* s = State(spin);
+        if (!s || !(s->style & UDS_ARROWKEYS)) return false;
+        SpinStep(s, key == Qt::Key_Up ? +1 : -1);
+        return true;
+    }
+};
+
+static void WatchBuddyKeys(WndState* s)
+{
+    if (!s->widget) return;
+    auto* d = s->Data<ScrollData>();
+    BuddyKeys* f = nullptr;
+    for (QObject* o : s->widget->children())
+        if (!f) f = dynamic_cast<BuddyKeys*>(o);
+    if (!f) {
+        f = new BuddyKeys;
+        f->spin = s->hwnd;
+        f->setParent(s->widget);
+    }
+    WndState* b = State(d->buddy);
+    QWidget* bw = b ? b->widget.data() : nullptr;
+    if (f->buddy == bw) return;
+    if (f->buddy) f->buddy->removeEventFilter(f);
+    f->buddy = bw;
+    if (bw) bw->installEventFilter(f);
+}
+
 static void SpinShowBuddy(WndState* s)
 {
     auto* d = s->Data<ScrollData>();
@@ -68,9 +109,25 @@ static void SpinShowBuddy(WndState* s)
     ::SetWindowText(d->buddy, t);
 }
 
+// Takes the buddy's number as the position when the control shows it there; FALSE when
+// the buddy holds no number.
+static bool SpinReadBuddy(WndState* s)
+{
+    auto* d = s->Data<ScrollData>();
+    if (!(s->style & UDS_SETBUDDYINT) || !State(d->buddy)) return true;
+    char buf[64] = {0};
+    ::GetWindowText(d->buddy, buf, sizeof buf);
+    char* end = nullptr;
+    long v = std::strtol(buf, &end, d->base == 16 ? 16 : 10);
+    if (end == buf) return false;
+    d->pos = (int)v;
+    return true;
+}
+
 static void SpinStep(WndState* s, int delta)
 {
     auto* d = s->Data<ScrollData>();
+    SpinReadBuddy(s);  // a value typed in the buddy is where the step starts
     int lo = std::min(d->lo, d->hi), hi = std::max(d->lo, d->hi);
     int dir = d->hi >= d->lo ? delta : -delta;
     WndState* p = s->widget ? NearestState(s->widget->parentWidget()) : nullptr;
@@ -119,12 +176,7 @@ static LRESULT UpDownProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     case UDM_GETPOS32: {
         // The buddy's text is the value when the control shows its value there.
         if ((s->style & UDS_SETBUDDYINT) && State(d->buddy)) {
-            char buf[64] = {0};
-            ::GetWindowText(d->buddy, buf, sizeof buf);
-            char* end = nullptr;
-            long v = std::strtol(buf, &end, d->base == 16 ? 16 : 10);
-            bool ok = end != buf;
-            if (ok) d->pos = (int)v;
+            bool ok = SpinReadBuddy(s);
             if (msg == UDM_GETPOS32 && lp) *reinterpret_cast<BOOL*>(lp) = ok ? FALSE : TRUE;
             if (msg == UDM_GETPOS) return MAKELRESULT(d->pos, ok ? 0 : 1);
         }
@@ -133,6 +185,7 @@ static LRESULT UpDownProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     case UDM_SETBUDDY: {
         HWND old = d->buddy;
         d->buddy = reinterpret_cast<HWND>(wp);
+        WatchBuddyKeys(s);
         SpinShowBuddy(s);
         return reinterpret_cast<LRESULT>(old);
     }
@@ -150,6 +203,7 @@ static LRESULT UpDownProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
                 for (size_t i = 1; i < kids.size(); ++i)
                     if (kids[i] == s) d->buddy = kids[i - 1]->hwnd;
             }
+            WatchBuddyKeys(s);
             if (WndState* b = State(d->buddy); b && b->widget && (s->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT))) {
                 QRect br = b->widget->geometry();
                 int w = s->widget->width();

@@ -1,5 +1,7 @@
-// The numeric edit refuses what would not be a number of its shape as it is typed; the
-// numeric spin steps a decimal value in its buddy before its parent hears of the click;
+// The numeric edit refuses what would not be a number of its shape as it is typed or
+// pasted; an up-down control steps by its arrows and, with UDS_ARROWKEYS, by the Up and
+// Down keys in its buddy; the numeric spin steps a decimal value in its buddy before its
+// parent hears of the click;
 // the slider tells its parent when it paints, when the user moves it and when the
 // mouse lets it go.
 #include "testing/testdriver.h"
@@ -8,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <vector>
 
 namespace {
+
+const UINT kArrowSpin = 1500;  // an up-down made by the test
 
 class CNumericDlg : public CDialog {
 public:
@@ -24,6 +31,8 @@ public:
     std::vector<UINT> m_sliderNotes;      // NM_CUSTOMDRAW, NM_RELEASEDCAPTURE as they came
     std::vector<UINT> m_scrollCodes;      // WM_HSCROLL codes from the slider
     CString m_valueAtDelta;               // the buddy's text when the parent heard of a click
+    std::vector<int> m_arrowDeltas;       // UDN_DELTAPOS steps of the plain up-down
+    std::vector<UINT> m_vscrollPos;       // WM_VSCROLL positions from the plain up-down
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override
@@ -50,6 +59,16 @@ protected:
         m_value.GetWindowText(m_valueAtDelta);
         *pResult = 0;
     }
+    void OnArrowDelta(NMHDR* pNMHDR, LRESULT* pResult)
+    {
+        m_arrowDeltas.push_back(reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
+        *pResult = 0;
+    }
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+    {
+        if (pScrollBar && pScrollBar->GetDlgCtrlID() == kArrowSpin && nSBCode == SB_THUMBPOSITION)
+            m_vscrollPos.push_back(nPos);
+    }
     void OnSliderDraw(NMHDR*, LRESULT* pResult)
     {
         m_sliderNotes.push_back(NM_CUSTOMDRAW);
@@ -70,6 +89,8 @@ protected:
 
 BEGIN_MESSAGE_MAP(CNumericDlg, CDialog)
     ON_NOTIFY(UDN_DELTAPOS, IDC_SPIN, &CNumericDlg::OnDeltaPos)
+    ON_NOTIFY(UDN_DELTAPOS, kArrowSpin, &CNumericDlg::OnArrowDelta)
+    ON_WM_VSCROLL()
     ON_NOTIFY(NM_CUSTOMDRAW, IDC_SLIDER, &CNumericDlg::OnSliderDraw)
     ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_SLIDER, &CNumericDlg::OnSliderReleased)
     ON_WM_HSCROLL()
@@ -129,9 +150,97 @@ TEST(NumericEdit, TypingKeepsTheNumbersShape)
     }
 }
 
+TEST(NumericEdit, PastedTextIsTakenAsTypedCharactersAndTheRefusedOnesAreLeftOut)
+{
+    struct Case {
+        const char* text;
+        int selStart, selEnd;
+        const char* clipboard;
+        bool byKeys;  // Ctrl+V, else WM_PASTE
+        const char* shown;
+    };
+    // The wizard's amount edit: 8 whole digits, 2 decimals, "," as decimal separator.
+    const Case cases[] = {
+        {"", 0, 0, "12,345", true, "12,34"},
+        {"", 0, 0, "1.234,5", false, "1234,5"},  // the grouping separator is refused
+        {"", 0, 0, "-abc", false, ""},
+        {"12", 0, 2, "7,5\n9", true, "7,5"},     // replaces the selection; first line only
+        {"12", 2, 2, "3456789", false, "12345678,9"},
+        {"1,5", 3, 3, "0", false, "1,50"},
+    };
+    for (const Case& c : cases) {
+        CString shown;
+        RunNumericDialog([&](CNumericDlg& dlg) {
+            dlg.m_amount.SetMaxWholeDigits(8);
+            dlg.m_amount.SetMaxDecimalPlaces(2);
+            dlg.m_amount.AllowNegative(FALSE);
+            dlg.m_amount.SetSeparators(',', '.');
+            dlg.m_amount.ModifyFlags(CAMSNumericEdit::AddDecimalAfterMaxWholeDigits, 0);
+            dlg.m_amount.SetLimitText(11);
+            dlg.m_amount.SetWindowText(c.text);
+            dlg.m_amount.SetFocus();
+            dlg.m_amount.SetSel(c.selStart, c.selEnd);
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+            if (c.byKeys)
+                TestDriver::PressKey(&dlg.m_amount, 'V', false, true);
+            else
+                dlg.m_amount.Paste();
+            dlg.m_amount.GetWindowText(shown);
+        });
+        EXPECT_EQ(shown, c.shown) << "pasted " << c.clipboard << " into " << c.text;
+    }
+}
+
+TEST(SpinButtonCtrl, ArrowKeysInTheBuddyStepLikeTheArrows)
+{
+    struct Case {
+        DWORD style;
+        const char* typed;  // the buddy's text before the key
+        UINT key;
+        const char* shown;
+        int delta;  // 0: no notification
+    };
+    const DWORD kKeys = UDS_ARROWKEYS | UDS_SETBUDDYINT;
+    const Case cases[] = {
+        {kKeys, "5", VK_UP, "6", 1},  // starts from the number typed in the buddy
+        {kKeys, "5", VK_DOWN, "4", -1},
+        {kKeys, "10", VK_UP, "10", 1},  // the range holds
+        {kKeys, "0", VK_DOWN, "0", -1},
+        {kKeys | UDS_WRAP, "10", VK_UP, "0", 1},
+        {kKeys | UDS_WRAP, "0", VK_DOWN, "10", -1},
+        {UDS_SETBUDDYINT, "5", VK_UP, "5", 0},  // no keys without UDS_ARROWKEYS
+    };
+    for (const Case& c : cases) {
+        CString shown;
+        std::vector<int> deltas;
+        std::vector<UINT> positions;
+        RunNumericDialog([&](CNumericDlg& dlg) {
+            CEdit buddy;
+            buddy.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 100, 60, 120), &dlg, 1501);
+            CSpinButtonCtrl spin;
+            spin.Create(WS_CHILD | WS_VISIBLE | c.style, CRect(60, 100, 75, 120), &dlg, kArrowSpin);
+            spin.SetBuddy(&buddy);
+            spin.SetRange32(0, 10);
+            buddy.SetWindowText(c.typed);
+            buddy.SetFocus();
+            TestDriver::PressKey(&buddy, c.key);
+            buddy.GetWindowText(shown);
+            deltas = dlg.m_arrowDeltas;
+            positions = dlg.m_vscrollPos;
+        });
+        EXPECT_EQ(shown, c.shown) << c.typed << " key " << c.key << " style " << c.style;
+        if (c.delta) {
+            EXPECT_EQ(deltas, std::vector<int>{c.delta});
+            EXPECT_EQ(positions, std::vector<UINT>{(UINT)std::atoi(c.shown)});
+        } else {
+            EXPECT_TRUE(deltas.empty() && positions.empty());
+        }
+    }
+}
+
 TEST(NumSpinCtrl, StepsTheDecimalValueInItsBuddyBeforeTheParentHearsAndStopsAtTheRange)
 {
-    CString afterUp, atDelta, afterDowns, formatted;
+    CString afterUp, atDelta, afterDowns, formatted, afterKey;
     RunNumericDialog([&](CNumericDlg& dlg) {
         CRect rc;
         dlg.m_spin.GetClientRect(&rc);
@@ -143,7 +252,11 @@ TEST(NumSpinCtrl, StepsTheDecimalValueInItsBuddyBeforeTheParentHearsAndStopsAtTh
             TestDriver::ClickAt(&dlg.m_spin, rc.Width() / 2, rc.Height() * 3 / 4);
         dlg.m_value.GetWindowText(afterDowns);
         formatted = dlg.m_spin.FormatValue(3);
+        dlg.m_value.SetFocus();
+        TestDriver::PressKey(&dlg.m_value, VK_UP);  // the arrow keys step in the buddy too
+        dlg.m_value.GetWindowText(afterKey);
     });
+    EXPECT_EQ(afterKey, "0.11");
     EXPECT_EQ(afterUp, "12.51");
     EXPECT_EQ(atDelta, "12.51") << "the parent reads the new value";
     EXPECT_EQ(afterDowns, "0.10") << "the lower end of the range holds";
