@@ -7,8 +7,13 @@
 #include "GestUnicodeChars.h"
 #include "JournalView.h"
 
+#include <functional>
+
 // Sent by the table loader with the page's rows (a std::vector<std::vector<CString>>*).
 #define WM_LOADER_ROWS (WM_APP + 13)
+// Sent by the table loader to run a block of its steps on the window's thread (a
+// const std::function<void()>*).
+#define WM_LOADER_CALL (WM_APP + 14)
 
 class CVornelMurvantDlg : public CDialog {
 public:
@@ -100,6 +105,7 @@ protected:
     afx_msg void OnDropFiles(HDROP hDropInfo);
     afx_msg LRESULT OnWorkerBusy(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnLoaderRows(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLoaderCall(WPARAM wParam, LPARAM lParam);
     afx_msg void OnOpenDatabase();
     afx_msg void OnSelectTable();
     afx_msg void OnPrinterLayout();
@@ -117,6 +123,7 @@ protected:
 
 private:
     struct ExportRun;
+    void RunOnWindow(const std::function<void()>& steps);
     void StartWorker(AFX_THREADPROC proc);
     bool ChooseExportFile(const CString& proposed, CString& path, CString& name);
     std::vector<int> ColumnWidths(const CString& table, const std::vector<CString>& names,

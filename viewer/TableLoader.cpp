@@ -177,6 +177,17 @@ void CVornelMurvantDlg::StartWorker(AFX_THREADPROC proc)
 
 CString CVornelMurvantDlg::ConvertPrinterText(const CString& text) { return m_charset.PrinterToText(1, text); }
 
+void CVornelMurvantDlg::RunOnWindow(const std::function<void()>& steps)
+{
+    SendMessage(WM_LOADER_CALL, 0, reinterpret_cast<LPARAM>(&steps));
+}
+
+LRESULT CVornelMurvantDlg::OnLoaderCall(WPARAM, LPARAM lParam)
+{
+    (*reinterpret_cast<const std::function<void()>*>(lParam))();
+    return 0;
+}
+
 LRESULT CVornelMurvantDlg::OnLoaderRows(WPARAM, LPARAM lParam)
 {
     // Each row is inserted at the top, so the last one read ends there.
@@ -221,9 +232,13 @@ void CVornelMurvantDlg::CheckTicketFilterAvailability()
 void CVornelMurvantDlg::RunTableLoad()
 {
     CSingleLock lock(&m_csLoader, TRUE);
-    m_rows.DeleteAllItems();
-    for (int i = 0; i < m_nColumns; ++i) m_rows.DeleteColumn(0);
-    m_nColumns = 0;
+    // The loader's steps on the controls run in a few calls on the window's thread, each a
+    // block of the steps below.
+    RunOnWindow([&] {
+        m_rows.DeleteAllItems();
+        for (int i = 0; i < m_nColumns; ++i) m_rows.DeleteColumn(0);
+        m_nColumns = 0;
+    });
 
     CString error;
     bool saved = false;
@@ -262,9 +277,8 @@ void CVornelMurvantDlg::RunTableLoad()
         req.fiscalDb = m_bFiscalMemory;
         req.layout = layout;
         const ViewKind kind = KindOf(req);
-        auto addColumn = [&](const CString& title, int width) {
-            m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT, width);
-        };
+        std::vector<std::pair<CString, int>> columns;
+        auto addColumn = [&](const CString& title, int width) { columns.emplace_back(title, width); };
         if (kind == ViewKind::JournalLayout) {
             addColumn(LoadText(IDS_COL_ITEM), 342);
         } else if (kind == ViewKind::JournalPlain) {
@@ -282,11 +296,14 @@ void CVornelMurvantDlg::RunTableLoad()
             addColumn(LoadText(IDS_COL_DAILY_TOTAL), 156);
         } else {
             for (const CString& name : tableColumns) {
-                if (m_nColumns == 0) m_strFirstColumn = name;
+                if (columns.empty()) m_strFirstColumn = name;
                 const UINT id = ColumnTitleId(name);
                 addColumn(id ? LoadText(id) : name, 100);
             }
         }
+        RunOnWindow([&] {
+            for (const auto& [title, width] : columns) m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT, width);
+        });
 
         req.filter = m_bDateFilter ? ViewFilter::Date : m_bAmountFilter ? ViewFilter::Amount
                      : m_bTicketFilter ? ViewFilter::Ticket : ViewFilter::None;
@@ -300,11 +317,13 @@ void CVornelMurvantDlg::RunTableLoad()
         const BoundStatement view = ViewStatement(req);
         const BoundStatement count = CountStatement(req);
 
-        SaveControlStates();
-        EnableSavedControls(FALSE);
+        RunOnWindow([&] {
+            SaveControlStates();
+            EnableSavedControls(FALSE);
+            GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(FALSE);
+            GetDlgItem(IDC_EXPORT_TABLE)->EnableWindow(FALSE);
+        });
         saved = true;
-        GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(FALSE);
-        GetDlgItem(IDC_EXPORT_TABLE)->EnableWindow(FALSE);
 
         long long total = 0;
         {
@@ -319,20 +338,23 @@ void CVornelMurvantDlg::RunTableLoad()
             m_nPage = window.page;
             m_nPageCount = window.pageCount;
             m_bFirstLoad = 1;
-            CString label;
-            label.Format("%d/%d", m_nPage, m_nPageCount);
-            SetDlgItemText(IDC_PAGE_LABEL, label);
         }
-        GetDlgItem(IDC_PREVIOUS_PAGE)->EnableWindow(FALSE);
-        GetDlgItem(IDC_NEXT_PAGE)->EnableWindow(FALSE);
-
         const long long shown = window.paging ? window.show : total;
-        m_loadProgress.SetRange32(0, (int)std::min<long long>(shown, INT_MAX));
-        m_loadProgress.SetPos(0);
-        m_loadProgress.SetStep(1);
-        m_loadProgress.ShowWindow(SW_SHOW);
-        GetDlgItem(IDC_STOP)->EnableWindow(TRUE);
-        GetDlgItem(IDC_STOP)->ShowWindow(SW_SHOW);
+        RunOnWindow([&] {
+            if (window.paging) {
+                CString label;
+                label.Format("%d/%d", m_nPage, m_nPageCount);
+                SetDlgItemText(IDC_PAGE_LABEL, label);
+            }
+            GetDlgItem(IDC_PREVIOUS_PAGE)->EnableWindow(FALSE);
+            GetDlgItem(IDC_NEXT_PAGE)->EnableWindow(FALSE);
+            m_loadProgress.SetRange32(0, (int)std::min<long long>(shown, INT_MAX));
+            m_loadProgress.SetPos(0);
+            m_loadProgress.SetStep(1);
+            m_loadProgress.ShowWindow(SW_SHOW);
+            GetDlgItem(IDC_STOP)->EnableWindow(TRUE);
+            GetDlgItem(IDC_STOP)->ShowWindow(SW_SHOW);
+        });
 
         // Only the page's rows are read: the rows before its window are skipped by SQLite.
         const bool hideTypes = m_bFiscalMemory && m_strTable == "FiscalMemory";
@@ -368,27 +390,29 @@ void CVornelMurvantDlg::RunTableLoad()
         SendMessage(WM_WORKER_BUSY, 0);
         m_bBusy = 0;
     }
-    m_loadProgress.SetPos(0);
-    m_loadProgress.ShowWindow(SW_HIDE);
-    m_bStop = 0;
-    GetDlgItem(IDC_STOP)->EnableWindow(FALSE);
-    GetDlgItem(IDC_STOP)->ShowWindow(SW_HIDE);
-    GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(TRUE);
-    GetDlgItem(IDC_EXPORT_TABLE)->EnableWindow(TRUE);
-    if (saved) EnableSavedControls(TRUE);
-    if (window.paging) {
-        GetDlgItem(IDC_PREVIOUS_PAGE)->EnableWindow(m_nPage > 1);
-        GetDlgItem(IDC_NEXT_PAGE)->EnableWindow(m_nPage < m_nPageCount);
-        GetDlgItem(IDC_PAGE_LABEL)->EnableWindow(TRUE);
-    } else {
-        for (int id : {IDC_PREVIOUS_PAGE, IDC_NEXT_PAGE, IDC_PAGE_LABEL}) GetDlgItem(id)->EnableWindow(FALSE);
-        SetDlgItemText(IDC_PAGE_LABEL, " ");
-    }
-    const bool layoutAllowed = (m_bJournal && m_strTable == "Journal") || (m_bFiscalMemory && m_strTable == "FiscalMemory");
-    GetDlgItem(IDC_PRINTER_LAYOUT)->EnableWindow(layoutAllowed);
-    if (!layoutAllowed) CheckDlgButton(IDC_PRINTER_LAYOUT, BST_UNCHECKED);
+    RunOnWindow([&] {
+        m_loadProgress.SetPos(0);
+        m_loadProgress.ShowWindow(SW_HIDE);
+        m_bStop = 0;
+        GetDlgItem(IDC_STOP)->EnableWindow(FALSE);
+        GetDlgItem(IDC_STOP)->ShowWindow(SW_HIDE);
+        GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(TRUE);
+        GetDlgItem(IDC_EXPORT_TABLE)->EnableWindow(TRUE);
+        if (saved) EnableSavedControls(TRUE);
+        if (window.paging) {
+            GetDlgItem(IDC_PREVIOUS_PAGE)->EnableWindow(m_nPage > 1);
+            GetDlgItem(IDC_NEXT_PAGE)->EnableWindow(m_nPage < m_nPageCount);
+            GetDlgItem(IDC_PAGE_LABEL)->EnableWindow(TRUE);
+        } else {
+            for (int id : {IDC_PREVIOUS_PAGE, IDC_NEXT_PAGE, IDC_PAGE_LABEL}) GetDlgItem(id)->EnableWindow(FALSE);
+            SetDlgItemText(IDC_PAGE_LABEL, " ");
+        }
+        const bool layoutAllowed = (m_bJournal && m_strTable == "Journal") || (m_bFiscalMemory && m_strTable == "FiscalMemory");
+        GetDlgItem(IDC_PRINTER_LAYOUT)->EnableWindow(layoutAllowed);
+        if (!layoutAllowed) CheckDlgButton(IDC_PRINTER_LAYOUT, BST_UNCHECKED);
+    });
     lock.Unlock();
     m_bRecompute = 1;
-    if (m_bJournal || m_bFiscalMemory) ApplyFilterAvailability();
+    if (m_bJournal || m_bFiscalMemory) RunOnWindow([&] { ApplyFilterAvailability(); });
     if (!error.IsEmpty()) MessageBox(error, LoadText(IDS_CAPTION), MB_ICONERROR);
 }
