@@ -56,9 +56,13 @@ void CPlankorDlg::ResetKeyboardOptions()
     app->m_strPrinterDatabasePath.Empty();
     app->m_bMultipleWriting = 1;
     app->m_defaultKeyBackground.DeleteObject();
-    CBitmap* white = MakeFilledBitmap(165, 165, RGB(255, 255, 255));
-    app->m_defaultKeyBackground.Attach(white->Detach());
-    delete white;
+    CClientDC dc(this);
+    app->m_defaultKeyBackground.CreateCompatibleBitmap(&dc, 165, 165);
+    CDC mem;
+    mem.CreateCompatibleDC(&dc);
+    CBitmap* old = mem.SelectObject(&app->m_defaultKeyBackground);
+    mem.FillSolidRect(0, 0, 165, 165, RGB(255, 255, 255));
+    mem.SelectObject(old);
     app->m_bBackgroundIsPicture = 0;
 }
 
