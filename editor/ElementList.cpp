@@ -5,6 +5,7 @@
 
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "PrinterTextTable.h"
 #include "RecordDialogs.h"
 
 #include <chrono>
@@ -327,15 +328,17 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
             batch.ids.clear();
         };
         auto lastFlush = Clock::now();
+        const CPrinterTextTable charset(dlg->m_targetFunctions);
+        std::string text;
         CppSQLite3Query q = dlg->m_db.execQuery("select Description,Id from " + table + " order by Id;");
         int k = 0;
         for (; !q.eof(); q.nextRow()) {
             if (dlg->IsStopRequested())
                 break;
             ++k;
-            CString line;
-            line.Format("%d. ", k);
-            line += dlg->m_targetFunctions.FromPrinterCharset(q.getStringField(0, ""));
+            text = std::to_string(k) + ". ";
+            charset.Append(q.getStringField(0, ""), text);
+            const CString line(text.c_str());
             const CString id = q.getStringField(1, "");
             if (k <= count)
                 dlg->m_pElementIds[k - 1] = id;

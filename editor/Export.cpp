@@ -5,6 +5,7 @@
 
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "PrinterTextTable.h"
 
 #include <atomic>
 #include <chrono>
@@ -195,17 +196,19 @@ std::string TabbedHeading(const TableLayout& t)
 bool WriteTextRows(CHaldurArmDlg& dlg, ExportFile& file, const CString& table, const TableLayout& t,
                    ProgressSteps& steps)
 {
+    const CPrinterTextTable charset(dlg.m_targetFunctions);
     CppSQLite3Query q = dlg.m_db.execQuery("select * from " + SqlIdent(table) + ";");
-    std::string line;
+    std::string line, v;
     const int n = q.numFields();
     for (; !q.eof(); q.nextRow()) {
         if (dlg.IsStopRequested())
             return false;
         line.clear();
         for (int c = 0; c < n; ++c) {
-            const CString v = dlg.m_targetFunctions.FromPrinterCharset(q.getStringField(c, ""));
+            v.clear();
+            charset.Append(q.getStringField(c, ""), v);
             const int width = c < (int)t.widths.size() ? t.widths[(size_t)c] : 0;
-            AppendCell(line, v.GetString(), (size_t)v.GetLength(), width, c + 1 == n);
+            AppendCell(line, v.data(), v.size(), width, c + 1 == n);
         }
         line += '\n';
         file.Write(line);
@@ -214,16 +217,15 @@ bool WriteTextRows(CHaldurArmDlg& dlg, ExportFile& file, const CString& table, c
     return true;
 }
 
-std::string TabbedRow(CHaldurArmDlg& dlg, CppSQLite3Query& q)
+void AppendTabbedRow(const CPrinterTextTable& charset, CppSQLite3Query& q, std::string& line)
 {
-    std::string line;
+    line.clear();
     const int n = q.numFields();
     for (int c = 0; c < n; ++c) {
-        const CString v = dlg.m_targetFunctions.FromPrinterCharset(q.getStringField(c, ""));
-        line.append(v.GetString(), (size_t)v.GetLength());
+        charset.Append(q.getStringField(c, ""), line);
         line += '\t';
     }
-    return line + "\n";
+    line += '\n';
 }
 
 std::vector<CString> AllTables(CppSQLite3DB& db)
@@ -349,6 +351,8 @@ void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
         ShowLongOperation(IDS_STATUS_EXPORT, count);
         framed = true;
         ProgressSteps steps(m_progress);
+        const CPrinterTextTable charset(m_targetFunctions);
+        std::string line;
         CppSQLite3Query q = m_db.execQuery("select * from " + SqlIdent(m_strTable) + ";");
         int written = 0;
         for (; !q.eof(); q.nextRow()) {
@@ -363,7 +367,8 @@ void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
                 }
                 file.Write(heading);
             }
-            file.Write(TabbedRow(*this, q));
+            AppendTabbedRow(charset, q, line);
+            file.Write(line);
             steps.Step();
             ++written;
         }
@@ -438,6 +443,8 @@ void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
         ShowLongOperation(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
         framed = true;
         ProgressSteps tableSteps(m_progress);
+        const CPrinterTextTable charset(m_targetFunctions);
+        std::string line;
         int count = 0;
         bool failed = false;
         for (const CString& table : tables) {
@@ -463,7 +470,8 @@ void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
                     }
                     file.Write(heading);
                 }
-                file.Write(TabbedRow(*this, q));
+                AppendTabbedRow(charset, q, line);
+                file.Write(line);
                 rowSteps.Step();
                 ++count;
             }

@@ -1,0 +1,36 @@
+// The printer character set's conversion to readable text, byte by byte from a table
+// built once: for long runs of values (loading and exporting whole tables), where the
+// conversion of each value on its own would cost more than reading it.
+#pragma once
+
+#include "stdafx.h"
+
+#include "ProductTargetFunctions.h"
+
+class CPrinterTextTable {
+public:
+    // The table of the conversion of `functions` (the current code table).
+    explicit CPrinterTextTable(CProductTargetFunctions& functions)
+    {
+        for (int b = 1; b < 256; ++b) {
+            const char byte[2] = {(char)b, 0};
+            const CString text = functions.FromPrinterCharset(byte);
+            m_text[b].assign(text.GetString(), (size_t)text.GetLength());
+        }
+    }
+    // Appends the readable text of the printer bytes s.
+    void Append(const char* s, std::string& out) const
+    {
+        for (; *s; ++s)
+            out += m_text[(unsigned char)*s];
+    }
+    CString Convert(const char* s) const
+    {
+        std::string out;
+        Append(s, out);
+        return CString(out.c_str());
+    }
+
+private:
+    std::string m_text[256];
+};
