@@ -3,6 +3,7 @@
 
 #include "HaldurArm.h"
 #include "ScrollDialog.h"
+#include "ZeroingSequence.h"
 
 CToolStart ToolStartFromApp(int nMode)
 {
@@ -67,6 +68,7 @@ CThread* CThread::Start(const CToolStart& start)
 static CToolWindow* MakeToolWindow(int nMode)
 {
     switch (nMode) {
+    case TOOL_ZEROING: return new CZeroingSequence(nullptr);
     case TOOL_SCROLL: return new CScrollDialog(nullptr);
     default: return nullptr;
     }

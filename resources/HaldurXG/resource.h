@@ -49,6 +49,7 @@
 #define IDB_HEADER_VALUES               156
 #define IDB_HEADER_TOOLS                157
 #define IDB_ABOUT_BANNER                206
+#define IDB_ZEROING_LAMPS               229
 #define IDB_ABOUT_PICTURE               207
 
 // Printer model pictures

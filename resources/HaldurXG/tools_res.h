@@ -1,6 +1,7 @@
 // Ids of the editor's tool windows (tools.rc).
 #pragma once
 
+#define IDD_ZEROING_SEQUENCE            228
 #define IDD_SCROLL_TEXT                 245
 
 // Scroll message window
@@ -9,3 +10,7 @@
 #define IDC_SCROLL_SAVE                 1194
 #define IDC_SCROLL_LOAD_PRINTER         1195
 #define IDC_SCROLL_GROUP                1196
+
+// Zeroing sequence window
+#define IDC_ZEROING_LIST                1155
+#define IDC_ZEROING_ACTIVATE            1156

@@ -514,6 +514,15 @@ def about_picture(w, h):
     return render(paper + printer, w, h, 1.0, v)
 
 
+def lamps():
+    shapes = []
+    for k, col in enumerate(((210, 40, 35), (40, 175, 60))):
+        cx = k + 0.5
+        shapes += [circle(cx, 0.5, 0.40, shade(col, 0.55)), circle(cx, 0.5, 0.33, col),
+                   circle(cx - 0.1, 0.38, 0.11, shade(col, 1.6))]
+    return render(shapes, 32, 16, 2.0, 1.0)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else '.'
     os.makedirs(out, exist_ok=True)
@@ -534,6 +543,8 @@ def main():
     write_bmp(os.path.join(out, 'bitmap207.bmp'), about_picture(122, 189), blend=WHITE)
     # The new-database wizard's picture.
     write_bmp(os.path.join(out, 'bitmap212.bmp'), wizard_picture())
+    # The zeroing list's lamps, red (off) and green (on), on magenta (transparent).
+    write_bmp(os.path.join(out, 'bitmap229.bmp'), lamps(), background=(255, 0, 255))
 
 
 if __name__ == '__main__':

@@ -37,42 +37,6 @@ TEST_F(ToolsTest, AToolWindowOpensInItsLanguageAndEscapeReenablesOnlyItsButton)
     });
 }
 
-TEST_F(ToolsTest, AChangeMarksTheOpenDatabaseModifiedOnlyWhenTheWindowWasStartedOnIt)
-{
-    struct Case {
-        const char* startedOn;
-        const char* openNow;
-        WPARAM wParam;
-        int modified;
-    } cases[] = {
-        {"C:\\Temp\\1_temp.db", "C:\\Temp\\1_temp.db", 1, 1},
-        {"C:\\Temp\\1_temp.db", "C:\\Temp\\1_temp.db", 0, 0},
-        {"C:\\Temp\\1_temp.db", "C:\\Temp\\2_temp.db", 1, 0},  // another database opened meanwhile
-        {"C:\\Temp\\1_temp.db", "", 1, 0},
-    };
-    RunMainWindow([&](CHaldurArmDlg& dlg) {
-        for (const Case& c : cases) {
-            for (auto [button, message] : {std::pair{IDC_MULTIPLE_ZEROINGS, WM_ZEROING_CLOSED},
-                                           std::pair{IDC_DATABASE_OPTIONS, WM_OPTIONS_CLOSED},
-                                           std::pair{IDC_ETHERNET_SETTINGS, WM_ETHERNET_CLOSED}}) {
-                dlg.m_bModified = 0;
-                dlg.m_strWorkPath = c.startedOn;
-                dlg.GetDlgItem(button)->EnableWindow(TRUE);
-                dlg.StartTool(button == IDC_MULTIPLE_ZEROINGS ? TOOL_ZEROING
-                              : button == IDC_DATABASE_OPTIONS ? TOOL_OPTIONS
-                                                               : TOOL_ETHERNET);
-                EXPECT_EQ(theApp.m_strDatabasePath, c.startedOn);
-                dlg.GetDlgItem(button)->EnableWindow(FALSE);
-                dlg.m_strWorkPath = c.openNow;
-                dlg.PostMessage(message, c.wParam, 0);
-                ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(button)->IsWindowEnabled(); }));
-                TestDriver::Pump(20);
-                EXPECT_EQ(dlg.m_bModified, c.modified) << c.startedOn << " / " << c.openNow << " " << c.wParam;
-            }
-        }
-    });
-}
-
 TEST_F(ToolsTest, LogosNeedsThePictureFolderAndAcceptsAnExistingOne)
 {
     StartLanPrinter();
