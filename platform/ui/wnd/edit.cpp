@@ -141,7 +141,9 @@ protected:
         QPointer<QMenu> menu = this->createStandardContextMenu();
         if (!menu) return;
         for (QAction* paste : menu->actions()) {
-            if (paste->objectName() != "edit-paste") continue;
+            // A line edit's actions have no names: its Paste is known by its text.
+            if (paste->objectName() != "edit-paste" && !paste->text().startsWith(QLineEdit::tr("&Paste")))
+                continue;
             QObject::disconnect(paste, nullptr, nullptr, nullptr);
             QPointer<QWidget> self(this);
             QObject::connect(paste, &QAction::triggered, this, [self] {

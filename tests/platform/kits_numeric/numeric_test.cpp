@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 
 #include <vector>
 
@@ -156,17 +159,17 @@ TEST(NumericEdit, PastedTextIsTakenAsTypedCharactersAndTheRefusedOnesAreLeftOut)
         const char* text;
         int selStart, selEnd;
         const char* clipboard;
-        bool byKeys;  // Ctrl+V, else WM_PASTE
+        char way;  // 'k': Ctrl+V, 'm': WM_PASTE, 'c': the context menu's Paste
         const char* shown;
     };
     // The wizard's amount edit: 8 whole digits, 2 decimals, "," as decimal separator.
     const Case cases[] = {
-        {"", 0, 0, "12,345", true, "12,34"},
-        {"", 0, 0, "1.234,5", false, "1234,5"},  // the grouping separator is refused
-        {"", 0, 0, "-abc", false, ""},
-        {"12", 0, 2, "7,5\n9", true, "7,5"},     // replaces the selection; first line only
-        {"12", 2, 2, "3456789", false, "12345678,9"},
-        {"1,5", 3, 3, "0", false, "1,50"},
+        {"", 0, 0, "12,345", 'k', "12,34"},
+        {"", 0, 0, "1.234,5", 'm', "1234,5"},  // the grouping separator is refused
+        {"", 0, 0, "-abc", 'm', ""},
+        {"12", 0, 2, "7,5\n9", 'k', "7,5"},     // replaces the selection; first line only
+        {"12", 2, 2, "3456789", 'm', "12345678,9"},
+        {"1,5", 3, 3, "x9", 'c', "1,59"},
     };
     for (const Case& c : cases) {
         CString shown;
@@ -181,10 +184,23 @@ TEST(NumericEdit, PastedTextIsTakenAsTypedCharactersAndTheRefusedOnesAreLeftOut)
             dlg.m_amount.SetFocus();
             dlg.m_amount.SetSel(c.selStart, c.selEnd);
             QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
-            if (c.byKeys)
+            if (c.way == 'k') {
                 TestDriver::PressKey(&dlg.m_amount, 'V', false, true);
-            else
+            } else if (c.way == 'm') {
                 dlg.m_amount.Paste();
+            } else {
+                QTimer::singleShot(50, [] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    if (!menu) return;
+                    for (QAction* a : menu->actions())
+                        if (a->text().startsWith("&Paste")) a->trigger();
+                    menu->close();
+                });
+                QWidget* edit = QApplication::focusWidget();
+                ASSERT_NE(edit, nullptr);
+                QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+                QCoreApplication::sendEvent(edit, &menuEvent);
+            }
             dlg.m_amount.GetWindowText(shown);
         });
         EXPECT_EQ(shown, c.shown) << "pasted " << c.clipboard << " into " << c.text;
