@@ -150,7 +150,7 @@
 #define IDS_OPERATOR_CODE               280
 #define IDS_AGREEMENT_CODE              281
 
-#define ID_HELP                         57670
+#define ID_HELP                         0xE146
 
 // Controls of the password dialog
 #define IDC_PASSWORD_ENTRY              1115

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ui/wnd/cwnd.h"
+#include "ui/gdi/gdidefs.h"
 #include "ui/wnd/imagelist.h"
 
 #define LVM_FIRST 0x1000
@@ -90,7 +91,6 @@
 #define HDN_FIRST (0U - 300U)
 #define HDN_ENDDRAG (HDN_FIRST - 11)
 
-#define CLR_DEFAULT 0xFF000000
 #define CDIS_SELECTED 0x0001
 #define CDIS_FOCUS 0x0010
 
