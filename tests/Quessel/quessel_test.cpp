@@ -200,6 +200,40 @@ TEST_F(LauncherTest, ButtonsStartProgramsInTheirFoldersOrShowTheShellError)
     fs::remove_all(ProgramFolder() / "HaldurXG");
 }
 
+// Help opens the guide of the window's language from the program folder, or says the file is missing.
+TEST_F(LauncherTest, HelpOpensTheGuideOfTheLanguage)
+{
+    struct {
+        LANGID language;
+        const char* guide;
+        const char* missing;
+    } cases[] = {{kItalian, "Guida_Quessel.html", "Il file specificato non è stato trovato."},
+                 {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), "Help_Quessel.html", "File not found."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.guide);
+        TestDriver::Reset();
+        TestDriver::SetLanguage(c.language);
+        const fs::path guide = ProgramFolder() / c.guide;
+        fs::remove(guide);
+        CQuesselDlg& dlg = Open();
+        TestDriver::AnswerMessageBoxes({IDOK});
+        TestDriver::Click(&dlg, IDC_BTN_HELP);
+        ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+        EXPECT_STREQ((const char*)TestDriver::MessageBoxes()[0].text, c.missing);
+
+        fs::copy_file(fs::path(QUESSEL_GUIDE_DIR) / c.guide, guide, fs::copy_options::overwrite_existing);
+        TestDriver::RecordShellOpens();
+        TestDriver::Click(&dlg, IDC_BTN_HELP);
+        const std::vector<std::string> opened = TestDriver::ShellOpens();
+        fs::remove(guide);
+        EXPECT_EQ(opened, std::vector<std::string>{guide.string()});
+        EXPECT_EQ(TestDriver::MessageBoxes().size(), 1u);
+        theApp.m_pMainWnd = nullptr;
+        dlg.DestroyWindow();
+        m_dlg.reset();
+    }
+}
+
 // ---- the update check --------------------------------------------------------------------
 
 namespace {
