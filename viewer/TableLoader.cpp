@@ -233,12 +233,14 @@ void CVornelMurvantDlg::RunTableLoad()
 {
     CSingleLock lock(&m_csLoader, TRUE);
     // The loader's steps on the controls run in a few calls on the window's thread, each a
-    // block of the steps below.
-    RunOnWindow([&] {
+    // block of the steps below: every call waits for the window's thread, paints included.
+    bool cleared = false;
+    auto clearList = [&] {
         m_rows.DeleteAllItems();
         for (int i = 0; i < m_nColumns; ++i) m_rows.DeleteColumn(0);
         m_nColumns = 0;
-    });
+        cleared = true;
+    };
 
     CString error;
     bool saved = false;
@@ -301,9 +303,6 @@ void CVornelMurvantDlg::RunTableLoad()
                 addColumn(id ? LoadText(id) : name, 100);
             }
         }
-        RunOnWindow([&] {
-            for (const auto& [title, width] : columns) m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT, width);
-        });
 
         req.filter = m_bDateFilter ? ViewFilter::Date : m_bAmountFilter ? ViewFilter::Amount
                      : m_bTicketFilter ? ViewFilter::Ticket : ViewFilter::None;
@@ -318,6 +317,8 @@ void CVornelMurvantDlg::RunTableLoad()
         const BoundStatement count = CountStatement(req);
 
         RunOnWindow([&] {
+            clearList();
+            for (const auto& [title, width] : columns) m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT, width);
             SaveControlStates();
             EnableSavedControls(FALSE);
             GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(FALSE);
@@ -377,20 +378,23 @@ void CVornelMurvantDlg::RunTableLoad()
             for (int k = 1; k < fields; ++k)
                 row.push_back(FormatCell(kind, k, ConvertPrinterText(q.getStringField(k, ""))));
             rows.push_back(std::move(row));
-            if (rows.size() % 50 == 0) m_loadProgress.SetPos((int)rows.size());
+            // Posted: the worker does not wait for the window to draw the bar.
+            if (rows.size() % 50 == 0) m_loadProgress.PostMessage(PBM_SETPOS, (WPARAM)rows.size());
         }
     } catch (CppSQLite3Exception& e) {
         error = e.errorMessage();
     }
 
-    // The page's rows go to the list view in one call on the window's thread.
-    SendMessage(WM_LOADER_ROWS, 0, reinterpret_cast<LPARAM>(&rows));
-
-    if (m_bBusy) {
-        SendMessage(WM_WORKER_BUSY, 0);
-        m_bBusy = 0;
-    }
+    // The page's rows, the end of the load and the filters' availability go to the window in
+    // one call on its thread.
+    m_bRecompute = 1;
     RunOnWindow([&] {
+        if (!cleared) clearList();
+        OnLoaderRows(0, reinterpret_cast<LPARAM>(&rows));
+        if (m_bBusy) {
+            OnWorkerBusy(0, 0);
+            m_bBusy = 0;
+        }
         m_loadProgress.SetPos(0);
         m_loadProgress.ShowWindow(SW_HIDE);
         m_bStop = 0;
@@ -410,9 +414,8 @@ void CVornelMurvantDlg::RunTableLoad()
         const bool layoutAllowed = (m_bJournal && m_strTable == "Journal") || (m_bFiscalMemory && m_strTable == "FiscalMemory");
         GetDlgItem(IDC_PRINTER_LAYOUT)->EnableWindow(layoutAllowed);
         if (!layoutAllowed) CheckDlgButton(IDC_PRINTER_LAYOUT, BST_UNCHECKED);
+        if (m_bJournal || m_bFiscalMemory) ApplyFilterAvailability();
     });
     lock.Unlock();
-    m_bRecompute = 1;
-    if (m_bJournal || m_bFiscalMemory) RunOnWindow([&] { ApplyFilterAvailability(); });
     if (!error.IsEmpty()) MessageBox(error, LoadText(IDS_CAPTION), MB_ICONERROR);
 }
