@@ -2,6 +2,7 @@
 #include "PlankorDlg.h"
 #include "Plankor.h"
 #include "ProgramStart.h"
+#include "KeyboardSelect.h"
 
 namespace {
 
@@ -270,8 +271,18 @@ BOOL CPlankorDlg::OnInitDialog()
         }
     }
 
-    // 16. A project named on the command line is opened by the project operations, which
-    // come with the project file support.
+    // 16. A project named on the command line. The archive does not record its model, so the
+    // user chooses the keyboard first, as for Open Project; without a choice the project
+    // would be checked against no model and always refused. A cancelled choice, or a file
+    // that cannot be opened (reported by the project open), leaves the start state.
+    if (!app->m_strProjectPath.IsEmpty()) {
+        app->m_bOffer102Keys = 0;
+        CKeyboardSelect select(nullptr);
+        if (select.DoModal() == IDOK)
+            OpenProject(app->m_strProjectPath, 1);
+        else
+            app->m_nKeyboardModel = NO_KEYBOARD_MODEL;
+    }
     return TRUE;
 }
 
@@ -336,7 +347,10 @@ void CPlankorDlg::OnTimer(UINT_PTR nIDEvent)
 {
     switch (nIDEvent) {
     case 1:
-        // Auto-save: the project save comes with the project file support.
+        // Auto-save in place, silently. Only a project that has a file of its own and unsaved
+        // changes is written; a failure leaves it modified, so closing still asks.
+        if (m_bModified && !m_strProjectName.IsEmpty() && !m_strProjectPath.IsEmpty() && SaveProject(0))
+            m_bModified = 0;
         break;
     case 2:
         AnimateSelectedKey();

@@ -638,6 +638,108 @@ TEST_F(Project, ClosingAModifiedProjectSavesItOnYes)
     EXPECT_EQ(Members(path), "Struttura.db\nTastiera.bmp\n") << "no keyboard or command database yet";
 }
 
+TEST_F(Project, StartOpensTheProjectNamedOnTheCommandLine)
+{
+    const std::string path = m_dir + "/start.prj";
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, path, 0);
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+    });
+    ASSERT_TRUE(Exists(path));
+
+    // Each start is a fresh run of the program, with its own single-instance lock.
+    auto freshRun = [&](const char* name) {
+        const std::string runtime = m_dir + "/" + name;
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        setenv("VORNEL_RUNTIME_DIR", runtime.c_str(), 1);
+    };
+    freshRun("second");
+    theApp.m_strProjectPath = path.c_str();
+    ChooseModel(0);
+    RunWindow([&](CPlankorDlg& dlg) {
+        EXPECT_EQ(dlg.m_strProjectName, CString("start"));
+        EXPECT_EQ(theApp.m_nKeyboardModel, 0);
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_SAVE_PROJECT)->IsWindowEnabled());
+    });
+
+    // A file that is not there: the project open's message, and the start state.
+    // Refused: a file that is not there, and the saved project on another model. The project
+    // open's message, and the start state.
+    const struct {
+        const char* name;
+        std::string path;
+        int model;
+        const char* message;
+    } refused[] = {{"gone", m_dir + "/gone.prj", 0, "progetto corrotto"},
+                   {"other model", path, 1, "tastiera non supportata"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        freshRun(c.name[0] == 'g' ? "third" : "fourth");
+        theApp.m_strProjectPath = c.path.c_str();
+        ChooseModel(c.model);
+        const size_t before = TestDriver::MessageBoxes().size();
+        TestDriver::AnswerMessageBoxes({IDOK});
+        RunWindow([&](CPlankorDlg& dlg) {
+            EXPECT_TRUE(dlg.m_strProjectName.IsEmpty());
+            EXPECT_FALSE(dlg.GetDlgItem(IDC_SAVE_PROJECT)->IsWindowEnabled());
+        });
+        ASSERT_EQ(TestDriver::MessageBoxes().size(), before + 1);
+        EXPECT_NE(TestDriver::MessageBoxes().back().text.Find(c.message), -1);
+    }
+
+    // The keyboard choice cancelled: nothing is opened.
+    freshRun("fifth");
+    theApp.m_strProjectPath = path.c_str();
+    TestDriver::OnDialog(IDD_KEYBOARD_SELECT, [](CDialog& d) { d.EndDialog(IDCANCEL); });
+    RunWindow([&](CPlankorDlg& dlg) {
+        EXPECT_TRUE(dlg.m_strProjectName.IsEmpty());
+        EXPECT_EQ(theApp.m_nKeyboardModel, 100);
+    });
+    theApp.m_strProjectPath.Empty();
+}
+
+TEST_F(Project, AutoSaveRewritesOnlyANamedModifiedProjectSilently)
+{
+    const std::string path = m_dir + "/auto.prj";
+    RunWindow([&](CPlankorDlg& dlg) {
+        // No project: a tick writes nothing.
+        dlg.m_bModified = 1;
+        size_t before = TestDriver::MessageBoxes().size();
+        dlg.SendMessage(WM_TIMER, 1, 0);
+        EXPECT_EQ(TestDriver::MessageBoxes().size(), before);
+        EXPECT_EQ(Shell("ls '" + m_work + "' | grep -c -e .prj -e .zip"), "0\n");
+        dlg.m_bModified = 0;
+
+        CreateProject(dlg, path, 0);
+        ImportCommands(dlg, kStandardCommands);
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        FaceKey(dlg, 4, "auto");
+        dlg.m_bModified = 1;
+
+        before = TestDriver::MessageBoxes().size();
+        dlg.SendMessage(WM_TIMER, 1, 0);
+        EXPECT_EQ(TestDriver::MessageBoxes().size(), before) << "no message on success";
+        EXPECT_EQ(dlg.m_bModified, 0);
+        EXPECT_NE(Members(path).find("Tasto_4.bmp"), std::string::npos);
+
+        // Unmodified: the file is left alone.
+        std::remove(path.c_str());
+        dlg.SendMessage(WM_TIMER, 1, 0);
+        EXPECT_FALSE(Exists(path));
+
+        // A failed save keeps the change pending, still without a message.
+        std::remove((m_work + "/Tasto_4.bmp").c_str());
+        dlg.m_bModified = 1;
+        dlg.SendMessage(WM_TIMER, 1, 0);
+        EXPECT_EQ(TestDriver::MessageBoxes().size(), before);
+        EXPECT_EQ(dlg.m_bModified, 1);
+        EXPECT_FALSE(Exists(path));
+        dlg.m_bModified = 0;
+    });
+}
+
 TEST_F(Project, KeyboardSelectionStartsOnModelZeroAndEnterMeansOK)
 {
     theApp.m_bOffer102Keys = 0;
