@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr UINT kBlock = 4096;
+// Downloads read in large blocks (fewer calls per file); uploads write blocks the data socket takes at once.
+constexpr UINT kBlock = 64 * 1024;
+constexpr UINT kUploadBlock = 4096;
 // The progress window shows a transfer's progress at most this often; painting it
 // after every block would cost more than the transfer itself.
 constexpr auto kRefresh = std::chrono::milliseconds(25);
@@ -238,7 +240,8 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
         ThrowFTP(CFTPException::cannotOpenRemoteFileForReading, CString("Impossibile aprire il file remoto ") + fileName);
     }
     Range(100);
-    char buffer[kBlock];
+    std::vector<char> block(kBlock);
+    char* buffer = block.data();
     unsigned long long total = 0;
     bool stopped = false;
     try {
@@ -251,7 +254,8 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
             if (n == 0) break;  // the data stream has ended (and was checked)
             local.Write(buffer, n);
             total += n;
-            if (RefreshDue(n < kBlock)) {
+            // A socket read may return less than a block at any time: the last refresh is when the listed size is reached.
+            if (RefreshDue(m_size != 0 && total >= m_size)) {
                 CString line;
                 line.Format("%s (%d of %d  KBytes trasmessi)", (const char*)fileName, (int)(total / 1024),
                             (int)(m_size / 1024));
@@ -358,7 +362,8 @@ void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder
     }
     Range(100);
     m_size = (unsigned)local.GetLength();
-    char buffer[kBlock];
+    std::vector<char> block(kUploadBlock);
+    char* buffer = block.data();
     unsigned long long total = 0;
     bool stopped = false;
     for (;;) {
@@ -366,11 +371,11 @@ void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder
             stopped = true;
             break;
         }
-        UINT n = local.Read(buffer, kBlock);
+        UINT n = local.Read(buffer, kUploadBlock);
         if (n == 0) break;
         remote->Write(buffer, n);
         total += n;
-        if (RefreshDue(n < kBlock || total >= m_size)) {
+        if (RefreshDue(n < kUploadBlock || total >= m_size)) {
             CString line;
             line.Format("%s (%d of %d  KBytes trasmessi)", (const char*)localPath, (int)(total / 1024),
                         (int)(m_size / 1024));
