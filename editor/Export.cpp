@@ -282,6 +282,15 @@ void AbandonExport(CHaldurArmDlg& dlg)
     dlg.EnableSavedButtons(TRUE);
 }
 
+// The end of every export: the long-operation frame if it was shown, else the controls come back.
+void FinishExport(CHaldurArmDlg& dlg, bool framed)
+{
+    if (framed)
+        dlg.EndLongOperation();
+    else
+        AbandonExport(dlg);
+}
+
 } // namespace
 
 void CHaldurArmDlg::OnExportCategory()
@@ -328,10 +337,7 @@ void CHaldurArmDlg::ExportCategoryText(CString strPath)
         e->Delete();
         ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
     }
-    if (framed)
-        EndLongOperation();
-    else
-        AbandonExport(*this);
+    FinishExport(*this, framed);
 }
 
 void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
@@ -379,10 +385,7 @@ void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
         e->Delete();
         ShowFormatted(this, IDS_FILE_IN_USE, strName);
     }
-    if (framed)
-        EndLongOperation();
-    else
-        AbandonExport(*this);
+    FinishExport(*this, framed);
 }
 
 void CHaldurArmDlg::ExportDatabaseText(CString strPath)
@@ -423,10 +426,7 @@ void CHaldurArmDlg::ExportDatabaseText(CString strPath)
         ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
     }
     m_progress2.ShowWindow(SW_HIDE);
-    if (framed)
-        EndLongOperation();
-    else
-        AbandonExport(*this);
+    FinishExport(*this, framed);
 }
 
 void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
@@ -493,8 +493,5 @@ void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
         ShowFormatted(this, IDS_FILE_IN_USE, strName);
     }
     m_progress2.ShowWindow(SW_HIDE);
-    if (framed)
-        EndLongOperation();
-    else
-        AbandonExport(*this);
+    FinishExport(*this, framed);
 }
