@@ -55,6 +55,15 @@ public:
     CString* m_pVisibilityApplicability = nullptr;
     CString* m_pVisibilityTaxation = nullptr;
     int m_nEdition = 0;
+    // The options window's modify dialogs: the lookup rows offered (Ids and their
+    // descriptions, lent by the options window), the option's name and value, and
+    // the range of a number option ("min max").
+    CString* m_pOptionChoiceIds = nullptr;
+    CString* m_pOptionChoices = nullptr;
+    int m_nOptionChoiceCount = 0;
+    CString m_strOptionName;
+    CString m_strOptionValue;
+    CString m_strOptionRange;
     int m_nConnection = 0;  // 1 USB drive, 0 LAN
     CString m_strProductCode;
     CString m_strPrinterAddress;

@@ -2,6 +2,7 @@
 #include "ToolThread.h"
 
 #include "HaldurArm.h"
+#include "OptionsDialog.h"
 #include "ScrollDialog.h"
 #include "ZeroingSequence.h"
 
@@ -68,6 +69,7 @@ CThread* CThread::Start(const CToolStart& start)
 static CToolWindow* MakeToolWindow(int nMode)
 {
     switch (nMode) {
+    case TOOL_OPTIONS: return new COptionsDialog(nullptr);
     case TOOL_ZEROING: return new CZeroingSequence(nullptr);
     case TOOL_SCROLL: return new CScrollDialog(nullptr);
     default: return nullptr;
@@ -142,6 +144,13 @@ void CToolWindow::EndTool()
     PostToolClosed(m_nMode, m_wClosedParam);
     ReleaseTool();
     DestroyWindow();
+}
+
+void CToolWindow::ShowDatabaseError(const CppSQLite3Exception& e)
+{
+    CString caption;
+    caption.LoadString(IDS_PROGRAM_TITLE);
+    MessageBox(CString(e.errorMessage()), caption, MB_OK | MB_ICONERROR);
 }
 
 void CToolWindow::OnOK() { EndTool(); }

@@ -89,6 +89,8 @@ protected:
     virtual void ReleaseTool() {}
     // Ends the window now, or once its creation has returned.
     void EndToolWhenPossible();
+    // A database error caught at a handler, shown with the program's caption.
+    void ShowDatabaseError(const CppSQLite3Exception& e);
 
     void OnOK() override;
     void OnCancel() override;

@@ -23,13 +23,6 @@ void CZeroingSequence::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_ZEROING_LIST, m_list);
 }
 
-void CZeroingSequence::ShowDatabaseError(const CppSQLite3Exception& e)
-{
-    CString caption;
-    caption.LoadString(IDS_PROGRAM_TITLE);
-    MessageBox(CString(e.errorMessage()), caption, MB_OK | MB_ICONERROR);
-}
-
 BOOL CZeroingSequence::OnInitDialog()
 {
     CToolWindow::OnInitDialog();

@@ -36,7 +36,6 @@ protected:
     void FillList(BOOL bReselect);
     // Whether a row applies to the current model and edition.
     BOOL IsRowVisible(LPCTSTR applicability, LPCTSTR taxation);
-    void ShowDatabaseError(const CppSQLite3Exception& e);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,9 @@
 // Ids of the editor's tool windows (tools.rc).
 #pragma once
 
+#define IDD_OPTIONS                     160
+#define IDD_OPTION_MODIFIER             161
+#define IDD_OPTION_MODIFIER_NUMBER      225
 #define IDD_ZEROING_SEQUENCE            228
 #define IDD_SCROLL_TEXT                 245
 
@@ -14,3 +17,10 @@
 // Zeroing sequence window
 #define IDC_ZEROING_LIST                1155
 #define IDC_ZEROING_ACTIVATE            1156
+
+// Database options window and its two modify dialogs
+#define IDC_OPTION_NAME                 1103
+#define IDC_OPTION_CHOICES              1104
+#define IDC_OPTION_LIST                 1105
+#define IDC_OPTION_MODIFY               1106
+#define IDC_OPTION_NUMBER               1152
