@@ -3,6 +3,7 @@
 // from the printer's character set.
 #pragma once
 
+#include "DbValidation.h"
 #include "GestUnicodeChars.h"
 
 #include <cstdlib>
@@ -52,15 +53,7 @@ public:
     {
         return MaskBitText((LONGLONG)std::strtoll(columnValue ? columnValue : "", nullptr, 10));
     }
-    static CString MaskBitText(LONGLONG value)
-    {
-        const unsigned long long bits = (unsigned long long)value;
-        CString text('0', 32);
-        for (int i = 0; i < 32; ++i)
-            if (bits & (1ull << i))
-                text.SetAt(31 - i, '1');
-        return text;
-    }
+    static CString MaskBitText(LONGLONG value) { return ::MaskBitText(value); }
     // TRUE when the character at position (1 = the last one, counted from the right)
     // is "1"; FALSE when the text is shorter.
     static BOOL IsMaskBitSet(const CString& bits, int position)

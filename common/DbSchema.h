@@ -3,6 +3,8 @@
 // those statements; creating a database and the tests take them from here.
 #pragma once
 
+#include "vafx.h"
+
 #include <vector>
 
 // Format version ("PRAGMA user_version") of a database created by this program.

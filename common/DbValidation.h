@@ -1,7 +1,16 @@
 // How far a printer database proves to be one of this system that nobody altered.
 #pragma once
 
+#include "vafx.h"
+
 #include <vector>
+
+// The name of the check table that holds a printer database's reference values.
+#define PRINTER_CHECK_TABLE "_Vornel"
+
+// The 32 binary digits of a mask column's value (Applicability or Taxation; negative
+// values in two's complement), most significant first.
+CString MaskBitText(LONGLONG value);
 
 // The value of a text of binary digits, most significant first: each character
 // doubles the value so far and adds its digit (0 for a character that is no digit).

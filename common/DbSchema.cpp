@@ -1,5 +1,3 @@
-#include "stdafx.h"
-
 #include "DbSchema.h"
 #include "DbValidation.h"
 

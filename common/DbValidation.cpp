@@ -1,13 +1,10 @@
-#include "stdafx.h"
-
 #include "DbValidation.h"
 
 #include "DbSchema.h"
-#include "ProductTargetFunctions.h"
-#include "resource.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 // The checksum of a mask column (Applicability or Taxation) over a set of tables:
@@ -52,10 +49,7 @@ enum CheckRow { kOldApplicability = 1, kOldVisibility = 2, kApplicability = 3, k
 
 CString CheckTableName()
 {
-    CString name;
-    if (!name.LoadString(IDS_CHECK_TABLE))
-        name = "_Vornel";
-    return name;
+    return PRINTER_CHECK_TABLE;
 }
 
 bool IsLaterTable(const CString& name)
@@ -103,7 +97,7 @@ struct ChecksumSum {
 
     void add(const char* idText, const char* valueText)
     {
-        CString bits = CProductTargetFunctions::MaskBitText(valueText);
+        CString bits = MaskBitText((LONGLONG)std::strtoll(valueText ? valueText : "", nullptr, 10));
         uint32_t upper = (uint32_t)BitStringToInt(bits.Left(16));
         uint32_t lower = (uint32_t)BitStringToInt(bits.Right(16));
         uint32_t weight = 2u * Low32(idText) + 1u;
@@ -148,6 +142,16 @@ bool StoredValueIs(CppSQLite3DB& db, const CString& checkTable, int row, int val
 }
 
 } // namespace
+
+CString MaskBitText(LONGLONG value)
+{
+    const unsigned long long bits = (unsigned long long)value;
+    CString text('0', 32);
+    for (int i = 0; i < 32; ++i)
+        if (bits & (1ull << i))
+            text.SetAt(31 - i, '1');
+    return text;
+}
 
 int BitStringToInt(const CString& bits)
 {
