@@ -252,6 +252,16 @@ void CHaldurArmDlg::UpdateInsertButton()
     }
 }
 
+BOOL CHaldurArmDlg::GetCategoryRowMaximum(const CString& text, CString& table, long long& maximum)
+{
+    const RowLimit* limit = LimitOfCategoryText(text);
+    if (limit == nullptr)
+        return FALSE;
+    table = limit->table;
+    maximum = limit->copyLimit;
+    return TRUE;
+}
+
 // ---- loading the element list ------------------------------------------------------
 
 void CHaldurArmDlg::OnSelectCategory()

@@ -81,6 +81,43 @@ public:
     // The copy dialog: how many more rows the table takes (in), the copies wanted (out).
     LONGLONG m_nCopyLimit = 0;
     int m_nCopyCount = 0;
+    // The element dialogs: the row edited (one entry per column in table order, at least
+    // 20), its column names and count, the mode, the Id proposed for a new row, and the
+    // dialog's verdict (1 after OK with a change, else 0). m_nElementCount entries of
+    // m_pElementIds are the Ids a new or changed Id must not take.
+    CString* m_pCurrentRow = nullptr;
+    CString* m_pRowColumnNames = nullptr;
+    int m_nRowColumns = 0;
+    int m_nElementCount = 0;
+    int m_bModifyMode = 0;
+    CString m_strProposedId;
+    int m_bRowChanged = 0;
+    // Lookup lists of the element dialogs' drop-down lists: per table the Descriptions
+    // and the Ids of its rows in Id order (the main dialog's arrays) and their count.
+    CString* m_pCompanyNames = nullptr;
+    CString* m_pCompanyIds = nullptr;
+    int m_nCompanyCount = 0;
+    CString* m_pTaxNames = nullptr;
+    CString* m_pTaxIds = nullptr;
+    int m_nTaxCount = 0;
+    CString* m_pUnitNames = nullptr;
+    CString* m_pUnitIds = nullptr;
+    int m_nUnitCount = 0;
+    CString* m_pDeptGroupNames = nullptr;
+    CString* m_pDeptGroupIds = nullptr;
+    int m_nDeptGroupCount = 0;
+    CString* m_pRoundingNames = nullptr;
+    CString* m_pRoundingIds = nullptr;
+    int m_nRoundingCount = 0;
+    CString* m_pDepartmentNames = nullptr;
+    CString* m_pDepartmentIds = nullptr;
+    int m_nDepartmentCount = 0;
+    CString* m_pTaxGroupNames = nullptr;
+    CString* m_pTaxGroupIds = nullptr;
+    int m_nTaxGroupCount = 0;
+    CString* m_pRemotePrinterNames = nullptr;
+    CString* m_pRemotePrinterIds = nullptr;
+    int m_nRemotePrinterCount = 0;
 
     // ---- new-database settings: per table a count, its texts, then its flags ----
     int m_nNewAgreementCount = 0;

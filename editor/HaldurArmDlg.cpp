@@ -80,6 +80,11 @@ BEGIN_MESSAGE_MAP(CHaldurArmDlg, CDialog)
     ON_MESSAGE(WM_SCROLLTEXT_CLOSED, &CHaldurArmDlg::OnScrollTextClosed)
     ON_BN_CLICKED(IDC_EXPORT_CATEGORY, &CHaldurArmDlg::OnExportCategory)
     ON_BN_CLICKED(IDC_EXPORT_DATABASE, &CHaldurArmDlg::OnExportDatabase)
+    ON_BN_CLICKED(IDC_MODIFY_ELEMENT, &CHaldurArmDlg::OnModifyElement)
+    ON_LBN_DBLCLK(IDC_ELEMENTS, &CHaldurArmDlg::OnModifyElement)
+    ON_BN_CLICKED(IDC_INSERT_ELEMENT, &CHaldurArmDlg::OnInsertElement)
+    ON_BN_CLICKED(IDC_COPY_ELEMENT, &CHaldurArmDlg::OnCopyElement)
+    ON_BN_CLICKED(IDC_DELETE_ELEMENT, &CHaldurArmDlg::OnDeleteElement)
 END_MESSAGE_MAP()
 
 const int CHaldurArmDlg::kLongOperationControls[17] = {
@@ -326,6 +331,11 @@ BOOL CHaldurArmDlg::PreTranslateMessage(MSG* pMsg)
             OnSelectCategory();
         if (pMsg->wParam == VK_RETURN)
             return TRUE;  // Enter never closes the main window
+        // Delete removes the selected elements, unless a long operation is under way.
+        if (pMsg->wParam == VK_DELETE && m_lbElements.GetSelCount() > 0 && !IsLongOperationRunning()) {
+            OnDeleteElement();
+            return TRUE;
+        }
     }
     return CDialog::PreTranslateMessage(pMsg);
 }

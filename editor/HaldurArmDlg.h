@@ -9,6 +9,8 @@
 #include "ProductTargetFunctions.h"
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class CHaldurArmDlg : public CDialog {
 public:
@@ -168,6 +170,35 @@ public:
     afx_msg void OnSearchElement();
     // Rows the loader hands to the lists in one go (on the GUI thread).
     afx_msg LRESULT OnAppendElements(WPARAM wParam, LPARAM lParam);
+    // The table of the category with this text and the most rows it takes.
+    static BOOL GetCategoryRowMaximum(const CString& text, CString& table, long long& maximum);
+
+    // ---- editing, copying and deleting elements (ElementEditing.cpp) ----
+    // The row edited (at least 20 entries, m_nColumns of them the table's), its column
+    // names, and what the element dialog said of it.
+    std::unique_ptr<CString[]> m_pRow;
+    std::unique_ptr<CString[]> m_pColumns;
+    int m_nColumns = 0;
+    int m_bRowChanged = 0;
+    int m_bModify = 0;
+    // The lookup lists lent to the element dialogs, by table (see ElementEditing.cpp).
+    std::vector<CString> m_lookupNames[8];
+    std::vector<CString> m_lookupIds[8];
+    afx_msg void OnModifyElement();
+    afx_msg void OnInsertElement();
+    // Runs the element dialog of category nCategory (an index of the category list) on the
+    // row the application object holds.
+    void OpenElementDialog(int nCategory);
+    // The smallest free Id after the run of Ids from 1 (see NextElementId) into the
+    // application object's proposed Id.
+    void ProposeNextId(const CString* pIds);
+    // The Id proposed for a new row of a table whose first n Ids, ascending, are pIds.
+    static CString NextElementId(const CString* pIds, int n);
+    afx_msg void OnCopyElement();
+    afx_msg void OnDeleteElement();
+    // The deletion worker (parameter: the main dialog): deletes the selected elements
+    // (blanks headings) and clears the references to them, then reloads the list.
+    static UINT DeleteElementThread(LPVOID pParam);
 
     // ---- export (Export.cpp) ----
     afx_msg void OnExportCategory();

@@ -3,65 +3,6 @@
 #include "HaldurArm.h"
 #include "WizardPages.h"
 
-#include <cerrno>
-
-// ---- conversions -----------------------------------------------------------------
-
-CString AmountToStored(const CString& typed)
-{
-    const int length = typed.GetLength();
-    if (length == 0)
-        return CString();
-    CString stored = typed;
-    const int comma = typed.ReverseFind(',');
-    if (comma < 0 || comma == length - 1)
-        stored += "00";
-    else if (comma == length - 2)
-        stored += "0";
-    stored.Remove(',');
-    return stored;
-}
-
-BOOL IsStoredAmountValid(const CString& stored)
-{
-    if (stored.IsEmpty())
-        return TRUE;
-    errno = 0;
-    const unsigned long long value = std::strtoull(stored, nullptr, 10);
-    return errno != ERANGE && value <= 4294967295ull;
-}
-
-CString StoredToAmount(const CString& stored)
-{
-    const int length = stored.GetLength();
-    if (length >= 3)
-        return stored.Left(length - 2) + "," + stored.Right(2);
-    if (length == 2)
-        return "0," + stored;
-    if (length == 1)
-        return "0,0" + stored;
-    return stored;
-}
-
-CString PercentToStored(const CString& shown)
-{
-    CString stored = shown;
-    if (stored.GetLength() >= 3)
-        stored.Delete(stored.GetLength() - 3);
-    return stored;
-}
-
-CString StoredToPercent(const CString& stored)
-{
-    const int length = stored.GetLength();
-    if (length >= 3 && length <= 5)
-        return stored.Left(length - 2) + "." + stored.Right(2);
-    if (length == 2)
-        return "0." + stored;
-    if (length == 1)
-        return "0.0" + stored;
-    return stored;
-}
 
 namespace {
 
@@ -150,74 +91,11 @@ int CWizardPage::GetCount() const
     return std::atoi(Text(IDC_WIZ_COUNT));
 }
 
-void CWizardPage::InitPercent(UINT editId, UINT spinId, UINT sliderId, double minimum)
-{
-    m_nPercentEdit = editId;
-    m_nPercentSpin = spinId;
-    m_nPercentSlider = sliderId;
-    m_editPercent.SubclassDlgItem(editId, this);
-    m_spinPercent.SubclassDlgItem(spinId, this);
-    m_sliderPercent.SubclassDlgItem(sliderId, this);
-    m_editPercent.LimitText(6);
-    m_sliderPercent.SetRange(0, 100, TRUE);
-    m_sliderPercent.SetPos(0);
-    m_spinPercent.SetBuddy(&m_editPercent);
-    m_spinPercent.SetDecimalPlaces(2);
-    m_spinPercent.SetTrimTrailingZeros(FALSE);
-    m_spinPercent.SetRangeAndDelta(minimum, 100, 0.01);
-    m_spinPercent.SetPos(0.0);
-}
-
-void CWizardPage::ShowPercent(const CString& stored)
-{
-    const double value = std::atof(StoredToPercent(stored));
-    m_spinPercent.SetPos(value);
-    m_sliderPercent.SetPos((int)value);
-}
-
-CString CWizardPage::SavedPercent() const
-{
-    return PercentToStored(Text(m_nPercentEdit));
-}
-
-void CWizardPage::InitAmountEdit(CAMSNumericEdit& edit)
-{
-    edit.LimitText(11);
-    edit.SetMaxWholeDigits(8);
-    edit.SetMaxDecimalPlaces(2);
-    edit.AllowNegative(FALSE);
-    edit.SetSeparators(',', '.');
-    edit.ModifyFlags(CAMSNumericEdit::AddDecimalAfterMaxWholeDigits, 0);
-}
-
-void CWizardPage::InitCheckBox(CxShadeButton& box)
-{
-    box.SetShade(CxShadeButton::SHS_SOFTBUMP, 8, 10, 5, RGB(55, 55, 55));
-    box.SetIcon(IDI_CHECK_OFF, BS_RIGHT, IDI_CHECK_ON);
-}
-
-void CWizardPage::RefuseAmount(UINT labelId)
-{
-    CString format, label, text, caption;
-    format.LoadString(IDS_NUMBER_NOT_VALID);
-    label.LoadString(labelId);
-    text.Format(format, label.GetString());
-    caption.LoadString(IDS_ERROR);
-    MessageBox(text, caption, MB_ICONERROR);
-}
-
 void CWizardPage::SliderToCount()
 {
     CString text;
     text.Format("%d", m_sliderCount.GetPos());
     m_editCount.SetWindowText(text);
-}
-
-void CWizardPage::SliderToPercent()
-{
-    CString text;
-    text.Format("%d.00", m_sliderPercent.GetPos());
-    m_editPercent.SetWindowText(text);
 }
 
 BOOL CWizardPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -227,25 +105,15 @@ BOOL CWizardPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     const auto* nm = reinterpret_cast<NMHDR*>(lParam);
     const UINT id = (UINT)nm->idFrom;
     const bool counted = m_nCountMax > 0;
-    if (nm->code == UDN_DELTAPOS) {
-        if (counted && id == IDC_WIZ_COUNT_SPIN) {
-            m_sliderCount.SetPos(GetCount());
-        } else if (m_nPercentSpin != 0 && id == m_nPercentSpin) {
-            m_sliderPercent.SetPos(std::atoi(Text(m_nPercentEdit)));
-        } else {
-            return handled;
-        }
-    } else if (nm->code == NM_RELEASEDCAPTURE) {
-        if (counted && id == IDC_WIZ_COUNT_SLIDER)
-            SliderToCount();
-        else if (m_nPercentSlider != 0 && id == m_nPercentSlider)
-            SliderToPercent();
-        else
-            return handled;
+    if (m_percent.OnNotify(nm)) {
+        // A percentage follows its slider only when the user moves it, so a repaint
+        // never rounds a value set with the spin (12.50 stays 12.50).
+    } else if (nm->code == UDN_DELTAPOS && counted && id == IDC_WIZ_COUNT_SPIN) {
+        m_sliderCount.SetPos(GetCount());
+    } else if (nm->code == NM_RELEASEDCAPTURE && counted && id == IDC_WIZ_COUNT_SLIDER) {
+        SliderToCount();
     } else if (nm->code == NM_CUSTOMDRAW && counted && id == IDC_WIZ_COUNT_SLIDER) {
-        // The first painting leaves the count as the spin set it. A percentage follows
-        // its slider only when the user moves it, so a repaint never rounds a value
-        // set with the spin (12.50 stays 12.50).
+        // The first painting leaves the count as the spin set it.
         if (m_bFirstDraw == 1)
             SliderToCount();
         m_bFirstDraw = 1;
@@ -262,8 +130,8 @@ void CWizardPage::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
     const int id = pScrollBar ? pScrollBar->GetDlgCtrlID() : 0;
     if (m_nCountMax > 0 && id == IDC_WIZ_COUNT_SLIDER)
         SliderToCount();
-    else if (m_nPercentSlider != 0 && id == (int)m_nPercentSlider)
-        SliderToPercent();
+    else
+        m_percent.OnHScroll(pScrollBar);
 }
 
 BOOL CWizardPage::OnSetActive()
@@ -328,7 +196,7 @@ BOOL CWizardAgreement::SaveSettings()
     a.m_strNewAgreementDescription = Text(IDC_WIZ_DESCRIPTION);
     a.m_strNewAgreementValue = AmountToStored(Text(IDC_WIZ_AGREEMENT_VALUE));
     if (!IsStoredAmountValid(a.m_strNewAgreementValue)) {
-        RefuseAmount(IDS_VALUE);
+        ShowNumberNotValid(this, IDS_VALUE);
         return FALSE;
     }
     return TRUE;
@@ -362,7 +230,7 @@ BOOL CWizardCompany::OnInitDialog()
     m_editAddress1.LimitText(32);
     m_editAddress2.LimitText(32);
     m_editTaxNumber.LimitText(16);
-    InitPercent(IDC_WIZ_PERCENT, IDC_WIZ_PERCENT_SPIN, IDC_WIZ_PERCENT_SLIDER, 0.0);
+    m_percent.Init(this, IDC_WIZ_PERCENT, IDC_WIZ_PERCENT_SPIN, IDC_WIZ_PERCENT_SLIDER, 0.0);
     ShowSettings();
     return TRUE;
 }
@@ -372,8 +240,8 @@ void CWizardCompany::SelectDiscount(BOOL discount)
     m_radioDiscount.SetCheck(discount ? BST_CHECKED : BST_UNCHECKED);
     m_radioSurcharge.SetCheck(discount ? BST_UNCHECKED : BST_CHECKED);
     const int y = discount ? 267 : 291;
-    m_editPercent.MoveWindow(425, y, 81, 20);
-    m_spinPercent.MoveWindow(504, y, 17, 20);
+    m_percent.m_edit.MoveWindow(425, y, 81, 20);
+    m_percent.m_spin.MoveWindow(504, y, 17, 20);
 }
 
 void CWizardCompany::OnDiscount() { SelectDiscount(TRUE); }
@@ -393,7 +261,7 @@ void CWizardCompany::ShowSettings()
         digits.Delete(0);
         SelectDiscount(FALSE);
     }
-    ShowPercent(digits);
+    m_percent.Show(digits);
 }
 
 BOOL CWizardCompany::SaveSettings()
@@ -404,7 +272,7 @@ BOOL CWizardCompany::SaveSettings()
     a.m_strNewCompanyAddress1 = Text(IDC_WIZ_ADDRESS1);
     a.m_strNewCompanyAddress2 = Text(IDC_WIZ_ADDRESS2);
     a.m_strNewCompanyTaxNumber = Text(IDC_WIZ_TAX_NUMBER);
-    CString percent = SavedPercent();
+    CString percent = m_percent.Stored();
     if (m_radioDiscount.GetCheck() != BST_CHECKED)
         percent = "-" + percent;
     a.m_strNewCompanyDiscount = percent;
@@ -464,7 +332,7 @@ BOOL CWizardCustomer::SaveSettings()
     a.m_strNewCustomerTaxNumber2 = Text(IDC_WIZ_TAX_NUMBER2);
     a.m_strNewCustomerMaxBalance = AmountToStored(Text(IDC_WIZ_MAX_BALANCE));
     if (!IsStoredAmountValid(a.m_strNewCustomerMaxBalance)) {
-        RefuseAmount(IDS_MAXIMUM_BALANCE);
+        ShowNumberNotValid(this, IDS_MAXIMUM_BALANCE);
         return FALSE;
     }
     return TRUE;
@@ -497,7 +365,7 @@ BOOL CWizardDepartment::OnInitDialog()
     CWizardPage::OnInitDialog();
     for (CxShadeButton* b : {&m_chkDiscountable, &m_chkQuantityRequired, &m_chkFixedPriceMenu, &m_chkDescriptive,
                              &m_chkSingleItem, &m_chkServices})
-        InitCheckBox(*b);
+        InitShadedCheckBox(*b);
     InitCount(Settings().m_nNewDepartmentCount);
     m_editDescription.LimitText(27);
     for (CAMSNumericEdit* e : {&m_editPrice1, &m_editPrice2, &m_editPrice3, &m_editMinPrice, &m_editMaxPrice})
@@ -553,7 +421,7 @@ BOOL CWizardDepartment::SaveSettings()
     a.m_nNewDepartmentService = m_chkServices.GetCheck();
     for (const Amount& amount : amounts) {
         if (!IsStoredAmountValid(amount.setting)) {
-            RefuseAmount(amount.label);
+            ShowNumberNotValid(this, amount.label);
             return FALSE;
         }
     }
@@ -636,7 +504,7 @@ BOOL CWizardHeading::OnInitDialog()
 {
     CWizardPage::OnInitDialog();
     for (CxShadeButton* b : {&m_chkItalic, &m_chkBold, &m_chkChars42})
-        InitCheckBox(*b);
+        InitShadedCheckBox(*b);
     InitCount(BlockOf(Settings(), m_bInvoice).count);
     m_editDescription.LimitText(42);
     for (CComboBox* combo : {&m_comboHeight, &m_comboWidth})
@@ -696,7 +564,7 @@ void CWizardOperator::DoDataExchange(CDataExchange* pDX)
 BOOL CWizardOperator::OnInitDialog()
 {
     CWizardPage::OnInitDialog();
-    InitCheckBox(m_chkPrintDetails);
+    InitShadedCheckBox(m_chkPrintDetails);
     InitCount(Settings().m_nNewOperatorCount);
     m_editDescription.LimitText(27);
     m_editPassword.LimitText(4);
@@ -760,8 +628,8 @@ void CWizardPlu::DoDataExchange(CDataExchange* pDX)
 BOOL CWizardPlu::OnInitDialog()
 {
     CWizardPage::OnInitDialog();
-    InitCheckBox(m_chkDescriptive);
-    InitCheckBox(m_chkSingleItem);
+    InitShadedCheckBox(m_chkDescriptive);
+    InitShadedCheckBox(m_chkSingleItem);
     InitCount(Settings().m_nNewPluCount);
     m_editDescription.LimitText(27);
     for (CAMSNumericEdit* e : {&m_editPrice1, &m_editPrice2, &m_editPrice3})
@@ -799,7 +667,7 @@ BOOL CWizardPlu::SaveSettings()
                   {a.m_strNewPluPriceLevel3, IDS_PRICE_LEVEL_3}};
     for (const auto& price : prices) {
         if (!IsStoredAmountValid(price.setting)) {
-            RefuseAmount(price.label);
+            ShowNumberNotValid(this, price.label);
             return FALSE;
         }
     }
@@ -871,7 +739,7 @@ BOOL CWizardTax::OnInitDialog()
     CWizardPage::OnInitDialog();
     InitCount(Settings().m_nNewTaxCount);
     m_editDescription.LimitText(27);
-    InitPercent(IDC_WIZ_RATE, IDC_WIZ_RATE_SPIN, IDC_WIZ_RATE_SLIDER, 0.1);
+    m_percent.Init(this, IDC_WIZ_RATE, IDC_WIZ_RATE_SPIN, IDC_WIZ_RATE_SLIDER, 0.1);
     ShowSettings();
     return TRUE;
 }
@@ -879,7 +747,7 @@ BOOL CWizardTax::OnInitDialog()
 void CWizardTax::ShowSettings()
 {
     m_editDescription.SetWindowText(Settings().m_strNewTaxDescription);
-    ShowPercent(Settings().m_strNewTaxRate);
+    m_percent.Show(Settings().m_strNewTaxRate);
 }
 
 BOOL CWizardTax::SaveSettings()
@@ -887,7 +755,7 @@ BOOL CWizardTax::SaveSettings()
     CHaldurArmApp& a = Settings();
     a.m_nNewTaxCount = GetCount();
     a.m_strNewTaxDescription = Text(IDC_WIZ_DESCRIPTION);
-    a.m_strNewTaxRate = SavedPercent();
+    a.m_strNewTaxRate = m_percent.Stored();
     return TRUE;
 }
 

@@ -5,20 +5,9 @@
 #include "stdafx.h"
 #include "HaldurArm.h"
 #include "PreviewRect.h"
+#include "AmountFields.h"
 #include "ProductTargetFunctions.h"
 #include "wizard_res.h"
-
-// ---- the pages' conversions ----
-// An amount as typed ("12,5") to its stored text in hundredths ("1250"); empty stays empty.
-CString AmountToStored(const CString& typed);
-// TRUE when a stored amount fits the printer's amounts (at most 4294967295 hundredths).
-BOOL IsStoredAmountValid(const CString& stored);
-// A stored amount to its display form ("1250" to "12,50", "0" to "0,00").
-CString StoredToAmount(const CString& stored);
-// A percentage edit's text ("12.50") to its stored text ("1250"): the "." taken out.
-CString PercentToStored(const CString& shown);
-// Stored percentage digits to the text shown ("1250" to "12.50", "5" to "0.05").
-CString StoredToPercent(const CString& stored);
 
 // What every page shares: the picture, the count controls kept in step (edit, spin,
 // slider), the percentage pair where a page has one, the buttons a page asks for,
@@ -50,16 +39,6 @@ protected:
     // The count controls at the block's count (on count pages).
     void InitCount(int count);
     int GetCount() const;
-    // The percentage pair of the page (edit, spin, slider), set up with its range.
-    void InitPercent(UINT editId, UINT spinId, UINT sliderId, double minimum);
-    void ShowPercent(const CString& stored);
-    CString SavedPercent() const;
-    // Amount edits of the pages: 8 whole digits, 2 decimals with ",", at most 11 characters.
-    void InitAmountEdit(CAMSNumericEdit& edit);
-    // The check boxes' icons: a cross unchecked, a check mark checked.
-    void InitCheckBox(CxShadeButton& box);
-    // Shows string 158 with the field's label string, caption 102, error icon.
-    void RefuseAmount(UINT labelId);
     CString Text(UINT id) const;
     CHaldurArmApp& Settings() const;
 
@@ -68,15 +47,11 @@ protected:
 
     int m_nCountMax;
     DWORD m_dwButtons;
-    CEdit m_editPercent;
-    CNumSpinCtrl m_spinPercent;
-    CSliderCtrl m_sliderPercent;
-    UINT m_nPercentEdit = 0, m_nPercentSpin = 0, m_nPercentSlider = 0;
+    CPercentFields m_percent;  // the page's percentage, where it has one
     DECLARE_MESSAGE_MAP()
 
 private:
     void SliderToCount();
-    void SliderToPercent();
 };
 
 class CWizardAgreement : public CWizardPage {
