@@ -276,19 +276,9 @@ void CPlankorDlg::ShowSelectedKeyFunction()
                 viewing = viewing || m_strFunctionText == text;
             }
         if (id == "13") {
-            const int code = atoi(parameter);
-            CString group;
-            const int index = code >= '0' && code <= ':' ? code - '0' : -1;
-            if (index >= 0)
-                for (int i = 0; i < m_multiTap[index].GetSize(); ++i)
-                    group += m_multiTap[index][i];
-            m_strFunctionText += " - " + tag + " " + group;
+            m_strFunctionText += " - " + tag + " " + MultiTapGroup(atoi(parameter));
         } else if (id == "16" || id == "17") {
-            const int code = atoi(parameter);
-            CString character;
-            if (code > 0 && code < 256)
-                character = CString((char)code, 1);
-            m_strFunctionText += " - " + tag + " " + character;
+            m_strFunctionText += " - " + tag + " " + CharacterOfCode(atoi(parameter));
         } else if (app->m_bUsePrinterDatabase && idNumber >= 42 && idNumber <= 48 && id.GetLength() == 2) {
             static const char* const kElementTables[] = {"Customer", "Operator", "Agreement", "Department",
                                                          "Plu",      "Payment",  "Modifier"};

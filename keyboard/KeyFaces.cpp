@@ -4,18 +4,9 @@
 #include "PlankorDlg.h"
 #include "DashedPen.h"
 #include "Plankor.h"
+#include "ProjectSupport.h"
 
 namespace {
-
-// The first column of the first row as text, empty when there is no row.
-CString FirstField(CppSQLite3DB& db, const CString& sql)
-{
-    CppSQLite3Query q = db.execQuery(sql);
-    if (q.eof())
-        return CString();
-    const char* value = q.getStringField(0);
-    return value ? CString(value) : CString();
-}
 
 CString FaceFile(int number)
 {

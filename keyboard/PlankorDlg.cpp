@@ -17,17 +17,17 @@ const int kProjectControls[] = {
     IDC_COMMANDS_DISK, IDC_COMMANDS_PRINTER,
 };
 
-// Multi-tap groups of the character keys ("0"-"9", ":"); bytes above 127 are Windows-1252.
+// Multi-tap groups of the character keys ("0"-"9", ":").
 const char* const kMultiTap[11][8] = {
     {"Spc", "=", "$", "%", "&", "\\", "/", "@"},
     {",", ":", ";", "'", "!", "?", "+", "-"},
-    {"A", "B", "C", "a", "b", "c", "\xE0"},
-    {"D", "E", "F", "d", "e", "f", "\xE8", "\xE9"},
-    {"G", "H", "I", "g", "h", "i", "\xEC"},
+    {"A", "B", "C", "a", "b", "c", "\xC3\xA0"},
+    {"D", "E", "F", "d", "e", "f", "\xC3\xA8", "\xC3\xA9"},
+    {"G", "H", "I", "g", "h", "i", "\xC3\xAC"},
     {"J", "K", "L", "j", "k", "l"},
-    {"M", "N", "O", "m", "n", "o", "\xF2"},
+    {"M", "N", "O", "m", "n", "o", "\xC3\xB2"},
     {"P", "Q", "R", "S", "p", "q", "r", "s"},
-    {"T", "U", "V", "t", "u", "v", "\xF9"},
+    {"T", "U", "V", "t", "u", "v", "\xC3\xB9"},
     {"W", "X", "Y", "Z", "w", "x", "y", "z"},
     {"_", "#", "(", ")", "[", "]", "<", ">"},
 };

@@ -67,6 +67,27 @@ public:
     void ParseLabel2Value(CString value, CString& text);
     void ColorCodeFromValue(CString value, CString& code);
 
+    // ---- key labels and the touch keyboard's key layout
+    // Draws the command's label (and a second line: the multi-tap characters or the
+    // counterpart layer's label) on the selected key's face, writes the face bitmaps and
+    // records the face in Tasti.
+    void RenderFunctionLabel(CString label, CString parameter, int withParameter, CString commandId,
+                             CString layer);
+    // The label with its last blank before the text grows wider than three key widths
+    // turned into a line feed (the label font selected in `dc`).
+    CString BreakLabelLine(CString label, CDC* dc);
+    // The short text of the command the selected key carries on the other of layers 0 and 2.
+    CString GetCounterpartLabel(CString layer);
+    // Copies the key's face from Tasti into its Keyboard rows (touch keyboard).
+    void WriteKeyLayout(CString commandId, int key, CString layer, CString row, CString col, CString keyType,
+                        int multiplicity);
+    // The character whose code is `code`, as text.
+    static CString CharacterOfCode(int code);
+    // The multi-tap group text of character code `code` ("0"-"9", ":"), empty for others.
+    CString MultiTapGroup(int code);
+    // The short label of a command, empty when it has none.
+    CString ShortLabelOf(const CString& commandId);
+
     // ---- command database and function list
     // SQLite result of opening the file and reading its schema (0: both worked).
     int TestSQLiteFile(CString path, CString name);

@@ -100,3 +100,12 @@ BOOL SaveBitmapFile(CBitmap& bitmap, const CString& path)
     }
     return TRUE;
 }
+
+CString FirstField(CppSQLite3DB& db, const CString& sql)
+{
+    CppSQLite3Query q = db.execQuery(sql);
+    if (q.eof())
+        return CString();
+    const char* value = q.getStringField(0);
+    return value ? CString(value) : CString();
+}

@@ -17,3 +17,5 @@ void DeleteMatching(const CString& folder, const char* pattern, const CString& k
 BOOL FileExists(const CString& path);
 // Writes a bitmap as a 24-bit .bmp file; FALSE when it cannot.
 BOOL SaveBitmapFile(CBitmap& bitmap, const CString& path);
+// The first column of the first row of a query as text, empty when there is no row.
+CString FirstField(CppSQLite3DB& db, const CString& sql);

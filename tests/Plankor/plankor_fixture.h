@@ -1,0 +1,181 @@
+// What the designer's project and key-function tests share: a private documents folder with
+// the work folder below it, the main window run with an action, projects made on a model,
+// command databases, and shell helpers to look at what the program wrote.
+#pragma once
+
+#include "stdafx.h"
+
+#include "KeyFaceValue.h"
+#include "KeyboardSelect.h"
+#include "Plankor.h"
+#include "PlankorDlg.h"
+#include "ProjectSupport.h"
+#include "testing/tempdir.h"
+#include "testing/testdriver.h"
+#include "ui/wnd/wndimpl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace plankor_test {
+
+inline std::string MakeTempFolder(const char* stem)
+{
+    return MakeTestFolder(stem);
+}
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline CString Win(const std::string& hostPath)
+{
+    return VafxWindowsPath(hostPath);
+}
+
+inline bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+inline std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+const unsigned kStandardCommands = 0x01010000;
+const unsigned kTouchCommands = 0x05020000;
+
+// A command database: both tables with the commands the tests use. `extra` runs after.
+inline void MakeCommandDb(const std::string& path, unsigned version, const char* extra = nullptr)
+{
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    for (const char* table : {"NormalRun", "Programming"}) {
+        db.execDML((std::string("CREATE TABLE ") + table +
+                    " (Id INTEGER, OrderNr INTEGER, Description VARCHAR(22), Label VARCHAR(22), MinPar INTEGER, "
+                    "MaxPar INTEGER, Constr INTEGER);")
+                       .c_str());
+        const char* rows[] = {
+            "0, 1, 'Nessuna', '', 0, 0, 0",          "2, 2, 'Cursore', 'Cur', 0, 0, 0",
+            "5, 3, 'Contanti', 'Cont', 0, 0, 0",     "13, 4, 'Carattere', 'Car', 48, 58, 0",
+            "16, 5, 'Lettera', 'Let', 32, 255, 0",   "119, 6, 'Rapporto Venduto', 'RV', 0, 1, 0",
+            "43, 7, 'Operatore', 'Op', 0, 99, 0",    "140, 8, 'Pannello 3', 'P3', 0, 0, 0",
+        };
+        for (const char* row : rows)
+            db.execDML((std::string("insert into ") + table + " values (" + row + ");").c_str());
+        if (std::string(table) == "Programming")
+            db.execDML("insert into Programming values (150, 9, 'Calcolatrice', 'CALC', 0, 0, 0);");
+    }
+    db.execDML(("PRAGMA user_version = " + std::to_string((int)version) + ";").c_str());
+    if (extra)
+        db.execDML(extra);
+}
+
+class Project : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = MakeTempFolder("plankor-project");
+        ASSERT_FALSE(m_dir.empty());
+        setenv("VORNEL_RUNTIME_DIR", m_dir.c_str(), 1);
+        setenv("HOME", m_dir.c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        ASSERT_EQ(mkdir((m_dir + "/Documents").c_str(), 0700), 0);
+        theApp.SetThreadLanguage();
+        CString work;
+        GetWorkFolder(work, TRUE);
+        m_work = VafxHostPath(work);
+    }
+    void TearDown() override { (void)system(("rm -rf '" + m_dir + "'").c_str()); }
+
+    void RunWindow(std::function<void(CPlankorDlg&)> action)
+    {
+        CPlankorDlg dlg;
+        TestDriver::OnDialog(IDD_PLANKOR_DIALOG, [&](CDialog& d) {
+            action(static_cast<CPlankorDlg&>(d));
+            d.EndDialog(IDCANCEL);
+        });
+        theApp.m_pMainWnd = &dlg;
+        dlg.DoModal();
+        theApp.m_pMainWnd = nullptr;
+    }
+
+    // The keyboard selection answers with `model`.
+    static void ChooseModel(int model)
+    {
+        TestDriver::OnDialog(IDD_KEYBOARD_SELECT, [model](CDialog& d) {
+            auto& select = static_cast<CKeyboardSelect&>(d);
+            for (int i = 0; i < select.m_comboModel.GetCount(); ++i)
+                if ((int)select.m_comboModel.GetItemData(i) == model)
+                    select.m_comboModel.SetCurSel(i);
+            TestDriver::Click(&d, IDOK);
+        });
+    }
+
+    // Create New Project at `path` on `model` (touch: statistics answered No).
+    void CreateProject(CPlankorDlg& dlg, const std::string& path, int model)
+    {
+        TestDriver::AnswerFileDialogs({path.c_str()});
+        ChooseModel(model);
+        if (model == 7)
+            TestDriver::AnswerMessageBoxes({IDNO});
+        dlg.OnCreateNewProject();
+    }
+
+    void ImportCommands(CPlankorDlg& dlg, unsigned version)
+    {
+        const std::string db = m_dir + "/commands.db";
+        std::remove(db.c_str());
+        MakeCommandDb(db, version);
+        ASSERT_EQ(dlg.ImportCommandDatabase(db.c_str(), "commands.db", 1), 1);
+        dlg.CompleteCommandImport();
+    }
+
+    // Gives key n a face: a text layer and a background, and its three bitmaps.
+    void FaceKey(CPlankorDlg& dlg, int n, const CString& text)
+    {
+        KeyFaceTextLayer layer;
+        layer.font.lfHeight = -40;
+        strcpy(layer.font.lfFaceName, "Arial");
+        layer.text = text;
+        CString sql;
+        sql.Format("update Tasti set Esistenza = 1, Valore1 = %s, Valore4 = '0_13160660' where Numero = %d;",
+                   (LPCTSTR)SqlQuoted(FormatTextLayerValue(layer)), n);
+        dlg.m_structureDb.execDML(sql);
+        for (const char* prefix : {"Sfondo", "Tasto_", "Testo1_"}) {
+            CBitmap b;
+            std::vector<uint32_t> pixels(16 * 8, 0x00102030u + (uint32_t)n);
+            b.CreateBitmap(16, 8, 1, 32, pixels.data());
+            ASSERT_TRUE(SaveBitmapFile(b, (m_work + "/" + prefix + std::to_string(n) + ".bmp").c_str()));
+        }
+    }
+
+    std::string Members(const std::string& archive) { return Shell("unzip -Z1 '" + archive + "'"); }
+    std::string Dump(const CString& db) { return Shell("sqlite3 '" + VafxHostPath(db) + "' .dump"); }
+
+    std::string m_dir;
+    std::string m_work;
+};
+} // namespace plankor_test
