@@ -75,6 +75,9 @@ public:
     int m_bFirstLoad = 0;
     volatile int m_bStop = 0;
     volatile int m_bBusy = 0;
+    // What the loader reads of the controls, taken when it starts.
+    int m_nTablePosition = 0;
+    bool m_bLayoutChecked = false;
     BOOL m_savedStates[14] = {};
     int m_nColumns = 0;
     int m_nExportPart = 0;

@@ -164,7 +164,13 @@ void CVornelMurvantDlg::EndWorkerThread()
     m_pWorker = nullptr;
 }
 
-void CVornelMurvantDlg::StartLoader() { StartWorker(LoadTableThread); }
+void CVornelMurvantDlg::StartLoader()
+{
+    // The worker reads the selected line from here: it never waits for the window for it.
+    m_nTablePosition = m_tables.GetCurSel();
+    m_bLayoutChecked = IsDlgButtonChecked(IDC_PRINTER_LAYOUT) == BST_CHECKED;
+    StartWorker(LoadTableThread);
+}
 
 void CVornelMurvantDlg::StartWorker(AFX_THREADPROC proc)
 {
@@ -218,15 +224,11 @@ void CVornelMurvantDlg::CheckDateFilterAvailability()
 void CVornelMurvantDlg::CheckAmountFilterAvailability()
 {
     m_bAmountAvail = m_bFiscalMemory && m_strTable == "FiscalMemory" && MaxRowid(m_db, m_strTable) != 0;
-    if (m_bAmountAvail)
-        for (int id : {IDC_AMOUNT_FROM, IDC_AMOUNT_TO}) SetDlgItemText(id, "");
 }
 
 void CVornelMurvantDlg::CheckTicketFilterAvailability()
 {
     m_bTicketAvail = m_bJournal && m_strTable == "Journal" && MaxRowid(m_db, m_strTable) != 0;
-    if (m_bTicketAvail)
-        for (int id : {IDC_TICKET_FROM, IDC_TICKET_TO}) SetDlgItemText(id, "");
 }
 
 void CVornelMurvantDlg::RunTableLoad()
@@ -244,11 +246,12 @@ void CVornelMurvantDlg::RunTableLoad()
 
     CString error;
     bool saved = false;
+    bool clearAmountBounds = false, clearTicketBounds = false;
     PageWindow window;
     std::vector<LoaderRow> rows;
     try {
         // The table at the selected line's position (the list holds the tables in name order).
-        int position = m_tables.GetCurSel();
+        int position = m_nTablePosition;
         if (position < 0) position = 0;
         {
             CppSQLite3Query q = m_db.execQuery("select name from sqlite_master where type = 'table' order by name;");
@@ -256,14 +259,18 @@ void CVornelMurvantDlg::RunTableLoad()
                 if (i == position) m_strTable = q.getStringField(0);
         }
 
+        // The cursor's changes are posted: the checks never wait for the window to paint.
         m_bBusy = 1;
-        SendMessage(WM_WORKER_BUSY, 1);
+        PostMessage(WM_WORKER_BUSY, 1);
         if (m_bRecompute) {
             CheckDateFilterAvailability();
             CheckAmountFilterAvailability();
             CheckTicketFilterAvailability();
+            // A filter that becomes available starts with empty bounds (set with the view's end).
+            clearAmountBounds = m_bAmountAvail;
+            clearTicketBounds = m_bTicketAvail;
         }
-        SendMessage(WM_WORKER_BUSY, 0);
+        PostMessage(WM_WORKER_BUSY, 0);
         m_bBusy = 0;
 
         // Columns of the view.
@@ -272,7 +279,7 @@ void CVornelMurvantDlg::RunTableLoad()
             CppSQLite3Query q = m_db.execQuery(("PRAGMA table_info (" + QuoteIdentifier(m_strTable) + ");").c_str());
             for (; !q.eof(); q.nextRow()) tableColumns.emplace_back(q.getStringField(1));
         }
-        const bool layout = IsDlgButtonChecked(IDC_PRINTER_LAYOUT) == BST_CHECKED;
+        const bool layout = m_bLayoutChecked;
         ViewRequest req;
         req.table = m_strTable;
         req.journalDb = m_bJournal;
@@ -316,16 +323,6 @@ void CVornelMurvantDlg::RunTableLoad()
         const BoundStatement view = ViewStatement(req);
         const BoundStatement count = CountStatement(req);
 
-        RunOnWindow([&] {
-            clearList();
-            for (const auto& [title, width] : columns) m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT, width);
-            SaveControlStates();
-            EnableSavedControls(FALSE);
-            GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(FALSE);
-            GetDlgItem(IDC_EXPORT_TABLE)->EnableWindow(FALSE);
-        });
-        saved = true;
-
         long long total = 0;
         {
             CppSQLite3Statement st = m_db.compileStatement(count.sql.c_str());
@@ -341,7 +338,15 @@ void CVornelMurvantDlg::RunTableLoad()
             m_bFirstLoad = 1;
         }
         const long long shown = window.paging ? window.show : total;
+        // One call on the window's thread sets up the view before the rows are read.
         RunOnWindow([&] {
+            clearList();
+            for (const auto& [title, width] : columns) m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT, width);
+            SaveControlStates();
+            EnableSavedControls(FALSE);
+            saved = true;
+            GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(FALSE);
+            GetDlgItem(IDC_EXPORT_TABLE)->EnableWindow(FALSE);
             if (window.paging) {
                 CString label;
                 label.Format("%d/%d", m_nPage, m_nPageCount);
@@ -414,6 +419,10 @@ void CVornelMurvantDlg::RunTableLoad()
         const bool layoutAllowed = (m_bJournal && m_strTable == "Journal") || (m_bFiscalMemory && m_strTable == "FiscalMemory");
         GetDlgItem(IDC_PRINTER_LAYOUT)->EnableWindow(layoutAllowed);
         if (!layoutAllowed) CheckDlgButton(IDC_PRINTER_LAYOUT, BST_UNCHECKED);
+        if (clearAmountBounds)
+            for (int id : {IDC_AMOUNT_FROM, IDC_AMOUNT_TO}) SetDlgItemText(id, "");
+        if (clearTicketBounds)
+            for (int id : {IDC_TICKET_FROM, IDC_TICKET_TO}) SetDlgItemText(id, "");
         if (m_bJournal || m_bFiscalMemory) ApplyFilterAvailability();
     });
     lock.Unlock();

@@ -207,7 +207,8 @@ Surface SurfaceOf(DC* dc);
 // Device area that drawing may touch: the surface and the clip region.
 QRegion Visible(DC* dc, const Surface& s);
 // Records a drawn device rectangle: the drawn area, DIB-section bits, monochrome purity.
-void Touched(DC* dc, const Surface& s, const QRect& r);
+// `pure`: every pixel drawn is already black or white (a monochrome surface needs no pass).
+void Touched(DC* dc, const Surface& s, const QRect& r, bool pure = false);
 
 // Clip test for pixel-by-pixel work.
 class Clipper {
@@ -228,7 +229,13 @@ inline QRgb Opaque(QRgb c) { return 0xFF000000u | (c & 0xFFFFFFu); }
 inline QRgb RefToRgb(COLORREF c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 inline COLORREF RgbToRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
 // Nearest of black and white.
-QRgb ToMono(QRgb c);
+inline QRgb ToMono(QRgb c)
+{
+    int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    long toBlack = (long)r * r + (long)g * g + (long)b * b;
+    long toWhite = (long)(255 - r) * (255 - r) + (long)(255 - g) * (255 - g) + (long)(255 - b) * (255 - b);
+    return toWhite <= toBlack ? 0xFFFFFFFFu : 0xFF000000u;
+}
 // The colour a context's surface gets for a COLORREF (palette indexes, monochrome).
 QRgb Realize(DC* dc, const Surface& s, COLORREF c);
 COLORREF ResolveRef(DC* dc, COLORREF c);

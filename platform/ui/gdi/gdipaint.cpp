@@ -50,13 +50,13 @@ QRegion Visible(DC* dc, const Surface& s)
     return r;
 }
 
-void Touched(DC* dc, const Surface& s, const QRect& rect)
+void Touched(DC* dc, const Surface& s, const QRect& rect, bool pure)
 {
     QRect r = rect.intersected(s.bounds);
     if (r.isEmpty())
         return;
     dc->drawn = dc->drawn.united(r);
-    if (s.mono) {
+    if (s.mono && !pure) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             QRgb* p = s.Pixel(r.left(), y);
             for (int x = 0; x < r.width(); ++x)
@@ -87,14 +87,6 @@ bool Clipper::Contains(int x, int y) const
 }
 
 // ---- colours --------------------------------------------------------------------------------------
-
-QRgb ToMono(QRgb c)
-{
-    int r = qRed(c), g = qGreen(c), b = qBlue(c);
-    long toBlack = (long)r * r + (long)g * g + (long)b * b;
-    long toWhite = (long)(255 - r) * (255 - r) + (long)(255 - g) * (255 - g) + (long)(255 - b) * (255 - b);
-    return toWhite <= toBlack ? 0xFFFFFFFFu : 0xFF000000u;
-}
 
 COLORREF ResolveRef(DC* dc, COLORREF c)
 {
@@ -324,6 +316,36 @@ QRect Normalised(QPoint p, int w, int h)
     return QRect(x0, y0, std::abs(w), std::abs(h));
 }
 
+// One-to-one transfer of source pixels onto the destination with a raster operation that
+// uses no pattern: the rows are read straight from the source, no copy in between.
+template <class Conv, class Op>
+void CopyRows(const Surface& ds, const Surface& ss, const QRegion& vis, QPoint shift, Conv conv, Op op)
+{
+    for (const QRect& q : vis) {
+        const int w = q.width();
+        for (int y = q.top(); y <= q.bottom(); ++y) {
+            QRgb* d = ds.Pixel(q.left(), y);
+            const QRgb* s = ss.Pixel(q.left() + shift.x(), y + shift.y());
+            for (int x = 0; x < w; ++x)
+                d[x] = 0xFF000000u | (op(conv(s[x]), d[x]) & 0xFFFFFFu);
+        }
+    }
+}
+
+template <class Conv>
+void CopyRowsRop(const Surface& ds, const Surface& ss, const QRegion& vis, QPoint shift, Conv conv, uint8_t t)
+{
+    switch (t) {
+    case 0xCC: CopyRows(ds, ss, vis, shift, conv, [](QRgb s, QRgb) { return s; }); return;
+    case 0x88: CopyRows(ds, ss, vis, shift, conv, [](QRgb s, QRgb d) { return s & d; }); return;
+    case 0xEE: CopyRows(ds, ss, vis, shift, conv, [](QRgb s, QRgb d) { return s | d; }); return;
+    case 0x66: CopyRows(ds, ss, vis, shift, conv, [](QRgb s, QRgb d) { return s ^ d; }); return;
+    case 0x22: CopyRows(ds, ss, vis, shift, conv, [](QRgb s, QRgb d) { return d & ~s; }); return;
+    case 0x44: CopyRows(ds, ss, vis, shift, conv, [](QRgb s, QRgb d) { return s & ~d; }); return;
+    default: CopyRows(ds, ss, vis, shift, conv, [t](QRgb s, QRgb d) { return Rop3(t, 0, s, d); }); return;
+    }
+}
+
 } // namespace
 
 // Transfers between device rectangles given by a corner and signed extents.
@@ -379,6 +401,20 @@ bool Blt(DC* dst, QPoint p0, int dw, int dh, DC* src, QPoint q0, int sw, int sh,
             return (c & 0xFFFFFFu) == srcBk ? 0xFFFFFFFFu : 0xFF000000u;
         return c;
     };
+    if (!stretch && !mirrorX && !mirrorY && !useP && ss.img != ds.img && ss.bounds.contains(sRect)) {
+        // The common case (a bitmap drawn onto a window or another bitmap): straight rows.
+        const QPoint shift = sRect.topLeft() - dRect.topLeft();
+        if (ss.mono && !ds.mono)
+            CopyRowsRop(ds, ss, vis, shift, [&](QRgb c) { return (c & 0xFFFFFFu) ? bkD : textD; }, t);
+        else if (!ss.mono && ds.mono)
+            CopyRowsRop(ds, ss, vis, shift,
+                        [&](QRgb c) { return (c & 0xFFFFFFu) == srcBk ? 0xFFFFFFFFu : 0xFF000000u; }, t);
+        else
+            CopyRowsRop(ds, ss, vis, shift, [](QRgb c) { return c; }, t);
+        // Black and white in, black and white out: a monochrome target needs no clean-up.
+        Touched(dst, ds, vis.boundingRect(), true);
+        return true;
+    }
     std::vector<QRgb> buf((size_t)W * (size_t)H);
     std::vector<uint8_t> valid((size_t)W * (size_t)H, 0);
     bool halftone = stretch && dst->st.stretchMode == HALFTONE && !ss.mono && !ds.mono &&

@@ -29,7 +29,7 @@ protected:
     {
         WndState* s = StateOfWidget(this);
         if (s && PaintedByLayer(s)) {
-            PaintWidget(s, this, e->rect());
+            PaintWidget(s, this, e);
             return;
         }
         if (s) ApplyCtlColor(s, this);

@@ -79,7 +79,7 @@ protected:
     }
     void paintEvent(QPaintEvent* e) override
     {
-        if (WndState* s = StateOfWidget(this)) PaintWidget(s, this, e->rect());
+        if (WndState* s = StateOfWidget(this)) PaintWidget(s, this, e);
     }
 };
 
@@ -308,12 +308,27 @@ void PaintToBacking(WndState* s)
     s->painting = false;
 }
 
-void PaintWidget(WndState* s, QWidget* w, const QRect& r)
+// Whether Qt asks for `r` only to draw the background of child controls: as on Windows, a
+// child's own repaint leaves its parent's picture as it is, so it is shown from the backing.
+static bool UnderChildrenOnly(WndState* s, QWidget* w, const QRegion& r)
 {
+    if (s->backing.size() != w->size()) return false;
+    QRegion rest(r);
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (c && !c->isWindow() && c->isVisible()) rest -= c->geometry();
+        if (rest.isEmpty()) return true;
+    }
+    return rest.isEmpty();
+}
+
+void PaintWidget(WndState* s, QWidget* w, const QPaintEvent* e)
+{
+    const QRect r = e->rect();
     HWND h = s->hwnd;
     if (s->fresh)
         s->fresh = false;  // painted just now by a synchronous update: show it
-    else
+    else if (!UnderChildrenOnly(s, w, e->region()))
         s->dirty = s->dirty.united(r);
     PaintToBacking(s);
     if (!State(h) || s->backing.isNull()) return;

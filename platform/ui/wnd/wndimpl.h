@@ -215,7 +215,7 @@ void EnsureBacking(WndState* s);
 // True when the window is painted by the layer (a map handles WM_PAINT, or owner draw).
 bool PaintedByLayer(WndState* s);
 // Paint event of a window painted by the layer: paints what is invalid, shows the image.
-void PaintWidget(WndState* s, QWidget* w, const QRect& r);
+void PaintWidget(WndState* s, QWidget* w, const QPaintEvent* e);
 // Asks the parent for the control's colours (WM_CTLCOLORxxx) and applies them.
 void ApplyCtlColor(WndState* s, QWidget* w);
 // The background colour a window's default erase uses.

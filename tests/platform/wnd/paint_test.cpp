@@ -86,6 +86,56 @@ TEST(PaintTest, WhatOnPaintDrewIsReadBackWithGetPixel)
     dlg.DestroyWindow();
 }
 
+// A dialog that counts its own WM_PAINT.
+class CCountingDlg : public CDialog {
+public:
+    CCountingDlg() : CDialog(IDD_FORM) {}
+    int paints = 0;
+
+protected:
+    void OnPaint()
+    {
+        ++paints;
+        CPaintDC dc(this);
+        dc.FillSolidRect(0, 0, 8, 8, RGB(0, 128, 0));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingDlg, CDialog)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(PaintTest, AControlsOwnRepaintLeavesItsParentUnpainted)
+{
+    CCountingDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    dlg.ShowWindow(SW_SHOW);
+    TestDriver::Pump(30);
+    ASSERT_GE(dlg.paints, 1);
+    const int shown = dlg.paints;
+    // Buttons, edits and check boxes changing their state repaint themselves only.
+    dlg.GetDlgItem(IDOK)->EnableWindow(FALSE);
+    dlg.GetDlgItem(IDC_ACTIVE)->SetWindowText("Spento");
+    dlg.SetDlgItemText(IDC_NAME, "Rossi");
+    dlg.CheckDlgButton(IDC_ACTIVE, BST_CHECKED);
+    TestDriver::Pump(30);
+    EXPECT_EQ(dlg.paints, shown);
+    {
+        CClientDC dc(&dlg);
+        EXPECT_EQ(dc.GetPixel(2, 2), RGB(0, 128, 0));
+    }
+    // A hidden control uncovers its parent, which paints there; so does an invalidated parent.
+    dlg.GetDlgItem(IDCANCEL)->ShowWindow(SW_HIDE);
+    TestDriver::Pump(30);
+    EXPECT_GT(dlg.paints, shown);
+    const int uncovered = dlg.paints;
+    dlg.Invalidate();
+    TestDriver::Pump(30);
+    EXPECT_GT(dlg.paints, uncovered);
+    dlg.DestroyWindow();
+}
+
 TEST(PaintTest, TheParentChoosesAStaticsTextColour)
 {
     CColourDlg dlg;
