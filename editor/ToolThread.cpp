@@ -2,6 +2,7 @@
 #include "ToolThread.h"
 
 #include "HaldurArm.h"
+#include "LogosDialog.h"
 #include "OptionsDialog.h"
 #include "ScrollDialog.h"
 #include "ZeroingSequence.h"
@@ -69,6 +70,7 @@ CThread* CThread::Start(const CToolStart& start)
 static CToolWindow* MakeToolWindow(int nMode)
 {
     switch (nMode) {
+    case TOOL_LOGOS: return new CLogosDialog(nullptr);
     case TOOL_OPTIONS: return new COptionsDialog(nullptr);
     case TOOL_ZEROING: return new CZeroingSequence(nullptr);
     case TOOL_SCROLL: return new CScrollDialog(nullptr);

@@ -8,3 +8,4 @@
 #include "kits/shadebutton.h"
 #include "kits/buttonst.h"
 #include "kits/balloonhelp.h"
+#include "kits/dibsectionlite.h"

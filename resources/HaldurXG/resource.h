@@ -41,6 +41,8 @@
 #define IDI_ETHERNET_SETTINGS           235
 #define IDI_SCROLL_TEXT                 256
 #define IDI_SAVE_SCROLL_TEXT            257
+#define IDI_ADD_LOGO                    193
+#define IDI_DELETE_LOGO                 194
 
 // Bitmaps
 #define IDB_PRINTER_EMBLEM              148

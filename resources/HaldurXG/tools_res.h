@@ -4,6 +4,7 @@
 #define IDD_OPTIONS                     160
 #define IDD_OPTION_MODIFIER             161
 #define IDD_OPTION_MODIFIER_NUMBER      225
+#define IDD_LOGOS                       142
 #define IDD_ZEROING_SEQUENCE            228
 #define IDD_SCROLL_TEXT                 245
 
@@ -24,3 +25,13 @@
 #define IDC_OPTION_LIST                 1105
 #define IDC_OPTION_MODIFY               1106
 #define IDC_OPTION_NUMBER               1152
+
+// Logos window
+#define IDC_LOGO_ADD                    1081
+#define IDC_LOGO_PREVIEW                1083
+#define IDC_LOGO_DELETE                 1084
+#define IDC_LOGO_FOLDERS                1086
+#define IDC_LOGO_FILES                  1088
+#define IDC_LOGO_FOLDERS_LABEL          1089
+#define IDC_LOGO_FILES_LABEL            1090
+#define IDC_LOGO_PREVIEW_LABEL          1091

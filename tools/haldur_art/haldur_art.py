@@ -398,6 +398,20 @@ def pic_cross():
             line(0.22, 0.22, 0.78, 0.78, 0.11, r), line(0.78, 0.22, 0.22, 0.78, 0.11, r)]
 
 
+def pic_add_logo():
+    g = vgrad(0.5, 0.98, (110, 210, 100), (30, 140, 40))
+    return (glyph_shapes(pic_logos, 0.0, 0.0, 0.86, 1)
+            + [circle(0.75, 0.75, 0.24, (20, 90, 25)), circle(0.75, 0.75, 0.20, g),
+               rect(0.72, 0.62, 0.78, 0.88, (250, 250, 250)), rect(0.62, 0.72, 0.88, 0.78, (250, 250, 250))])
+
+
+def pic_delete_logo():
+    r = vgrad(0.5, 0.98, (240, 80, 70), (170, 20, 20))
+    return (glyph_shapes(pic_logos, 0.0, 0.0, 0.86, 1)
+            + [circle(0.75, 0.75, 0.24, (110, 10, 10)), circle(0.75, 0.75, 0.20, r),
+               line(0.66, 0.66, 0.84, 0.84, 0.06, (250, 250, 250)), line(0.84, 0.66, 0.66, 0.84, 0.06, (250, 250, 250))])
+
+
 def wizard_picture():
     """The new-database wizard's picture: a column of database disks on a
     purple fade, 171 x 473 pixels (unit = the width)."""
@@ -429,6 +443,8 @@ ICONS = {
     235: pic_ethernet,
     256: pic_scroll_text,
     257: pic_save,
+    193: pic_add_logo,
+    194: pic_delete_logo,
 }
 
 

@@ -20,6 +20,7 @@ inline constexpr const char* kLayerWindowClasses[] = {
     "SysListView32",
     "SysAnimate32",
     "SysDateTimePick32",
+    "SysTreeView32",
 };
 
 }  // namespace vres

@@ -61,7 +61,7 @@ void AskParentToDraw(WndState* s, UINT type, UINT state);
 
 // The window classes of the standard controls.
 extern const WndClass kButton, kEdit, kStatic, kListBox, kComboBox, kScrollBar, kProgress, kTrackbar, kUpDown,
-    kListView, kToolTip, kDatePicker;
+    kListView, kToolTip, kDatePicker, kTreeView;
 
 // The items of a list box or of a combo box's list, and the messages both
 // controls answer alike (LB_ADDSTRING and CB_ADDSTRING ...).

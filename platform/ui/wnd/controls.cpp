@@ -26,7 +26,7 @@ void AskParentToDraw(WndState* s, UINT type, UINT state)
 
 void RegisterBuiltinControls()
 {
-    for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown, &kListView, &kToolTip, &kDatePicker})
+    for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown, &kListView, &kToolTip, &kDatePicker, &kTreeView})
         RegisterWndClass(c);
 }
 
@@ -47,6 +47,7 @@ CWnd* NewTempWrapper(WndState* s)
     if (c == &kListView) return new CListCtrl;
     if (c == &kToolTip) return new CToolTipCtrl;
     if (c == &kDatePicker) return new CDateTimeCtrl;
+    if (c == &kTreeView) return new CTreeCtrl;
     return new CWnd;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <map>
 #include <vector>
 
 struct ImageListData {
@@ -141,6 +142,23 @@ QImage ImageListImage(HIMAGELIST himl, int i)
 {
     if (!himl || i < 0 || i >= (int)L(himl)->images.size()) return QImage();
     return L(himl)->images[(size_t)i];
+}
+
+static std::map<HIMAGELIST, CImageList*>& ImageListObjects()
+{
+    static std::map<HIMAGELIST, CImageList*> objects;
+    return objects;
+}
+
+void RememberImageListObject(CImageList* list)
+{
+    if (list && list->GetSafeHandle()) ImageListObjects()[list->GetSafeHandle()] = list;
+}
+
+CImageList* ImageListObject(HIMAGELIST himl)
+{
+    auto found = himl ? ImageListObjects().find(himl) : ImageListObjects().end();
+    return found != ImageListObjects().end() ? found->second : nullptr;
 }
 
 } // namespace vafx

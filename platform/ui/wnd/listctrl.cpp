@@ -595,31 +595,17 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
     return InsertItem(&it);
 }
 
-namespace {
-
-// The CImageList objects the program gave its lists, by image list handle.
-std::map<HIMAGELIST, CImageList*>& ImageListObjects()
-{
-    static std::map<HIMAGELIST, CImageList*> objects;
-    return objects;
-}
-
-} // namespace
-
 CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
     HIMAGELIST h = pImageList ? pImageList->GetSafeHandle() : nullptr;
-    if (h) ImageListObjects()[h] = pImageList;
+    if (h) RememberImageListObject(pImageList);
     auto old = reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, (WPARAM)nImageListType, reinterpret_cast<LPARAM>(h)));
-    auto found = old ? ImageListObjects().find(old) : ImageListObjects().end();
-    return found != ImageListObjects().end() ? found->second : nullptr;
+    return ImageListObject(old);
 }
 
 CImageList* CListCtrl::GetImageList(int nImageListType) const
 {
-    auto h = reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, (WPARAM)nImageListType));
-    auto found = h ? ImageListObjects().find(h) : ImageListObjects().end();
-    return found != ImageListObjects().end() ? found->second : nullptr;
+    return ImageListObject(reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, (WPARAM)nImageListType)));
 }
 
 BOOL CListCtrl::DeleteItem(int nItem) { return (BOOL)SendMessage(LVM_DELETEITEM, (WPARAM)nItem); }

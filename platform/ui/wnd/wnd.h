@@ -13,6 +13,7 @@
 #include "ui/wnd/controls.h"
 #include "ui/wnd/imagelist.h"
 #include "ui/wnd/listctrl.h"
+#include "ui/wnd/treectrl.h"
 #include "ui/wnd/animatectrl.h"
 #include "ui/wnd/tooltip.h"
 #include "ui/wnd/datetimectrl.h"

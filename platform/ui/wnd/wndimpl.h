@@ -199,6 +199,10 @@ void RunItemDrag(WndState* source, int item);
 
 // Image `i` of an image list, null when there is none.
 QImage ImageListImage(HIMAGELIST himl, int i);
+// The CImageList objects programs gave their controls, found again by handle (what
+// SetImageList and GetImageList return); null for an unknown handle.
+void RememberImageListObject(CImageList* list);
+CImageList* ImageListObject(HIMAGELIST himl);
 
 // Routes a Qt event of a window's widget to window messages; true when consumed.
 bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native);

@@ -3,6 +3,8 @@
 // database modified only when the window was started on that database.
 #include "tools_fixture.h"
 
+#include "LogosDialog.h"
+
 using namespace toolstest;
 
 TEST_F(ToolsTest, AToolWindowOpensInItsLanguageAndEscapeReenablesOnlyItsButton)
@@ -41,9 +43,17 @@ TEST_F(ToolsTest, LogosNeedsThePictureFolderAndAcceptsAnExistingOne)
 {
     StartLanPrinter();
     RunMainWindow([&](CHaldurArmDlg& dlg) {
+        // Presses "Logos"; when the window opens, closes it as the close box does.
         auto logos = [&] {
             dlg.GetDlgItem(IDC_LOGOS)->EnableWindow(TRUE);
+            theApp.m_pToolThread = nullptr;
             TestDriver::Click(&dlg, IDC_LOGOS);
+            if (theApp.m_pToolThread) {
+                CWnd* w = ToolWindow();
+                EXPECT_TRUE(dynamic_cast<CLogosDialog*>(w));
+                if (w)
+                    w->PostMessage(WM_CLOSE);
+            }
             return TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled(); });
         };
         // Over FTP twice: the second time "/Pict" exists already.

@@ -1,0 +1,113 @@
+#include "kits/dibsectionlite.h"
+
+#include <cstring>
+
+CDIBSectionLite::CDIBSectionLite() {}
+CDIBSectionLite::~CDIBSectionLite() { DeleteObject(); }
+
+void CDIBSectionLite::DeleteObject()
+{
+    m_nWidth = m_nHeight = m_nBitCount = 0;
+    m_colors.clear();
+    m_bits.clear();
+}
+
+BOOL CDIBSectionLite::SetBitmap(HBITMAP hBitmap, CPalette* pPalette)
+{
+    DeleteObject();
+    if (!hBitmap)
+        return FALSE;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    if (!dc)
+        return FALSE;
+    BOOL ok = FALSE;
+    if (::GetDIBits(dc, hBitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) &&
+        info.header.biWidth > 0 && info.header.biHeight != 0) {
+        int bitCount = info.header.biBitCount;
+        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
+            bitCount = 24;
+        const int width = info.header.biWidth;
+        const int height = info.header.biHeight < 0 ? -info.header.biHeight : info.header.biHeight;
+        info.header.biBitCount = (WORD)bitCount;
+        info.header.biHeight = height;  // bottom-up
+        info.header.biCompression = BI_RGB;
+        const size_t colors = bitCount <= 8 ? (size_t)1 << bitCount : 0;
+        if (pPalette && colors) {
+            PALETTEENTRY entries[256] = {};
+            const UINT n = pPalette->GetPaletteEntries(0, (UINT)colors, entries);
+            for (UINT i = 0; i < n; ++i)
+                info.colors[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+        }
+        const size_t stride = ((size_t)width * (size_t)bitCount + 31) / 32 * 4;
+        m_bits.assign(stride * (size_t)height, 0);
+        if (::GetDIBits(dc, hBitmap, 0, (UINT)height, m_bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                        DIB_RGB_COLORS) == height) {
+            m_nWidth = width;
+            m_nHeight = height;
+            m_nBitCount = bitCount;
+            m_colors.assign(info.colors, info.colors + colors);
+            ok = TRUE;
+        } else {
+            m_bits.clear();
+        }
+    }
+    ::DeleteDC(dc);
+    return ok;
+}
+
+BOOL CDIBSectionLite::Save(LPCTSTR lpszFileName)
+{
+    if (!IsValid() || !lpszFileName)
+        return FALSE;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = m_nWidth;
+    header.biHeight = m_nHeight;
+    header.biPlanes = 1;
+    header.biBitCount = (WORD)m_nBitCount;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = (DWORD)m_bits.size();
+    header.biXPelsPerMeter = header.biYPelsPerMeter = 3780;  // 96 dots per inch
+    header.biClrUsed = (DWORD)m_colors.size();
+    const DWORD offBits = 14 + (DWORD)sizeof(header) + (DWORD)(m_colors.size() * sizeof(RGBQUAD));
+    const DWORD fileSize = offBits + (DWORD)m_bits.size();
+
+    std::vector<BYTE> data;
+    data.reserve(fileSize);
+    auto put16 = [&](unsigned v) {
+        data.push_back((BYTE)(v & 0xFF));
+        data.push_back((BYTE)(v >> 8));
+    };
+    auto put32 = [&](DWORD v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    put16('B' | ('M' << 8));
+    put32(fileSize);
+    put32(0);
+    put32(offBits);
+    const BYTE* h = reinterpret_cast<const BYTE*>(&header);
+    data.insert(data.end(), h, h + sizeof(header));
+    const BYTE* c = reinterpret_cast<const BYTE*>(m_colors.data());
+    data.insert(data.end(), c, c + m_colors.size() * sizeof(RGBQUAD));
+    data.insert(data.end(), m_bits.begin(), m_bits.end());
+
+    CFile file;
+    if (!file.Open(lpszFileName, CFile::modeCreate | CFile::modeWrite))
+        return FALSE;
+    try {
+        file.Write(data.data(), (UINT)data.size());
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+        file.Abort();
+        ::DeleteFile(lpszFileName);
+        return FALSE;
+    }
+    return TRUE;
+}
