@@ -6,6 +6,10 @@
 #include "ElementModifiers.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "HeaderIntModifier.h"
+#include "ModifierModifier.h"
+#include "PartyModifiers.h"
+#include "PaymentModifier.h"
 #include "RecordDialogs.h"
 
 #include <algorithm>
@@ -60,11 +64,20 @@ struct ElementDialogKind {
 // Each category's element dialog and the lookup lists it shows, in the order the
 // category texts are compared.
 const ElementDialogKind kElementDialogs[] = {
+    {IDS_AGREEMENT, Needs(kCompany), &RunElementDialog<CAgreementModifier>},
+    {IDS_COMPANY, 0, &RunElementDialog<CCompanyModifier>},
+    {IDS_CUSTOMER, Needs(kTax), &RunElementDialog<CCustomerModifier>},
     {IDS_DEPARTMENT, Needs(kUnit) | Needs(kTax) | Needs(kDeptGroup) | Needs(kRemotePrinter),
      &RunElementDialog<CDepartmentModifier>},
     {IDS_DEPARTMENT_GROUP, 0, &RunElementDialog<CDeptGroupModifier>},
+    {IDS_HEADING, 0, &RunElementDialog<CHeaderIntModifier>},
+    {IDS_INVOICE_HEADING, 0, &RunElementDialog<CHeaderIntModifier>},
+    {IDS_MODIFIER, 0, &RunElementDialog<CModifierModifier>},
+    {IDS_OPERATOR, 0, &RunElementDialog<COperatorModifier>},
+    {IDS_PAYMENT, Needs(kRounding), &RunElementDialog<CPaymentModifier>},
     {IDS_PLU, Needs(kDepartment), &RunElementDialog<CPluModifier>},
     {IDS_REMOTE_PRINTER, 0, &RunElementDialog<CRemotePrinterModifier>},
+    {IDS_VAT_RATE, Needs(kTaxGroup), &RunElementDialog<CTaxModifier>},
     {IDS_VAT_RATE_GROUP, 0, &RunElementDialog<CTaxGroupModifier>},
     {IDS_UNIT, 0, &RunElementDialog<CUnitModifier>},
 };
