@@ -20,6 +20,7 @@ import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -42,12 +43,27 @@ class EndlessListing:
 
 
 def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="FTP area ready",
-                     endless_list=None, volumes=False):
+                     endless_list=None, volumes=False, extra_names=None):
     auth = DummyAuthorizer()
     auth.add_user(user, password, root, perm="elradfmwMT")
 
     class Handler(FTPHandler):
         pass
+
+    if extra_names:
+        # Every listing also shows these names as small files, as a server that hands
+        # out names with folder parts would.
+        class ListingFS(AbstractedFS):
+            def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+                yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
+                for name in extra_names:
+                    yield ("modify=20200101120000;perm=r;size=10;type=file; %s\r\n" % name).encode("utf8")
+
+            def format_list(self, basedir, listing, ignore_err=True):
+                yield from super().format_list(basedir, listing, ignore_err)
+                for name in extra_names:
+                    yield ("-rw-r--r--   1 ftp      ftp            10 Jan 01 12:00 %s\r\n" % name).encode("utf8")
+        Handler.abstracted_fs = ListingFS
 
     if endless_list:
         def ftp_LIST(self, path):

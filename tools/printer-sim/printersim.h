@@ -25,6 +25,7 @@ struct SimPrinter {
     std::string ftpRoot;                       // FTP area; none when empty
     std::string user, password;                // this printer's login (else the simulator's)
     long long dropAfter = -1;                  // FTP downloads break after so many bytes
+    std::vector<std::string> extraListing;     // names every FTP listing adds as files
 };
 
 class PrinterSim {
@@ -124,6 +125,12 @@ private:
                 out += ",\"password\":" + Quote(p.password);
             if (p.dropAfter >= 0)
                 out += ",\"drop_after\":" + std::to_string(p.dropAfter);
+            if (!p.extraListing.empty()) {
+                out += ",\"extra_listing\":[";
+                for (size_t k = 0; k < p.extraListing.size(); ++k)
+                    out += (k ? "," : "") + Quote(p.extraListing[k]);
+                out += "]";
+            }
             out += "}";
         }
         return out + "]}";

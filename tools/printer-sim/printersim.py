@@ -39,7 +39,8 @@ Configuration:
       "length": {"SRNUM": "xx"},  # the length field's text instead of the real one
       "ftp_root": "/path",      # the FTP area (no FTP when missing)
       "user": "...", "password": "...",  # this printer's own login
-      "drop_after": 100000      # FTP downloads break after so many bytes
+      "drop_after": 100000,     # FTP downloads break after so many bytes
+      "extra_listing": ["../x.bmp"]  # names every FTP listing adds as small files
     }
   ]
 }
@@ -192,7 +193,8 @@ def main():
         handler = make_ftp_handler(p.get("user", cfg.get("user", "Vornel")),
                                    p.get("password", cfg.get("password", "VuviDova")),
                                    p["ftp_root"], p.get("drop_after"),
-                                   banner="printer FTP area ready", volumes=True)
+                                   banner="printer FTP area ready", volumes=True,
+                                   extra_names=p.get("extra_listing"))
         try:
             server = FTPServer((p["address"], ftp_port), handler, ioloop=ioloop)
         except OSError as e:

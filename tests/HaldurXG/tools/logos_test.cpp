@@ -261,7 +261,6 @@ TEST_F(LogosWindow, BrowsesAddsReplacesAndDeletesLogosOnTheDriveAndOverFtp)
         EXPECT_FALSE(w->GetDlgItem(IDC_LOGO_DELETE)->IsWindowEnabled());
 
         // The same name asks before replacing: No keeps the logo, Yes replaces it.
-        fs::copy_file(m_dir / "small.bmp", m_dir / "old.bmp", fs::copy_options::overwrite_existing);
         WriteBmp24(m_dir / "old.bmp", 50, 40, Drawing);
         const std::string before = ReadAll(pict / "Shop" / "old.bmp");
         TestDriver::AnswerMessageBoxes({IDNO});
@@ -273,6 +272,13 @@ TEST_F(LogosWindow, BrowsesAddsReplacesAndDeletesLogosOnTheDriveAndOverFtp)
         CString question;
         question.Format(Str(IDS_LOGO_ALREADY_EXISTS_OVERWRITE), "old.bmp");
         EXPECT_EQ(BoxTexts(), (std::vector<CString>{question, question}));
+        // Names differing in case are different logos: no question.
+        WriteBmp24(m_dir / "OLD.bmp", 30, 20, Drawing);
+        Add(w, m_dir / "OLD.bmp");
+        EXPECT_EQ(BoxTexts().size(), 2u);
+        EXPECT_EQ(ReadBmp(pict / "Shop" / "OLD.bmp").width, 30);
+        EXPECT_EQ(ReadBmp(pict / "Shop" / "old.bmp").width, 50);
+        fs::remove(pict / "Shop" / "OLD.bmp");
 
         // Deleting asks first; it removes the file in the selected folder.
         ChooseFile(w, "photo.bmp");
@@ -362,4 +368,60 @@ TEST_F(LogosWindow, PictureInItalian)
         w->PostMessage(WM_CLOSE);
         EXPECT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled(); }));
     });
+}
+
+TEST_F(LogosWindow, NamesWithFolderPartsFromTheListingAreNeverFetched)
+{
+    m_sim.printers.clear();
+    SimPrinter p;
+    p.address = "127.0.0.2";
+    p.serial = "01010100";
+    p.frees = "1048576";  // 1 MiB: a warning, and the logo is added all the same
+    p.ftpRoot = (m_dir / "ftp").string();
+    p.extraListing = {"../escape.bmp", "a/b.bmp", "..\\back.bmp"};
+    fs::create_directories(m_dir / "ftp" / "Pict");
+    WriteAll(m_dir / "ftp" / "escape.bmp", ReadAll(m_dir / "small.bmp"));
+    WriteAll(m_dir / "ftp" / "Pict" / "good.bmp", ReadAll(m_dir / "small.bmp"));
+    m_sim.printers.push_back(p);
+    ASSERT_TRUE(m_sim.Start());
+    theApp.m_nConnection = PRINTER_CONNECTION_LAN;
+    theApp.m_strPrinterAddress = "127.0.0.2";
+
+    CLogosDialog* w = Open();
+    w->m_tree.SelectItem(w->m_hRoot);
+    EXPECT_EQ(Files(w), (std::vector<CString>{"good.bmp"}));
+    ChooseFile(w, "good.bmp");
+    EXPECT_TRUE(fs::exists(m_temp / "good.bmp"));
+    for (const char* name : {"escape.bmp", "b.bmp", "back.bmp"})
+        EXPECT_FALSE(fs::exists(m_temp / name)) << name;
+    EXPECT_FALSE(fs::exists(m_program / "escape.bmp"));
+
+    // Little room on the printer: a warning, then the logo is stored.
+    TestDriver::AnswerMessageBoxes({IDOK});
+    Add(w, m_dir / "small.bmp");
+    EXPECT_EQ(BoxTexts(), (std::vector<CString>{Str(IDS_DISK_SPACE_LOW)}));
+    EXPECT_EQ(ReadBmp(m_dir / "ftp" / "Pict" / "small.bmp").bitCount, 1);
+    w->EndTool();
+}
+
+TEST_F(LogosWindow, APrinterThatDoesNotTellItsFreeSpaceGetsNoLogo)
+{
+    SimPrinter p;
+    p.address = "127.0.0.2";
+    p.serial = "01010100";
+    p.silent = {"FREES"};
+    p.ftpRoot = (m_dir / "ftp").string();
+    fs::create_directories(m_dir / "ftp" / "Pict");
+    m_sim.printers.push_back(p);
+    ASSERT_TRUE(m_sim.Start());
+    theApp.m_nConnection = PRINTER_CONNECTION_LAN;
+    theApp.m_strPrinterAddress = "127.0.0.2";
+
+    CLogosDialog* w = Open();
+    w->m_tree.SelectItem(w->m_hRoot);
+    TestDriver::AnswerMessageBoxes({IDOK});
+    Add(w, m_dir / "small.bmp");
+    EXPECT_EQ(BoxTexts(), (std::vector<CString>{Str(IDS_IMPOSSIBLE_GET_FREE_DISK)}));
+    EXPECT_FALSE(fs::exists(m_dir / "ftp" / "Pict" / "small.bmp"));
+    w->EndTool();
 }
