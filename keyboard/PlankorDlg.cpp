@@ -74,7 +74,14 @@ BEGIN_MESSAGE_MAP(CPlankorDlg, CDialog)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_KEY_FIRST, IDC_KEY_LAST, &CPlankorDlg::OnKeyClicked)
     ON_BN_CLICKED(IDC_DISPLAY_PICTURE, &CPlankorDlg::OnClickDisplay)
     ON_MESSAGE(WM_PRINT_CLOSED, &CPlankorDlg::OnPrintClosed)
-    ON_MESSAGE(WM_DROP_FUNCTION, &CPlankorDlg::OnDropFunction)
+    ON_MESSAGE(WM_DROP_FUNCTION, &CPlankorDlg::OnDropFunctionOnKey)
+    ON_NOTIFY(NM_DBLCLK, IDC_FUNCTIONS, &CPlankorDlg::OnDblclkFunctionList)
+    ON_BN_CLICKED(IDC_ASSOCIATE_FUNCTION, &CPlankorDlg::OnAssociateFunction)
+    ON_BN_CLICKED(IDC_MODIFY_PARAMETER, &CPlankorDlg::OnModifyParameter)
+    ON_BN_CLICKED(IDC_DELETE_KEY_FUNCTION, &CPlankorDlg::OnDeleteKeyFunction)
+    ON_BN_CLICKED(IDC_DELETE_LAYER_FUNCTIONS, &CPlankorDlg::OnDeleteLayerFunctions)
+    ON_BN_CLICKED(IDC_STATISTICS, &CPlankorDlg::OnStatisticsEnable)
+    ON_MESSAGE(WM_KEY_SETTING, &CPlankorDlg::OnKeySetting)
     ON_WM_DROPFILES()
     ON_BN_CLICKED(IDC_NEW_PROJECT, &CPlankorDlg::OnCreateNewProject)
     ON_BN_CLICKED(IDC_SAVE_PROJECT, &CPlankorDlg::OnSaveProject)
@@ -389,18 +396,6 @@ int CPlankorDlg::TakeDropTarget()
         if (m_pKeyRects[n - 1])
             m_pKeyRects[n - 1]->m_bHovered = 0;
     return target;
-}
-
-LRESULT CPlankorDlg::OnDropFunction(WPARAM, LPARAM)
-{
-    // Posted while the function is dragged over a key, and once more after the drop: only
-    // that last one, with the dragging flag down, finds its target.
-    if (PlankorApp()->m_bDraggingFunction)
-        return 0;
-    const int target = TakeDropTarget();
-    if (target >= 0)
-        m_nDroppedKey = target;
-    return 0;
 }
 
 void CPlankorDlg::OnKeyClicked(UINT nID)

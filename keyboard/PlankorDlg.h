@@ -88,6 +88,29 @@ public:
     // The short label of a command, empty when it has none.
     CString ShortLabelOf(const CString& commandId);
 
+    // ---- putting functions on keys, their parameters, and taking them off
+    // The assignment of the selected function to grid key `target` (drop or double click).
+    void AssignFunction(int target, bool dropped);
+    afx_msg LRESULT OnDropFunctionOnKey(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDblclkFunctionList(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnAssociateFunction();
+    afx_msg void OnModifyParameter();
+    afx_msg void OnDeleteKeyFunction();
+    afx_msg void OnDeleteLayerFunctions();
+    afx_msg void OnStatisticsEnable();
+    afx_msg LRESULT OnKeySetting(WPARAM wParam, LPARAM lParam);
+    // One of the panel-selection keys of the touch keyboard (the last five of a panel).
+    bool IsPanelKey(int key) const;
+    // The touch keyboard's refusals of an assignment to `key`: TRUE after telling why.
+    BOOL RefuseTouchAssignment(int key);
+    // Writes (layer, row, col) of Keyboard with the command and parameter; the touch
+    // keyboard's row gets the default face columns.
+    void WriteKeyRow(int layer, int row, int col, const CString& id, const CString& parameter);
+    // The command Id and parameter of (layer, row, col); empty texts when there is no row.
+    void ReadKeyRow(int layer, int row, int col, CString& id, CString& parameter);
+    // Resets (layer, row, col) and, for the commands that come in pairs, the other layer's row.
+    void ResetKeyFunction(int layer, int row, int col);
+
     // ---- command database and function list
     // SQLite result of opening the file and reading its schema (0: both worked).
     int TestSQLiteFile(CString path, CString name);
@@ -257,7 +280,6 @@ protected:
     afx_msg void OnClose();
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg LRESULT OnPrintClosed(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnDropFunction(WPARAM wParam, LPARAM lParam);
     afx_msg void OnKeyClicked(UINT nID);
     DECLARE_MESSAGE_MAP()
 

@@ -5,6 +5,8 @@
 #define IDD_PLANKOR_DIALOG              102
 #define IDD_KEYBOARD_SELECT             158
 #define IDD_PASSWORD                    266
+#define IDD_PARAMETER                   167
+#define IDD_KEY_SETTING                 265
 
 // Icons and cursors
 #define IDR_MAINFRAME                   128
@@ -13,6 +15,8 @@
 #define IDI_PRINT_BUTTON                186
 #define IDI_EDIT_KEY                    198
 #define IDI_DELETE_KEY                  210
+#define IDI_PREVIOUS_ID                 193
+#define IDI_NEXT_ID                     194
 #define IDC_CURSOR_LIST_DRAG            165
 #define IDC_CURSOR_KEY_DRAG             166
 
@@ -149,8 +153,39 @@
 #define IDS_CUSTOMER_CODE               279
 #define IDS_OPERATOR_CODE               280
 #define IDS_AGREEMENT_CODE              281
+#define IDS_NOT_ADMITTED_VALUE          118
+#define IDS_ENTER_PARAMETER             119
+#define IDS_TABLE_CUSTOMER              130
+#define IDS_NOT_PRESENT_VALUE           137
+#define IDS_DELETE_LAYER_QUESTION       142
+#define IDS_ONLY_ADMITTED_VALUE         162
+#define IDS_NO_DATABASE_VALUES          163
+#define IDS_PANEL_KEY_NO_ASSIGN         185
+#define IDS_STATISTICS_NO_ASSIGN        187
+#define IDS_PANEL_KEY_NO_MODIFY         189
+#define IDS_PANEL_KEY_NO_DELETE         190
+#define IDS_FUNCTION                    283
 
 #define ID_HELP                         0xE146
+
+// Controls of the parameter dialog
+#define IDC_PARAM_CHARACTER             1056
+#define IDC_PARAM_NUMBER                1057
+#define IDC_PARAM_FUNCTION              1058
+#define IDC_PARAM_SHOW                  1076
+#define IDC_PARAM_NEXT                  1077
+#define IDC_PARAM_PREVIOUS              1078
+#define IDC_PARAM_DESCRIPTION           1079
+#define IDC_PARAM_LIST                  1141
+
+// Controls of the key setting dialog: the position text and the six function choices
+#define IDC_KEY_FUNCTION0               1109
+#define IDC_KEY_FUNCTION1               1110
+#define IDC_KEY_FUNCTION2               1111
+#define IDC_KEY_FUNCTION3               1112
+#define IDC_KEY_FUNCTION4               1113
+#define IDC_KEY_POSITION                1114
+#define IDC_KEY_FUNCTION5               1115
 
 // Controls of the password dialog
 #define IDC_PASSWORD_ENTRY              1115

@@ -312,8 +312,14 @@ def pic_delete_key():
             art.line(0.94, 0.10, 0.52, 0.52, 0.10, (210, 40, 40))]
 
 
+def pic_step(direction):
+    # A blue arrow pointing left (-1) or right (1).
+    tip, back = (0.88, 0.16) if direction > 0 else (0.12, 0.84)
+    return [art.polygon([(back, 0.18), (tip, 0.50), (back, 0.82)], (40, 90, 200))]
+
+
 ICONS = {128: pic_keyboard, 183: art.pic_help, 185: art.pic_options, 186: pic_print,
-         198: pic_edit_key, 210: pic_delete_key}
+         198: pic_edit_key, 210: pic_delete_key, 193: lambda: pic_step(-1), 194: lambda: pic_step(1)}
 
 
 def write_cur(path, px, hotspot):
