@@ -10,14 +10,6 @@ using namespace plankor_test;
 
 class KeyLabels : public Project {
 protected:
-    // The Tasti value `column` of key n.
-    static CString TastiValue(CPlankorDlg& dlg, const char* column, int n)
-    {
-        CString sql;
-        sql.Format("select %s from Tasti where Numero = %d;", column, n);
-        CppSQLite3Query q = dlg.m_structureDb.execQuery(sql);
-        return q.eof() ? CString() : CString(q.getStringField(0));
-    }
     static KeyFaceTextLayer TextLayer(CPlankorDlg& dlg, const char* column, int n)
     {
         KeyFaceTextLayer layer;

@@ -172,6 +172,15 @@ protected:
         }
     }
 
+    // The Tasti value `column` of key n, empty when the key has no row.
+    static CString TastiValue(CPlankorDlg& dlg, const char* column, int n)
+    {
+        CString sql;
+        sql.Format("select %s from Tasti where Numero = %d;", column, n);
+        CppSQLite3Query q = dlg.m_structureDb.execQuery(sql);
+        return q.eof() ? CString() : CString(q.getStringField(0));
+    }
+
     std::string Members(const std::string& archive) { return Shell("unzip -Z1 '" + archive + "'"); }
     std::string Dump(const CString& db) { return Shell("sqlite3 '" + VafxHostPath(db) + "' .dump"); }
 
