@@ -267,6 +267,25 @@ TEST_F(RateDialogTest, VatRateShowsItsPercentageAndNeedsAGroup)
     EXPECT_EQ(m_row[2], "1000");
     EXPECT_EQ(m_row[3], "2");
 
+    // Dragged with the mouse: the edit shows where the slider was released.
+    Prepare(true, {"1", "Iva", "2200", "2"}, {"1"});
+    int released = -1;
+    CString shown;
+    Run<CTaxModifier>([&](CDialog& d) {
+        CSliderCtrl* slider = Slider(d, IDC_TAX_RATE_SLIDER);
+        CRect r;
+        slider->GetClientRect(&r);
+        TestDriver::Drag(slider, r.Width() * 22 / 100, r.Height() / 2, r.Width() * 3 / 5, r.Height() / 2);
+        released = slider->GetPos();
+        shown = TestDriver::GetText(&d, IDC_TAX_RATE);
+        TestDriver::Click(&d, IDOK);
+    });
+    EXPECT_GT(released, 40);
+    CString expected;
+    expected.Format("%d.00", released);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(m_row[2], CString(std::to_string(released * 100).c_str()));
+
     for (auto [id, group, message] : {std::tuple{"11", 0, Message(IDS_NUMBER_NOT_VALID, IDS_ID)},
                                       std::tuple{"10", -1, Message(IDS_FIELD_VALUE_MISSING, IDS_VAT_RATE_GROUP)}}) {
         Prepare(false, {}, {}, id);
