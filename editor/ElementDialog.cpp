@@ -213,7 +213,8 @@ void CElementDialog::RefuseInput(UINT textId, UINT labelId)
 BOOL CElementDialog::CheckId()
 {
     const CString id = WindowText(m_editId);
-    if (m_nMaxId >= 0 && !id.IsEmpty()) {
+    // Where 0 is no Id (a heading's line number), an empty Id is out of range as well.
+    if (m_nMaxId >= 0 && (!id.IsEmpty() || m_nMinId > 0)) {
         const long long value = std::atoll(id);
         if (value < m_nMinId || value > m_nMaxId) {
             RefuseInput(IDS_NUMBER_NOT_VALID, IDS_ID);

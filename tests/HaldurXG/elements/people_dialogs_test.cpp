@@ -184,8 +184,9 @@ TEST_F(ElementDialogTest, HeadingLineNumbersCaptionAndSizes)
         const char* id;
         bool accepted;
     };
+    // An empty line number is out of range too.
     for (const Case& c : {Case{1, "9", true}, Case{1, "0", false}, Case{0, "7", false}, Case{0, "6", true},
-                          Case{0, "1", true}}) {
+                          Case{0, "1", true}, Case{0, "", false}}) {
         Prepare(false, {}, {}, "1");
         CString caption, refused;
         int limit = 0;
