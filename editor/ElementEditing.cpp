@@ -453,10 +453,11 @@ UINT CHaldurArmDlg::DeleteElementThread(LPVOID pParam)
     // The selected elements' Ids, in list order.
     std::vector<CString> ids;
     {
-        const int n = dlg->m_lbElements.GetSelCount();
-        std::vector<int> items(std::max(n, 0));
-        if (n > 0)
-            dlg->m_lbElements.GetSelItems(n, items.data());
+        // One pass over the list: room for every item, as many filled as are selected.
+        const int count = dlg->m_lbElements.GetCount();
+        std::vector<int> items(std::max(count, 0));
+        const int n = count > 0 ? dlg->m_lbElements.GetSelItems(count, items.data()) : 0;
+        items.resize(std::max(n, 0));
         for (int item : items)
             if (item >= 0 && item < dlg->m_nElements && dlg->m_pElementIds)
                 ids.push_back(dlg->m_pElementIds[item]);
