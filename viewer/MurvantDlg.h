@@ -127,6 +127,7 @@ protected:
 private:
     struct ExportRun;
     void RunOnWindow(const std::function<void()>& steps);
+    void RunOnWindowLater(std::function<void()> steps);
     void StartWorker(AFX_THREADPROC proc);
     bool ChooseExportFile(const CString& proposed, CString& path, CString& name);
     std::vector<int> ColumnWidths(const CString& table, const std::vector<CString>& names,

@@ -188,9 +188,18 @@ void CVornelMurvantDlg::RunOnWindow(const std::function<void()>& steps)
     SendMessage(WM_LOADER_CALL, 0, reinterpret_cast<LPARAM>(&steps));
 }
 
-LRESULT CVornelMurvantDlg::OnLoaderCall(WPARAM, LPARAM lParam)
+void CVornelMurvantDlg::RunOnWindowLater(std::function<void()> steps)
 {
-    (*reinterpret_cast<const std::function<void()>*>(lParam))();
+    // Runs in order with the calls made after it; the loader goes on meanwhile.
+    auto* owned = new std::function<void()>(std::move(steps));
+    if (!::SendNotifyMessage(m_hWnd, WM_LOADER_CALL, 1, reinterpret_cast<LPARAM>(owned))) delete owned;
+}
+
+LRESULT CVornelMurvantDlg::OnLoaderCall(WPARAM wParam, LPARAM lParam)
+{
+    auto* steps = reinterpret_cast<std::function<void()>*>(lParam);
+    std::unique_ptr<std::function<void()>> owned(wParam == 1 ? steps : nullptr);
+    (*steps)();
     return 0;
 }
 
@@ -338,8 +347,9 @@ void CVornelMurvantDlg::RunTableLoad()
             m_bFirstLoad = 1;
         }
         const long long shown = window.paging ? window.show : total;
-        // One call on the window's thread sets up the view before the rows are read.
-        RunOnWindow([&] {
+        // The view is set up on the window's thread while the rows are read; the final call
+        // below runs after it (the flags it sets live until then, the rest is copied).
+        RunOnWindowLater([this, columns, window, shown, &saved, &clearList] {
             clearList();
             for (const auto& [title, width] : columns) m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT, width);
             SaveControlStates();
@@ -369,7 +379,7 @@ void CVornelMurvantDlg::RunTableLoad()
         Bind(st, view);
         st.bind((int)view.values.size() + 1, (sqlite3_int64)window.skip);
         CppSQLite3Query q = st.execQuery();
-        const int fields = std::min(q.numFields(), m_nColumns);
+        const int fields = std::min(q.numFields(), (int)columns.size());
         for (; !q.eof() && !m_bStop; q.nextRow()) {
             if (window.show >= 0 && (long long)rows.size() >= window.show) break;
             CString first = ConvertPrinterText(q.getStringField(0, ""));

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QMoveEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
@@ -322,6 +323,37 @@ static bool UnderChildrenOnly(WndState* s, QWidget* w, const QRegion& r)
     return rest.isEmpty();
 }
 
+// Shows the window's image on Qt's backing store row by row when both are plain images of one
+// format and nothing is scaled: the painter would hand large areas to worker threads.
+static bool CopyToTarget(QPainter& p, const QImage& src, const QRegion& region)
+{
+    QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* dst = static_cast<QImage*>(device);
+    if (dst->format() != src.format() || dst->devicePixelRatio() != 1.0 || src.devicePixelRatio() != 1.0) return false;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate) return false;
+    const QPoint shift(qRound(t.dx()), qRound(t.dy()));
+    if (QPointF(shift) != QPointF(t.dx(), t.dy())) return false;
+    // Device pixels: the area asked for, inside the clip Qt set for this widget (it leaves out
+    // the opaque children that are not repainted now).
+    QRegion area = region.intersected(src.rect());
+    if (p.hasClipping()) area = area.intersected(p.clipRegion());
+    area.translate(shift);
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) area = area.intersected(system);
+    const int bpp = 4;
+    for (const QRect& q : area) {
+        const QRect d = q.intersected(dst->rect());
+        if (d.isEmpty()) continue;
+        for (int y = d.top(); y <= d.bottom(); ++y)
+            std::memcpy(dst->scanLine(y) + (size_t)d.left() * bpp,
+                        src.constScanLine(y - shift.y()) + (size_t)(d.left() - shift.x()) * bpp, (size_t)d.width() * bpp);
+    }
+    return true;
+}
+
 void PaintWidget(WndState* s, QWidget* w, const QPaintEvent* e)
 {
     const QRect r = e->rect();
@@ -333,7 +365,7 @@ void PaintWidget(WndState* s, QWidget* w, const QPaintEvent* e)
     PaintToBacking(s);
     if (!State(h) || s->backing.isNull()) return;
     QPainter p(w);
-    p.drawImage(r, s->backing, r);
+    if (!CopyToTarget(p, s->backing, e->region())) p.drawImage(r, s->backing, r);
 }
 
 // ---- Qt events as window messages -------------------------------------------------------

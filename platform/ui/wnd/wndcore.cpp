@@ -146,6 +146,7 @@ struct InvokeCall {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
+    bool detached = false;  // nobody waits: the call is deleted once run
 };
 
 struct InvokeEvent : QEvent {
@@ -166,6 +167,15 @@ public:
     {
         if (e->type() == kInvokeEvent) {
             InvokeCall* c = static_cast<InvokeEvent*>(e)->call;
+            if (c->detached) {
+                std::unique_ptr<InvokeCall> owned(c);
+                try {
+                    c->fn();
+                } catch (...) {
+                    ReportException(std::current_exception());
+                }
+                return true;
+            }
             try {
                 c->fn();
             } catch (...) {
@@ -315,6 +325,18 @@ void RunOnGui(const std::function<void()>& fn)
         call.cv.wait(lock, [&] { return call.done; });
     }
     if (call.error) std::rethrow_exception(call.error);
+}
+
+void RunOnGuiLater(std::function<void()> fn)
+{
+    if (IsGuiThread() || !g_invoker) {
+        fn();
+        return;
+    }
+    auto* call = new InvokeCall;
+    call->fn = std::move(fn);
+    call->detached = true;
+    QCoreApplication::postEvent(g_invoker, new InvokeEvent(call));
 }
 
 void WakeGui()

@@ -144,6 +144,9 @@ void EnsureApplication(int* argc = nullptr, char** argv = nullptr);
 // push button's frame (classicstyle.cpp).
 QStyle* NewClassicStyle();
 void RunOnGui(const std::function<void()>& fn);  // runs and waits; exceptions travel back
+// From another thread: queued behind the calls sent before it, and not waited for (a call from
+// the GUI thread runs at once).
+void RunOnGuiLater(std::function<void()> fn);
 void WakeGui();  // makes a waiting GUI loop look at its condition again
 
 template <class F>

@@ -21,6 +21,21 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     });
 }
 
+BOOL SendNotifyMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd == HWND_BROADCAST) return TRUE;
+    if (!State(hWnd)) {
+        SetLastError(kInvalidWindowHandle);
+        return FALSE;
+    }
+    // Sent, not posted: it runs before posted messages and during the GUI thread's waits, in
+    // order with the other messages this thread sends; only the caller does not wait for it.
+    RunOnGuiLater([=] {
+        if (WndState* s = State(hWnd)) Send(s, Msg, wParam, lParam);
+    });
+    return TRUE;
+}
+
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (hWnd == HWND_BROADCAST) return TRUE;

@@ -449,4 +449,62 @@ TEST_F(WaitTest, AnIdleWaitUsesNoMeasurableProcessorTime)
     dlg.DestroyWindow();
 }
 
+// A dialog that lists the numbers a worker sends it.
+class CNumberDlg : public CDialog {
+public:
+    CNumberDlg() : CDialog(IDD_FORM) {}
+    std::vector<int> numbers;  // the window's thread only
+
+protected:
+    LRESULT OnNumber(WPARAM wp, LPARAM)
+    {
+        numbers.push_back((int)wp);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+constexpr UINT WM_NUMBER = WM_APP + 9;
+
+BEGIN_MESSAGE_MAP(CNumberDlg, CDialog)
+    ON_MESSAGE(WM_NUMBER, &CNumberDlg::OnNumber)
+END_MESSAGE_MAP()
+
+TEST_F(WaitTest, NotifiedMessagesRunInOrderWithSentOnesWithoutTheSenderWaiting)
+{
+    CNumberDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    const HWND h = dlg.GetSafeHwnd();
+    std::atomic<bool> notified{false};
+    std::atomic<size_t> seenBySend{0};
+    HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::thread worker([&] {
+        ::SendNotifyMessage(h, WM_NUMBER, 1, 0);
+        ::SendNotifyMessage(h, WM_NUMBER, 2, 0);
+        notified = true;  // returned while the window's thread does not dispatch
+        ::SendMessage(h, WM_NUMBER, 3, 0);
+        seenBySend = 3;
+        ::SendNotifyMessage(h, WM_NUMBER, 4, 0);
+        ::PostMessage(h, WM_NUMBER, 5, 0);
+        SetEvent(done);
+    });
+    // The window's thread is busy (no dispatching) until both notifications were handed over.
+    while (!notified) std::this_thread::yield();
+    EXPECT_TRUE(dlg.numbers.empty());
+    // A wait of the window's thread runs them, as it runs sent messages (the worker's send
+    // returns only after both ran); the posted one waits for the wait to end.
+    EXPECT_EQ(::WaitForSingleObject(done, 20000), (DWORD)WAIT_OBJECT_0);
+    worker.join();
+    CloseHandle(done);
+    EXPECT_EQ(seenBySend.load(), 3u);
+    ASSERT_GE(dlg.numbers.size(), 3u);
+    EXPECT_EQ(std::vector<int>(dlg.numbers.begin(), dlg.numbers.begin() + 3), (std::vector<int>{1, 2, 3}));
+    TestDriver::PumpUntil([&] { return dlg.numbers.size() == 5; }, 5000);
+    EXPECT_EQ(dlg.numbers, (std::vector<int>{1, 2, 3, 4, 5}));
+    // From the window's own thread it is a plain send.
+    ::SendNotifyMessage(h, WM_NUMBER, 6, 0);
+    EXPECT_EQ(dlg.numbers.back(), 6);
+    dlg.DestroyWindow();
+}
+
 }  // namespace
