@@ -425,3 +425,36 @@ TEST_F(LogosWindow, APrinterThatDoesNotTellItsFreeSpaceGetsNoLogo)
     EXPECT_FALSE(fs::exists(m_dir / "ftp" / "Pict" / "small.bmp"));
     w->EndTool();
 }
+
+TEST_F(LogosWindow, OpensBesideTheOptionsWindowAndItsCloseFreesOnlyItsButton)
+{
+    fs::create_directories(m_dir / "usbF" / "Pict");
+    MakeDatabase(m_dir / "work_temp.db", 6);
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        dlg.m_strWorkPath = (m_dir / "work_temp.db").c_str();
+        dlg.m_nDbVersion = 6;
+        dlg.m_nVisCount = 0;
+        dlg.GetDlgItem(IDC_LOGOS)->EnableWindow(TRUE);
+        dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->EnableWindow(TRUE);
+        TestDriver::Click(&dlg, IDC_LOGOS);
+        CWnd* logos = ToolWindow();
+        ASSERT_TRUE(dynamic_cast<CLogosDialog*>(logos));
+        TestDriver::Click(&dlg, IDC_DATABASE_OPTIONS);
+        CWnd* options = ToolWindow();
+        ASSERT_NE(options, nullptr);
+        ASSERT_NE(options, logos);
+        EXPECT_TRUE(logos->IsWindowVisible());
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled());
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->IsWindowEnabled());
+
+        // Escape ends the logos window as its close box does; only its button comes back.
+        TestDriver::PressKey(logos, VK_ESCAPE);
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled(); }));
+        TestDriver::Pump(10);
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->IsWindowEnabled());
+        EXPECT_TRUE(options->IsWindowVisible());
+        EXPECT_EQ(dlg.m_bModified, 0);
+        options->PostMessage(WM_CLOSE);
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->IsWindowEnabled(); }));
+    });
+}
