@@ -180,10 +180,10 @@ TEST_F(RateDialogTest, PaymentRefusesItsIdRateAmountsAndAMissingRounding)
 TEST_F(RateDialogTest, ModifierModesRestoreTheirStartValuesAndTheModeAtOkDecidesWhatIsStored)
 {
     // A percentage modifier: 12.50 with its slider at 12; the amount fields disabled.
-    Prepare(true, {"2", "Sconto", "1250", "5000", "0", "1", "1", "0", "0", "1"}, {"2"});
+    Prepare(true, {"2", "Sconto", "1250", "5000", "1", "1", "1", "0", "0", "1"}, {"2"});
     CString shown[2], afterRoundTrip[2], amountsInAmountMode[2];
     int sliderPos = -1;
-    bool amountEnabled = true, percentEnabled = false;
+    bool amountEnabled = true, percentEnabled = false, increaseAtStart = false, increaseAfter = true;
     Run<CModifierModifier>([&](CDialog& d) {
         shown[0] = TestDriver::GetText(&d, IDC_MOD_PERCENT_VALUE);
         shown[1] = TestDriver::GetText(&d, IDC_MOD_PERCENT_MAX);
@@ -200,9 +200,13 @@ TEST_F(RateDialogTest, ModifierModesRestoreTheirStartValuesAndTheModeAtOkDecides
         // The value's slider moved to 35; the amount typed meanwhile is not stored.
         TestDriver::SetText(&d, IDC_MOD_VALUE, "7");
         MoveSlider(d, IDC_MOD_PERCENT_VALUE_SLIDER, 35);
+        increaseAtStart = static_cast<CButton*>(d.GetDlgItem(IDC_MOD_INCREASE))->GetCheck() == BST_CHECKED;
         TestDriver::Click(&d, IDC_MOD_DECREASE);
+        increaseAfter = static_cast<CButton*>(d.GetDlgItem(IDC_MOD_INCREASE))->GetCheck() == BST_CHECKED;
         TestDriver::Click(&d, IDOK);
     });
+    EXPECT_TRUE(increaseAtStart);
+    EXPECT_FALSE(increaseAfter);
     EXPECT_EQ(shown[0], "12.50");
     EXPECT_EQ(shown[1], "50.00");
     EXPECT_EQ(sliderPos, 12);
