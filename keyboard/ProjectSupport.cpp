@@ -62,12 +62,12 @@ void DeleteMatching(const CString& folder, const char* pattern, const CString& k
             ::DeleteFile(folder + found[i]);
 }
 
-BOOL SaveBitmapFile(CBitmap& bitmap, const CString& path)
+BOOL ReadBitmapPixels(CBitmap& bitmap, BITMAPINFO& info, std::vector<BYTE>& bits)
 {
     BITMAP bm = {};
     if (!bitmap.GetSafeHandle() || !bitmap.GetBitmap(&bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
         return FALSE;
-    BITMAPINFO info = {};
+    info = BITMAPINFO{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = bm.bmWidth;
     info.bmiHeader.biHeight = bm.bmHeight;
@@ -76,12 +76,23 @@ BOOL SaveBitmapFile(CBitmap& bitmap, const CString& path)
     info.bmiHeader.biCompression = BI_RGB;
     const DWORD stride = ((DWORD)bm.bmWidth * 3 + 3) & ~3u;
     info.bmiHeader.biSizeImage = stride * (DWORD)bm.bmHeight;
-    std::vector<BYTE> bits(info.bmiHeader.biSizeImage);
+    try {
+        bits.assign(info.bmiHeader.biSizeImage, 0);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     HDC screen = ::GetDC(nullptr);
     const int lines = ::GetDIBits(screen, (HBITMAP)bitmap.GetSafeHandle(), 0, (UINT)bm.bmHeight, bits.data(), &info,
                                   DIB_RGB_COLORS);
     ::ReleaseDC(nullptr, screen);
-    if (lines != bm.bmHeight)
+    return lines == bm.bmHeight;
+}
+
+BOOL SaveBitmapFile(CBitmap& bitmap, const CString& path)
+{
+    BITMAPINFO info;
+    std::vector<BYTE> bits;
+    if (!ReadBitmapPixels(bitmap, info, bits))
         return FALSE;
     BITMAPFILEHEADER header = {};
     header.bfType = 0x4D42;

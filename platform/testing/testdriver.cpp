@@ -60,6 +60,10 @@ struct DriverState {
     std::deque<UINT> menuAnswers;
     std::deque<std::string> printAnswers;
     std::vector<std::vector<CString>> menus;
+    std::deque<COLORREF> colorAnswers;
+    std::vector<TestDriver::ColorDialogRecord> colors;
+    std::deque<TestDriver::FontAnswer> fontAnswers;
+    std::vector<TestDriver::FontDialogRecord> fonts;
 };
 
 DriverState& S()
@@ -182,6 +186,43 @@ bool PrintHook(CString& pdf, bool& cancel)
     return true;
 }
 
+bool ColorHook(const vafx::ColorDialogRequest& req, COLORREF& chosen, bool& cancel)
+{
+    DriverState& s = S();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.colors.push_back({req.initial, req.flags});
+    if (s.colorAnswers.empty()) {
+        ADD_FAILURE() << "colour dialog without an answer; it is cancelled";
+        cancel = true;
+        return true;
+    }
+    chosen = s.colorAnswers.front();
+    s.colorAnswers.pop_front();
+    cancel = chosen == CLR_NONE;
+    return true;
+}
+
+bool FontHook(const vafx::FontDialogRequest& req, LOGFONT& chosen, COLORREF& colour, bool& cancel)
+{
+    DriverState& s = S();
+    TestDriver::FontAnswer answer;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        s.fonts.push_back({req.font, req.hasFont, req.colour, req.flags});
+        if (!s.fontAnswers.empty()) {
+            answer = s.fontAnswers.front();
+            s.fontAnswers.pop_front();
+        }
+    }
+    if (!answer) {
+        ADD_FAILURE() << "font dialog without an answer; it is cancelled";
+        cancel = true;
+        return true;
+    }
+    cancel = !answer(chosen, colour);
+    return true;
+}
+
 bool MenuHook(const std::vector<vafx::MenuChoice>& items, UINT& chosen)
 {
     DriverState& s = S();
@@ -216,6 +257,8 @@ struct Install {
         vafx::SetModalDialogHook(ModalHook);
         vafx::SetMenuHook(MenuHook);
         vafx::SetPrintDialogHook(PrintHook);
+        vafx::SetColorDialogHook(ColorHook);
+        vafx::SetFontDialogHook(FontHook);
         ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener);
     }
 } g_install;
@@ -243,6 +286,22 @@ void TestDriver::AnswerFileDialogs(std::initializer_list<const char*> paths)
 }
 
 const std::vector<TestDriver::FileDialogRecord>& TestDriver::FileDialogs() { return S().files; }
+
+void TestDriver::AnswerColorDialogs(std::initializer_list<COLORREF> colours)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    for (COLORREF c : colours) S().colorAnswers.push_back(c);
+}
+
+const std::vector<TestDriver::ColorDialogRecord>& TestDriver::ColorDialogs() { return S().colors; }
+
+void TestDriver::AnswerFontDialogs(std::initializer_list<FontAnswer> answers)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    for (const FontAnswer& a : answers) S().fontAnswers.push_back(a);
+}
+
+const std::vector<TestDriver::FontDialogRecord>& TestDriver::FontDialogs() { return S().fonts; }
 
 void TestDriver::AnswerPrintDialogs(std::initializer_list<const char*> pdfPaths)
 {
@@ -580,5 +639,12 @@ void TestDriver::Reset()
     s.menuAnswers.clear();
     s.printAnswers.clear();
     s.menus.clear();
+    s.colorAnswers.clear();
+    s.colors.clear();
+    s.fontAnswers.clear();
+    s.fonts.clear();
+    // A test that met the person's colour or font dialog gets the driver's answers back.
+    vafx::SetColorDialogHook(ColorHook);
+    vafx::SetFontDialogHook(FontHook);
     StopRecordingShellOpens();
 }

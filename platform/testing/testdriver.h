@@ -53,6 +53,27 @@ public:
     static void AnswerFileDialogs(std::initializer_list<const char*> paths);
     static const std::vector<FileDialogRecord>& FileDialogs();
 
+    // Queues answers for the next colour dialogs: the colour chosen, or CLR_NONE to
+    // cancel. The dialogs are recorded with the colour they started on and their flags.
+    struct ColorDialogRecord {
+        COLORREF initial = 0;
+        DWORD flags = 0;
+    };
+    static void AnswerColorDialogs(std::initializer_list<COLORREF> colours);
+    static const std::vector<ColorDialogRecord>& ColorDialogs();
+
+    // Queues answers for the next font dialogs: each answer gets the font and colour the
+    // dialog started with, changes them as the person would, and returns false to cancel.
+    struct FontDialogRecord {
+        LOGFONT font{};
+        bool hasFont = false;  // the program gave the initial font
+        COLORREF colour = 0;
+        DWORD flags = 0;
+    };
+    using FontAnswer = std::function<bool(LOGFONT& font, COLORREF& colour)>;
+    static void AnswerFontDialogs(std::initializer_list<FontAnswer> answers);
+    static const std::vector<FontDialogRecord>& FontDialogs();
+
     // Queues answers for the next print dialogs: a PDF file the print goes into, or
     // "" to cancel.
     static void AnswerPrintDialogs(std::initializer_list<const char*> pdfPaths);

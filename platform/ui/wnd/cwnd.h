@@ -238,6 +238,7 @@ public:
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg UINT OnGetDlgCode();
+    afx_msg void OnSysColorChange();
 
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;

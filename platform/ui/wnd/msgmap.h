@@ -216,4 +216,5 @@ private:
 #define ON_WM_ENABLE() AFX_MSG_ENTRY(WM_ENABLE, afxThis->OnEnable((BOOL)a.wParam); return 0;)
 #define ON_WM_GETMINMAXINFO() AFX_MSG_ENTRY(WM_GETMINMAXINFO, afxThis->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(a.lParam)); return 0;)
 #define ON_WM_CAPTURECHANGED() AFX_MSG_ENTRY(WM_CAPTURECHANGED, afxThis->OnCaptureChanged(AfxWndFromHandle((HWND)a.lParam)); return 0;)
+#define ON_WM_SYSCOLORCHANGE() AFX_MSG_ENTRY(WM_SYSCOLORCHANGE, afxThis->OnSysColorChange(); return 0;)
 #define ON_WM_GETDLGCODE() AFX_MSG_ENTRY(WM_GETDLGCODE, return (LRESULT)afxThis->OnGetDlgCode();)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/core.h"
+#include "ui/gdi/gdidefs.h"
 
 #include <functional>
 #include <vector>
@@ -52,6 +53,25 @@ struct MenuChoice {
 };
 using MenuHook = bool (*)(const std::vector<MenuChoice>& items, UINT& chosen);
 void SetMenuHook(MenuHook hook);
+
+// Colour dialogs: returns true when it answered: `chosen` set, or `cancel` true.
+struct ColorDialogRequest {
+    COLORREF initial = 0;
+    DWORD flags = 0;
+};
+using ColorDialogHook = bool (*)(const ColorDialogRequest& request, COLORREF& chosen, bool& cancel);
+void SetColorDialogHook(ColorDialogHook hook);
+
+// Font dialogs: `chosen` and `colour` come in as the dialog starts; returns true
+// when it answered: them set, or `cancel` true.
+struct FontDialogRequest {
+    LOGFONT font{};        // the initial font (a 12-point Arial without one)
+    bool hasFont = false;  // the program gave the initial font
+    COLORREF colour = 0;
+    DWORD flags = 0;
+};
+using FontDialogHook = bool (*)(const FontDialogRequest& request, LOGFONT& chosen, COLORREF& colour, bool& cancel);
+void SetFontDialogHook(FontDialogHook hook);
 
 // Called when a dialog starts running modally, after it was shown.
 using ModalDialogHook = void (*)(CDialog* dialog);

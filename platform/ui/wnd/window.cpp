@@ -427,7 +427,12 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
             t_cursorTarget = saved;
             if (!State(h)) return true;
         }
-        return SendInput(s, native, WM_MOUSEMOVE, MouseKeys(me->buttons(), me->modifiers()), PointParam(p));
+        // A cursor set while the window handles the mouse is the window's own.
+        QWidget* saved = t_cursorTarget;
+        t_cursorTarget = w;
+        bool eaten = SendInput(s, native, WM_MOUSEMOVE, MouseKeys(me->buttons(), me->modifiers()), PointParam(p));
+        t_cursorTarget = saved;
+        return eaten;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -437,7 +442,11 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
         if (!m) return false;
         if (!native && e->type() == QEvent::MouseButtonPress && (s->style & WS_CHILD) && w->focusPolicy() != Qt::NoFocus)
             w->setFocus(Qt::MouseFocusReason);
-        return SendInput(s, native, m, MouseKeys(me->buttons(), me->modifiers()), PointParam(me->position().toPoint()));
+        QWidget* saved = t_cursorTarget;
+        t_cursorTarget = w;
+        bool eaten = SendInput(s, native, m, MouseKeys(me->buttons(), me->modifiers()), PointParam(me->position().toPoint()));
+        t_cursorTarget = saved;
+        return eaten;
     }
     case QEvent::Wheel: {
         auto* we = static_cast<QWheelEvent*>(e);

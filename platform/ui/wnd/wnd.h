@@ -23,5 +23,7 @@
 #include "ui/wnd/winapp.h"
 #include "ui/wnd/msgbox.h"
 #include "ui/wnd/filedlg.h"
+#include "ui/wnd/colordlg.h"
+#include "ui/wnd/fontdlg.h"
 #include "ui/wnd/printdlg.h"
 #include "ui/wnd/dragdrop.h"

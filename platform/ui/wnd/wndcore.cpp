@@ -881,6 +881,7 @@ void CWnd::OnEnable(BOOL) { Default(); }
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 UINT CWnd::OnGetDlgCode() { return (UINT)Default(); }
+void CWnd::OnSysColorChange() { Default(); }
 
 // ---- exceptions at the dispatch boundary ------------------------------------------------
 namespace vafx {
