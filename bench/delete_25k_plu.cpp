@@ -24,13 +24,7 @@ int main()
 
     bench::PluWindow window(database);
     CHaldurArmDlg& dlg = window.dlg();
-    auto loaderHoldsLock = [&] {
-        if (dlg.m_lock.Lock(0)) {
-            dlg.m_lock.Unlock();
-            return false;
-        }
-        return true;
-    };
+    auto loaderHoldsLock = [&] { return bench::LoaderHoldsLock(dlg); };
     // Waits until no worker of the window runs (the reload included).
     auto settle = [&] {
         while (dlg.IsLongOperationRunning() || loaderHoldsLock())

@@ -11,13 +11,7 @@ int main()
     bench::MakePluDatabase(database);
     bench::PluWindow window(database);
     CHaldurArmDlg& dlg = window.dlg();
-    auto loaderHoldsLock = [&] {
-        if (dlg.m_lock.Lock(0)) {
-            dlg.m_lock.Unlock();
-            return false;
-        }
-        return true;
-    };
+    auto loaderHoldsLock = [&] { return bench::LoaderHoldsLock(dlg); };
     const double ours = bench::Best(5, {}, [&] {
         dlg.OnSelectCategory();
         // The loader takes the lock before its first call into the window.

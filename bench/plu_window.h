@@ -35,6 +35,17 @@ inline void Pump()
     }
 }
 
+// Whether a loader of the window holds its lock (a load is under way). The loader takes
+// the lock before its first call into the window and frees it at its very end.
+inline bool LoaderHoldsLock(CHaldurArmDlg& dlg)
+{
+    if (dlg.m_lock.Lock(0)) {
+        dlg.m_lock.Unlock();
+        return false;
+    }
+    return true;
+}
+
 // The main window, modeless and offscreen, on the database with "Plu" selected.
 class PluWindow {
 public:

@@ -5,6 +5,7 @@
 #include "DbSchema.h"
 #include "ElementModifiers.h"
 #include "RecordDialogs.h"
+#include "testing/command.h"
 
 #include <sstream>
 
@@ -15,16 +16,7 @@ namespace {
 // The sqlite3 tool's answer to `sql` on `db`, values quoted (NULL, 'text', numbers).
 std::string Sqlite(const fs::path& db, const char* sql)
 {
-    const std::string command = "sqlite3 -cmd '.mode quote' '" + db.string() + "' \"" + sql + "\"";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
+    return RunCommand("sqlite3 -cmd '.mode quote' '" + db.string() + "' \"" + sql + "\"");
 }
 
 // A row of the sqlite3 tool's quoted output without its second value (a quoted text).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "stdafx.h"
+#include "testing/command.h"
 #include "testing/tempdir.h"
 
 #include <cstdlib>
@@ -26,16 +27,3 @@ private:
     std::filesystem::path m_path;
 };
 
-// Output of a shell command (stdout); empty when it could not run.
-inline std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
