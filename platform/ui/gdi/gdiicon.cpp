@@ -302,8 +302,9 @@ std::mutex& SharedLock()
 
 std::map<std::tuple<HINSTANCE, std::string, int, int, int>, Icon*>& SharedIcons()
 {
-    static std::map<std::tuple<HINSTANCE, std::string, int, int, int>, Icon*> m;
-    return m;
+    // Shared icons live as long as the process (never destroyed, as on Windows).
+    static auto* m = new std::map<std::tuple<HINSTANCE, std::string, int, int, int>, Icon*>;
+    return *m;
 }
 
 std::string NameKey(LPCSTR name)

@@ -167,6 +167,9 @@ public:
     {
         if (e->type() == kInvokeEvent) {
             InvokeCall* c = static_cast<InvokeEvent*>(e)->call;
+            // Taken once before the call: what the sender wrote before it posted the call
+            // (released with this lock) is seen here, whatever Qt's queue does inside.
+            { std::lock_guard<std::mutex> handedOver(c->m); }
             if (c->detached) {
                 std::unique_ptr<InvokeCall> owned(c);
                 try {
@@ -318,7 +321,10 @@ void RunOnGui(const std::function<void()>& fn)
         return;
     }
     InvokeCall call;
-    call.fn = fn;
+    {
+        std::lock_guard<std::mutex> handOver(call.m);
+        call.fn = fn;
+    }
     QCoreApplication::postEvent(g_invoker, new InvokeEvent(&call));
     {
         std::unique_lock<std::mutex> lock(call.m);
@@ -334,8 +340,11 @@ void RunOnGuiLater(std::function<void()> fn)
         return;
     }
     auto* call = new InvokeCall;
-    call->fn = std::move(fn);
-    call->detached = true;
+    {
+        std::lock_guard<std::mutex> handOver(call->m);
+        call->fn = std::move(fn);
+        call->detached = true;
+    }
     QCoreApplication::postEvent(g_invoker, new InvokeEvent(call));
 }
 
