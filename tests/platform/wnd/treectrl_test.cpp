@@ -106,6 +106,24 @@ TEST_F(TreeCtrlTest, ExpandingFillsChildrenOnDemandAndCollapsingEmptiesThem)
     EXPECT_EQ(dlg.tree.GetCount(), 3u);
 }
 
+TEST_F(TreeCtrlTest, AClickOnTheExpandButtonAsksTheParent)
+{
+    dlg.fill = [&](HTREEITEM item) {
+        dlg.tree.InsertItem("child", item);
+        return 1;
+    };
+    CRect text;
+    ASSERT_TRUE(dlg.tree.GetItemRect(root, &text, TRUE));
+    UINT flags = 0;
+    const CPoint button(text.left - 8, text.CenterPoint().y);
+    EXPECT_EQ(dlg.tree.HitTest(button, &flags), root);
+    EXPECT_EQ(flags, (UINT)TVHT_ONITEMBUTTON);
+    TestDriver::ClickAt(&dlg.tree, button.x, button.y);
+    EXPECT_TRUE(Expanded(root));
+    EXPECT_EQ(Children(root), (std::vector<CString>{"child"}));
+    EXPECT_EQ(dlg.expanding, (std::vector<UINT>{TVE_EXPAND}));
+}
+
 TEST_F(TreeCtrlTest, AFolderWithoutChildrenOrARefusalStaysCollapsed)
 {
     dlg.fill = [](HTREEITEM) { return 0; };
