@@ -103,6 +103,25 @@ CString SqlQuoted(const CString& value)
     return "'" + doubled + "'";
 }
 
+CString BreakAtLastBlank(CString text, CDC* dc, int limit)
+{
+    int lastBlank = -1;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        // Whole characters only: the continuation bytes of a UTF-8 sequence follow.
+        if (i + 1 < text.GetLength() && ((unsigned char)text[i + 1] & 0xC0) == 0x80)
+            continue;
+        if (text[i] == ' ' && i > 0)
+            lastBlank = i;
+        CRect r(0, 0, 0, 0);
+        dc->DrawText(text.Left(i + 1), &r, DT_CALCRECT | DT_CENTER);
+        if (r.Width() > limit && lastBlank > 0) {
+            text.SetAt(lastBlank, '\n');
+            break;
+        }
+    }
+    return text;
+}
+
 void CPlankorDlg::ParseLabel1Value(CString value, CString& text, CString& fontCode)
 {
     KeyFaceTextLayer layer;

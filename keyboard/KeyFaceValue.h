@@ -29,3 +29,8 @@ CString ColourCodeOfBackground(const CString& value);
 COLORREF BackgroundColour(const CString& value);
 // A value as an SQL string literal: quotes doubled, enclosed in quotes.
 CString SqlQuoted(const CString& value);
+
+// A label or first text line with at most one line feed: the last blank before the text,
+// measured in the font selected in `dc`, first grows wider than `limit` pixels becomes a
+// line feed.
+CString BreakAtLastBlank(CString text, CDC* dc, int limit);

@@ -152,22 +152,7 @@ CString CPlankorDlg::BreakLabelLine(CString label, CDC* dc)
 {
     CRect key(0, 0, 0, 0);
     GetSelectedKeyRect(&key);
-    const int limit = 3 * key.Width();
-    int lastBlank = -1;
-    for (int i = 0; i < label.GetLength(); ++i) {
-        // Whole characters only: the continuation bytes of a UTF-8 sequence follow.
-        if (i + 1 < label.GetLength() && ((unsigned char)label[i + 1] & 0xC0) == 0x80)
-            continue;
-        if (label[i] == ' ' && i > 0)
-            lastBlank = i;
-        CRect r(0, 0, 0, 0);
-        dc->DrawText(label.Left(i + 1), &r, DT_CALCRECT | DT_CENTER);
-        if (r.Width() > limit && lastBlank > 0) {
-            label.SetAt(lastBlank, '\n');
-            break;
-        }
-    }
-    return label;
+    return BreakAtLastBlank(label, dc, 3 * key.Width());
 }
 
 CString CPlankorDlg::GetCounterpartLabel(CString layer)

@@ -39,6 +39,11 @@ public:
 
     // ---- key faces
     void RefreshKeys(BOOL force);
+    // Edit Graphics and Text (1011) and a double click on a key: the key face editor.
+    afx_msg void OnEditKeyFace();
+    afx_msg void OnKeyDoubleClicked(UINT nID);
+    // The fifth touch panel shows charts and the selected key is not a panel key.
+    BOOL IsChartPanelKeyFace();
     void LoadKeyFace(int key);
     void AnimateSelectedKey();
     void BuildKeyCellMap(BOOL fromUnionCopy);

@@ -318,6 +318,39 @@ def pic_step(direction):
     return [art.polygon([(back, 0.18), (tip, 0.50), (back, 0.82)], (40, 90, 200))]
 
 
+def pic_face_tool(kind):
+    """The tool icons of the key face editor: a key face with the tool's sign."""
+    face = [art.rect(0.04, 0.10, 0.70, 0.90, (120, 124, 132), 0.05),
+            art.rect(0.08, 0.14, 0.66, 0.84, (225, 226, 232), 0.04)]
+    blue, red, green = (40, 90, 200), (210, 40, 40), (40, 160, 70)
+    letter = [art.line(0.20, 0.74, 0.37, 0.26, 0.07, blue), art.line(0.37, 0.26, 0.54, 0.74, 0.07, blue),
+              art.line(0.27, 0.56, 0.47, 0.56, 0.06, blue)]
+    signs = {
+        'colour': [art.circle(0.37, 0.50, 0.22, (230, 120, 40))],
+        'image': [art.polygon([(0.12, 0.80), (0.32, 0.45), (0.48, 0.66), (0.58, 0.52), (0.64, 0.80)], green),
+                  art.circle(0.50, 0.30, 0.08, (240, 200, 40))],
+        'font': letter,
+        'add': letter + [art.line(0.82, 0.30, 0.82, 0.70, 0.08, green), art.line(0.62, 0.50, 0.98, 0.50, 0.08, green)],
+        'modify': letter + [art.line(0.60, 0.80, 0.94, 0.30, 0.09, (230, 170, 40))],
+        'delete': letter + [art.line(0.62, 0.30, 0.96, 0.70, 0.08, red), art.line(0.96, 0.30, 0.62, 0.70, 0.08, red)],
+        'adapt': letter + [art.line(0.74, 0.20, 0.74, 0.80, 0.06, green), art.line(0.86, 0.20, 0.86, 0.80, 0.06, green)],
+        'centre_h': [art.line(0.14, 0.50, 0.60, 0.50, 0.08, blue), art.line(0.37, 0.30, 0.37, 0.70, 0.05, red)],
+        'centre_v': [art.line(0.37, 0.22, 0.37, 0.78, 0.08, blue), art.line(0.16, 0.50, 0.58, 0.50, 0.05, red)],
+        'delete_all': letter + [art.line(0.04, 0.10, 0.70, 0.90, 0.06, red), art.line(0.70, 0.10, 0.04, 0.90, 0.06, red)],
+        'add_symbol': [art.polygon([(0.37, 0.22), (0.45, 0.44), (0.62, 0.46), (0.48, 0.58), (0.53, 0.78),
+                                    (0.37, 0.66), (0.21, 0.78), (0.26, 0.58), (0.12, 0.46), (0.29, 0.44)], (240, 190, 30)),
+                       art.line(0.84, 0.30, 0.84, 0.70, 0.08, green), art.line(0.66, 0.50, 0.98, 0.50, 0.08, green)],
+        'delete_symbol': [art.polygon([(0.37, 0.22), (0.45, 0.44), (0.62, 0.46), (0.48, 0.58), (0.53, 0.78),
+                                       (0.37, 0.66), (0.21, 0.78), (0.26, 0.58), (0.12, 0.46), (0.29, 0.44)], (240, 190, 30)),
+                          art.line(0.64, 0.30, 0.96, 0.70, 0.08, red), art.line(0.96, 0.30, 0.64, 0.70, 0.08, red)],
+    }
+    return face + signs[kind]
+
+
+FACE_TOOLS = {201: 'colour', 212: 'image', 206: 'font', 204: 'add', 203: 'modify', 205: 'delete', 233: 'adapt',
+              207: 'centre_h', 208: 'centre_v', 209: 'delete_all', 231: 'add_symbol', 232: 'delete_symbol'}
+
+
 ICONS = {128: pic_keyboard, 183: art.pic_help, 185: art.pic_options, 186: pic_print,
          198: pic_edit_key, 210: pic_delete_key, 193: lambda: pic_step(-1), 194: lambda: pic_step(1)}
 
@@ -359,7 +392,8 @@ def main():
         save(panel_picture(i), rid)
     save(emblem(), 182)
     save(union_bitmap(), 221)
-    for rid, fn in ICONS.items():
+    tools = {rid: (lambda kind=kind: pic_face_tool(kind)) for rid, kind in FACE_TOOLS.items()}
+    for rid, fn in list(ICONS.items()) + list(tools.items()):
         shapes = fn()
         art.write_ico(os.path.join(out, 'icon%d.ico' % rid),
                       [art.render(shapes, 16, 16), art.render(shapes, 32, 32), art.render(shapes, 48, 48)])

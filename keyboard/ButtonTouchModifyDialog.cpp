@@ -1,0 +1,540 @@
+// The touch key face editor: opening a key, the lists, the texts, the symbol, and saving
+// or dropping the face of a key or of the five panel keys.
+#include "stdafx.h"
+#include "ButtonTouchModifyDialog.h"
+#include "Plankor.h"
+#include "ProjectSupport.h"
+
+namespace {
+
+const COLORREF kBackgrounds[9] = {13160660, 16768980, 32767, 16736042, 16777062, 65407, 10789024, 5505023, 255};
+const int kFontHeights[4] = {-36, -42, -87, -100};
+const UINT kFontSizeStrings[4] = {IDS_FONT_SMALL, IDS_FONT_MEDIUM, IDS_FONT_LARGE, IDS_FONT_EXTRA_LARGE};
+const int kBlueEntry = 3;
+
+CString LoadText(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+// Characters a person sees in a UTF-8 text.
+int CharacterCount(const CString& text)
+{
+    int n = 0;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (((unsigned char)text[i] & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CButtonTouchModifyDialog, CDialog)
+    ON_CBN_SELCHANGE(IDC_BACKGROUND_LIST, &CButtonTouchModifyDialog::OnColorChange)
+    ON_CBN_SELCHANGE(IDC_FONT_SIZE, &CButtonTouchModifyDialog::OnFontSizeChange)
+    ON_CBN_SELCHANGE(IDC_KEY_TYPE, &CButtonTouchModifyDialog::OnKeyTypeChange)
+    ON_STN_CLICKED(IDC_KEY_CANVAS, &CButtonTouchModifyDialog::OnCanvasClick)
+    ON_EN_CHANGE(IDC_FACE_TEXT, &CButtonTouchModifyDialog::OnTextChange)
+    ON_BN_CLICKED(IDC_APPLY_FACE_TEXT, &CButtonTouchModifyDialog::OnApplyText)
+    ON_BN_CLICKED(IDC_PASTE_TEXT, &CButtonTouchModifyDialog::OnPasteText)
+END_MESSAGE_MAP()
+
+CButtonTouchModifyDialog::CButtonTouchModifyDialog(CWnd* pParent) : CDialog(IDD, pParent)
+{
+    DefaultFaceFont(m_lfWork);
+}
+
+CButtonTouchModifyDialog::~CButtonTouchModifyDialog() = default;
+
+COLORREF CButtonTouchModifyDialog::ColorFromEntry(int entry)
+{
+    return entry >= 0 && entry < 9 ? kBackgrounds[entry] : kBackgrounds[0];
+}
+
+int CButtonTouchModifyDialog::ColorEntryOf(const CString& colour)
+{
+    for (int i = 0; i < 9; ++i) {
+        CString spelled;
+        spelled.Format("%lu", (unsigned long)kBackgrounds[i]);
+        if (colour == spelled)
+            return i;
+    }
+    return 0;
+}
+
+CString CButtonTouchModifyDialog::WrapFirstText(const CString& text, CDC& dc, int limit)
+{
+    return BreakAtLastBlank(text, &dc, limit);
+}
+
+void CButtonTouchModifyDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_PASTE_TEXT, m_btnPaste);
+    DDX_Control(pDX, IDC_ELEMENT_DESCRIPTION, m_editDescription);
+    DDX_Control(pDX, IDC_FIT_TEXT, m_checkFit);
+    DDX_Control(pDX, IDC_FACE_TEXT, m_editText);
+    DDX_Control(pDX, IDOK, m_btnOK);
+    DDX_Control(pDX, IDCANCEL, m_btnCancel);
+    DDX_Control(pDX, IDC_KEY_TYPE, m_comboKeyType);
+    DDX_Control(pDX, IDC_FONT_SIZE, m_comboFontSize);
+    DDX_Control(pDX, IDC_BACKGROUND_LIST, m_comboColor);
+    DDX_Control(pDX, IDC_KEY_CANVAS, m_canvas);
+    DDX_Text(pDX, IDC_KEY_TITLE, m_strKeyTitle);
+    DDX_Text(pDX, IDC_PROJECT_NAME, m_strProjectName);
+}
+
+void CButtonTouchModifyDialog::Enable(int id, bool enable)
+{
+    if (CWnd* w = GetDlgItem(id))
+        w->EnableWindow(enable ? TRUE : FALSE);
+}
+
+void CButtonTouchModifyDialog::FillLists()
+{
+    for (int i = 0; i < 4; ++i)
+        m_comboFontSize.InsertString(i, LoadText(kFontSizeStrings[i]));
+    m_comboFontSize.SetCurSel(0);
+    for (int i = 0; i < 9; ++i)
+        m_comboColor.InsertString(i, LoadText(IDS_COLOR_FIRST + i));
+    m_comboColor.SetCurSel(0);
+    const int types = m_bPanelKey ? 4 : 3;
+    for (int i = 0; i < types; ++i)
+        m_comboKeyType.InsertString(i, LoadText(IDS_KEY_TYPE_FIRST + i));
+    m_comboKeyType.SetCurSel(m_bPanelKey ? 3 : 0);
+}
+
+void CButtonTouchModifyDialog::SelectFontSizeEntry(int height)
+{
+    m_nFoundFontHeight = height;
+    m_nFoundFontEntry = height >= -36 ? 0 : height >= -44 ? 1 : height >= -87 ? 2 : 3;
+    m_comboFontSize.SetCurSel(m_nFoundFontEntry);
+}
+
+void CButtonTouchModifyDialog::SelectColorEntry(const CString& colour)
+{
+    m_comboColor.SetCurSel(ColorEntryOf(colour));
+}
+
+void CButtonTouchModifyDialog::SelectKeyTypeEntry(int type)
+{
+    if (type >= 0 && type <= 2)
+        m_comboKeyType.SetCurSel(type);
+    else if (type == 4)
+        m_comboKeyType.SetCurSel(3);
+}
+
+void CButtonTouchModifyDialog::ReadElementDescription()
+{
+    CString description;
+    CPlankorApp* app = PlankorApp();
+    const int command = atoi(m_strCommandId);
+    CString spelled;
+    spelled.Format("%d", command);
+    if (app->m_bUsePrinterDatabase == 1 && command >= 42 && command <= 48 && spelled == m_strCommandId) {
+        try {
+            CString sql;
+            sql.Format("select Description from %s where Id = %s;", (LPCTSTR)LoadText(IDS_TABLE_CUSTOMER + command - 42),
+                       (LPCTSTR)SqlQuoted(m_strParameter));
+            description = m_catalogue.FromPrinterCharset(FirstFaceField(app->m_printerDatabase, sql));
+        } catch (CppSQLite3Exception&) {
+            description.Empty();
+        }
+    }
+    if (description.IsEmpty()) {
+        m_editDescription.ShowWindow(SW_HIDE);
+        m_btnPaste.ShowWindow(SW_HIDE);
+    } else {
+        m_editDescription.SetWindowText(description);
+    }
+}
+
+BOOL CButtonTouchModifyDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CPlankorApp* app = PlankorApp();
+
+    m_comboFontSize.EnableWindow(FALSE);
+    m_editText.LimitText(25);
+    m_nFoundFontEntry = 0;
+    m_nFoundFontHeight = 0;
+    FillLists();
+    SelectKeyTypeEntry(m_nKeyType);
+    m_comboKeyType.EnableWindow(m_bPanelKey ? FALSE : TRUE);
+    m_btnOK.SetShade(6, 1, 10, 0, 0);
+    m_btnCancel.SetShade(6, 1, 10, 0, 0);
+    m_checkFit.SetCheck(BST_UNCHECKED);
+    m_checkFit.ShowWindow(SW_HIDE);
+
+    m_bFontChanged = false;
+    m_nTextCount = 0;
+    for (KeyFaceSlot& slot : m_slots)
+        slot = KeyFaceSlot();
+    m_bSymbol = false;
+    m_strPresentLayers.Empty();
+    DefaultFaceFont(m_lfWork);
+    m_fontWork.DeleteObject();
+    m_fontWork.CreateFontIndirect(&m_lfWork);
+    m_crText = RGB(0, 0, 0);
+    Enable(IDOK, false);
+    Enable(IDC_FACE_TEXT, false);
+
+    ReadElementDescription();
+
+    const int panel = app->m_nKeyboardModel == 7 && m_nLayer >= 3 ? m_nLayer - 3 : 0;
+    m_strKeyTitle.Format("%s %d", (LPCTSTR)LoadText(IDS_KEY), app->m_nEditedKey);
+    m_nKey = 45 * panel + app->m_nEditedKey;
+    m_strProjectName = app->m_strProjectName;
+    UpdateData(FALSE);
+
+    const CRect rect(app->m_rcEditedKey);
+    m_nCanvasWidth = 3 * rect.Width();
+    m_nCanvasHeight = 3 * rect.Height();
+    m_canvas.MoveWindow(10, 56, m_nCanvasWidth, m_nCanvasHeight);
+    m_canvas.SetTransparentBackground(true, false);
+    m_canvas.Refresh();
+
+    m_strWorkFolder = app->m_strWorkPath;
+    m_strBackupFolder = m_strWorkFolder + "\\Modificato\\";
+    m_keys = {m_nKey};
+    m_bKeyExisted = app->m_bKeyFaceDeletable == 1;
+    if (!m_bKeyExisted) {
+        // A key without a face: the files it gets while the editor runs go again on Cancel.
+        ::CreateDirectory(m_strBackupFolder, nullptr);
+        m_backup.Take(m_strWorkFolder, m_strBackupFolder, m_keys);
+        return TRUE;
+    }
+
+    m_editText.ShowWindow(SW_SHOW);
+    if (!::CreateDirectory(m_strBackupFolder, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        PlankorMessage(this, IDS_TEMP_FOLDER_FAILED, MB_OK | MB_ICONSTOP);
+
+    CppSQLite3DB db;
+    db.open(app->m_strStructureCopyPath);
+    if (m_bPanelKey) {
+        m_keys.clear();
+        for (int p = 0; p < 5; ++p) {
+            CString sql;
+            sql.Format("select count(*) from Tasti where Numero>='%d' and Numero<='%d'", 45 * p + 1, 45 * p + 45);
+            m_keys.push_back(db.execScalar(sql) - m_nPanelIndex + 45 * p);
+        }
+    }
+    std::vector<int> backedUp = m_keys;
+    if (std::find(backedUp.begin(), backedUp.end(), m_nKey) == backedUp.end())
+        backedUp.push_back(m_nKey);
+    m_backup.Take(m_strWorkFolder, m_strBackupFolder, backedUp);
+    for (int key : m_keys) {
+        m_strWorkingBackground = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key);
+        ::MoveFile(FaceFilePath(m_strWorkFolder, "\\Sfondo", key), m_strWorkingBackground);
+    }
+
+    auto value = [&](int column) {
+        CString sql;
+        sql.Format("select Valore%d from Tasti where Numero = %d;", column, m_nKey);
+        return FirstFaceField(db, sql);
+    };
+    const CString background = value(4);
+    m_bPictureBackground = !background.IsEmpty() && background[0] == '1';
+    if (!m_bPictureBackground)
+        m_crBackground = BackgroundColour(background);
+    Enable(IDOK, true);
+    for (int k = 1; k <= 3; ++k) {
+        const CString text = value(k);
+        KeyFaceSlot& slot = m_slots[k - 1];
+        if (text.IsEmpty() || text[0] != '1' || !ParseTextLayerValue(text, slot.layer))
+            continue;
+        slot.present = true;
+        ++m_nTextCount;
+        m_strPresentLayers += (char)('0' + k);
+        if (k != 1)
+            continue;
+        SelectFontSizeEntry(slot.layer.font.lfHeight);
+        if (!slot.layer.text.IsEmpty()) {
+            CString shown = slot.layer.text;
+            shown.Replace('\n', ' ');
+            m_editText.SetWindowText(shown);
+            m_comboFontSize.EnableWindow(TRUE);
+            m_strWrappedText = shown;
+            m_nSelectedTextLayer = 2;
+        }
+    }
+    if (!background.IsEmpty() && background[0] == '0')
+        SelectColorEntry(background.Mid(2));
+    const CString symbol = value(5);
+    if (!symbol.IsEmpty() && symbol != "0") {
+        m_bSymbol = true;
+        m_ptSymbol = SymbolPosition(symbol);
+    }
+    db.close();
+    ComposeFace();
+    return TRUE;
+}
+
+void CButtonTouchModifyDialog::ComposeFace()
+{
+    SetBackgroundLayer(m_canvas, m_strWorkingBackground);
+    for (int k = 1; k <= 3; ++k) {
+        if (!m_slots[k - 1].present)
+            continue;
+        m_canvas.RemoveLayer(k + 1);
+        RenderTextLayer(k, m_bPictureBackground, false);
+    }
+    if (m_bSymbol) {
+        m_canvas.RemoveLayer(5);
+        AddSymbolLayer(true);
+    }
+    Enable(IDC_FACE_TEXT, true);
+}
+
+void CButtonTouchModifyDialog::RenderTextLayer(int k, bool picture, bool fromField)
+{
+    KeyFaceSlot& slot = m_slots[k - 1];
+    m_crText = m_comboColor.GetCurSel() == kBlueEntry ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    for (KeyFaceSlot& each : m_slots)
+        each.layer.colour = m_crText;
+    CString text;
+    if (fromField) {
+        m_editText.GetWindowText(text);
+        slot.layer.font = m_lfWork;
+        slot.layer.colour = m_crText;
+        slot.layer.fit = m_checkFit.GetCheck() == BST_CHECKED ? 1 : 0;
+    } else {
+        text = slot.layer.text;
+    }
+    m_fontWork.DeleteObject();
+    m_fontWork.CreateFontIndirect(&slot.layer.font);
+    CClientDC client(this);
+    CBitmap bitmap;
+    LOGFONT drawn;
+    slot.size = DrawFaceText(client, text, slot.layer.font, m_crText, slot.layer.fit != 0,
+                             CSize(m_nCanvasWidth, m_nCanvasHeight), picture, m_crBackground, bitmap, drawn);
+    if (k == 1) {
+        CDC dc;
+        dc.CreateCompatibleDC(&client);
+        CFont font;
+        font.CreateFontIndirect(&drawn);
+        CFont* old = dc.SelectObject(&font);
+        m_strWrappedText = WrapFirstText(text, dc, m_nCanvasWidth);
+        dc.SelectObject(old);
+    }
+    slot.layer.text = text;
+    const char* prefixes[] = {"\\Testo1_", "\\Testo2_", "\\Testo3_"};
+    CString file;
+    for (int key : m_keys) {
+        file = FaceFilePath(m_strWorkFolder, prefixes[k - 1], key);
+        SaveBitmapFile(bitmap, file);
+    }
+    AddTextLayer(k, file);
+}
+
+void CButtonTouchModifyDialog::AddTextLayer(int k, const CString& file)
+{
+    KeyFaceSlot& slot = m_slots[k - 1];
+    AddFaceLayer(m_canvas, k + 1, slot.present ? CPoint(slot.layer.x, slot.layer.y) : CPoint(0, 0), false, file);
+    m_checkFit.SetCheck(BST_UNCHECKED);
+    slot.present = true;
+    m_strPresentLayers += (char)('0' + k);
+}
+
+void CButtonTouchModifyDialog::AddSymbolLayer(bool atStoredPosition)
+{
+    const CString file = FaceFilePath(m_strWorkFolder, "\\Simbolo", m_nKey);
+    AddFaceLayer(m_canvas, 5, atStoredPosition ? m_ptSymbol : CPoint(0, 0), true, file);
+    m_canvas.SetResizeFilePath(file);
+}
+
+void CButtonTouchModifyDialog::ReadBackPositions()
+{
+    for (int k = 1; k <= 3; ++k) {
+        CPoint pos;
+        if (m_slots[k - 1].present && m_canvas.GetLayerPos(k + 1, pos)) {
+            m_slots[k - 1].layer.x = pos.x;
+            m_slots[k - 1].layer.y = pos.y;
+        }
+    }
+    CPoint pos;
+    if (m_bSymbol && m_canvas.GetLayerPos(5, pos))
+        m_ptSymbol = pos;
+}
+
+void CButtonTouchModifyDialog::OnPasteText()
+{
+    CString description;
+    m_editDescription.GetWindowText(description);
+    m_editText.SetWindowText(description);
+}
+
+void CButtonTouchModifyDialog::OnTextChange()
+{
+    CString text;
+    m_editText.GetWindowText(text);
+    Enable(IDC_APPLY_FACE_TEXT, !text.IsEmpty());
+    const int length = CharacterCount(text);
+    const bool narrow = m_nMultiplicity == 1 || m_nMultiplicity == 3;
+    const bool wide = m_nMultiplicity == 2 || m_nMultiplicity == 4;
+    if (!narrow && !wide)
+        return;
+    const CString extraLarge = LoadText(IDS_FONT_EXTRA_LARGE);
+    const CString large = LoadText(IDS_FONT_LARGE);
+    // Takes the entry out of the list, or puts it back at its place.
+    auto offer = [&](const CString& entry, int position, bool offered) {
+        const int at = m_comboFontSize.FindStringExact(-1, entry);
+        if (!offered && at >= 0) {
+            const bool selected = m_comboFontSize.GetCurSel() == position;
+            m_comboFontSize.DeleteString(position);
+            if (selected) {
+                m_comboFontSize.SetCurSel(0);
+                OnFontSizeChange();
+            }
+        } else if (offered && at < 0) {
+            m_comboFontSize.InsertString(std::min(position, m_comboFontSize.GetCount()), entry);
+        }
+    };
+    offer(extraLarge, 3, narrow ? length <= 2 : length <= 5);
+    const bool blankSecond = text.GetLength() >= 2 && text[1] == ' ';
+    offer(large, 2, narrow ? !(length >= 4 || (length == 3 && blankSecond)) : length <= 6);
+}
+
+void CButtonTouchModifyDialog::OnFontSizeChange()
+{
+    m_lfWork = m_slots[0].layer.font;
+    m_fontWork.DeleteObject();
+    const int entry = m_comboFontSize.GetCurSel();
+    auto capitals = [&] {
+        CString text;
+        m_editText.GetWindowText(text);
+        CString upper = text;
+        upper.MakeUpper();
+        if (upper != text)
+            m_editText.SetWindowText(upper);
+    };
+    if (entry == m_nFoundFontEntry) {
+        m_lfWork.lfHeight = m_nFoundFontHeight;
+        if (entry == 3)
+            capitals();
+    } else if (entry >= 0 && entry < 4) {
+        m_lfWork.lfHeight = kFontHeights[entry];
+        if (entry == 3)
+            capitals();
+    }
+    m_fontWork.CreateFontIndirect(&m_lfWork);
+    m_bFontChanged = true;
+    OnApplyText();
+}
+
+void CButtonTouchModifyDialog::OnKeyTypeChange()
+{
+    static const int kTypes[4] = {0, 1, 2, 4};
+    const int entry = m_comboKeyType.GetCurSel();
+    if (entry >= 0 && entry < 4)
+        m_nKeyType = kTypes[entry];
+}
+
+void CButtonTouchModifyDialog::OnColorChange()
+{
+    m_crBackground = ColorFromEntry(m_comboColor.GetCurSel());
+    CClientDC client(this);
+    CBitmap filled;
+    MakeColourBitmap(client, m_nCanvasWidth, m_nCanvasHeight, m_crBackground, filled);
+    for (int key : m_keys) {
+        m_strWorkingBackground = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key);
+        SaveBitmapFile(filled, m_strWorkingBackground);
+    }
+    Enable(IDOK, true);
+    ReadBackPositions();
+    ComposeFace();
+}
+
+void CButtonTouchModifyDialog::OnCanvasClick()
+{
+    m_nSelectedTextLayer = m_canvas.GetSelectedLayer();
+    if (m_nSelectedTextLayer == 2) {
+        m_slots[0].layer.text.Replace('\n', ' ');
+        m_editText.SetWindowText(m_slots[0].layer.text);
+        m_comboFontSize.EnableWindow(TRUE);
+        m_checkFit.SetCheck(m_slots[0].layer.fit ? BST_CHECKED : BST_UNCHECKED);
+    } else if (m_nSelectedTextLayer == 3 || m_nSelectedTextLayer == 4) {
+        const KeyFaceSlot& slot = m_slots[m_nSelectedTextLayer - 2];
+        m_editText.SetWindowText(slot.layer.text);
+        m_comboFontSize.EnableWindow(FALSE);
+        m_checkFit.SetCheck(slot.layer.fit ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+void CButtonTouchModifyDialog::OnApplyText()
+{
+    m_checkFit.SetCheck(BST_CHECKED);
+    ReadBackPositions();
+    const int id = m_nSelectedTextLayer;
+    if (id == 2) {
+        if (!m_bFontChanged)
+            m_lfWork = m_slots[0].layer.font;
+        m_canvas.RemoveLayer(2);
+    } else if (id == 3 || id == 4) {
+        m_lfWork = m_slots[id - 2].layer.font;
+        m_canvas.RemoveLayer(id);
+    }
+    m_bFontChanged = false;
+    if (id >= 2 && id <= 4)
+        RenderTextLayer(id - 1, m_bPictureBackground, true);
+}
+
+void CButtonTouchModifyDialog::OnOK()
+{
+    CWnd* ok = GetDlgItem(IDOK);
+    if (!ok || !ok->IsWindowEnabled())
+        return;
+    CString text;
+    m_editText.GetWindowText(text);
+    const int length = CharacterCount(text);
+    UINT tooLong = 0;
+    if ((m_nMultiplicity == 1 || m_nMultiplicity == 3) && length > 15)
+        tooLong = IDS_TOO_LONG_15;
+    else if ((m_nMultiplicity == 2 || m_nMultiplicity == 4) && length > 21)
+        tooLong = IDS_TOO_LONG_21;
+    if (tooLong) {
+        MessageBox(LoadText(tooLong), LoadText(IDS_WARNING), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CWaitCursor wait;
+    std::vector<int> moved;
+    for (int key : m_keys)
+        if (::MoveFile(FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key), FaceFilePath(m_strWorkFolder, "\\Sfondo", key)))
+            moved.push_back(key);
+    ReadBackPositions();
+    KeyFaceSlot first = m_slots[0];
+    first.layer.text = m_strWrappedText;
+    const KeyFaceSlot* slots[3] = {&first, &m_slots[1], &m_slots[2]};
+    CppSQLite3DB db;
+    try {
+        db.open(PlankorApp()->m_strStructureCopyPath);
+        for (int column = 1; column <= 5; ++column) {
+            const CString value = column <= 3 ? TextLayerValue(*slots[column - 1])
+                                  : column == 4 ? BackgroundValue(m_bPictureBackground, m_crBackground)
+                                                : SymbolValue(m_bSymbol, m_ptSymbol);
+            for (int key : m_keys)
+                db.execDML(FaceValueStatement(column, value, key));
+        }
+        for (int key : m_keys)
+            db.execDML(FaceExistsStatement(key));
+    } catch (CppSQLite3Exception& e) {
+        // The backgrounds go back to their working names so that Cancel still restores the key.
+        for (int key : moved)
+            ::MoveFile(FaceFilePath(m_strWorkFolder, "\\Sfondo", key), FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key));
+        MessageBox(e.errorMessage(), LoadText(IDS_CAPTION), MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_backup.Drop();
+    for (int key : m_keys)
+        SaveBitmapFile(*m_canvas.GetComposedBitmap(), FaceFilePath(m_strWorkFolder, "\\Tasto_", key));
+    EndDialog(IDOK);
+    db.close();
+}
+
+void CButtonTouchModifyDialog::OnCancel()
+{
+    m_backup.Restore();
+    EndDialog(IDCANCEL);
+}

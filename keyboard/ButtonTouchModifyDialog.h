@@ -1,0 +1,114 @@
+// The touch key face editor: the face of one key of the touch keyboard, its background
+// colour, the size of its first text, its key type, and the five panel keys that share one
+// face. OK stores the face in the Tasti rows and face files; the caller writes the key
+// type and labels into the keyboard database.
+#pragma once
+
+#include "stdafx.h"
+#include "resource.h"
+#include "KeyFaceFiles.h"
+#include "LayeredBitmapCtrl.h"
+#include "ProductTargetFunctions.h"
+
+#include <vector>
+
+class CButtonTouchModifyDialog : public CDialog {
+public:
+    explicit CButtonTouchModifyDialog(CWnd* pParent = nullptr);
+    ~CButtonTouchModifyDialog() override;
+
+    enum { IDD = IDD_BUTTON_TOUCH_MODIFY };
+
+    void SetLayer(int layer) { m_nLayer = layer; }
+    void SetPanelKey(BOOL panelKey) { m_bPanelKey = panelKey != FALSE; }
+    void SetPanelIndex(int index) { m_nPanelIndex = index; }
+    // Key_Type of the key's Keyboard row (decimal; the digits before the first other character).
+    void SetKeyType(const CString& type) { m_nKeyType = atoi(type); }
+    void SetMultiplicity(int multiplicity) { m_nMultiplicity = multiplicity; }
+    void SetCommandId(const CString& id) { m_strCommandId = id; }
+    void SetParameter(const CString& parameter) { m_strParameter = parameter; }
+    // The key type chosen: 0, 1, 2 or 4.
+    int GetKeyType() const { return m_nKeyType; }
+
+    // Colour list entry <-> background colour; any other entry gives 13160660, any other
+    // text entry 0.
+    static COLORREF ColorFromEntry(int entry);
+    static int ColorEntryOf(const CString& colour);
+    // Text layer 1 with at most one line feed: at the last blank before the text, measured in
+    // `dc`'s font, first grows wider than `limit`.
+    static CString WrapFirstText(const CString& text, CDC& dc, int limit);
+
+    // ---- state (public: the tests look at it)
+    CLayeredBitmapCtrl m_canvas;
+    int m_nLayer = 0;
+    bool m_bPanelKey = false;
+    int m_nPanelIndex = 0;
+    int m_nKeyType = 0;
+    int m_nMultiplicity = 1;
+    CString m_strCommandId;
+    CString m_strParameter;
+    int m_nKey = 0;                  // n: 45 x panel + selected key
+    std::vector<int> m_keys;         // the numbers written: c0-c4 for a panel key, else n
+    CString m_strKeyTitle;
+    CString m_strProjectName;
+    int m_nCanvasWidth = 0;
+    int m_nCanvasHeight = 0;
+    CString m_strWorkFolder;
+    CString m_strWorkingBackground;
+    CString m_strBackupFolder;
+    bool m_bKeyExisted = false;
+    KeyFaceSlot m_slots[3];
+    CString m_strWrappedText;        // text layer 1 with at most one line feed
+    bool m_bSymbol = false;
+    CPoint m_ptSymbol{0, 0};
+    bool m_bPictureBackground = false;
+    COLORREF m_crBackground = 13160660;
+    int m_nSelectedTextLayer = 0;    // canvas id 2-4, 0 for none
+    LOGFONT m_lfWork{};
+    CFont m_fontWork;
+    bool m_bFontChanged = false;
+    int m_nFoundFontEntry = 0;
+    int m_nFoundFontHeight = 0;
+    COLORREF m_crText = 0;
+    CString m_strPresentLayers;
+    int m_nTextCount = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    afx_msg void OnColorChange();
+    afx_msg void OnFontSizeChange();
+    afx_msg void OnKeyTypeChange();
+    afx_msg void OnCanvasClick();
+    afx_msg void OnTextChange();
+    afx_msg void OnApplyText();
+    afx_msg void OnPasteText();
+    DECLARE_MESSAGE_MAP()
+
+    void FillLists();
+    void SelectFontSizeEntry(int height);
+    void SelectColorEntry(const CString& colour);
+    void SelectKeyTypeEntry(int type);
+    void ComposeFace();
+    void RenderTextLayer(int k, bool picture, bool fromField);
+    void AddTextLayer(int k, const CString& file);
+    void AddSymbolLayer(bool atStoredPosition);
+    void ReadBackPositions();
+    void ReadElementDescription();
+    void Enable(int id, bool enable);
+
+    CEdit m_editText;
+    CEdit m_editDescription;
+    CButton m_checkFit;
+    CButton m_btnPaste;
+    CComboBox m_comboFontSize;
+    CComboBox m_comboColor;
+    CComboBox m_comboKeyType;
+    CxShadeButton m_btnOK;
+    CxShadeButton m_btnCancel;
+    CProductTargetFunctions m_catalogue;
+    CKeyFaceBackup m_backup;
+};
