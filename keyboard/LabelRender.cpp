@@ -321,6 +321,11 @@ void CPlankorDlg::RenderFunctionLabel(CString label, CString parameter, int with
     CClientDC screen(this);
     CDC mem;
     mem.CreateCompatibleDC(&screen);
+    // Text is measured on a colour bitmap like the ones it is drawn on, so a box measured
+    // here holds the text drawn there.
+    CBitmap probe;
+    probe.CreateCompatibleBitmap(&screen, 1, 1);
+    CBitmap* oldBitmap = mem.SelectObject(&probe);
     CFont* oldFont = mem.SelectObject(&m_fontLabel1);
 
     // Fit the label: first its width, then its height.
@@ -425,6 +430,8 @@ void CPlankorDlg::RenderFunctionLabel(CString label, CString parameter, int with
         mem.SelectObject(old);
         SaveBitmapFile(face, file("Tasto_"));
     }
+
+    mem.SelectObject(oldBitmap);
 
     // The face in Tasti.
     auto update = [&](const CString& set) {

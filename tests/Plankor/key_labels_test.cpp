@@ -180,6 +180,31 @@ TEST_F(KeyLabels, TouchKeyShortLabelIsUpperCaseAndLarge)
     });
 }
 
+TEST_F(KeyLabels, LabelIsDrawnWholeInTheBoxMeasuredForIt)
+{
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/whole.prj", 7);
+        ImportCommands(dlg, kTouchCommands);
+        for (const char* label : {"VIS SF", "Cont 7", "Tot"}) {
+            SCOPED_TRACE(label);
+            SelectKey(dlg, 9);
+            dlg.RenderFunctionLabel(label, "0", 0, "5", "0");
+            // One line across the whole box: ink near both of its sides.
+            const QImage text = Face("Testo1_", 9);
+            ASSERT_FALSE(text.isNull());
+            int left = text.width(), right = -1;
+            for (int y = 0; y < text.height(); ++y)
+                for (int x = 0; x < text.width(); ++x)
+                    if (qGray(text.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            EXPECT_LT(left, 6);
+            EXPECT_GT(right, text.width() - 7);
+        }
+    });
+}
+
 // ---- the touch keyboard's key layout
 
 TEST_F(KeyLabels, WriteKeyLayoutOnATableOfCases)
