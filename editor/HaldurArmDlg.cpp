@@ -282,9 +282,15 @@ void CHaldurArmDlg::OnPaint()
 {
     CPaintDC dc(this);
 
+    // Only the pictures in the area to paint: a control that repaints (the progress bar
+    // of a load, the element list) repaints the window beneath it.
     for (const Decoration& d : kDecorations) {
         CMaskedBitmap picture;
-        if (picture.LoadBitmap(d.bitmap))
+        BITMAP bm = {};
+        if (!picture.LoadBitmap(d.bitmap) || !picture.GetBitmap(&bm))
+            continue;
+        const CRect area(d.x, d.y, d.x + bm.bmWidth, d.y + bm.bmHeight);
+        if (dc.RectVisible(&area))
             picture.DrawTransparent(&dc, d.x, d.y, RGB(255, 255, 255));
     }
 

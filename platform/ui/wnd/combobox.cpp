@@ -1,6 +1,7 @@
 // Combo boxes (CB_*) and CComboBox.
 #include "ui/wnd/controlimpl.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -102,7 +103,7 @@ static LRESULT ComboProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         return idx;
     }
     case CB_SELECTSTRING: {
-        int r = ItemList{nullptr, c}.Find(idx, Q(reinterpret_cast<const char*>(lp)), false);
+        int r = ItemList{nullptr, c}.Find(idx, reinterpret_cast<const char*>(lp), false);
         if (r < 0) return CB_ERR;
         Quiet q(s);
         c->setCurrentIndex(r);

@@ -7,7 +7,6 @@
 #include "ui/gdi/gdiqt.h"
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QPaintEvent>
 
 namespace vafx {
@@ -63,61 +62,23 @@ void AskParentToDraw(WndState* s, UINT type, UINT state);
 extern const WndClass kButton, kEdit, kStatic, kListBox, kComboBox, kScrollBar, kProgress, kTrackbar, kUpDown,
     kListView, kToolTip, kDatePicker, kTreeView;
 
+class ListBoxModel;
+
 // The items of a list box or of a combo box's list, and the messages both
-// controls answer alike (LB_ADDSTRING and CB_ADDSTRING ...).
+// controls answer alike (LB_ADDSTRING and CB_ADDSTRING ...). A list box keeps its
+// items' bytes as given; a combo box keeps them in its Qt model.
 struct ItemList {
-    QListWidget* l = nullptr;
+    ListBoxModel* l = nullptr;
     QComboBox* c = nullptr;
-    int Count() const { return l ? l->count() : c->count(); }
-    QString Text(int i) const { return l ? l->item(i)->text() : c->itemText(i); }
-    qulonglong Data(int i) const { return (l ? l->item(i)->data(Qt::UserRole) : c->itemData(i)).toULongLong(); }
-    void SetData(int i, qulonglong v)
-    {
-        if (l) l->item(i)->setData(Qt::UserRole, QVariant::fromValue(v));
-        else c->setItemData(i, QVariant::fromValue(v));
-    }
-    void Insert(int at, const QString& t)
-    {
-        if (l) {
-            auto* item = new QListWidgetItem(t);
-            item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(0));
-            l->insertItem(at, item);
-            return;
-        }
-        QString edit = c->isEditable() ? c->currentText() : QString();
-        int cur = c->currentIndex();
-        c->insertItem(at, t, QVariant::fromValue<qulonglong>(0));
-        // Adding an item never selects it.
-        if (cur < 0) c->setCurrentIndex(-1);
-        if (c->isEditable()) c->setEditText(edit);
-    }
-    void Remove(int i)
-    {
-        if (l) delete l->takeItem(i);
-        else c->removeItem(i);
-    }
+    int Count() const;
+    CString Bytes(int i) const;
+    qulonglong Data(int i) const;
+    void SetData(int i, qulonglong v);
+    void Insert(int at, const char* t);
+    void Remove(int i);
     // Windows' search: after `start` (-1: from the top), wrapping, without regard to case.
-    int Find(int start, const QString& s, bool exact) const
-    {
-        int n = Count();
-        int from = (start < -1 || start >= n) ? 0 : start + 1;
-        for (int k = 0; k < n; ++k) {
-            int i = (from + k) % n;
-            QString t = Text(i);
-            if (exact ? CompareNoCase(t, s) == 0 : t.startsWith(s, Qt::CaseInsensitive)) return i;
-        }
-        return -1;
-    }
-    int SortedPosition(const QString& s) const
-    {
-        int lo = 0, hi = Count();
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            if (CompareNoCase(Text(mid), s) <= 0) lo = mid + 1;
-            else hi = mid;
-        }
-        return lo;
-    }
+    int Find(int start, const char* s, bool exact) const;
+    int SortedPosition(const char* s) const;
 };
 
 struct QuietScope {

@@ -1,43 +1,438 @@
 // List boxes (LB_*) and CListBox; the item messages a combo box shares with them.
+//
+// A list box keeps its strings in a model of its own: adding a string appends to
+// an array, and the view learns of the rows added since it last looked once per
+// turn of the event loop (or at once, when a message needs the view), so a list
+// of many thousand lines fills without work per line in the view.
 #include "ui/wnd/controlimpl.h"
 
 #include <QAbstractItemView>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vafx {
+
+class ListBoxModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_shown; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_shown || role != Qt::DisplayRole) return {};
+        const std::string_view t = Text(index.row());
+        return QString::fromUtf8(t.data(), (qsizetype)t.size());
+    }
+
+    int Count() const { return (int)m_items.size(); }
+    std::string_view Text(int i) const
+    {
+        const Item& it = m_items[(size_t)i];
+        return std::string_view(m_text.data() + it.offset, it.length);
+    }
+    qulonglong Data(int i) const { return m_items[(size_t)i].data; }
+    void SetData(int i, qulonglong v) { m_items[(size_t)i].data = v; }
+
+    void Insert(int at, const char* t)
+    {
+        if (at < Count()) Sync();
+        const Item item = Store(t);
+        if (at == Count()) {
+            m_items.push_back(item);
+            if (!m_syncQueued) {
+                m_syncQueued = true;
+                QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+            }
+            return;
+        }
+        beginInsertRows({}, at, at);
+        m_items.insert(m_items.begin() + at, item);
+        ++m_shown;
+        endInsertRows();
+    }
+    void Remove(int i)
+    {
+        Sync();
+        beginRemoveRows({}, i, i);
+        m_unused += m_items[(size_t)i].length;
+        m_items.erase(m_items.begin() + i);
+        --m_shown;
+        endRemoveRows();
+        if (m_unused > 4096 && m_unused > m_text.size() / 2) Compact();
+    }
+    void Clear()
+    {
+        beginResetModel();
+        m_items = {};
+        m_text = {};
+        m_unused = 0;
+        m_shown = 0;
+        endResetModel();
+    }
+    // Tells the view of the rows appended since it last knew.
+    void Sync()
+    {
+        m_syncQueued = false;
+        if (m_shown == Count()) return;
+        beginInsertRows({}, m_shown, Count() - 1);
+        m_shown = Count();
+        endInsertRows();
+    }
+
+private:
+    // An item: its text's place in m_text (the texts of all items, one after another)
+    // and its value.
+    struct Item {
+        size_t offset;
+        size_t length;
+        qulonglong data;
+    };
+
+    Item Store(const char* t)
+    {
+        const size_t length = t ? strlen(t) : 0;
+        const Item item{m_text.size(), length, 0};
+        m_text.insert(m_text.end(), t, t + length);
+        return item;
+    }
+    // Drops the texts of removed items.
+    void Compact()
+    {
+        std::vector<char> text;
+        text.reserve(m_text.size() - m_unused);
+        for (Item& it : m_items) {
+            const size_t offset = text.size();
+            text.insert(text.end(), m_text.begin() + (ptrdiff_t)it.offset,
+                        m_text.begin() + (ptrdiff_t)(it.offset + it.length));
+            it.offset = offset;
+        }
+        m_text = std::move(text);
+        m_unused = 0;
+    }
+
+    std::vector<Item> m_items;
+    std::vector<char> m_text;
+    size_t m_unused = 0;  // bytes of m_text that no item uses
+    int m_shown = 0;      // rows the view knows
+    bool m_syncQueued = false;
+};
+
+namespace {
 
 struct ListData : ClassData {
     int extent = 0;
     int anchor = -1;
 };
 
-static QListWidget* List(WndState* s) { return qobject_cast<QListWidget*>(s->widget.data()); }
+// The list box widget: rows of one height, scrolled a row at a time as a Windows
+// list box is, so that placing, painting and hit-testing a row cost the same with
+// fifty or fifty thousand rows. The rows appended since the last turn of the event
+// loop are shown before the item area paints.
+class ListBoxView : public VControl<QAbstractItemView> {
+public:
+    ListBoxView(QWidget* parent, ListBoxModel* model) : VControl<QAbstractItemView>(parent), m_model(model)
+    {
+        model->setParent(this);
+        setModel(model);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setAutoScroll(true);
+    }
+    ListBoxModel* Model() const { return m_model; }
 
-static bool MultiSel(WndState* s) { return (s->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+    int Rows() const { return m_model->rowCount({}); }
+    int RowHeight() const
+    {
+        if (m_rowHeight <= 0) {
+            QStyleOptionViewItem opt;
+            const_cast<ListBoxView*>(this)->initViewItemOption(&opt);
+            opt.text = QStringLiteral("Xg");
+            opt.features |= QStyleOptionViewItem::HasDisplay;
+            QStyledItemDelegate probe;
+            m_rowHeight = std::max(probe.sizeHint(opt, QModelIndex()).height(), fontMetrics().height());
+        }
+        return m_rowHeight;
+    }
+    int TopRow() const { return verticalScrollBar()->value(); }
+    // Rows that fit whole in the item area (at least one).
+    int WholeRows() const { return std::max(1, viewport()->height() / RowHeight()); }
+    void SetExtent(int extent)
+    {
+        m_extent = extent;
+        updateGeometries();
+    }
 
-static QWidget* CreateListBox(WndState* s, QWidget* parent)
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        if (!index.isValid() || index.row() >= Rows()) return {};
+        const int h = RowHeight();
+        return QRect(-horizontalScrollBar()->value(), (index.row() - TopRow()) * h,
+                     std::max(viewport()->width(), m_extent), h);
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override
+    {
+        if (!index.isValid()) return;
+        const int r = index.row(), top = TopRow(), rows = WholeRows();
+        QScrollBar* bar = verticalScrollBar();
+        switch (hint) {
+        case PositionAtTop: bar->setValue(r); break;
+        case PositionAtBottom: bar->setValue(r - rows + 1); break;
+        case PositionAtCenter: bar->setValue(r - rows / 2); break;
+        case EnsureVisible:
+            if (r < top) bar->setValue(r);
+            else if (r >= top + rows) bar->setValue(r - rows + 1);
+            break;
+        }
+    }
+    QModelIndex indexAt(const QPoint& p) const override
+    {
+        if (p.y() < 0 || p.x() < 0 || p.x() >= viewport()->width()) return {};
+        const int r = TopRow() + p.y() / RowHeight();
+        return r < Rows() ? m_model->index(r, 0) : QModelIndex();
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override
+    {
+        const int n = Rows();
+        if (!n) return {};
+        const QModelIndex current = currentIndex();
+        int r = current.isValid() ? current.row() : -1;
+        switch (action) {
+        case MoveUp:
+        case MovePrevious: r = r < 0 ? 0 : r - 1; break;
+        case MoveDown:
+        case MoveNext: r = r + 1; break;
+        case MoveHome: r = 0; break;
+        case MoveEnd: r = n - 1; break;
+        case MovePageUp: r = r - WholeRows() + 1; break;
+        case MovePageDown: r = r + WholeRows() - 1; break;
+        default: return current;
+        }
+        return m_model->index(std::clamp(r, 0, n - 1), 0);
+    }
+    int horizontalOffset() const override { return horizontalScrollBar()->value(); }
+    int verticalOffset() const override { return TopRow() * RowHeight(); }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override
+    {
+        const int n = Rows();
+        const QRect r = rect.normalized();
+        const int h = RowHeight();
+        const int first = std::max(0, TopRow() + (int)std::floor((double)r.top() / h));
+        const int last = std::min(n - 1, TopRow() + (int)std::floor((double)r.bottom() / h));
+        QItemSelection sel;
+        if (first <= last) sel.select(m_model->index(first, 0), m_model->index(last, 0));
+        selectionModel()->select(sel, flags);
+    }
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override
+    {
+        QRegion region;
+        const int top = TopRow(), bottom = top + WholeRows() + 1;
+        for (const QItemSelectionRange& range : selection) {
+            const int a = std::max(range.top(), top), b = std::min(range.bottom(), bottom);
+            if (a <= b) region += visualRect(m_model->index(a, 0)).united(visualRect(m_model->index(b, 0)));
+        }
+        return region;
+    }
+    void updateGeometries() override
+    {
+        const int rows = WholeRows();
+        QScrollBar* v = verticalScrollBar();
+        v->setRange(0, std::max(0, Rows() - rows));
+        v->setPageStep(rows);
+        v->setSingleStep(1);
+        QScrollBar* h = horizontalScrollBar();
+        h->setRange(0, std::max(0, m_extent - viewport()->width()));
+        h->setPageStep(std::max(1, viewport()->width()));
+        h->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+        QAbstractItemView::updateGeometries();
+    }
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        QAbstractItemView::rowsInserted(parent, start, end);
+        Changed();
+    }
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
+    {
+        QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+        QMetaObject::invokeMethod(this, [this] { Changed(); }, Qt::QueuedConnection);
+    }
+    void reset() override
+    {
+        QAbstractItemView::reset();
+        Changed();
+    }
+    bool viewportEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && Rows() != m_model->Count()) m_model->Sync();
+        return VControl<QAbstractItemView>::viewportEvent(e);
+    }
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+            m_rowHeight = 0;
+            updateGeometries();
+        }
+        VControl<QAbstractItemView>::changeEvent(e);
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        WndState* s = StateOfWidget(this);
+        if (s) ApplyCtlColor(s, this);
+        QPainter painter(viewport());
+        QStyleOptionViewItem opt;
+        initViewItemOption(&opt);
+        const int h = RowHeight();
+        const int first = TopRow() + std::max(0, e->rect().top()) / h;
+        const int last = std::min(Rows() - 1, TopRow() + e->rect().bottom() / h);
+        const QModelIndex current = currentIndex();
+        const bool focus = hasFocus();
+        for (int r = first; r <= last; ++r) {
+            const QModelIndex index = m_model->index(r, 0);
+            QStyleOptionViewItem o = opt;
+            o.rect = visualRect(index);
+            if (selectionModel()->isSelected(index)) o.state |= QStyle::State_Selected;
+            if (focus && index == current) o.state |= QStyle::State_HasFocus;
+            if (!isEnabled()) o.state &= ~QStyle::State_Enabled;
+            itemDelegate()->paint(&painter, o, index);
+        }
+    }
+
+private:
+    void Changed()
+    {
+        updateGeometries();
+        viewport()->update();
+    }
+
+    ListBoxModel* m_model;
+    mutable int m_rowHeight = 0;
+    int m_extent = 0;  // width of the rows, as LB_SETHORIZONTALEXTENT gave it
+};
+
+ListBoxView* View(WndState* s) { return dynamic_cast<ListBoxView*>(s->widget.data()); }
+
+bool MultiSel(WndState* s) { return (s->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+bool IsAscii(std::string_view t)
 {
-    auto* l = new VControl<QListWidget>(parent);
+    return std::all_of(t.begin(), t.end(), [](char ch) { return (unsigned char)ch < 0x80; });
+}
+
+QString ToQ(std::string_view t) { return QString::fromUtf8(t.data(), (qsizetype)t.size()); }
+
+// A list box item against the text searched, without regard to case: whole or as a
+// prefix. ASCII text compares as bytes, other text by its characters.
+bool MatchNoCase(std::string_view item, const char* s, size_t len, bool asciiSearch, bool exact)
+{
+    if (asciiSearch && IsAscii(item)) {
+        if (exact ? item.size() != len : item.size() < len) return false;
+        return strncasecmp(item.data(), s, len) == 0;
+    }
+    const QString t = ToQ(item), q = Q(s);
+    return exact ? CompareNoCase(t, q) == 0 : t.startsWith(q, Qt::CaseInsensitive);
+}
+
+QWidget* CreateListBox(WndState* s, QWidget* parent)
+{
+    auto* l = new ListBoxView(parent, new ListBoxModel);
     QAbstractItemView::SelectionMode mode = QAbstractItemView::SingleSelection;
     if (s->style & LBS_NOSEL) mode = QAbstractItemView::NoSelection;
     else if (s->style & LBS_EXTENDEDSEL) mode = QAbstractItemView::ExtendedSelection;
     else if (s->style & LBS_MULTIPLESEL) mode = QAbstractItemView::MultiSelection;
     l->setSelectionMode(mode);
-    l->setUniformItemSizes(true);
     l->setHorizontalScrollBarPolicy((s->style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     l->setVerticalScrollBarPolicy((s->style & LBS_DISABLENOSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     if (!((s->style & WS_BORDER) || (s->exStyle & WS_EX_CLIENTEDGE))) l->setFrameShape(QFrame::NoFrame);
-    QObject::connect(l, &QListWidget::itemSelectionChanged, [l] {
+    QObject::connect(l->selectionModel(), &QItemSelectionModel::selectionChanged, l, [l] {
         WndState* st = StateOfWidget(l);
         if (st && (st->style & LBS_NOTIFY)) NotifyParent(st, LBN_SELCHANGE);
     });
-    QObject::connect(l, &QListWidget::itemDoubleClicked, [l] {
+    QObject::connect(l, &QAbstractItemView::doubleClicked, l, [l] {
         WndState* st = StateOfWidget(l);
         if (st && (st->style & LBS_NOTIFY)) NotifyParent(st, LBN_DBLCLK);
     });
     return l;
+}
+
+}  // namespace
+
+// ---- items of a list box or of a combo box -------------------------------------------
+
+int ItemList::Count() const { return l ? l->Count() : c->count(); }
+
+CString ItemList::Bytes(int i) const { return l ? CString(l->Text(i)) : C(c->itemText(i)); }
+
+qulonglong ItemList::Data(int i) const { return l ? l->Data(i) : c->itemData(i).toULongLong(); }
+
+void ItemList::SetData(int i, qulonglong v)
+{
+    if (l) l->SetData(i, v);
+    else c->setItemData(i, QVariant::fromValue(v));
+}
+
+void ItemList::Insert(int at, const char* t)
+{
+    if (l) {
+        l->Insert(at, t);
+        return;
+    }
+    QString edit = c->isEditable() ? c->currentText() : QString();
+    int cur = c->currentIndex();
+    c->insertItem(at, Q(t), QVariant::fromValue<qulonglong>(0));
+    // Adding an item never selects it.
+    if (cur < 0) c->setCurrentIndex(-1);
+    if (c->isEditable()) c->setEditText(edit);
+}
+
+void ItemList::Remove(int i)
+{
+    if (l) l->Remove(i);
+    else c->removeItem(i);
+}
+
+int ItemList::Find(int start, const char* s, bool exact) const
+{
+    if (!s) s = "";
+    const int n = Count();
+    const int from = (start < -1 || start >= n) ? 0 : start + 1;
+    const size_t len = strlen(s);
+    const bool ascii = IsAscii(s);
+    const QString q = l ? QString() : Q(s);
+    for (int k = 0; k < n; ++k) {
+        const int i = (from + k) % n;
+        if (l) {
+            if (MatchNoCase(l->Text(i), s, len, ascii, exact)) return i;
+            continue;
+        }
+        const QString t = c->itemText(i);
+        if (exact ? CompareNoCase(t, q) == 0 : t.startsWith(q, Qt::CaseInsensitive)) return i;
+    }
+    return -1;
+}
+
+int ItemList::SortedPosition(const char* s) const
+{
+    const QString q = Q(s);
+    int lo = 0, hi = Count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QString t = l ? ToQ(l->Text(mid)) : c->itemText(mid);
+        if (CompareNoCase(t, q) <= 0) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
 }
 
 // Answers an item message; -1 (LB_ERR, CB_ERR) for a bad index.
@@ -49,7 +444,8 @@ LRESULT ItemMessage(WndState* s, ItemList items, ItemOp op, bool sorted, WPARAM 
     switch (op) {
     case kAdd:
     case kInsert: {
-        QString t = Q(reinterpret_cast<const char*>(lp));
+        const char* t = reinterpret_cast<const char*>(lp);
+        if (!t) t = "";
         int at = op == kAdd ? (sorted ? items.SortedPosition(t) : n) : (idx < 0 ? n : idx);
         if (at > n) return -1;
         QuietScope q(s);
@@ -64,18 +460,18 @@ LRESULT ItemMessage(WndState* s, ItemList items, ItemOp op, bool sorted, WPARAM 
     }
     case kGetText: {
         if (!valid) return -1;
-        CString t = C(items.Text(idx));
+        CString t = items.Bytes(idx);
         if (char* buf = reinterpret_cast<char*>(lp)) memcpy(buf, (const char*)t, (size_t)t.GetLength() + 1);
         return t.GetLength();
     }
-    case kGetTextLen: return valid ? C(items.Text(idx)).GetLength() : -1;
+    case kGetTextLen: return valid ? items.Bytes(idx).GetLength() : -1;
     case kGetData: return valid ? (LRESULT)items.Data(idx) : -1;
     case kSetData:
         if (!valid) return -1;
         items.SetData(idx, (qulonglong)lp);
         return 0;
     case kFind:
-    case kFindExact: return items.Find(idx, Q(reinterpret_cast<const char*>(lp)), op == kFindExact);
+    case kFindExact: return items.Find(idx, reinterpret_cast<const char*>(lp), op == kFindExact);
     default: return -1;
     }
 }
@@ -96,127 +492,149 @@ static ItemOp ListItemOp(UINT msg)
     }
 }
 
+// The selected rows, in ascending order.
+static std::vector<int> SelectedRows(QAbstractItemView* l)
+{
+    std::vector<int> rows;
+    for (const QItemSelectionRange& r : l->selectionModel()->selection())
+        for (int i = r.top(); i <= r.bottom(); ++i) rows.push_back(i);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
 {
-    QListWidget* l = List(s);
+    ListBoxView* l = View(s);
     if (!l) return GenericProc(s, msg, wp, lp);
-    if (ItemOp op = ListItemOp(msg); op != kNotItemOp) return ItemMessage(s, ItemList{l, nullptr}, op, s->style & LBS_SORT, wp, lp);
-    int n = l->count();
-    int idx = (int)(INT_PTR)wp;
-    auto valid = [&](int i) { return i >= 0 && i < n; };
-    using Quiet = QuietScope;
-    switch (msg) {
-    case LB_RESETCONTENT: {
-        Quiet q(s);
-        l->clear();
+    ListBoxModel* m = l->Model();
+    if (ItemOp op = ListItemOp(msg); op != kNotItemOp) return ItemMessage(s, ItemList{m, nullptr}, op, s->style & LBS_SORT, wp, lp);
+    if (msg == LB_GETCOUNT) return m->Count();
+    if (msg == LB_RESETCONTENT) {
+        QuietScope q(s);
+        m->Clear();
         return 0;
     }
-    case LB_GETCOUNT: return n;
-    case LB_GETCURSEL:
-        if (MultiSel(s)) return l->currentRow() >= 0 ? l->currentRow() : 0;
-        for (int i = 0; i < n; ++i)
-            if (l->item(i)->isSelected()) return i;
-        return LB_ERR;
+    // What follows reads or changes the view: it first learns of every row.
+    m->Sync();
+    QItemSelectionModel* sel = l->selectionModel();
+    const int n = m->Count();
+    const int idx = (int)(INT_PTR)wp;
+    auto valid = [&](int i) { return i >= 0 && i < n; };
+    auto row = [&](int i) { return m->index(i, 0); };
+    auto range = [&](int first, int last) { return QItemSelection(row(first), row(last)); };
+    using Quiet = QuietScope;
+    switch (msg) {
+    case LB_GETCURSEL: {
+        if (MultiSel(s)) return l->currentIndex().isValid() ? l->currentIndex().row() : 0;
+        const std::vector<int> rows = SelectedRows(l);
+        return rows.empty() ? LB_ERR : rows.front();
+    }
     case LB_SETCURSEL: {
         if (MultiSel(s)) return LB_ERR;
         Quiet q(s);
         if (!valid(idx)) {
-            l->clearSelection();
+            sel->clearSelection();
             return LB_ERR;
         }
-        l->setCurrentRow(idx, QItemSelectionModel::ClearAndSelect);
-        l->scrollToItem(l->item(idx));
+        l->setCurrentIndex(row(idx));
+        sel->select(row(idx), QItemSelectionModel::ClearAndSelect);
+        l->scrollTo(row(idx), QAbstractItemView::EnsureVisible);
         return idx;
     }
     case LB_SETSEL: {
         if (!MultiSel(s)) return LB_ERR;
         int i = (int)lp;
+        const auto how = wp ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
         Quiet q(s);
         if (i == -1) {
-            for (int k = 0; k < n; ++k) l->item(k)->setSelected(wp != 0);
+            if (n) sel->select(range(0, n - 1), how);
             return 0;
         }
         if (!valid(i)) return LB_ERR;
-        l->item(i)->setSelected(wp != 0);
-        l->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+        sel->select(row(i), how);
+        sel->setCurrentIndex(row(i), QItemSelectionModel::NoUpdate);
         return 0;
     }
-    case LB_GETSEL: return valid(idx) ? (l->item(idx)->isSelected() ? 1 : 0) : LB_ERR;
-    case LB_GETSELCOUNT: {
-        if (!MultiSel(s)) return LB_ERR;
-        int c = 0;
-        for (int i = 0; i < n; ++i)
-            if (l->item(i)->isSelected()) ++c;
-        return c;
-    }
+    case LB_GETSEL: return valid(idx) ? (sel->isSelected(row(idx)) ? 1 : 0) : LB_ERR;
+    case LB_GETSELCOUNT: return MultiSel(s) ? (LRESULT)SelectedRows(l).size() : LB_ERR;
     case LB_GETSELITEMS: {
         if (!MultiSel(s)) return LB_ERR;
         int* out = reinterpret_cast<int*>(lp);
         int c = 0;
-        for (int i = 0; i < n && c < (int)wp; ++i)
-            if (l->item(i)->isSelected()) out[c++] = i;
+        for (int i : SelectedRows(l)) {
+            if (c >= (int)wp) break;
+            out[c++] = i;
+        }
         return c;
     }
     case LB_SELITEMRANGE:
     case LB_SELITEMRANGEEX: {
         if (!MultiSel(s)) return LB_ERR;
         int first, last;
-        bool sel;
+        bool select;
         if (msg == LB_SELITEMRANGE) {
-            sel = wp != 0;
+            select = wp != 0;
             first = LOWORD(lp);
             last = HIWORD(lp);
         } else {
             first = (int)(INT_PTR)wp;
             last = (int)lp;
-            sel = first <= last;
-            if (!sel) std::swap(first, last);
+            select = first <= last;
+            if (!select) std::swap(first, last);
         }
+        first = std::max(first, 0);
+        last = std::min(last, n - 1);
         Quiet q(s);
-        for (int i = std::max(first, 0); i <= last && i < n; ++i) l->item(i)->setSelected(sel);
+        if (first <= last)
+            sel->select(range(first, last), select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
         return 0;
     }
-    case LB_GETCARETINDEX: return l->currentRow() >= 0 ? l->currentRow() : (n ? 0 : LB_ERR);
+    case LB_GETCARETINDEX: return l->currentIndex().isValid() ? l->currentIndex().row() : (n ? 0 : LB_ERR);
     case LB_SETCARETINDEX: {
         if (!valid(idx)) return LB_ERR;
         Quiet q(s);
-        l->setCurrentRow(idx, QItemSelectionModel::NoUpdate);
-        l->scrollToItem(l->item(idx));
+        sel->setCurrentIndex(row(idx), QItemSelectionModel::NoUpdate);
+        l->scrollTo(row(idx), QAbstractItemView::EnsureVisible);
         return 0;
     }
     case LB_GETANCHORINDEX: return s->Data<ListData>()->anchor;
     case LB_SETANCHORINDEX: s->Data<ListData>()->anchor = idx; return 0;
-    case LB_GETTOPINDEX: {
-        QListWidgetItem* it = l->itemAt(1, 1);
-        return it ? l->row(it) : 0;
-    }
+    case LB_GETTOPINDEX: return l->TopRow();
     case LB_SETTOPINDEX:
         if (!valid(idx)) return LB_ERR;
-        l->scrollToItem(l->item(idx), QAbstractItemView::PositionAtTop);
+        l->scrollTo(row(idx), QAbstractItemView::PositionAtTop);
         return 0;
     case LB_SELECTSTRING: {
-        int r = ItemList{l, nullptr}.Find(idx, Q(reinterpret_cast<const char*>(lp)), false);
+        int r = ItemList{m, nullptr}.Find(idx, reinterpret_cast<const char*>(lp), false);
         if (r < 0) return LB_ERR;
         Quiet q(s);
-        if (MultiSel(s)) l->item(r)->setSelected(true);
-        else l->setCurrentRow(r, QItemSelectionModel::ClearAndSelect);
+        if (MultiSel(s)) {
+            sel->select(row(r), QItemSelectionModel::Select);
+        } else {
+            l->setCurrentIndex(row(r));
+            sel->select(row(r), QItemSelectionModel::ClearAndSelect);
+        }
         return r;
     }
-    case LB_SETHORIZONTALEXTENT: s->Data<ListData>()->extent = (int)wp; return 0;
+    case LB_SETHORIZONTALEXTENT:
+        s->Data<ListData>()->extent = (int)wp;
+        l->SetExtent((int)wp);
+        return 0;
     case LB_GETHORIZONTALEXTENT: return s->Data<ListData>()->extent;
     case LB_GETITEMRECT: {
         if (!valid(idx) || !lp) return LB_ERR;
-        QRect r = l->visualItemRect(l->item(idx)).translated(l->viewport()->pos());
+        QRect r = l->visualRect(row(idx)).translated(l->viewport()->pos());
         *reinterpret_cast<RECT*>(lp) = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
         return 0;
     }
-    case LB_GETITEMHEIGHT: return n ? l->visualItemRect(l->item(0)).height() : l->fontMetrics().height();
+    case LB_GETITEMHEIGHT: return l->RowHeight();
     case LB_SETITEMHEIGHT: return 0;
     case LB_ITEMFROMPOINT: {
         QPoint p(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        QListWidgetItem* it = l->itemAt(p - l->viewport()->pos());
-        if (!it) return MAKELRESULT(n ? n - 1 : 0, 1);
-        return MAKELRESULT(l->row(it), 0);
+        QModelIndex it = l->indexAt(p - l->viewport()->pos());
+        if (!it.isValid()) return MAKELRESULT(n ? n - 1 : 0, 1);
+        return MAKELRESULT(it.row(), 0);
     }
     case LB_SETTABSTOPS: return TRUE;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;

@@ -127,7 +127,12 @@ struct WorkerExit {
     UINT code;
 };
 
-DWORD OsThreadId() { return (DWORD)::syscall(SYS_gettid); }
+// Asked of the kernel once per thread: every message sent asks it.
+DWORD OsThreadId()
+{
+    thread_local const DWORD id = (DWORD)::syscall(SYS_gettid);
+    return id;
+}
 }  // namespace
 
 DWORD CurrentLogicalThread()

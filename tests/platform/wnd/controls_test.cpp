@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -73,6 +74,75 @@ TEST_F(ControlsTest, ExtendedListBoxSelection)
     EXPECT_EQ(lb->GetTextLen(9), LB_ERR);
     EXPECT_EQ(lb->DeleteString(0), 4);
     EXPECT_EQ(lb->GetCount(), 4);
+}
+
+// Many lines, added before the view has had a turn of the event loop, then changed in
+// the middle: indexes, selection, scrolling and hit-testing agree with the strings.
+TEST_F(ControlsTest, AListBoxOfManyLinesKeepsIndexesSelectionAndPlacesInStep)
+{
+    CListBox lb;
+    ASSERT_TRUE(lb.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOTIFY, CRect(0, 0, 120, 80), &dlg, 900));
+    CString line;
+    for (int i = 0; i < 50000; ++i) {
+        line.Format("Line %d", i);
+        lb.AddString(line);
+    }
+    EXPECT_EQ(lb.GetCount(), 50000);
+    EXPECT_EQ(lb.SetCurSel(40000), 40000);
+    EXPECT_EQ(lb.InsertString(1, "inserted"), 1);  // before the selection: it moves down
+    EXPECT_EQ(lb.DeleteString(0), 50000);
+    lb.GetText(0, line);
+    EXPECT_STREQ(line, "inserted");
+    lb.GetText(49999, line);
+    EXPECT_STREQ(line, "Line 49999");
+    EXPECT_EQ(lb.GetCurSel(), 40000);
+    lb.GetText(lb.GetCurSel(), line);
+    EXPECT_STREQ(line, "Line 40000");
+
+    // The selected line is scrolled into view; a point in it finds it.
+    const int top = lb.GetTopIndex();
+    EXPECT_LE(top, 40000);
+    EXPECT_GT(top + 10, 40000);
+    CRect item;
+    ASSERT_EQ(lb.GetItemRect(40000, &item), 0);
+    EXPECT_EQ(item.Height(), lb.GetItemHeight(0));
+    BOOL outside = TRUE;
+    EXPECT_EQ(lb.ItemFromPoint(item.CenterPoint(), outside), 40000u);
+    EXPECT_FALSE(outside);
+    EXPECT_EQ(lb.SetTopIndex(123), 0);
+    EXPECT_EQ(lb.GetTopIndex(), 123);
+
+    // A click on a line selects it and is notified; the caret follows.
+    QWidget* viewport = qobject_cast<QAbstractScrollArea*>(vafx::WidgetOf(lb.GetSafeHwnd()))->viewport();
+    const QPointF at(5, lb.GetItemHeight(0) * 2 + 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QCoreApplication::sendEvent(viewport, &release);
+    EXPECT_EQ(lb.GetCurSel(), 125);
+    EXPECT_EQ(lb.GetCaretIndex(), 125);
+
+    lb.ResetContent();
+    EXPECT_EQ(lb.GetCount(), 0);
+    EXPECT_EQ(lb.GetCurSel(), LB_ERR);
+    lb.DestroyWindow();
+}
+
+// Strings come back byte for byte, whatever their character set; the search ignores
+// the case of letters beyond ASCII too.
+TEST_F(ControlsTest, AListBoxKeepsItsStringsBytesAndSearchesWithoutCase)
+{
+    CListBox* lb = Item<CListBox>(IDC_LIST);
+    lb->AddString("caf\xE8");              // not UTF-8: a printer's 8-bit text
+    lb->AddString("\xC3\xA8lite");         // "èlite"
+    lb->AddString("Alfa");
+    char buf[16] = {};
+    EXPECT_EQ(lb->GetText(0, buf), 4);
+    EXPECT_STREQ(buf, "caf\xE8");
+    EXPECT_EQ(lb->FindStringExact(-1, "\xC3\x88LITE"), 1);  // "ÈLITE"
+    EXPECT_EQ(lb->FindString(-1, "\xC3\x88L"), 1);
+    EXPECT_EQ(lb->FindString(-1, "aLF"), 2);
+    EXPECT_EQ(lb->FindStringExact(-1, "alf"), LB_ERR);
 }
 
 TEST_F(ControlsTest, ComboBoxMessages)
