@@ -184,13 +184,6 @@ void ShowError(CWnd* owner, const char* text)
     owner->MessageBox(text, caption, MB_OK | MB_ICONERROR);
 }
 
-// A batch of loaded rows, handed to the GUI thread in one message.
-struct ElementBatch {
-    std::vector<CString> lines;
-    std::vector<CString> ids;
-    int loaded = 0;  // rows loaded so far, this batch included
-};
-
 } // namespace
 
 // ---- category table ------------------------------------------------------------------
@@ -270,19 +263,29 @@ void CHaldurArmDlg::OnSelectCategory()
     m_pWorker = AfxBeginThread(LoadElementsThread, this);
 }
 
-LRESULT CHaldurArmDlg::OnAppendElements(WPARAM, LPARAM lParam)
+LRESULT CHaldurArmDlg::OnAppendElements(WPARAM, LPARAM)
 {
-    auto* batch = reinterpret_cast<ElementBatch*>(lParam);
+    std::vector<CString> lines, ids;
+    int loaded = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_pendingLock);
+        lines.swap(m_pendingLines);
+        ids.swap(m_pendingIds);
+        loaded = m_nPendingLoaded;
+        m_bAppendPosted = false;
+    }
+    if (lines.empty())
+        return 0;  // listed already by a later message
     m_lbElements.SetRedraw(FALSE);
     m_lbIds.SetRedraw(FALSE);
-    for (const CString& line : batch->lines)
+    for (const CString& line : lines)
         m_lbElements.AddString(line);
-    for (const CString& id : batch->ids)
+    for (const CString& id : ids)
         m_lbIds.AddString(id);
     m_lbIds.SetRedraw(TRUE);
     m_lbElements.SetRedraw(TRUE);
     m_lbElements.Invalidate();
-    m_progress.SetPos(batch->loaded);
+    m_progress.SetPos(loaded);
     return 0;
 }
 
@@ -326,16 +329,38 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
         dlg->BeginLongOperation(IDS_STATUS_LOADING, count);
         framed = true;
 
-        // Rows go to the lists in batches: one message per batch rather than two
-        // cross-thread calls per row, and the lists redraw once per batch.
+        // Rows go to the lists in batches: the window lists a batch while the next
+        // one is read, the lists redraw once per batch. The last batch is sent, so
+        // that every line is listed before the frame ends (a posted message waits
+        // while the window's thread waits; a sent one does not).
         using Clock = std::chrono::steady_clock;
-        ElementBatch batch;
-        auto flush = [&] {
-            if (batch.lines.empty())
-                return;
-            dlg->SendMessage(WM_APPEND_ELEMENTS, 0, reinterpret_cast<LPARAM>(&batch));
-            batch.lines.clear();
-            batch.ids.clear();
+        std::vector<CString> lines, ids;
+        int loaded = 0;
+        auto flush = [&](bool last) {
+            bool post = false;
+            {
+                std::lock_guard<std::mutex> guard(dlg->m_pendingLock);
+                auto& pendingLines = dlg->m_pendingLines;
+                auto& pendingIds = dlg->m_pendingIds;
+                if (pendingLines.empty()) {
+                    pendingLines.swap(lines);
+                    pendingIds.swap(ids);
+                } else {
+                    pendingLines.insert(pendingLines.end(), std::make_move_iterator(lines.begin()),
+                                        std::make_move_iterator(lines.end()));
+                    pendingIds.insert(pendingIds.end(), std::make_move_iterator(ids.begin()),
+                                      std::make_move_iterator(ids.end()));
+                }
+                dlg->m_nPendingLoaded = loaded;
+                post = !dlg->m_bAppendPosted;
+                dlg->m_bAppendPosted = true;
+            }
+            lines.clear();
+            ids.clear();
+            if (last)
+                dlg->SendMessage(WM_APPEND_ELEMENTS);
+            else if (post)
+                dlg->PostMessage(WM_APPEND_ELEMENTS);
         };
         auto lastFlush = Clock::now();
         const CPrinterTextTable charset(dlg->m_targetFunctions);
@@ -348,20 +373,20 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
             ++k;
             text = std::to_string(k) + ". ";
             charset.Append(q.getStringField(0, ""), text);
-            const CString line(text.c_str());
-            const CString id = q.getStringField(1, "");
+            CString id = q.getStringField(1, "");
             if (k <= count)
                 dlg->m_pElementIds[k - 1] = id;
-            batch.lines.push_back(line);
-            batch.ids.push_back(id);
-            batch.loaded = k;
-            if (batch.lines.size() >= 8192 || Clock::now() - lastFlush > std::chrono::milliseconds(100)) {
-                flush();
+            lines.emplace_back(std::move(text));
+            ids.push_back(std::move(id));
+            loaded = k;
+            if (lines.size() >= 8192 ||
+                ((k & 255) == 0 && Clock::now() - lastFlush > std::chrono::milliseconds(100))) {
+                flush(false);
                 lastFlush = Clock::now();
             }
         }
         q.finalize();
-        flush();
+        flush(true);
     } catch (const CppSQLite3Exception& e) {
         ShowError(dlg, e.errorMessage());
     }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CHaldurArmDlg : public CDialog {
@@ -87,6 +88,13 @@ public:
     int m_nCategory = 0;
     int m_nElements = 0;
     CString* m_pElementIds = nullptr;  // m_nElements entries, in the order of the element list
+    // Lines the loader has read and the window has not listed yet: the loader goes on
+    // reading while the window lists them (WM_APPEND_ELEMENTS, posted when the first
+    // lines arrive in an empty queue).
+    std::mutex m_pendingLock;
+    std::vector<CString> m_pendingLines, m_pendingIds;
+    int m_nPendingLoaded = 0;
+    bool m_bAppendPosted = false;
 
     // ---- _Visibility columns ----
     CString* m_pVisTables = nullptr;
