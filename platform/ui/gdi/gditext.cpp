@@ -557,10 +557,13 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format)
     if (format & DT_EXPANDTABS)
         all = ExpandTabs(all, fm, (format & DT_TABSTOP) ? (int)((format >> 8) & 0xFF) : 8);
     QStringList paras;
-    if (single)
+    if (single) {
         paras << QString(all).remove('\r').replace('\n', ' ');
-    else
-        paras = all.split(QRegularExpression("\r\n|\r|\n"));
+    } else {
+        // Made once per thread: compiling the pattern cost more than the text it splits.
+        static thread_local const QRegularExpression lineBreak("\r\n|\r|\n");
+        paras = all.split(lineBreak);
+    }
 
     std::vector<Line> lines;
     for (const QString& p : paras) {
