@@ -125,7 +125,7 @@ struct TableLayout {
     std::vector<int> widths;
 };
 
-TableLayout ReadLayout(CHaldurArmDlg& dlg, const CString& table, bool widths)
+TableLayout ReadLayout(CHaldurArmDlg& dlg, const CString& table)
 {
     TableLayout t;
     const CString ident = SqlIdent(table);
@@ -140,20 +140,48 @@ TableLayout ReadLayout(CHaldurArmDlg& dlg, const CString& table, bool widths)
     }
     for (const CString& c : t.columns)
         t.labels.push_back(dlg.ColumnLabel(c, 1));
-    if (!widths || t.columns.empty())
-        return t;
-    // The longest stored value of every column in one pass of the table; each stored
-    // byte is one character of the converted text.
-    CString sql = "select ";
-    for (size_t i = 0; i < t.columns.size(); ++i)
-        sql += (i ? ", " : "") + CString("max(length(CAST(") + SqlIdent(t.columns[i]) + " AS BLOB)))";
-    sql += " from " + ident + ";";
-    CppSQLite3Query q = dlg.m_db.execQuery(sql);
+    return t;
+}
+
+// The cells of a table's rows, read in one pass for the text table: their readable
+// text one after another, where each ends, and the longest stored value of every
+// column (each stored byte is one character of the converted text).
+struct TextCells {
+    std::string text;
+    std::vector<size_t> ends;  // row by row, column by column
+    std::vector<int> longest;
+    int columns = 0;
+};
+
+// Reads the rows of a table; FALSE when stopped (the rows read so far are kept).
+bool ReadTextRows(CHaldurArmDlg& dlg, const CString& table, TextCells& cells, ProgressSteps& steps)
+{
+    const CPrinterTextTable charset(dlg.m_targetFunctions);
+    CppSQLite3Query q = dlg.m_db.execQuery("select * from " + SqlIdent(table) + ";");
+    const int n = q.numFields();
+    cells.columns = n;
+    cells.longest.assign((size_t)n, 0);
+    for (; !q.eof(); q.nextRow()) {
+        if (dlg.IsStopRequested())
+            return false;
+        for (int c = 0; c < n; ++c) {
+            const size_t stored = charset.Append(q.getStringField(c, ""), cells.text);
+            cells.longest[(size_t)c] = std::max(cells.longest[(size_t)c], (int)stored);
+            cells.ends.push_back(cells.text.size());
+        }
+        steps.Step();
+    }
+    return true;
+}
+
+// The widths of the text table's columns: the longest of the label and the values.
+void SetWidths(TableLayout& t, const TextCells& cells)
+{
+    t.widths.clear();
     for (size_t i = 0; i < t.columns.size(); ++i) {
-        const int longest = q.eof() ? 0 : q.getIntField((int)i, 0);
+        const int longest = i < cells.longest.size() ? cells.longest[i] : 0;
         t.widths.push_back(std::max(CharCount(t.labels[i]), longest));
     }
-    return t;
 }
 
 // Appends a cell of the text table: the text, blanks up to width + 1, then "|"
@@ -192,29 +220,24 @@ std::string TabbedHeading(const TableLayout& t)
     return heading + "\n";
 }
 
-// Writes the rows of a table as text-table lines; FALSE when stopped.
-bool WriteTextRows(CHaldurArmDlg& dlg, ExportFile& file, const CString& table, const TableLayout& t,
-                   ProgressSteps& steps)
+// Writes a table as a text table: its heading, then a line per row.
+void WriteTextTable(ExportFile& file, const TableLayout& t, const TextCells& cells)
 {
-    const CPrinterTextTable charset(dlg.m_targetFunctions);
-    CppSQLite3Query q = dlg.m_db.execQuery("select * from " + SqlIdent(table) + ";");
-    std::string line, v;
-    const int n = q.numFields();
-    for (; !q.eof(); q.nextRow()) {
-        if (dlg.IsStopRequested())
-            return false;
+    file.Write(TextHeading(t));
+    std::string line;
+    size_t start = 0;
+    const int n = cells.columns;
+    for (size_t i = 0; i < cells.ends.size();) {
         line.clear();
-        for (int c = 0; c < n; ++c) {
-            v.clear();
-            charset.Append(q.getStringField(c, ""), v);
+        for (int c = 0; c < n; ++c, ++i) {
+            const size_t end = cells.ends[i];
             const int width = c < (int)t.widths.size() ? t.widths[(size_t)c] : 0;
-            AppendCell(line, v.data(), v.size(), width, c + 1 == n);
+            AppendCell(line, cells.text.data() + start, end - start, width, c + 1 == n);
+            start = end;
         }
         line += '\n';
         file.Write(line);
-        steps.Step();
     }
-    return true;
 }
 
 void AppendTabbedRow(const CPrinterTextTable& charset, CppSQLite3Query& q, std::string& line)
@@ -323,13 +346,15 @@ void CHaldurArmDlg::ExportCategoryText(CString strPath)
     }
     bool framed = false;
     try {
-        const TableLayout t = ReadLayout(*this, m_strTable, true);
-        file.Write(TextHeading(t));
+        TableLayout t = ReadLayout(*this, m_strTable);
         const int count = m_db.execScalar("select count(*) from " + SqlIdent(m_strTable) + ";");
         ShowLongOperation(IDS_STATUS_EXPORT, count);
         framed = true;
         ProgressSteps steps(m_progress);
-        WriteTextRows(*this, file, m_strTable, t, steps);
+        TextCells cells;
+        ReadTextRows(*this, m_strTable, cells, steps);
+        SetWidths(t, cells);
+        WriteTextTable(file, t, cells);
         file.Close();
     } catch (const CppSQLite3Exception& e) {
         ShowDatabaseError(this, e.errorMessage());
@@ -350,7 +375,7 @@ void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
     }
     bool framed = false;
     try {
-        const TableLayout t = ReadLayout(*this, m_strTable, false);
+        const TableLayout t = ReadLayout(*this, m_strTable);
         const std::string heading = TabbedHeading(t);
         file.Write(heading);
         const int count = m_db.execScalar("select count(*) from " + SqlIdent(m_strTable) + ";");
@@ -405,13 +430,15 @@ void CHaldurArmDlg::ExportDatabaseText(CString strPath)
         for (const CString& table : tables) {
             if (IsStopRequested())
                 break;
-            const TableLayout t = ReadLayout(*this, table, true);
-            file.Write(TextHeading(t));
+            TableLayout t = ReadLayout(*this, table);
             m_progress2.ShowWindow(SW_SHOW);
             m_progress2.SetRange32(0, m_db.execScalar("select count(*) from " + SqlIdent(table) + ";"));
             m_progress2.SetPos(0);
             ProgressSteps rowSteps(m_progress2);
-            WriteTextRows(*this, file, table, t, rowSteps);
+            TextCells cells;
+            ReadTextRows(*this, table, cells, rowSteps);
+            SetWidths(t, cells);
+            WriteTextTable(file, t, cells);
             m_progress2.ShowWindow(SW_HIDE);
             m_progress2.SetPos(0);
             file.Write("\n\n", 2);
@@ -450,7 +477,7 @@ void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
         for (const CString& table : tables) {
             if (IsStopRequested() || failed)
                 break;
-            const std::string heading = TabbedHeading(ReadLayout(*this, table, false));
+            const std::string heading = TabbedHeading(ReadLayout(*this, table));
             file.Write(heading);
             m_progress2.ShowWindow(SW_SHOW);
             m_progress2.SetRange32(0, m_db.execScalar("select count(*) from " + SqlIdent(table) + ";"));

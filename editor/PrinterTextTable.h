@@ -18,11 +18,13 @@ public:
             m_text[b].assign(text.GetString(), (size_t)text.GetLength());
         }
     }
-    // Appends the readable text of the printer bytes s.
-    void Append(const char* s, std::string& out) const
+    // Appends the readable text of the printer bytes s; returns how many bytes s has.
+    size_t Append(const char* s, std::string& out) const
     {
-        for (; *s; ++s)
-            out += m_text[(unsigned char)*s];
+        const char* p = s;
+        for (; *p; ++p)
+            out += m_text[(unsigned char)*p];
+        return (size_t)(p - s);
     }
     CString Convert(const char* s) const
     {
