@@ -166,6 +166,18 @@ TEST_F(BrowseTest, EmptyTablesAndStoppedLoadsKeepWhatWasLoaded)
         EXPECT_EQ(dlg.m_pElementIds[loaded - 1], Lines(dlg.m_lbIds).back());
         EXPECT_TRUE(dlg.m_pElementIds[loaded].IsEmpty());
         EXPECT_FALSE(dlg.m_btnStop.IsWindowVisible());
+
+        // A whole load of many batches after it: every row once, in order, nothing left
+        // over from the stopped one.
+        Exec(db, "delete from Customer where Id > 30000;");
+        LoadCategory(dlg);
+        const std::vector<CString> lines = Lines(dlg.m_lbElements);
+        ASSERT_EQ(lines.size(), 30000u);
+        EXPECT_EQ(lines.front(), "1. cliente 1");
+        EXPECT_EQ(lines[12345], "12346. cliente 12346");
+        EXPECT_EQ(lines.back(), "30000. cliente 30000");
+        EXPECT_EQ(Lines(dlg.m_lbIds).back(), "30000");
+        EXPECT_TRUE(dlg.m_btnSearch.IsWindowEnabled());
     });
 }
 
