@@ -68,6 +68,7 @@ BEGIN_MESSAGE_MAP(CHaldurArmDlg, CDialog)
     ON_LBN_SELCHANGE(IDC_ELEMENTS, &CHaldurArmDlg::ShowElementValues)
     ON_BN_CLICKED(IDC_SEARCH_ELEMENT, &CHaldurArmDlg::OnSearchElement)
     ON_MESSAGE(WM_APPEND_ELEMENTS, &CHaldurArmDlg::OnAppendElements)
+    ON_MESSAGE(WM_LONG_OPERATION, &CHaldurArmDlg::OnLongOperation)
     ON_BN_CLICKED(IDC_LOGOS, &CHaldurArmDlg::OnLogos)
     ON_BN_CLICKED(IDC_DATABASE_OPTIONS, &CHaldurArmDlg::OnDatabaseOptions)
     ON_BN_CLICKED(IDC_MULTIPLE_ZEROINGS, &CHaldurArmDlg::OnMultipleZeroings)
@@ -372,12 +373,33 @@ void CHaldurArmDlg::EnableSavedButtons(BOOL enable)
             GetDlgItem(kLongOperationControls[i])->EnableWindow(enable);
 }
 
+namespace {
+struct LongOperationStart {
+    UINT statusId;
+    int total;
+};
+} // namespace
+
+// The frame's start and end run on the window's thread, reached by one message from
+// the worker rather than by a cross-thread call for each control they touch.
 void CHaldurArmDlg::BeginLongOperation(UINT statusId, int total)
 {
+    LongOperationStart start{statusId, total};
+    SendMessage(WM_LONG_OPERATION, TRUE, reinterpret_cast<LPARAM>(&start));
+}
+
+LRESULT CHaldurArmDlg::OnLongOperation(WPARAM wParam, LPARAM lParam)
+{
+    if (!wParam) {
+        EndFrame();
+        return 0;
+    }
+    const auto* start = reinterpret_cast<const LongOperationStart*>(lParam);
     ++m_nRunningJobs;
     SaveButtonStates();
     EnableSavedButtons(FALSE);
-    ShowLongOperation(statusId, total);
+    ShowLongOperation(start->statusId, start->total);
+    return 0;
 }
 
 void CHaldurArmDlg::ShowLongOperation(UINT statusId, int total)
@@ -398,6 +420,11 @@ void CHaldurArmDlg::ShowLongOperation(UINT statusId, int total)
 }
 
 void CHaldurArmDlg::EndLongOperation()
+{
+    SendMessage(WM_LONG_OPERATION, FALSE, 0);
+}
+
+void CHaldurArmDlg::EndFrame()
 {
     m_btnStop.EnableWindow(FALSE);
     m_btnStop.ShowWindow(SW_HIDE);

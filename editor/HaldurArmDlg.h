@@ -126,6 +126,7 @@ public:
     // "Stop" and the progress bar over 0..total.
     void BeginLongOperation(UINT statusId, int total);
     void EndLongOperation();
+    void EndFrame();  // EndLongOperation's work, on the window's thread
     // TRUE from the start of a frame to the very end of its EndLongOperation (after
     // which the worker touches the dialog no more): the Delete key and a dropped file
     // start nothing then.
@@ -178,6 +179,7 @@ public:
     afx_msg void OnSearchElement();
     // Rows the loader hands to the lists in one go (on the GUI thread).
     afx_msg LRESULT OnAppendElements(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLongOperation(WPARAM wParam, LPARAM lParam);
     // The table of the category with this text and the most rows it takes.
     static BOOL GetCategoryRowMaximum(const CString& text, CString& table, long long& maximum);
 
