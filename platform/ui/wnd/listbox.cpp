@@ -73,8 +73,10 @@ public:
     void Clear()
     {
         beginResetModel();
-        m_items = {};
-        m_text = {};
+        // The storage stays for the next lines: a list refilled with as many lines
+        // (the next load of the same table) takes no new memory.
+        m_items.clear();
+        m_text.clear();
         m_unused = 0;
         m_shown = 0;
         endResetModel();
@@ -102,18 +104,17 @@ private:
     {
         const size_t length = t ? strlen(t) : 0;
         const Item item{m_text.size(), length, 0};
-        m_text.insert(m_text.end(), t, t + length);
+        m_text.append(t ? t : "", length);
         return item;
     }
     // Drops the texts of removed items.
     void Compact()
     {
-        std::vector<char> text;
+        std::string text;
         text.reserve(m_text.size() - m_unused);
         for (Item& it : m_items) {
             const size_t offset = text.size();
-            text.insert(text.end(), m_text.begin() + (ptrdiff_t)it.offset,
-                        m_text.begin() + (ptrdiff_t)(it.offset + it.length));
+            text.append(m_text, it.offset, it.length);
             it.offset = offset;
         }
         m_text = std::move(text);
@@ -121,7 +122,7 @@ private:
     }
 
     std::vector<Item> m_items;
-    std::vector<char> m_text;
+    std::string m_text;
     size_t m_unused = 0;  // bytes of m_text that no item uses
     int m_shown = 0;      // rows the view knows
     bool m_syncQueued = false;
@@ -321,7 +322,11 @@ private:
     int m_extent = 0;  // width of the rows, as LB_SETHORIZONTALEXTENT gave it
 };
 
-ListBoxView* View(WndState* s) { return dynamic_cast<ListBoxView*>(s->widget.data()); }
+ListBoxView* View(WndState* s)
+{
+    // Every window of this class has its widget made by CreateListBox.
+    return s->cls == &kListBox ? static_cast<ListBoxView*>(s->widget.data()) : nullptr;
+}
 
 bool MultiSel(WndState* s) { return (s->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
