@@ -307,9 +307,12 @@ double CppSQLite3Query::getFloatField(const char* field, double nullValue) const
 
 const char* CppSQLite3Query::getStringField(int field, const char* nullValue) const
 {
-    if (fieldDataType(field) == SQLITE_NULL)
-        return nullValue;
-    return reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, field));
+    // The text first: only a value without text (NULL, an empty blob) needs its type,
+    // so a row's strings cost one call each.
+    checkField(field);
+    if (const auto* text = sqlite3_column_text(m_pStmt, field))
+        return reinterpret_cast<const char*>(text);
+    return sqlite3_column_type(m_pStmt, field) == SQLITE_NULL ? nullValue : "";
 }
 
 const char* CppSQLite3Query::getStringField(const char* field, const char* nullValue) const
