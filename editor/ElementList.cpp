@@ -390,10 +390,16 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
     } catch (const CppSQLite3Exception& e) {
         ShowError(dlg, e.errorMessage());
     }
-    if (framed) {
-        dlg->EndLongOperation();
-        dlg->UpdateInsertButton();
-    }
+    // The frame's end and the buttons that depend on the list, in one message.
+    if (framed)
+        dlg->SendMessage(WM_ELEMENTS_LOADED);
+    return 0;
+}
+
+LRESULT CHaldurArmDlg::OnElementsLoaded(WPARAM, LPARAM)
+{
+    EndLongOperation();
+    UpdateInsertButton();
     return 0;
 }
 

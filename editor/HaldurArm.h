@@ -15,6 +15,7 @@
 // The element loader hands a batch of rows to the lists (wParam 0, lParam the batch).
 #define WM_APPEND_ELEMENTS (WM_APP + 1)
 #define WM_LONG_OPERATION (WM_APP + 2)
+#define WM_ELEMENTS_LOADED (WM_APP + 3)
 
 // Name of the single-instance mutex and of the message registered under the same name.
 #define HALDUR_SINGLE_INSTANCE_NAME "Global\\MY_UNIQUE_HALDURXG"

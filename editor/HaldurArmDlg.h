@@ -180,6 +180,7 @@ public:
     // Rows the loader hands to the lists in one go (on the GUI thread).
     afx_msg LRESULT OnAppendElements(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnLongOperation(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnElementsLoaded(WPARAM wParam, LPARAM lParam);
     // The table of the category with this text and the most rows it takes.
     static BOOL GetCategoryRowMaximum(const CString& text, CString& table, long long& maximum);
 
