@@ -410,3 +410,28 @@ TEST_F(EditingTest, CopiesTakeTheFirstFreeIdsAndTheCountIsLimitedByTheTable)
     });
     EXPECT_EQ(Sqlite(m_db, "select Id, Description from Unit where Id in (2, 4);"), "2,'pz'\n4,'pz'\n");
 }
+
+TEST_F(EditingTest, AStoppedDeletionKeepsTheBatchesThatRanWithTheirReferencesCleared)
+{
+    Exec(m_db, "with recursive n(i) as (select 10 union all select i + 1 from n where i < 30009) "
+               "insert into Department (Id, Description, IdUnit, IdTax, IdDeptGroup, IdTax2, IdTax3) "
+               "select i, 'r' || i, 1, 1, 1, 1, 1 from n;");
+    Exec(m_db, "insert into Plu (Id, Description, IdDepartment) select Id, Description, Id from Department;");
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        Open(dlg, "Reparto");
+        ASSERT_EQ(dlg.m_lbElements.GetCount(), 30003);
+        dlg.m_lbElements.SelItemRange(TRUE, 3, 30002);
+        TestDriver::AnswerMessageBoxes({IDYES});
+        dlg.OnDeleteElement();
+        // Stop as soon as the first batch has run.
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.m_progress.GetPos() >= 10000; }, 60000));
+        TestDriver::Click(&dlg, IDC_STOP);
+        WaitForLists(dlg, [&] { return dlg.m_lbElements.GetCount() > 0 && dlg.m_lbElements.GetCount() <= 20003; });
+    });
+    const int deleted = 30003 - std::atoi(Sqlite(m_db, "select count(*) from Department;").c_str());
+    EXPECT_TRUE(deleted == 10000 || deleted == 20000) << deleted;
+    EXPECT_EQ(Sqlite(m_db, "select count(*) from Plu where IdDepartment = '';"), std::to_string(deleted) + "\n");
+    EXPECT_EQ(Sqlite(m_db, "select count(*) from Plu p where IdDepartment = '' and "
+                           "exists (select 1 from Department d where d.Id = p.Id);"),
+              "0\n");
+}
