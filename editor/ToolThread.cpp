@@ -1,6 +1,7 @@
 #include "stdafx.h"
 #include "ToolThread.h"
 
+#include "EthernetSettings.h"
 #include "HaldurArm.h"
 #include "LogosDialog.h"
 #include "OptionsDialog.h"
@@ -73,6 +74,7 @@ static CToolWindow* MakeToolWindow(int nMode)
     case TOOL_LOGOS: return new CLogosDialog(nullptr);
     case TOOL_OPTIONS: return new COptionsDialog(nullptr);
     case TOOL_ZEROING: return new CZeroingSequence(nullptr);
+    case TOOL_ETHERNET: return new CEthernetSettings(nullptr);
     case TOOL_SCROLL: return new CScrollDialog(nullptr);
     default: return nullptr;
     }
@@ -143,16 +145,16 @@ void CToolWindow::EndTool()
     if (m_bEnded)
         return;
     m_bEnded = TRUE;
-    PostToolClosed(m_nMode, m_wClosedParam);
+    PostToolClosed(m_nMode, ClosedParam());
     ReleaseTool();
     DestroyWindow();
 }
 
-void CToolWindow::ShowDatabaseError(const CppSQLite3Exception& e)
+void ReportDatabaseError(CWnd* pWnd, const CppSQLite3Exception& e)
 {
     CString caption;
     caption.LoadString(IDS_PROGRAM_TITLE);
-    MessageBox(CString(e.errorMessage()), caption, MB_OK | MB_ICONERROR);
+    pWnd->MessageBox(CString(e.errorMessage()), caption, MB_OK | MB_ICONERROR);
 }
 
 void CToolWindow::OnOK() { EndTool(); }

@@ -44,6 +44,9 @@ CToolStart ToolStartFromApp(int nMode);
 // The closed message of a tool mode (WM_LOGOS_CLOSED ...), 0 for an unknown mode.
 UINT ToolClosedMessage(int nMode);
 
+// Shows a database error caught at a handler of a tool window, with the program's caption.
+void ReportDatabaseError(CWnd* pWnd, const CppSQLite3Exception& e);
+
 class CThread : public CWinThread {
     DECLARE_DYNCREATE(CThread)
 public:
@@ -87,10 +90,12 @@ public:
 protected:
     // Closes what the window holds (database, FTP); called once by EndTool.
     virtual void ReleaseTool() {}
+    // The closed message's wParam: 1 once the printer database was changed.
+    virtual WPARAM ClosedParam() { return m_wClosedParam; }
     // Ends the window now, or once its creation has returned.
     void EndToolWhenPossible();
     // A database error caught at a handler, shown with the program's caption.
-    void ShowDatabaseError(const CppSQLite3Exception& e);
+    void ShowDatabaseError(const CppSQLite3Exception& e) { ReportDatabaseError(this, e); }
 
     void OnOK() override;
     void OnCancel() override;

@@ -7,6 +7,7 @@
 
 BEGIN_MESSAGE_MAP(CAMSNumericEdit, CEdit)
     ON_WM_CHAR()
+    ON_WM_KILLFOCUS()
     ON_MESSAGE(WM_PASTE, &CAMSNumericEdit::OnPaste)
 END_MESSAGE_MAP()
 
@@ -40,6 +41,23 @@ BOOL CAMSNumericEdit::IsInRange() const
 }
 
 void CAMSNumericEdit::ModifyFlags(UINT add, UINT remove) { m_nFlags = (m_nFlags & ~remove) | add; }
+
+void CAMSNumericEdit::OnKillFocus(CWnd* pNewWnd)
+{
+    CEdit::OnKillFocus(pNewWnd);
+    if (!(m_nFlags & ClampToRangeOnKillFocus) || IsInRange())
+        return;
+    CString text;
+    GetWindowText(text);
+    if (text.IsEmpty())
+        return;
+    text.Replace(m_chDecimal, '.');
+    const double bound = std::atof(text) < m_minValue ? m_minValue : m_maxValue;
+    CString fixed;
+    fixed.Format("%.*f", m_nMaxDecimalPlaces, bound);
+    fixed.Replace('.', m_chDecimal);
+    SetWindowText(fixed);
+}
 
 BOOL CAMSNumericEdit::TextAfterTyping(TCHAR ch, CString& result, int& caret) const
 {

@@ -9,6 +9,9 @@ class CAMSNumericEdit : public CEdit {
 public:
     // Behaviour flags (ModifyFlags).
     enum {
+        // On losing the focus, a value outside the range becomes the nearer end of
+        // it (an empty edit stays empty), silently.
+        ClampToRangeOnKillFocus = 0x0004,
         // A digit typed when every whole digit is used goes after a decimal separator
         // that the edit inserts itself.
         AddDecimalAfterMaxWholeDigits = 0x2000,
@@ -38,6 +41,7 @@ public:
 
 protected:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
     // Pasted text is taken as typed text: each character the edit would refuse is dropped.
     afx_msg LRESULT OnPaste(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()

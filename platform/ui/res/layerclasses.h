@@ -21,6 +21,7 @@ inline constexpr const char* kLayerWindowClasses[] = {
     "SysAnimate32",
     "SysDateTimePick32",
     "SysTreeView32",
+    "SysIPAddress32",
 };
 
 }  // namespace vres

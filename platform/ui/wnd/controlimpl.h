@@ -60,7 +60,7 @@ void AskParentToDraw(WndState* s, UINT type, UINT state);
 
 // The window classes of the standard controls.
 extern const WndClass kButton, kEdit, kStatic, kListBox, kComboBox, kScrollBar, kProgress, kTrackbar, kUpDown,
-    kListView, kToolTip, kDatePicker, kTreeView;
+    kListView, kToolTip, kDatePicker, kTreeView, kIpAddress;
 
 class ListBoxModel;
 

@@ -26,7 +26,7 @@ void AskParentToDraw(WndState* s, UINT type, UINT state)
 
 void RegisterBuiltinControls()
 {
-    for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown, &kListView, &kToolTip, &kDatePicker, &kTreeView})
+    for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown, &kListView, &kToolTip, &kDatePicker, &kTreeView, &kIpAddress})
         RegisterWndClass(c);
 }
 
@@ -48,6 +48,7 @@ CWnd* NewTempWrapper(WndState* s)
     if (c == &kToolTip) return new CToolTipCtrl;
     if (c == &kDatePicker) return new CDateTimeCtrl;
     if (c == &kTreeView) return new CTreeCtrl;
+    if (c == &kIpAddress) return new CIPAddressCtrl;
     return new CWnd;
 }
 

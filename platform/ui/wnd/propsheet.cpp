@@ -166,7 +166,7 @@ BOOL CPropertySheet::SetActivePage(int nPage)
         m_nStartPage = (UINT)nPage;
         return TRUE;
     }
-    return Activate(nPage, 0);
+    return (BOOL)SendMessage(PSM_SETCURSEL, (WPARAM)nPage, 0);
 }
 
 BOOL CPropertySheet::SetActivePage(CPropertyPage* pPage) { return SetActivePage(GetPageIndex(pPage)); }
@@ -210,10 +210,15 @@ BOOL CPropertySheet::PressButton(int nButton)
     return PostMessage(WM_COMMAND, MAKEWPARAM(ids[nButton], BN_CLICKED), 0);
 }
 
+void CPropertySheet::EnableStackedTabs(BOOL bStacked) { m_bStacked = bStacked; }
+
+int CPropertySheet::Margin() const { return m_bAsChild ? 4 : kMargin; }
+
 void CPropertySheet::BuildTemplate()
 {
     m_tmpl = vres::DialogTemplate{};
     m_tmpl.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    if (m_bAsChild) m_tmpl.style = DS_SETFONT | DS_CONTROL | WS_CHILD;
     m_tmpl.caption = m_strCaption.str();
     m_tmpl.fontFace = "MS Sans Serif";
     m_tmpl.fontSize = 8;
@@ -226,7 +231,19 @@ void CPropertySheet::BuildTemplate()
         }
     }
     bool wizard = IsWizard();
-    int pageX = wizard ? 0 : kMargin, pageY = wizard ? 0 : kMargin + kTabH;
+    // A child sheet keeps a narrower margin, as a sheet inside a dialog did.
+    const int margin = Margin();
+    int pageX = wizard ? 0 : margin, pageY = wizard ? 0 : margin + kTabH;
+    m_pageX = DluToPxX(pageX);
+    m_pageY = DluToPxY(pageY);
+    m_pageW = DluToPxX(cx);
+    m_pageH = DluToPxY(cy);
+    if (m_bAsChild) {
+        // Tabs and pages only: the parent's buttons serve the sheet.
+        m_tmpl.cx = pageX * 2 + cx;
+        m_tmpl.cy = pageY + cy + margin;
+        return;
+    }
     int buttonsW = 4 * kButtonW + 3 * kMargin + 2 * kMargin;
     int width = std::max(pageX * 2 + cx, buttonsW);
     int buttonY = pageY + cy + (wizard ? 2 * kMargin : kMargin);
@@ -263,10 +280,6 @@ void CPropertySheet::BuildTemplate()
         row.push_back(Button(SheetText(kOk), IDOK, x, buttonY, true));
         for (auto it = row.rbegin(); it != row.rend(); ++it) m_tmpl.controls.push_back(*it);
     }
-    m_pageX = DluToPxX(pageX);
-    m_pageY = DluToPxY(pageY);
-    m_pageW = DluToPxX(cx);
-    m_pageH = DluToPxY(cy);
 }
 
 INT_PTR CPropertySheet::DoModal()
@@ -280,13 +293,19 @@ INT_PTR CPropertySheet::DoModal()
     return r;
 }
 
-BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD, DWORD)
+BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle)
 {
+    const bool child = dwStyle != (DWORD)-1 && (dwStyle & WS_CHILD) && pParentWnd;
+    m_bAsChild = child;
     BuildTemplate();
+    if (child) {
+        m_tmpl.style |= dwStyle & ~(DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+        m_tmpl.exStyle = dwExStyle;
+    }
     m_nIDTemplate = m_pages.empty() ? 0 : m_pages.front()->GetTemplateID();
     m_nActive = -1;
     BOOL ok = CreateIndirect(&m_tmpl, pParentWnd);
-    if (ok) ShowWindow(SW_SHOW);
+    if (ok && (!child || (dwStyle & WS_VISIBLE))) ShowWindow(SW_SHOW);
     return ok;
 }
 
@@ -305,11 +324,13 @@ BOOL CPropertySheet::OnInitDialog()
                     if (const vres::DialogTemplate* t = p->FindTemplate()) title = t->caption;
                 tabs->addTab(Q(title));
             }
-            tabs->setGeometry(m_pageX, DluToPxY(kMargin) - 2, m_pageW, m_pageY - DluToPxY(kMargin) + 2);
+            tabs->setGeometry(m_pageX, DluToPxY(Margin()) - 2, m_pageW, m_pageY - DluToPxY(Margin()) + 2);
+            tabs->setUsesScrollButtons(true);
+            tabs->setExpanding(false);
             tabs->show();
             m_pTabs = tabs;
             QObject::connect(tabs, &QTabBar::tabBarClicked, [this, tabs](int i) {
-                if (i >= 0 && i != m_nActive && !Activate(i, 0)) tabs->setCurrentIndex(m_nActive);
+                if (i >= 0 && i != m_nActive && !SendMessage(PSM_SETCURSEL, (WPARAM)i, 0)) tabs->setCurrentIndex(m_nActive);
             });
         }
     }
@@ -379,6 +400,11 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
             if (m_pages[i]->GetTemplateID() == (UINT)r) return (int)i;
         return -1;
     };
+    // A child sheet has no buttons of its own: OK and Cancel are its parent's.
+    if (m_bAsChild && (id == IDOK || id == IDCANCEL)) {
+        if (CWnd* parent = GetParent()) return (BOOL)parent->SendMessage(WM_COMMAND, wParam, lParam);
+        return TRUE;
+    }
     switch (id) {
     case ID_WIZNEXT:
     case ID_WIZBACK: {
@@ -413,7 +439,8 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
-BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) { return IsDialogKey(pMsg); }
+// A child sheet leaves the dialog keys to the dialog around it.
+BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) { return m_bAsChild ? FALSE : IsDialogKey(pMsg); }
 
 LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -421,5 +448,6 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         SetWizardButtons((DWORD)lParam);
         return 0;
     }
+    if (message == PSM_SETCURSEL) return Activate((int)wParam, 0);
     return CDialog::WindowProc(message, wParam, lParam);
 }

@@ -2,7 +2,10 @@
 //
 // The sheet is a dialog of its own (it shares CDialog's modal loop); its pages
 // are child dialogs made from their templates when first shown. The test
-// driver knows a sheet by the template id of its first page.
+// driver knows a sheet by the template id of its first page. Created with
+// WS_CHILD, the sheet is a control of its parent window: its tabs and pages
+// only, at the top left of the parent's client area, without buttons; the
+// parent's dialog keys and buttons serve it.
 #pragma once
 
 #include "ui/wnd/dialog.h"
@@ -24,6 +27,9 @@
 
 // Sent (or posted) to the sheet by a page: lParam holds the PSWIZB_ flags.
 #define PSM_SETWIZBUTTONS (WM_USER + 112)
+// Sent to the sheet: activates page wParam (TRUE when it became active). Activation
+// through it runs in the sheet's thread, whoever asks (a tab click, another thread).
+#define PSM_SETCURSEL (WM_USER + 101)
 #define PropSheet_SetWizButtons(hDlg, dwFlags) ::PostMessage((hDlg), PSM_SETWIZBUTTONS, 0, (LPARAM)(dwFlags))
 
 #define PSH_WIZARD 0x00000020
@@ -113,7 +119,11 @@ public:
 
     // IDOK or IDCANCEL; a wizard gives ID_WIZFINISH or IDCANCEL.
     INT_PTR DoModal() override;
+    // Modeless; dwStyle with WS_CHILD makes the sheet a child of pParentWnd.
     BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = (DWORD)-1, DWORD dwExStyle = 0);
+    // FALSE: one row of tabs, scrolled when they do not fit (the only layout here).
+    void EnableStackedTabs(BOOL bStacked);
+    BOOL IsChildSheet() const { return m_bAsChild; }
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -124,6 +134,7 @@ public:
 
 protected:
     void BuildTemplate();
+    int Margin() const;  // around the pages, in dialog units
     BOOL Activate(int nPage, int direction);
     void Finish(int result);
 
@@ -133,6 +144,7 @@ protected:
     DWORD m_dwWizButtons = PSWIZB_BACK | PSWIZB_NEXT;
     CString m_strFinishText;
     vres::DialogTemplate m_tmpl;
+    BOOL m_bStacked = TRUE;
     int m_pageX = 0, m_pageY = 0, m_pageW = 0, m_pageH = 0;
     void* m_pTabs = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "ui/wnd/animatectrl.h"
 #include "ui/wnd/tooltip.h"
 #include "ui/wnd/datetimectrl.h"
+#include "ui/wnd/ipaddress.h"
 #include "ui/wnd/dialog.h"
 #include "ui/wnd/propsheet.h"
 #include "ui/wnd/menu.h"
