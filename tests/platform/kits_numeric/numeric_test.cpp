@@ -312,3 +312,31 @@ TEST(SliderCtrl, NotifiesPaintingUserMovesAndTheRelease)
     EXPECT_NE(std::find(codes.begin(), codes.end(), (UINT)TB_THUMBPOSITION), codes.end());
     EXPECT_NE(std::find(notes.begin(), notes.end(), (UINT)NM_RELEASEDCAPTURE), notes.end());
 }
+
+TEST(NumericEdit, APortFieldTakesTheNearerEndOfItsRangeWhenLeft)
+{
+    struct Case {
+        UINT flags;
+        const char* text;
+        const char* after;
+    } cases[] = {
+        {CAMSNumericEdit::ClampToRangeOnKillFocus, "99999", "65535"},
+        {CAMSNumericEdit::ClampToRangeOnKillFocus, "8080", "8080"},
+        {CAMSNumericEdit::ClampToRangeOnKillFocus, "", ""},
+        {0, "99999", "99999"},
+    };
+    for (const Case& c : cases) {
+        CString after;
+        RunNumericDialog([&](CNumericDlg& d) {
+            d.m_amount.SetMaxWholeDigits(5);
+            d.m_amount.SetMaxDecimalPlaces(0);
+            d.m_amount.AllowNegative(FALSE);
+            d.m_amount.SetRange(0, 65535);
+            d.m_amount.ModifyFlags(c.flags, 0xFFFF);
+            d.m_amount.SetWindowText(c.text);
+            d.m_amount.SendMessage(WM_KILLFOCUS, 0, 0);
+            d.m_amount.GetWindowText(after);
+        });
+        EXPECT_EQ(after, c.after) << c.text << " " << c.flags;
+    }
+}

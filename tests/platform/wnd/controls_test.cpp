@@ -8,6 +8,8 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -323,3 +325,41 @@ TEST(WindowClassTest, EveryClassTheResourceCompilerAcceptsCanBeCreated)
 }
 
 }  // namespace
+
+TEST_F(ControlsTest, AnIpAddressControlReadsFourBytesAndCountsItsFilledFields)
+{
+    CIPAddressCtrl ip;
+    ASSERT_TRUE(ip.Create(WS_VISIBLE | WS_TABSTOP, CRect(5, 5, 160, 27), &dlg, 1501));
+    DWORD a = 1;
+    EXPECT_TRUE(ip.IsBlank());
+    EXPECT_EQ(ip.GetAddress(a), 0);
+    EXPECT_EQ(a, 0u);
+    ip.SetAddress(192, 168, 1, 23);
+    BYTE b[4] = {};
+    EXPECT_EQ(ip.GetAddress(b[0], b[1], b[2], b[3]), 4);
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{192, 168, 1, 23}));
+    CString text;
+    ip.GetWindowText(text);
+    EXPECT_EQ(text, "192.168.1.23");
+    // Parts that are no byte stay blank and read 0.
+    ip.SetWindowText("10.x.300.4");
+    EXPECT_EQ(ip.GetAddress(a), 2);
+    EXPECT_EQ(a, (DWORD)MAKEIPADDRESS(10, 0, 0, 4));
+    ip.ClearAddress();
+    EXPECT_TRUE(ip.IsBlank());
+    ip.GetWindowText(text);
+    EXPECT_EQ(text, "");
+    // Typed: digits only; a third digit ends the field, which then holds at most 255.
+    QWidget* frame = vafx::WidgetOf(ip.GetSafeHwnd());
+    ASSERT_NE(frame, nullptr);
+    auto fields = frame->findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 4);
+    for (const char* k : {"3", "a", "0", "0"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, k);
+        QCoreApplication::sendEvent(fields[0], &press);
+    }
+    EXPECT_EQ(fields[0]->text(), "255");
+    EXPECT_EQ(ip.GetAddress(a), 1);
+    EXPECT_EQ(a, (DWORD)MAKEIPADDRESS(255, 0, 0, 0));
+    ip.DestroyWindow();
+}

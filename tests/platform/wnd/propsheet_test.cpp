@@ -146,3 +146,56 @@ TEST(PropertySheetTest, PagesPostTheirButtonsAndTitleTheWizard)
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog holding a property sheet as a child control.
+class CSheetHostDlg : public CDialog {
+public:
+    CSheetHostDlg() : CDialog(IDD_FORM) {}
+    CPropertySheet m_sheet;
+    CPropertyPage m_first{IDD_PAGE1};
+    CPropertyPage m_second{IDD_PAGE2};
+    int m_nCancels = 0;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        m_sheet.AddPage(&m_first);
+        m_sheet.AddPage(&m_second);
+        m_sheet.EnableStackedTabs(FALSE);
+        m_sheet.Create(this, WS_CHILD | WS_VISIBLE, 0);
+        return TRUE;
+    }
+    void OnCancel() override { ++m_nCancels; }
+};
+
+}  // namespace
+
+TEST(PropertySheetTest, AChildSheetShowsItsPagesInsideItsParentAndLeavesItTheDialogKeys)
+{
+    TestDriver::SetLanguage(1040);
+    CSheetHostDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    dlg.ShowWindow(SW_SHOW);
+    CPropertySheet& sheet = dlg.m_sheet;
+    EXPECT_EQ(sheet.GetParent(), &dlg);
+    EXPECT_TRUE(sheet.GetStyle() & WS_CHILD);
+    CRect r;
+    sheet.GetWindowRect(&r);
+    dlg.ScreenToClient(&r);
+    EXPECT_EQ(r.TopLeft(), CPoint(0, 0));
+    // No buttons of its own; the first page is active.
+    EXPECT_EQ(sheet.GetDlgItem(IDOK), nullptr);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_TRUE(dlg.m_first.IsWindowVisible());
+    EXPECT_TRUE(sheet.SetActivePage(1));
+    EXPECT_TRUE(dlg.m_second.IsWindowVisible());
+    EXPECT_FALSE(dlg.m_first.IsWindowVisible());
+    // Escape in a page reaches the dialog around the sheet, which stays.
+    TestDriver::PressKey(dlg.m_second.GetNextDlgTabItem(nullptr), VK_ESCAPE);
+    EXPECT_EQ(dlg.m_nCancels, 1);
+    EXPECT_TRUE(::IsWindow(sheet.GetSafeHwnd()));
+    dlg.DestroyWindow();
+}
