@@ -29,6 +29,8 @@ protected:
         m_registry = m_dir + "/registry.ini";
         setenv("VORNEL_REGISTRY", m_registry.c_str(), 1);
         theApp.m_strPassword = "untouched";
+        // The messages are checked in English, whatever an earlier test of this run chose.
+        TestDriver::SetLanguage(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     }
     void TearDown() override
     {
