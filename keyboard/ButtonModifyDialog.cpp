@@ -22,7 +22,7 @@ bool EndsWithBmp(const CString& name)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CButtonModifyDialog, CDialog)
+BEGIN_MESSAGE_MAP(CButtonModifyDialog, CKeyFaceDialog)
     ON_BN_CLICKED(IDC_BACKGROUND_COLOR, &CButtonModifyDialog::OnBackgroundColor)
     ON_BN_CLICKED(IDC_BACKGROUND_IMAGE, &CButtonModifyDialog::OnBackgroundImage)
     ON_BN_CLICKED(IDC_SELECT_FONT, &CButtonModifyDialog::OnSelectFont)
@@ -40,16 +40,13 @@ BEGIN_MESSAGE_MAP(CButtonModifyDialog, CDialog)
     ON_BN_CLICKED(IDC_ADAPT_TEXT, &CButtonModifyDialog::OnAdaptText)
 END_MESSAGE_MAP()
 
-CButtonModifyDialog::CButtonModifyDialog(CWnd* pParent) : CDialog(IDD, pParent)
-{
-    DefaultFaceFont(m_lfEdit);
-}
+CButtonModifyDialog::CButtonModifyDialog(CWnd* pParent) : CKeyFaceDialog(IDD, pParent) {}
 
 CButtonModifyDialog::~CButtonModifyDialog() = default;
 
 void CButtonModifyDialog::DoDataExchange(CDataExchange* pDX)
 {
-    CDialog::DoDataExchange(pDX);
+    CKeyFaceDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_KEY_CANVAS, m_canvas);
     DDX_Control(pDX, IDC_FACE_TEXT, m_editText);
     DDX_Control(pDX, IDC_FIT_TEXT, m_checkFit);
@@ -83,13 +80,7 @@ BOOL CButtonModifyDialog::PreTranslateMessage(MSG* pMsg)
             OnOK();
         return TRUE;
     }
-    return CDialog::PreTranslateMessage(pMsg);
-}
-
-void CButtonModifyDialog::Enable(int id, bool enable)
-{
-    if (CWnd* w = GetDlgItem(id))
-        w->EnableWindow(enable ? TRUE : FALSE);
+    return CKeyFaceDialog::PreTranslateMessage(pMsg);
 }
 
 void CButtonModifyDialog::ShowTools(bool show)
@@ -105,15 +96,9 @@ void CButtonModifyDialog::EnableTextButtons(bool enable)
         Enable(id, enable);
 }
 
-CString CButtonModifyDialog::TestoFile(int k) const
-{
-    const char* prefixes[] = {"\\Testo1_", "\\Testo2_", "\\Testo3_"};
-    return FaceFilePath(m_strWorkFolder, prefixes[k - 1], m_nKey);
-}
-
 BOOL CButtonModifyDialog::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CKeyFaceDialog::OnInitDialog();
     CPlankorApp* app = PlankorApp();
 
     // Button looks.
@@ -139,16 +124,7 @@ BOOL CButtonModifyDialog::OnInitDialog()
     m_checkFit.ShowWindow(SW_HIDE);
     m_checkFit.SetCheck(BST_UNCHECKED);
 
-    m_bFontChanged = false;
-    m_nTextCount = 0;
-    for (KeyFaceSlot& slot : m_slots)
-        slot = KeyFaceSlot();
-    m_bSymbol = false;
-    m_strPresentLayers.Empty();
-    DefaultFaceFont(m_lfEdit);
-    m_fontEdit.DeleteObject();
-    m_fontEdit.CreateFontIndirect(&m_lfEdit);
-    m_crText = RGB(0, 0, 0);
+    ResetFace();
     for (int id : {IDOK, IDC_SELECT_FONT, IDC_FACE_TEXT, IDC_ADD_TEXT, IDC_MODIFY_TEXT, IDC_APPLY_TEXT, IDC_ADAPT_TEXT,
                    IDC_DELETE_TEXT, IDC_EASY_MOVE, IDC_DELETE_ALL_TEXTS, IDC_CENTER_HORIZONTALLY, IDC_CENTER_VERTICALLY,
                    IDC_FIT_TEXT, IDC_DELETE_SYMBOL, IDC_ADD_SYMBOL})
@@ -171,18 +147,19 @@ BOOL CButtonModifyDialog::OnInitDialog()
 
     m_strWorkFolder = app->m_strWorkPath;
     m_strBackupFolder = m_strWorkFolder + "\\Modificato\\";
+    m_keys = {m_nKey};
     m_bKeyExisted = app->m_bKeyFaceDeletable == 1;
     if (!m_bKeyExisted) {
         // A new key: the files it gets while the editor runs go again on Cancel.
         ::CreateDirectory(m_strBackupFolder, nullptr);
-        m_backup.Take(m_strWorkFolder, m_strBackupFolder, {m_nKey});
+        BackUpFaceFiles();
         return TRUE;
     }
 
     ShowTools(true);
     if (!::CreateDirectory(m_strBackupFolder, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
         PlankorMessage(this, IDS_TEMP_FOLDER_FAILED, MB_OK | MB_ICONERROR);
-    m_backup.Take(m_strWorkFolder, m_strBackupFolder, {m_nKey});
+    BackUpFaceFiles();
     const CString background = FaceFilePath(m_strWorkFolder, "\\Sfondo", m_nKey);
     const CString temporary = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", m_nKey);
     ::MoveFile(background, temporary);
@@ -190,35 +167,11 @@ BOOL CButtonModifyDialog::OnInitDialog()
 
     CppSQLite3DB db;
     db.open(app->m_strStructureCopyPath);
-    auto value = [&](int column) {
-        CString sql;
-        sql.Format("select Valore%d from Tasti where Numero = %d;", column, m_nKey);
-        return FirstFaceField(db, sql);
-    };
-    const CString background4 = value(4);
-    m_bPictureBackground = !background4.IsEmpty() && background4[0] == '1';
-    if (!m_bPictureBackground)
-        m_crBackground = BackgroundColour(background4);
+    ReadFace(db);
     Enable(IDC_DELETE_ALL_TEXTS, true);
     Enable(IDC_ADD_SYMBOL, true);
     Enable(IDOK, true);
-    for (int k = 1; k <= 3; ++k) {
-        const CString text = value(k);
-        if (text.IsEmpty() || text[0] != '1')
-            continue;
-        KeyFaceSlot& slot = m_slots[k - 1];
-        if (!ParseTextLayerValue(text, slot.layer))
-            continue;
-        slot.present = true;
-        m_strPresentLayers += (char)('0' + k);
-        ++m_nTextCount;
-    }
-    const CString symbol = value(5);
-    if (!symbol.IsEmpty() && symbol != "0") {
-        m_bSymbol = true;
-        m_ptSymbol = SymbolPosition(symbol);
-        Enable(IDC_DELETE_SYMBOL, true);
-    }
+    Enable(IDC_DELETE_SYMBOL, m_bSymbol);
     ReloadLayers();
     db.close();
     return TRUE;
@@ -226,21 +179,9 @@ BOOL CButtonModifyDialog::OnInitDialog()
 
 void CButtonModifyDialog::ReloadLayers()
 {
-    SetBackgroundLayer(m_canvas, m_strWorkingBackground);
-    RenderStoredTexts();
-    if (m_bSymbol) {
-        m_canvas.RemoveLayer(5);
-        AddSymbolLayer(true);
-    }
+    RebuildFace();
     Enable(IDC_SELECT_FONT, true);
     Enable(IDC_FACE_TEXT, true);
-}
-
-void CButtonModifyDialog::AddSymbolLayer(bool atStoredPosition)
-{
-    const CString file = FaceFilePath(m_strWorkFolder, "\\Simbolo", m_nKey);
-    AddFaceLayer(m_canvas, 5, atStoredPosition ? m_ptSymbol : CPoint(0, 0), true, file);
-    m_canvas.SetResizeFilePath(file);
 }
 
 void CButtonModifyDialog::RenderTextLayer(int k, bool picture, bool fromField)
@@ -265,7 +206,7 @@ void CButtonModifyDialog::RenderTextLayer(int k, bool picture, bool fromField)
     slot.size = DrawFaceText(client, text, slot.layer.font, slot.layer.colour, slot.layer.fit != 0,
                              CSize(m_nCanvasWidth, m_nCanvasHeight), picture, m_crBackground, bitmap, drawn);
     slot.layer.text = text;
-    const CString file = TestoFile(k);
+    const CString file = TestoFile(k, m_nKey);
     SaveBitmapFile(bitmap, file);
     AddTextLayer(k, file);
 }
@@ -284,24 +225,6 @@ void CButtonModifyDialog::AddTextLayer(int k, const CString& file)
         Enable(IDC_ADD_TEXT, false);
     slot.present = true;
     m_strPresentLayers += (char)('0' + k);
-}
-
-void CButtonModifyDialog::ReadBackTextPositions()
-{
-    for (int k = 1; k <= 3; ++k) {
-        CPoint pos;
-        if (m_slots[k - 1].present && m_canvas.GetLayerPos(k + 1, pos)) {
-            m_slots[k - 1].layer.x = pos.x;
-            m_slots[k - 1].layer.y = pos.y;
-        }
-    }
-}
-
-void CButtonModifyDialog::ReadBackSymbolPosition()
-{
-    CPoint pos;
-    if (m_bSymbol && m_canvas.GetLayerPos(5, pos))
-        m_ptSymbol = pos;
 }
 
 void CButtonModifyDialog::OnTextChanged()
@@ -324,7 +247,7 @@ void CButtonModifyDialog::OnAddText()
 
 void CButtonModifyDialog::OnModifyText()
 {
-    ReadBackTextPositions();
+    ReadBackPositions();
     const int k = m_nCurrentTextLayer - 1;
     const bool editing = k >= 1 && k <= 3;
     if (editing) {
@@ -375,7 +298,7 @@ void CButtonModifyDialog::OnDeleteText()
         m_strPresentLayers.Remove((char)('0' + k));
         m_slots[k - 1].layer.text.Empty();
         m_slots[k - 1].present = false;
-        ::DeleteFile(TestoFile(k));
+        ::DeleteFile(TestoFile(k, m_nKey));
     }
     m_canvas.Refresh();
     m_editText.SetWindowText("");
@@ -394,7 +317,7 @@ void CButtonModifyDialog::OnDeleteAllTexts()
         m_strPresentLayers.Remove((char)('0' + k));
         m_slots[k - 1].layer.text.Empty();
         m_slots[k - 1].present = false;
-        ::DeleteFile(TestoFile(k));
+        ::DeleteFile(TestoFile(k, m_nKey));
     }
     m_editText.SetWindowText("");
     m_checkFit.SetCheck(BST_UNCHECKED);
@@ -415,7 +338,7 @@ void CButtonModifyDialog::OnCenterVertically()
 
 void CButtonModifyDialog::CenterCurrentText(bool horizontally)
 {
-    ReadBackTextPositions();
+    ReadBackPositions();
     const int k = m_nCurrentTextLayer - 1;
     if (k >= 1 && k <= 3 && m_slots[k - 1].present) {
         KeyFaceSlot& slot = m_slots[k - 1];
@@ -427,16 +350,6 @@ void CButtonModifyDialog::CenterCurrentText(bool horizontally)
     RenderStoredTexts();
     EnableTextButtons(false);
     m_nCurrentTextLayer = 0;
-}
-
-void CButtonModifyDialog::RenderStoredTexts()
-{
-    for (int k = 1; k <= 3; ++k) {
-        if (!m_slots[k - 1].present)
-            continue;
-        m_canvas.RemoveLayer(k + 1);
-        RenderTextLayer(k, m_bPictureBackground, false);
-    }
 }
 
 void CButtonModifyDialog::OnCanvasClicked()
@@ -508,17 +421,14 @@ void CButtonModifyDialog::OnDeleteSymbol()
     Enable(IDC_DELETE_SYMBOL, false);
 }
 
-void CButtonModifyDialog::TakeBackground(CBitmap& bitmap, bool picture)
+void CButtonModifyDialog::TakeBackground(bool picture)
 {
-    m_strWorkingBackground = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", m_nKey);
-    SaveBitmapFile(bitmap, m_strWorkingBackground);
     Enable(IDC_DELETE_ALL_TEXTS, true);
     Enable(IDOK, true);
     Enable(IDC_ADD_SYMBOL, true);
     Enable(IDC_DELETE_SYMBOL, m_bSymbol);
     m_bPictureBackground = picture;
-    ReadBackTextPositions();
-    ReadBackSymbolPosition();
+    ReadBackPositions();
     ReloadLayers();
     ShowTools(true);
 }
@@ -552,7 +462,9 @@ void CButtonModifyDialog::OnBackgroundImage()
         from.SelectObject(oldFrom);
     }
     to.SelectObject(oldTo);
-    TakeBackground(scaled, true);
+    m_strWorkingBackground = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", m_nKey);
+    SaveBitmapFile(scaled, m_strWorkingBackground);
+    TakeBackground(true);
 }
 
 void CButtonModifyDialog::OnBackgroundColor()
@@ -562,10 +474,8 @@ void CButtonModifyDialog::OnBackgroundColor()
     if (dlg.DoModal() != IDOK)
         return;
     m_crBackground = dlg.GetColor();
-    CClientDC client(this);
-    CBitmap filled;
-    MakeColourBitmap(client, m_nCanvasWidth, m_nCanvasHeight, m_crBackground, filled);
-    TakeBackground(filled, false);
+    WriteColourBackground(m_crBackground);
+    TakeBackground(false);
 }
 
 void CButtonModifyDialog::OnOK()
@@ -574,37 +484,12 @@ void CButtonModifyDialog::OnOK()
     if (!ok || !ok->IsWindowEnabled())
         return;
     CWaitCursor wait;
-    const CString background = FaceFilePath(m_strWorkFolder, "\\Sfondo", m_nKey);
-    if (::MoveFile(m_strWorkingBackground, background))
-        m_strWorkingBackground = background;
-    ReadBackTextPositions();
-    ReadBackSymbolPosition();
-    CppSQLite3DB db;
-    try {
-        db.open(PlankorApp()->m_strStructureCopyPath);
-        for (int column = 1; column <= 3; ++column)
-            db.execDML(FaceValueStatement(column, TextLayerValue(m_slots[column - 1]), m_nKey));
-        db.execDML(FaceValueStatement(4, BackgroundValue(m_bPictureBackground, m_crBackground), m_nKey));
-        db.execDML(FaceValueStatement(5, SymbolValue(m_bSymbol, m_ptSymbol), m_nKey));
-        db.execDML(FaceExistsStatement(m_nKey));
-    } catch (CppSQLite3Exception& e) {
-        // The background goes back to its working name so that Cancel still restores the key.
-        const CString temporary = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", m_nKey);
-        if (m_strWorkingBackground == background && ::MoveFile(background, temporary))
-            m_strWorkingBackground = temporary;
-        CString caption;
-        caption.LoadString(IDS_CAPTION);
-        MessageBox(e.errorMessage(), caption, MB_OK | MB_ICONERROR);
-        return;
-    }
-    m_backup.Drop();
-    SaveBitmapFile(*m_canvas.GetComposedBitmap(), FaceFilePath(m_strWorkFolder, "\\Tasto_", m_nKey));
-    EndDialog(IDOK);
-    db.close();
+    if (StoreFace(m_slots[0].layer.text))
+        EndDialog(IDOK);
 }
 
 void CButtonModifyDialog::OnCancel()
 {
-    m_backup.Restore();
+    DropFace();
     EndDialog(IDCANCEL);
 }

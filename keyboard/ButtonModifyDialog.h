@@ -6,10 +6,9 @@
 #include "stdafx.h"
 #include "resource.h"
 #include "IconButton.h"
-#include "KeyFaceFiles.h"
-#include "LayeredBitmapCtrl.h"
+#include "KeyFaceDialog.h"
 
-class CButtonModifyDialog : public CDialog {
+class CButtonModifyDialog : public CKeyFaceDialog {
 public:
     explicit CButtonModifyDialog(CWnd* pParent = nullptr);
     ~CButtonModifyDialog() override;
@@ -20,30 +19,9 @@ public:
     void SetLayer(int layer) { m_nLayer = layer; }
 
     // ---- state (public: the tests look at it)
-    CLayeredBitmapCtrl m_canvas;
     int m_nLayer = 0;
-    int m_nKey = 0;
-    CString m_strKeyTitle;
-    CString m_strProjectName;
     int m_nScale = 3;
-    int m_nCanvasWidth = 0;
-    int m_nCanvasHeight = 0;
-    bool m_bPictureBackground = false;
-    COLORREF m_crBackground = 0;
-    CString m_strWorkFolder;
-    CString m_strWorkingBackground;  // empty until the key has a background
-    CString m_strBackupFolder;
-    bool m_bKeyExisted = false;
-    KeyFaceSlot m_slots[3];
-    int m_nTextCount = 0;
-    CString m_strPresentLayers;
     int m_nCurrentTextLayer = 0;     // canvas id 2-4 of the text being edited, 0 for none
-    LOGFONT m_lfEdit{};
-    CFont m_fontEdit;
-    COLORREF m_crText = 0;
-    bool m_bFontChanged = false;
-    bool m_bSymbol = false;
-    CPoint m_ptSymbol{0, 0};
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -69,24 +47,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     void ReloadLayers();
-    void AddSymbolLayer(bool atStoredPosition);
-    // Draws text slot k (1-3) from its stored state or from the text field, writes its Testo
-    // file and puts it on the canvas.
-    void RenderTextLayer(int k, bool picture, bool fromField);
+    void RenderTextLayer(int k, bool picture, bool fromField) override;
     void AddTextLayer(int k, const CString& file);
-    // Draws every present text again from its stored state, at its stored position.
-    void RenderStoredTexts();
     void CenterCurrentText(bool horizontally);
-    void ReadBackTextPositions();
-    void ReadBackSymbolPosition();
     void ShowTools(bool show);
     void EnableTextButtons(bool enable);
-    void Enable(int id, bool enable);
     // A .bmp file chosen in a file dialog starting in `folder`; FALSE when cancelled or refused.
     BOOL ChooseBitmapFile(const CString& folder, CString& path);
-    // Writes a bitmap as the key's SfondoTemp file and takes the new background in.
-    void TakeBackground(CBitmap& bitmap, bool picture);
-    CString TestoFile(int k) const;
+    // Takes the new background (written as the key's SfondoTemp file) in.
+    void TakeBackground(bool picture);
 
     CEdit m_editText;
     CButton m_checkFit;
@@ -107,5 +76,4 @@ protected:
     CxShadeButton m_btnOK;
     CxShadeButton m_btnCancel;
     CFont m_fontApply;
-    CKeyFaceBackup m_backup;
 };

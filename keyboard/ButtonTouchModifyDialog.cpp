@@ -31,7 +31,7 @@ int CharacterCount(const CString& text)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CButtonTouchModifyDialog, CDialog)
+BEGIN_MESSAGE_MAP(CButtonTouchModifyDialog, CKeyFaceDialog)
     ON_CBN_SELCHANGE(IDC_BACKGROUND_LIST, &CButtonTouchModifyDialog::OnColorChange)
     ON_CBN_SELCHANGE(IDC_FONT_SIZE, &CButtonTouchModifyDialog::OnFontSizeChange)
     ON_CBN_SELCHANGE(IDC_KEY_TYPE, &CButtonTouchModifyDialog::OnKeyTypeChange)
@@ -41,9 +41,9 @@ BEGIN_MESSAGE_MAP(CButtonTouchModifyDialog, CDialog)
     ON_BN_CLICKED(IDC_PASTE_TEXT, &CButtonTouchModifyDialog::OnPasteText)
 END_MESSAGE_MAP()
 
-CButtonTouchModifyDialog::CButtonTouchModifyDialog(CWnd* pParent) : CDialog(IDD, pParent)
+CButtonTouchModifyDialog::CButtonTouchModifyDialog(CWnd* pParent) : CKeyFaceDialog(IDD, pParent)
 {
-    DefaultFaceFont(m_lfWork);
+    m_crBackground = 13160660;
 }
 
 CButtonTouchModifyDialog::~CButtonTouchModifyDialog() = default;
@@ -71,7 +71,7 @@ CString CButtonTouchModifyDialog::WrapFirstText(const CString& text, CDC& dc, in
 
 void CButtonTouchModifyDialog::DoDataExchange(CDataExchange* pDX)
 {
-    CDialog::DoDataExchange(pDX);
+    CKeyFaceDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PASTE_TEXT, m_btnPaste);
     DDX_Control(pDX, IDC_ELEMENT_DESCRIPTION, m_editDescription);
     DDX_Control(pDX, IDC_FIT_TEXT, m_checkFit);
@@ -84,12 +84,6 @@ void CButtonTouchModifyDialog::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_KEY_CANVAS, m_canvas);
     DDX_Text(pDX, IDC_KEY_TITLE, m_strKeyTitle);
     DDX_Text(pDX, IDC_PROJECT_NAME, m_strProjectName);
-}
-
-void CButtonTouchModifyDialog::Enable(int id, bool enable)
-{
-    if (CWnd* w = GetDlgItem(id))
-        w->EnableWindow(enable ? TRUE : FALSE);
 }
 
 void CButtonTouchModifyDialog::FillLists()
@@ -153,7 +147,7 @@ void CButtonTouchModifyDialog::ReadElementDescription()
 
 BOOL CButtonTouchModifyDialog::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CKeyFaceDialog::OnInitDialog();
     CPlankorApp* app = PlankorApp();
 
     m_comboFontSize.EnableWindow(FALSE);
@@ -168,16 +162,7 @@ BOOL CButtonTouchModifyDialog::OnInitDialog()
     m_checkFit.SetCheck(BST_UNCHECKED);
     m_checkFit.ShowWindow(SW_HIDE);
 
-    m_bFontChanged = false;
-    m_nTextCount = 0;
-    for (KeyFaceSlot& slot : m_slots)
-        slot = KeyFaceSlot();
-    m_bSymbol = false;
-    m_strPresentLayers.Empty();
-    DefaultFaceFont(m_lfWork);
-    m_fontWork.DeleteObject();
-    m_fontWork.CreateFontIndirect(&m_lfWork);
-    m_crText = RGB(0, 0, 0);
+    ResetFace();
     Enable(IDOK, false);
     Enable(IDC_FACE_TEXT, false);
 
@@ -203,7 +188,7 @@ BOOL CButtonTouchModifyDialog::OnInitDialog()
     if (!m_bKeyExisted) {
         // A key without a face: the files it gets while the editor runs go again on Cancel.
         ::CreateDirectory(m_strBackupFolder, nullptr);
-        m_backup.Take(m_strWorkFolder, m_strBackupFolder, m_keys);
+        BackUpFaceFiles();
         return TRUE;
     }
 
@@ -221,38 +206,18 @@ BOOL CButtonTouchModifyDialog::OnInitDialog()
             m_keys.push_back(db.execScalar(sql) - m_nPanelIndex + 45 * p);
         }
     }
-    std::vector<int> backedUp = m_keys;
-    if (std::find(backedUp.begin(), backedUp.end(), m_nKey) == backedUp.end())
-        backedUp.push_back(m_nKey);
-    m_backup.Take(m_strWorkFolder, m_strBackupFolder, backedUp);
+    BackUpFaceFiles();
     for (int key : m_keys) {
         m_strWorkingBackground = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key);
         ::MoveFile(FaceFilePath(m_strWorkFolder, "\\Sfondo", key), m_strWorkingBackground);
     }
 
-    auto value = [&](int column) {
-        CString sql;
-        sql.Format("select Valore%d from Tasti where Numero = %d;", column, m_nKey);
-        return FirstFaceField(db, sql);
-    };
-    const CString background = value(4);
-    m_bPictureBackground = !background.IsEmpty() && background[0] == '1';
-    if (!m_bPictureBackground)
-        m_crBackground = BackgroundColour(background);
+    const CString background = ReadFace(db);
     Enable(IDOK, true);
-    for (int k = 1; k <= 3; ++k) {
-        const CString text = value(k);
-        KeyFaceSlot& slot = m_slots[k - 1];
-        if (text.IsEmpty() || text[0] != '1' || !ParseTextLayerValue(text, slot.layer))
-            continue;
-        slot.present = true;
-        ++m_nTextCount;
-        m_strPresentLayers += (char)('0' + k);
-        if (k != 1)
-            continue;
-        SelectFontSizeEntry(slot.layer.font.lfHeight);
-        if (!slot.layer.text.IsEmpty()) {
-            CString shown = slot.layer.text;
+    if (m_slots[0].present) {
+        SelectFontSizeEntry(m_slots[0].layer.font.lfHeight);
+        if (!m_slots[0].layer.text.IsEmpty()) {
+            CString shown = m_slots[0].layer.text;
             shown.Replace('\n', ' ');
             m_editText.SetWindowText(shown);
             m_comboFontSize.EnableWindow(TRUE);
@@ -262,11 +227,6 @@ BOOL CButtonTouchModifyDialog::OnInitDialog()
     }
     if (!background.IsEmpty() && background[0] == '0')
         SelectColorEntry(background.Mid(2));
-    const CString symbol = value(5);
-    if (!symbol.IsEmpty() && symbol != "0") {
-        m_bSymbol = true;
-        m_ptSymbol = SymbolPosition(symbol);
-    }
     db.close();
     ComposeFace();
     return TRUE;
@@ -274,17 +234,7 @@ BOOL CButtonTouchModifyDialog::OnInitDialog()
 
 void CButtonTouchModifyDialog::ComposeFace()
 {
-    SetBackgroundLayer(m_canvas, m_strWorkingBackground);
-    for (int k = 1; k <= 3; ++k) {
-        if (!m_slots[k - 1].present)
-            continue;
-        m_canvas.RemoveLayer(k + 1);
-        RenderTextLayer(k, m_bPictureBackground, false);
-    }
-    if (m_bSymbol) {
-        m_canvas.RemoveLayer(5);
-        AddSymbolLayer(true);
-    }
+    RebuildFace();
     Enable(IDC_FACE_TEXT, true);
 }
 
@@ -297,14 +247,14 @@ void CButtonTouchModifyDialog::RenderTextLayer(int k, bool picture, bool fromFie
     CString text;
     if (fromField) {
         m_editText.GetWindowText(text);
-        slot.layer.font = m_lfWork;
+        slot.layer.font = m_lfEdit;
         slot.layer.colour = m_crText;
         slot.layer.fit = m_checkFit.GetCheck() == BST_CHECKED ? 1 : 0;
     } else {
         text = slot.layer.text;
     }
-    m_fontWork.DeleteObject();
-    m_fontWork.CreateFontIndirect(&slot.layer.font);
+    m_fontEdit.DeleteObject();
+    m_fontEdit.CreateFontIndirect(&slot.layer.font);
     CClientDC client(this);
     CBitmap bitmap;
     LOGFONT drawn;
@@ -320,10 +270,9 @@ void CButtonTouchModifyDialog::RenderTextLayer(int k, bool picture, bool fromFie
         dc.SelectObject(old);
     }
     slot.layer.text = text;
-    const char* prefixes[] = {"\\Testo1_", "\\Testo2_", "\\Testo3_"};
     CString file;
     for (int key : m_keys) {
-        file = FaceFilePath(m_strWorkFolder, prefixes[k - 1], key);
+        file = TestoFile(k, key);
         SaveBitmapFile(bitmap, file);
     }
     AddTextLayer(k, file);
@@ -336,27 +285,6 @@ void CButtonTouchModifyDialog::AddTextLayer(int k, const CString& file)
     m_checkFit.SetCheck(BST_UNCHECKED);
     slot.present = true;
     m_strPresentLayers += (char)('0' + k);
-}
-
-void CButtonTouchModifyDialog::AddSymbolLayer(bool atStoredPosition)
-{
-    const CString file = FaceFilePath(m_strWorkFolder, "\\Simbolo", m_nKey);
-    AddFaceLayer(m_canvas, 5, atStoredPosition ? m_ptSymbol : CPoint(0, 0), true, file);
-    m_canvas.SetResizeFilePath(file);
-}
-
-void CButtonTouchModifyDialog::ReadBackPositions()
-{
-    for (int k = 1; k <= 3; ++k) {
-        CPoint pos;
-        if (m_slots[k - 1].present && m_canvas.GetLayerPos(k + 1, pos)) {
-            m_slots[k - 1].layer.x = pos.x;
-            m_slots[k - 1].layer.y = pos.y;
-        }
-    }
-    CPoint pos;
-    if (m_bSymbol && m_canvas.GetLayerPos(5, pos))
-        m_ptSymbol = pos;
 }
 
 void CButtonTouchModifyDialog::OnPasteText()
@@ -399,8 +327,8 @@ void CButtonTouchModifyDialog::OnTextChange()
 
 void CButtonTouchModifyDialog::OnFontSizeChange()
 {
-    m_lfWork = m_slots[0].layer.font;
-    m_fontWork.DeleteObject();
+    m_lfEdit = m_slots[0].layer.font;
+    m_fontEdit.DeleteObject();
     const int entry = m_comboFontSize.GetCurSel();
     auto capitals = [&] {
         CString text;
@@ -411,15 +339,15 @@ void CButtonTouchModifyDialog::OnFontSizeChange()
             m_editText.SetWindowText(upper);
     };
     if (entry == m_nFoundFontEntry) {
-        m_lfWork.lfHeight = m_nFoundFontHeight;
+        m_lfEdit.lfHeight = m_nFoundFontHeight;
         if (entry == 3)
             capitals();
     } else if (entry >= 0 && entry < 4) {
-        m_lfWork.lfHeight = kFontHeights[entry];
+        m_lfEdit.lfHeight = kFontHeights[entry];
         if (entry == 3)
             capitals();
     }
-    m_fontWork.CreateFontIndirect(&m_lfWork);
+    m_fontEdit.CreateFontIndirect(&m_lfEdit);
     m_bFontChanged = true;
     OnApplyText();
 }
@@ -435,13 +363,7 @@ void CButtonTouchModifyDialog::OnKeyTypeChange()
 void CButtonTouchModifyDialog::OnColorChange()
 {
     m_crBackground = ColorFromEntry(m_comboColor.GetCurSel());
-    CClientDC client(this);
-    CBitmap filled;
-    MakeColourBitmap(client, m_nCanvasWidth, m_nCanvasHeight, m_crBackground, filled);
-    for (int key : m_keys) {
-        m_strWorkingBackground = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key);
-        SaveBitmapFile(filled, m_strWorkingBackground);
-    }
+    WriteColourBackground(m_crBackground);
     Enable(IDOK, true);
     ReadBackPositions();
     ComposeFace();
@@ -470,10 +392,10 @@ void CButtonTouchModifyDialog::OnApplyText()
     const int id = m_nSelectedTextLayer;
     if (id == 2) {
         if (!m_bFontChanged)
-            m_lfWork = m_slots[0].layer.font;
+            m_lfEdit = m_slots[0].layer.font;
         m_canvas.RemoveLayer(2);
     } else if (id == 3 || id == 4) {
-        m_lfWork = m_slots[id - 2].layer.font;
+        m_lfEdit = m_slots[id - 2].layer.font;
         m_canvas.RemoveLayer(id);
     }
     m_bFontChanged = false;
@@ -499,42 +421,12 @@ void CButtonTouchModifyDialog::OnOK()
         return;
     }
     CWaitCursor wait;
-    std::vector<int> moved;
-    for (int key : m_keys)
-        if (::MoveFile(FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key), FaceFilePath(m_strWorkFolder, "\\Sfondo", key)))
-            moved.push_back(key);
-    ReadBackPositions();
-    KeyFaceSlot first = m_slots[0];
-    first.layer.text = m_strWrappedText;
-    const KeyFaceSlot* slots[3] = {&first, &m_slots[1], &m_slots[2]};
-    CppSQLite3DB db;
-    try {
-        db.open(PlankorApp()->m_strStructureCopyPath);
-        for (int column = 1; column <= 5; ++column) {
-            const CString value = column <= 3 ? TextLayerValue(*slots[column - 1])
-                                  : column == 4 ? BackgroundValue(m_bPictureBackground, m_crBackground)
-                                                : SymbolValue(m_bSymbol, m_ptSymbol);
-            for (int key : m_keys)
-                db.execDML(FaceValueStatement(column, value, key));
-        }
-        for (int key : m_keys)
-            db.execDML(FaceExistsStatement(key));
-    } catch (CppSQLite3Exception& e) {
-        // The backgrounds go back to their working names so that Cancel still restores the key.
-        for (int key : moved)
-            ::MoveFile(FaceFilePath(m_strWorkFolder, "\\Sfondo", key), FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key));
-        MessageBox(e.errorMessage(), LoadText(IDS_CAPTION), MB_OK | MB_ICONERROR);
-        return;
-    }
-    m_backup.Drop();
-    for (int key : m_keys)
-        SaveBitmapFile(*m_canvas.GetComposedBitmap(), FaceFilePath(m_strWorkFolder, "\\Tasto_", key));
-    EndDialog(IDOK);
-    db.close();
+    if (StoreFace(m_strWrappedText))
+        EndDialog(IDOK);
 }
 
 void CButtonTouchModifyDialog::OnCancel()
 {
-    m_backup.Restore();
+    DropFace();
     EndDialog(IDCANCEL);
 }

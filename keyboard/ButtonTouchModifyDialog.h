@@ -6,13 +6,12 @@
 
 #include "stdafx.h"
 #include "resource.h"
-#include "KeyFaceFiles.h"
-#include "LayeredBitmapCtrl.h"
+#include "KeyFaceDialog.h"
 #include "ProductTargetFunctions.h"
 
 #include <vector>
 
-class CButtonTouchModifyDialog : public CDialog {
+class CButtonTouchModifyDialog : public CKeyFaceDialog {
 public:
     explicit CButtonTouchModifyDialog(CWnd* pParent = nullptr);
     ~CButtonTouchModifyDialog() override;
@@ -39,7 +38,6 @@ public:
     static CString WrapFirstText(const CString& text, CDC& dc, int limit);
 
     // ---- state (public: the tests look at it)
-    CLayeredBitmapCtrl m_canvas;
     int m_nLayer = 0;
     bool m_bPanelKey = false;
     int m_nPanelIndex = 0;
@@ -47,31 +45,10 @@ public:
     int m_nMultiplicity = 1;
     CString m_strCommandId;
     CString m_strParameter;
-    int m_nKey = 0;                  // n: 45 x panel + selected key
-    std::vector<int> m_keys;         // the numbers written: c0-c4 for a panel key, else n
-    CString m_strKeyTitle;
-    CString m_strProjectName;
-    int m_nCanvasWidth = 0;
-    int m_nCanvasHeight = 0;
-    CString m_strWorkFolder;
-    CString m_strWorkingBackground;
-    CString m_strBackupFolder;
-    bool m_bKeyExisted = false;
-    KeyFaceSlot m_slots[3];
     CString m_strWrappedText;        // text layer 1 with at most one line feed
-    bool m_bSymbol = false;
-    CPoint m_ptSymbol{0, 0};
-    bool m_bPictureBackground = false;
-    COLORREF m_crBackground = 13160660;
     int m_nSelectedTextLayer = 0;    // canvas id 2-4, 0 for none
-    LOGFONT m_lfWork{};
-    CFont m_fontWork;
-    bool m_bFontChanged = false;
     int m_nFoundFontEntry = 0;
     int m_nFoundFontHeight = 0;
-    COLORREF m_crText = 0;
-    CString m_strPresentLayers;
-    int m_nTextCount = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -93,12 +70,9 @@ protected:
     void SelectColorEntry(const CString& colour);
     void SelectKeyTypeEntry(int type);
     void ComposeFace();
-    void RenderTextLayer(int k, bool picture, bool fromField);
+    void RenderTextLayer(int k, bool picture, bool fromField) override;
     void AddTextLayer(int k, const CString& file);
-    void AddSymbolLayer(bool atStoredPosition);
-    void ReadBackPositions();
     void ReadElementDescription();
-    void Enable(int id, bool enable);
 
     CEdit m_editText;
     CEdit m_editDescription;
@@ -110,5 +84,4 @@ protected:
     CxShadeButton m_btnOK;
     CxShadeButton m_btnCancel;
     CProductTargetFunctions m_catalogue;
-    CKeyFaceBackup m_backup;
 };
