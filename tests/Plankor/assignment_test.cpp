@@ -323,6 +323,41 @@ TEST_F(Assignment, TouchKeyboardRefusesPanelKeysAndGivesViewingCommandsTheirPane
     });
 }
 
+TEST_F(Assignment, AssociateButtonKeepsTheTouchKeysFace)
+{
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/associate.prj", 7);
+        ImportCommands(dlg, kTouchCommands);
+        AddCommands(dlg);
+        dlg.m_nSelectedKey = 40;  // the last key before the panel keys
+        CString row, col;
+        dlg.SelectedKeyPosition(row, col);
+        dlg.m_keyboardDb.execDML("update Keyboard set Label1 = 'Mio', Color = 3, Key_Type = 4, Enable = 0 where Row = " +
+                                 row + " and Col = " + col + ";");
+        dlg.m_bModified = 0;
+        ChooseFunction(dlg, "16");
+        TestDriver::OnDialog(IDD_PARAMETER, [](CDialog& d) {
+            TestDriver::SetText(&d, IDC_PARAM_CHARACTER, "A");
+            TestDriver::Click(&d, IDOK);
+        });
+        dlg.OnAssociateFunction();
+        EXPECT_EQ(Shell("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
+                        "' 'select Layer, IdCommand, Parameter, Label1, Color, Key_Type, Enable from Keyboard where Row = " +
+                        std::string(row) + " and Col = " + std::string(col) + " and Layer < 4 order by Layer;'"),
+                  "0|16|65|Mio|3|4|1\n2|13|65|Mio|3|4|1\n");
+        EXPECT_EQ(dlg.m_bModified, 1);
+
+        // The panel keys refuse it.
+        dlg.m_nSelectedKey = 41;
+        TestDriver::AnswerMessageBoxes({IDOK});
+        const size_t opened = TestDriver::DialogsOpened().size();
+        dlg.OnAssociateFunction();
+        EXPECT_EQ(TestDriver::DialogsOpened().size(), opened);
+        EXPECT_EQ(TestDriver::MessageBoxes().back().text,
+                  CString("Tasto selezione pannello: impossibile associare comando al tasto."));
+    });
+}
+
 // ---- changing and deleting
 
 TEST_F(Assignment, ModifyParameterRewritesThePair)
