@@ -3,6 +3,7 @@
 #include "stdafx.h"
 #include "PlankorDlg.h"
 #include "Plankor.h"
+#include "CornerMarks.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ const DisplayInfo* DisplayOf(int model)
     static const DisplayInfo model2 = {{109, 89, 226, 176}, IDB_DISPLAY2_SHOWN, IDB_DISPLAY2_HIDDEN};
     static const DisplayInfo model4 = {{623, 126, 702, 199}, IDB_DISPLAY4_SHOWN, IDB_DISPLAY4_HIDDEN};
     return model == 2 ? &model2 : model == 4 ? &model4 : nullptr;
-}
-
-bool IsMarker(COLORREF c)
-{
-    return c == RGB(255, 0, 0);
 }
 
 } // namespace
@@ -66,45 +62,17 @@ void CPlankorDlg::LoadKeyboardPicture()
     CDC mem;
     mem.CreateCompatibleDC(&client);
     CBitmap* old = mem.SelectObject(&scanned);
-    const int width = bm.bmWidth;
-    const int height = bm.bmHeight;
-    std::vector<unsigned char> marker((size_t)width * height, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            marker[(size_t)y * width + x] = IsMarker(mem.GetPixel(x, y)) ? 1 : 0;
+    const std::vector<unsigned char> marks = ReadCornerMarks(mem, bm.bmWidth, bm.bmHeight);
     mem.SelectObject(old);
 
     const int shift = m_catalogue.IsCurrentModel(8) ? 100 : 0;
-    int counter = 0;
-    int topRow = 0;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = &marker[(size_t)y * width];
-        if (std::find(row, row + width, 1) != row + width)
-            topRow ^= 1;
-        for (int x = 0; x < width; ++x) {
-            if (!row[x])
-                continue;
-            ++counter;
-            int xr = 0;
-            for (int i = x + 1; i < width; ++i)
-                if (row[i]) {
-                    xr = i;
-                    break;
-                }
-            int yb = 0;
-            for (int j = y + 1; j < height; ++j)
-                if (marker[(size_t)j * width + x]) {
-                    yb = j;
-                    break;
-                }
-            if ((counter & 1) && topRow) {
-                ++m_nKeyCount;
-                m_rcNextKey = RECT{x + shift, y + 50, xr + 1 + shift, yb + 51};
-                if (m_nKeyCount <= MAX_KEY_RECTS)
-                    OnCreate(nullptr);
-            }
-        }
-    }
+    ForEachMarkedKey(marks, bm.bmWidth, bm.bmHeight, [&](int, const RECT& r) {
+        ++m_nKeyCount;
+        m_rcNextKey = RECT{r.left + shift, r.top + 50, r.right + 1 + shift, r.bottom + 51};
+        if (m_nKeyCount <= MAX_KEY_RECTS)
+            OnCreate(nullptr);
+        return true;
+    });
 }
 
 int CPlankorDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)

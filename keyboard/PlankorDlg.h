@@ -67,6 +67,53 @@ public:
     void ClearQuadMarks();
     void MarkFourthUnionKey(BOOL horizontal);
 
+    // ---- union mode session: one merge or split on copies of the project, kept or
+    // discarded at the end
+    afx_msg void OnUnionMode();
+    afx_msg LRESULT OnUnionMerge(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUnionSplit(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUnionEnd(WPARAM wParam, LPARAM lParam);
+    void SaveControlStates();
+    void EnableProjectControls(BOOL enable);
+    void ClearKeyBitmaps();
+    // Clears the face of key `key` (of the current panel) in the union copy.
+    void ResetUnionKey(int key);
+    // The Tasti and Keyboard changes of a merge of `count` keys into `newKey`.
+    void MergeKeys(const int* keys, int count, int newKey);
+    // The Tasti and Keyboard changes of a split of the first selected key.
+    void SplitKey();
+    void DeleteKeyFaceFiles(int key);
+    void RenameKeyFaceFiles(BOOL ascending);
+    // The rectangle (left and top corner marks, right and bottom marks) of key `target`
+    // (from 1, reading order) on a picture by its pure-red corner marks; FALSE when the
+    // picture has fewer keys.
+    static BOOL FindKeyByCornerMarks(CDC& dc, int width, int height, int target, RECT& rect);
+    // "Tastiera[n].bmp" or the union picture "TastieraModificata[n].bmp" of the current
+    // panel, with the work folder.
+    CString PanelPicturePath(BOOL unionPicture);
+    int PanelOffset() const;
+    // Pastes the merged (split 0) or split (split 1) key image over key `target` of the
+    // union picture and saves the picture.
+    void PasteUnionImage(int target, int shape, int split);
+    // Recreates the key rectangles from the picture the flags choose, the display
+    // picture with its saved state.
+    void ReloadUnionGrid(BOOL unionPicture);
+    void RecreateDisplayPicture(int state);
+    // Returns the window to normal after a start that failed with message `textId`.
+    void AbortUnionStart(UINT textId);
+    int m_bSavedControls[18] = {};
+    int m_nSavedSelectedKey = 1;
+    int m_nSavedDisplayState = -1;
+    int m_bUnionSplit = 0;
+    int m_nMergeKind = 0;
+    CBitmap m_unionPicture;
+    std::vector<int> m_unionKeys;     // keys whose functions and faces a kept session drops
+    std::vector<int> m_unionOffsets;  // their cell offsets
+    std::vector<int> m_startCells;    // key number of every cell at session start
+    CString m_strUnionStructurePath;
+    CString m_strUnionKeyboardPath;
+    CWinThread* m_pJoinThread = nullptr;
+
     // ---- key face values (readers of the Tasti values for the keyboard layout)
     void ParseLabel1Value(CString value, CString& text, CString& fontCode);
     void ParseLabel2Value(CString value, CString& text);

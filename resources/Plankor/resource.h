@@ -7,6 +7,7 @@
 #define IDD_PASSWORD                    266
 #define IDD_PARAMETER                   167
 #define IDD_KEY_SETTING                 265
+#define IDD_JOIN                        213
 
 // Icons and cursors
 #define IDR_MAINFRAME                   128
@@ -86,6 +87,8 @@
 #define IDC_ASSOCIATE_FUNCTION          1068
 #define IDC_PRINT                       1083
 #define IDC_UNION_MODE                  1096
+#define IDC_JOIN_MERGE                  1097
+#define IDC_JOIN_SPLIT                  1098
 #define IDC_OPEN_DEFAULT_PROJECT        1101
 #define IDC_VERSION_GROUP               1106
 #define IDC_VERSION_LABEL               1107
@@ -133,6 +136,10 @@
 #define IDS_KEYBOARD_UNSUPPORTED        169
 #define IDS_STATISTICS_QUESTION         186
 #define IDS_COMMANDS_NOT_TOUCH          191
+#define IDS_FACE_RENAME_FAILED          154
+#define IDS_UNION_KEEP_QUESTION         155
+#define IDS_LAYOUT_SAVE_FAILED          156
+#define IDS_UNION_START_FAILED          157
 #define IDS_HELP_FILE                   143
 #define IDS_OTHER_PAYMENTS              161
 #define IDS_LAYER_NORMAL1               210
