@@ -415,3 +415,55 @@ TEST_F(Union, AFailedStartLeavesTheWindowWorking)
 }
 
 } // namespace
+
+namespace {
+
+// The span and enable flags of a touch keyboard position on layers 0 and 2 of `db`.
+std::string TouchFlags(CppSQLite3DB& db, int row, int col)
+{
+    std::string s;
+    for (int layer : {0, 2}) {
+        CString sql;
+        sql.Format("select DLflag || DAflag || Enable from Keyboard where Layer = %d and Row = %d and Col = %d;",
+                   layer, row, col);
+        s += std::string(FirstField(db, sql)) + (layer == 0 ? "/" : "");
+    }
+    return s;
+}
+
+TEST_F(Union, TouchKeyboardSpansReachTheCounterpartLayerAndSplitsResetThem)
+{
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/touch.prj", 7);
+        ImportCommands(dlg, kTouchCommands);
+        ASSERT_EQ(dlg.m_nCurrentLayer, 0);
+        dlg.m_keyboardDb.execDML("update Keyboard set IdCommand = 5, Label1 = 'Cont' where Row = 128 and Col = 65;");
+
+        // Keys 1 and 2 side by side: the top-left position spans two columns on both layers.
+        CJoinDialog* join = Start(dlg, {1, 2});
+        ASSERT_NE(join, nullptr);
+        Operate(dlg, join, IDC_JOIN_MERGE);
+        EXPECT_EQ(TouchFlags(dlg.m_unionKeyboardDb, 128, 64), "101/101");
+        EXPECT_EQ(TouchFlags(dlg.m_keyboardDb, 128, 64), "001/001") << "the working copy is untouched";
+        EXPECT_EQ(dlg.m_unionStructureDb.execScalar("select count(*) from Tasti where Numero <= 45;"), 44);
+        End(dlg, join, true);
+        // Kept: the covered position is disabled and loses its command on both layers.
+        EXPECT_EQ(TouchFlags(dlg.m_keyboardDb, 128, 64), "101/101");
+        EXPECT_EQ(TouchFlags(dlg.m_keyboardDb, 128, 65), "000/000");
+        EXPECT_EQ(dlg.m_keyboardDb.execScalar("select count(*) from Keyboard where Layer in (0, 2) and Row = 128 and Col = 65 and "
+                                              "(IdCommand <> 0 or Label1 <> '');"),
+                  0);
+
+        // Splitting the merged key gives both positions back as plain enabled keys.
+        join = Start(dlg, {1});
+        ASSERT_NE(join, nullptr);
+        Operate(dlg, join, IDC_JOIN_SPLIT);
+        EXPECT_EQ(TouchFlags(dlg.m_unionKeyboardDb, 128, 64), "001/001");
+        EXPECT_EQ(TouchFlags(dlg.m_unionKeyboardDb, 128, 65), "001/001");
+        EXPECT_EQ(dlg.m_unionStructureDb.execScalar("select count(*) from Tasti where Numero <= 45;"), 45);
+        End(dlg, join, false);
+        EXPECT_EQ(TouchFlags(dlg.m_keyboardDb, 128, 65), "000/000") << "discarded";
+    });
+}
+
+} // namespace
