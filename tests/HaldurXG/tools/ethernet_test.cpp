@@ -310,6 +310,8 @@ TEST_F(EthernetWindow, ClosingPostsWhetherAnyEditWasConfirmed)
                     const fs::path png = m_dir / ("ethernet" + std::to_string(i) + ".png");
                     ASSERT_TRUE(TestDriver::SaveWindow(w, png.c_str()));
                     EXPECT_GT(fs::file_size(png), 2000u);
+                    if (const char* keep = std::getenv("VORNEL_KEEP_PICTURES"))
+                        fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
                     CRect client;
                     w->GetClientRect(&client);
                     EXPECT_LT(TestDriver::CountPixels(w, client, ::GetSysColor(COLOR_BTNFACE)),

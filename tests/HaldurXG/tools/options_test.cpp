@@ -317,6 +317,8 @@ TEST_F(OptionsWindow, AChangeMarksOnlyTheDatabaseTheWindowWasStartedOn)
                 const fs::path png = m_dir / "options.png";
                 ASSERT_TRUE(TestDriver::SaveWindow(w, png.c_str()));
                 EXPECT_GT(fs::file_size(png), 2000u);
+                if (const char* keep = std::getenv("VORNEL_KEEP_PICTURES"))
+                    fs::copy_file(png, fs::path(keep) / "options_it.png", fs::copy_options::overwrite_existing);
                 CRect r;
                 w->m_list.GetClientRect(&r);
                 // The blue header rows are painted.
@@ -341,4 +343,43 @@ TEST_F(OptionsWindow, AChangeMarksOnlyTheDatabaseTheWindowWasStartedOn)
         dlg.m_nVisCount = 0;
     });
     EXPECT_EQ(SingleValue(m_db, "select IdValue from OptDisplaying where Id = 1"), "1");
+}
+
+TEST_F(OptionsWindow, OpensBesideTheLogosWindowAndOnlyItsChangeAsksToSave)
+{
+    MakeDatabase(6);
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        dlg.m_strWorkPath = m_db.c_str();
+        dlg.m_nDbVersion = 6;
+        dlg.m_nVisCount = (int)m_vis.tables.size();
+        dlg.m_pVisTables = m_vis.tables.data();
+        dlg.m_pVisApplicability = m_vis.applicability.data();
+        dlg.m_pVisTaxation = m_vis.taxation.data();
+        dlg.GetDlgItem(IDC_LOGOS)->EnableWindow(TRUE);
+        dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->EnableWindow(TRUE);
+        TestDriver::Click(&dlg, IDC_LOGOS);
+        CWnd* logos = ToolWindow();
+        ASSERT_NE(logos, nullptr);
+        TestDriver::Click(&dlg, IDC_DATABASE_OPTIONS);
+        auto* options = dynamic_cast<COptionsDialog*>(ToolWindow());
+        ASSERT_NE(options, nullptr);
+        EXPECT_TRUE(logos->IsWindowVisible());
+        TestDriver::OnDialog(IDD_OPTION_MODIFIER, [&](CDialog& d) {
+            static_cast<CComboBox*>(d.GetDlgItem(IDC_OPTION_CHOICES))->SetCurSel(0);
+            TestDriver::Click(&d, IDOK);
+        });
+        Modify(options, "STAMPA LOGO");
+        TestDriver::Click(options, IDOK);
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->IsWindowEnabled(); }));
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled());
+        EXPECT_EQ(dlg.m_bModified, 1);
+        // Closing the main window now asks to save (Cancel keeps it open).
+        TestDriver::AnswerMessageBoxes({IDCANCEL});
+        dlg.SendMessage(WM_CLOSE);
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{Str(IDS_SAVE_BEFORE_EXIT)});
+        logos->PostMessage(WM_CLOSE);
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled(); }));
+        dlg.m_pVisTables = dlg.m_pVisApplicability = dlg.m_pVisTaxation = nullptr;
+        dlg.m_nVisCount = 0;
+    });
 }
