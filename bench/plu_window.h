@@ -9,7 +9,10 @@
 #include "HaldurArmDlg.h"
 #include "bench.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace bench {
 
@@ -52,18 +55,36 @@ public:
     explicit PluWindow(const std::string& database)
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // A runtime folder of its own: the window's single-instance lock must not meet an
+        // editor (or another bench) running beside it, which would end this program.
+        char runtime[] = "/tmp/vornel-bench-run-XXXXXX";
+        if (mkdtemp(runtime)) {
+            m_runtime = runtime;
+            setenv("VORNEL_RUNTIME_DIR", runtime, 1);
+        }
         theApp.SetThreadLanguage();
-        m_dlg.Create(IDD_HALDURARM_DIALOG, nullptr);
+        if (!m_dlg.Create(IDD_HALDURARM_DIALOG, nullptr)) {
+            std::fprintf(stderr, "bench: the main window could not be made\n");
+            std::exit(1);
+        }
         m_dlg.m_db.open(database.c_str());
         m_dlg.m_lbCategories.AddString("Plu");
         m_dlg.m_lbCategories.SetCurSel(0);
         m_dlg.m_strTable = "Plu";
     }
-    ~PluWindow() { m_dlg.DestroyWindow(); }
+    ~PluWindow()
+    {
+        m_dlg.DestroyWindow();
+        if (!m_runtime.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_runtime, ec);
+        }
+    }
     CHaldurArmDlg& dlg() { return m_dlg; }
 
 private:
     CHaldurArmDlg m_dlg;
+    std::string m_runtime;
 };
 
 } // namespace bench
