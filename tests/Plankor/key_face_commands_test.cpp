@@ -80,3 +80,25 @@ TEST_F(EditKeyFace, OkWritesTheLabelFontAndKeyTypeIntoTheKeyboardRowsCancelLeave
         EXPECT_EQ(KeyboardValue(dlg, "Key_Type", 0), "1");
     });
 }
+
+TEST_F(EditKeyFace, AKeyOfTheChartPanelOpensNoEditor)
+{
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/charts.prj", 7);
+        ImportCommands(dlg, kTouchCommands);
+        dlg.m_nCurrentLayer = 7;
+        dlg.m_bStatisticsOnFifthPanel = 1;
+        TestDriver::AnswerMessageBoxes({IDOK, IDOK});
+        const size_t boxes = TestDriver::MessageBoxes().size();
+        CWnd* key = dlg.GetDlgItem(IDC_KEY_FIRST + 6);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_KEY_FIRST + 6, STN_DBLCLK), (LPARAM)key->GetSafeHwnd());
+        dlg.OnEditKeyFace();
+        ASSERT_EQ(TestDriver::MessageBoxes().size(), boxes + 2);
+        EXPECT_STREQ(TestDriver::MessageBoxes().back().text,
+                     "Visualizzazione dei grafici abilitata sul pannello 5: impossibile modificare l'aspetto del tasto.");
+        EXPECT_EQ(TestDriver::MessageBoxes().back().type & MB_ICONMASK, (UINT)MB_ICONINFORMATION);
+        EXPECT_EQ(dlg.m_nSelectedKey, 7);
+    });
+    for (UINT id : TestDriver::DialogsOpened())
+        EXPECT_NE(id, (UINT)IDD_BUTTON_TOUCH_MODIFY);
+}
