@@ -49,6 +49,7 @@ Once every socket listens it prints one line and flushes it:
   READY {"udp_port": N, "ftp_port": M}
 and serves until it gets SIGTERM or SIGINT.
 """
+import errno
 import json
 import logging
 import os
@@ -174,33 +175,61 @@ def main():
             with open(sys.argv[1], encoding="utf-8") as f:
                 cfg = json.load(f)
 
-    # UDP: one socket for the broadcasts, one per printer for queries sent to it.
-    try:
-        bsock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        bsock.bind((BROADCAST, int(cfg.get("udp_port", 0))))
-        udp_port = bsock.getsockname()[1]
-        printers = [Printer(p, udp_port) for p in cfg.get("printers", [])]
-    except OSError as e:
-        sys.exit("printersim: cannot listen on UDP port %s: %s" % (cfg.get("udp_port", 0), e.strerror))
-
-    # FTP: one server per printer with an FTP area, all in one I/O loop.
-    ioloop = IOLoop()
-    ftp_port = int(cfg.get("ftp_port", 0))
-    servers = []
-    for p in cfg.get("printers", []):
-        if not p.get("ftp_root"):
-            continue
-        handler = make_ftp_handler(p.get("user", cfg.get("user", "Vornel")),
-                                   p.get("password", cfg.get("password", "VuviDova")),
-                                   p["ftp_root"], p.get("drop_after"),
-                                   banner="printer FTP area ready", volumes=True,
-                                   extra_names=p.get("extra_listing"))
+    # Every printer answers on one UDP port and serves FTP on one port, each on its own
+    # address. A free port asked of the system is free on the first address only: when another
+    # address already has it (another test's data connection), everything starts again.
+    udp_asked = int(cfg.get("udp_port", 0))
+    ftp_asked = int(cfg.get("ftp_port", 0))
+    for attempt in range(50):
+        opened = []
         try:
-            server = FTPServer((p["address"], ftp_port), handler, ioloop=ioloop)
+            bsock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            opened.append(bsock)
+            bsock.bind((BROADCAST, udp_asked))
+            udp_port = bsock.getsockname()[1]
+            printers = []
+            for p in cfg.get("printers", []):
+                printer = Printer(p, udp_port)
+                printers.append(printer)
+                opened += [printer.sock, printer.reply_sock]
         except OSError as e:
-            sys.exit("printersim: cannot listen on FTP port %s: %s" % (ftp_port, e.strerror))
-        ftp_port = server.address[1]
-        servers.append(server)
+            for sock in opened:
+                sock.close()
+            if udp_asked == 0 and e.errno == errno.EADDRINUSE:
+                continue
+            sys.exit("printersim: cannot listen on UDP port %s: %s" % (udp_asked, e.strerror))
+
+        # FTP: one server per printer with an FTP area, all in one I/O loop.
+        ioloop = IOLoop()
+        ftp_port = ftp_asked
+        servers = []
+        failed = None
+        for p in cfg.get("printers", []):
+            if not p.get("ftp_root"):
+                continue
+            handler = make_ftp_handler(p.get("user", cfg.get("user", "Vornel")),
+                                       p.get("password", cfg.get("password", "VuviDova")),
+                                       p["ftp_root"], p.get("drop_after"),
+                                       banner="printer FTP area ready", volumes=True,
+                                       extra_names=p.get("extra_listing"))
+            try:
+                server = FTPServer((p["address"], ftp_port), handler, ioloop=ioloop)
+            except OSError as e:
+                failed = e
+                break
+            ftp_port = server.address[1]
+            servers.append(server)
+        if failed is None:
+            break
+        for server in servers:
+            server.close()
+        ioloop.close()
+        for sock in opened:
+            sock.close()
+        if not (ftp_asked == 0 and failed.errno == errno.EADDRINUSE):
+            sys.exit("printersim: cannot listen on FTP port %s: %s" % (ftp_port, failed.strerror))
+    else:
+        sys.exit("printersim: no port free on every printer's address")
     if servers:
         threading.Thread(target=ioloop.loop, kwargs={"timeout": 0.05}, daemon=True).start()
 
