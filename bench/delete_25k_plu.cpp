@@ -1,5 +1,5 @@
 // delete-25k-plu: deleting 25,000 of 50,000 selected PLUs (every other one) with the
-// editor's deletion worker, from its start to the end of its frame (the reload that
+// editor's deletion, from the user's Yes to the end of its worker's frame (the reload that
 // follows is list-50k-plu's measure), against the sqlite3 tool deleting the same Ids.
 #include "plu_window.h"
 
@@ -52,9 +52,7 @@ int main()
                 dlg.m_lbElements.SetSel(i, TRUE);
         },
         [&] {
-            // What OnDeleteElement does after the user's Yes.
-            ++dlg.m_nRunningJobs;
-            dlg.m_pWorker = AfxBeginThread(CHaldurArmDlg::DeleteElementThread, &dlg);
+            dlg.StartDeletion();  // what the user's Yes starts
             while (dlg.IsLongOperationRunning())
                 bench::Pump();
         });

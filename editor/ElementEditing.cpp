@@ -121,10 +121,16 @@ CString IdCondition(const CString& column, const std::vector<CString>& ids, size
     if (list) {
         sql += column.GetString();
         sql += " in (";
+        // An Id of digits only goes in as a number (the key columns are integers, and
+        // SQLite then has no text to convert); anything else as a quoted text.
         for (size_t i = from; i < to; ++i) {
             if (i > from)
                 sql += ',';
-            sql += SqlQuote(ids[i]).GetString();
+            const CString& id = ids[i];
+            const bool digits = !id.IsEmpty() && id.GetLength() <= 18 &&
+                                std::all_of(id.GetString(), id.GetString() + id.GetLength(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+            sql += digits ? id.GetString() : SqlQuote(id).GetString();
         }
         sql += ')';
     } else {
@@ -440,8 +446,29 @@ void CHaldurArmDlg::OnDeleteElement()
     caption.LoadString(IDS_PROGRAM_TITLE);
     if (MessageBox(text, caption, MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
-    // The frame counts from here, so a second Delete cannot start a second worker.
+    StartDeletion();
+}
+
+void CHaldurArmDlg::StartDeletion()
+{
+    // The selected elements' Ids in list order, read in one pass over the list.
+    m_deleteIds.clear();
+    const int count = m_lbElements.GetCount();
+    std::vector<int> items(std::max(count, 0));
+    const int n = count > 0 ? m_lbElements.GetSelItems(count, items.data()) : 0;
+    for (int i = 0; i < n; ++i)
+        if (items[i] >= 0 && items[i] < m_nElements && m_pElementIds)
+            m_deleteIds.push_back(m_pElementIds[items[i]]);
+
+    // The frame begins here, on the window's thread, so a second Delete cannot start a
+    // second worker; several elements show the status, "Stop" and a red bar.
     ++m_nRunningJobs;
+    SaveButtonStates();
+    EnableSavedButtons(FALSE);
+    if (m_deleteIds.size() > 1) {
+        ShowLongOperation(IDS_STATUS_DELETION, (int)m_deleteIds.size());
+        m_progress.SendMessage(PBM_SETBARCOLOR, 0, RGB(180, 0, 0));
+    }
     m_pWorker = AfxBeginThread(DeleteElementThread, this);
 }
 
@@ -450,28 +477,10 @@ UINT CHaldurArmDlg::DeleteElementThread(LPVOID pParam)
     auto* dlg = static_cast<CHaldurArmDlg*>(pParam);
     theApp.SetThreadLanguage();
 
-    // The selected elements' Ids, in list order.
-    std::vector<CString> ids;
-    {
-        // One pass over the list: room for every item, as many filled as are selected.
-        const int count = dlg->m_lbElements.GetCount();
-        std::vector<int> items(std::max(count, 0));
-        const int n = count > 0 ? dlg->m_lbElements.GetSelItems(count, items.data()) : 0;
-        items.resize(std::max(n, 0));
-        for (int item : items)
-            if (item >= 0 && item < dlg->m_nElements && dlg->m_pElementIds)
-                ids.push_back(dlg->m_pElementIds[item]);
-    }
+    const std::vector<CString> ids = std::move(dlg->m_deleteIds);
     const CString tableName = dlg->m_strTable;
     const CString table = SqlIdent(tableName);
     const bool several = ids.size() > 1;
-
-    dlg->SaveButtonStates();
-    dlg->EnableSavedButtons(FALSE);
-    if (several) {
-        dlg->ShowLongOperation(IDS_STATUS_DELETION, (int)ids.size());
-        dlg->m_progress.SendMessage(PBM_SETBARCOLOR, 0, RGB(180, 0, 0));
-    }
 
     const bool heading = tableName == "Header2" || tableName == "HeaderInt";
     const CString head = heading ? "update " + table +

@@ -207,8 +207,12 @@ public:
     static CString NextElementId(const CString* pIds, int n);
     afx_msg void OnCopyElement();
     afx_msg void OnDeleteElement();
-    // The deletion worker (parameter: the main dialog): deletes the selected elements
-    // (blanks headings) and clears the references to them, then reloads the list.
+    // After the user's Yes: takes the selected elements' Ids, begins the frame and starts
+    // the deletion worker.
+    void StartDeletion();
+    std::vector<CString> m_deleteIds;  // for the deletion worker, in list order
+    // The deletion worker (parameter: the main dialog): deletes m_deleteIds (blanks
+    // headings) and clears the references to them, ends the frame and reloads the list.
     static UINT DeleteElementThread(LPVOID pParam);
 
     // ---- export (Export.cpp) ----
