@@ -604,14 +604,15 @@ LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
     const CString unionPicture = PanelPicturePath(TRUE);
 
     if (wParam == 1) {
-        auto positionOf = [&](size_t entry, int pos[2]) {
+        // Row and Col on `layer` of a key list entry: its cell at session start plus its offset.
+        auto positionOf = [&](size_t entry, int pos[2], int layer) {
             int cell = 0;
             for (size_t i = 0; i < m_startCells.size(); ++i)
                 if (m_startCells[i] == m_unionKeys[entry]) {
                     cell = (int)i;
                     break;
                 }
-            GetKeyMatrixPos(pos, cell + m_unionOffsets[entry] + 1, model);
+            m_catalogue.GetKeyMatrixPos(cell + m_unionOffsets[entry] + 1, model, layer, pos);
         };
         int minRow = 1000;
         int minCol = 1000;
@@ -620,10 +621,15 @@ LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
             if (m_strKeyboardCopyPath.IsEmpty())
                 continue;
             int pos[2] = {0, 0};
-            positionOf(e, pos);
+            positionOf(e, pos, m_nCurrentLayer);
             if (!touch) {
-                m_keyboardDb.execDML("update Keyboard set IdCommand = '0', Parameter = '0' where Row = '" +
-                                     Num(pos[0]) + "' and Col = '" + Num(pos[1]) + "';");
+                // The position loses its command on every layer: layers 1 and 3 number their
+                // rows from 192, layers 0 and 2 from 128.
+                for (int layer : {0, 1}) {
+                    positionOf(e, pos, layer);
+                    m_keyboardDb.execDML("update Keyboard set IdCommand = '0', Parameter = '0' where Row = '" +
+                                         Num(pos[0]) + "' and Col = '" + Num(pos[1]) + "';");
+                }
             } else {
                 minRow = std::min(minRow, pos[0]);
                 minCol = std::min(minCol, pos[1]);
@@ -639,7 +645,7 @@ LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
             };
             for (size_t e = 0; e < m_unionKeys.size(); ++e) {
                 int pos[2] = {0, 0};
-                positionOf(e, pos);
+                positionOf(e, pos, m_nCurrentLayer);
                 const bool topLeft = pos[0] == minRow && pos[1] == minCol;
                 clear(m_nCurrentLayer, pos[0], pos[1], topLeft);
                 if (m_nCurrentLayer == 0 || m_nCurrentLayer == 2)

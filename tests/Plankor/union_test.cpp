@@ -466,4 +466,51 @@ TEST_F(Union, TouchKeyboardSpansReachTheCounterpartLayerAndSplitsResetThem)
     });
 }
 
+TEST_F(Union, KeepingOnADisplayKeyboardClearsTheKeysOnAllFourLayersAndKeepsTheDisplay)
+{
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/display.prj", 2);
+        ImportCommands(dlg, kStandardCommands);
+        ASSERT_NE(dlg.m_pDisplay, nullptr);
+        dlg.OnClickDisplay();
+        dlg.OnClickDisplay();
+        const int state = dlg.m_nDisplayState;
+        // Commands on keys 1 and 2 on every layer; rows of layers 1 and 3 start at 192.
+        auto positionSql = [&](const char* start, int key, int layer) {
+            int pos[2] = {0, 0};
+            dlg.m_catalogue.GetKeyMatrixPos(key, 2, layer, pos);
+            CString sql;
+            sql.Format("%s where Layer = %d and Row = %d and Col = %d;", start, layer, pos[0], pos[1]);
+            return sql;
+        };
+        for (int key : {1, 2, 3})
+            for (int layer : {0, 1, 2, 3})
+                dlg.m_keyboardDb.execDML(positionSql("insert or replace into Keyboard (Layer, Row, Col, IdCommand, "
+                                                     "Parameter) select Layer, Row, Col, 5, 0 from Keyboard",
+                                                     key, layer));
+        ASSERT_EQ(dlg.m_keyboardDb.execScalar("select count(*) from Keyboard where IdCommand = 5;"), 12);
+
+        CJoinDialog* join = Start(dlg, {1, 2});
+        ASSERT_NE(join, nullptr);
+        Operate(dlg, join, IDC_JOIN_MERGE);
+        ASSERT_NE(dlg.m_pDisplay, nullptr);
+        EXPECT_EQ(dlg.m_nDisplayState, state) << "shown unchanged during the session";
+        End(dlg, join, true);
+
+        for (int layer : {0, 1, 2, 3}) {
+            SCOPED_TRACE("layer " + std::to_string(layer));
+            for (int key : {1, 2})
+                EXPECT_EQ(std::string(FirstField(dlg.m_keyboardDb, positionSql("select IdCommand from Keyboard", key,
+                                                                                 layer))),
+                          "0");
+            EXPECT_EQ(std::string(FirstField(dlg.m_keyboardDb, positionSql("select IdCommand from Keyboard", 3,
+                                                                             layer))),
+                      "5");
+        }
+        ASSERT_NE(dlg.m_pDisplay, nullptr);
+        EXPECT_EQ(dlg.m_nDisplayState, state);
+        EXPECT_EQ(std::string(TastiValue(dlg, "Molteplicita", 1)), "2");
+    });
+}
+
 } // namespace
