@@ -334,3 +334,38 @@ TEST_F(EthernetWindow, ClosingPostsWhetherAnyEditWasConfirmed)
                                 "from ProTCPClient"),
               "10.0.0.4|9100|CASSA");
 }
+
+TEST_F(EthernetWindow, TheSecureSmtpServerKeepsAnUnknownAuthenticationAndItsPasswordUnlisted)
+{
+    CEthernetSettings* w = Open(true);
+    w->m_sheet.SetActivePage(&w->m_pageSmtpUdp);
+    CEthernetSettings_SMTPUDP& page = w->m_pageSmtpUdp;
+    CListCtrl& list = page.List(3);
+    EXPECT_EQ(list.GetItemText(0, 5), "********");
+    EXPECT_EQ(list.GetItemText(0, 6), "4");
+    // Only a click makes a list the one "Modify Setting" edits.
+    Select(page.List(0), 0);
+    Select(list, 0);
+    ClickList(page, list);
+    int authentication = 0;
+    TestDriver::OnDialog(IDD_ETH_SMTPS_MODIFIER, [&](CDialog& d) {
+        authentication = static_cast<CComboBox*>(d.GetDlgItem(IDC_ETH_SMTPS_AUTHENTICATION))->GetCurSel();
+        EXPECT_EQ(TestDriver::GetText(&d, IDC_ETH_SMTPS_PASSWORD), "secret");
+        TestDriver::SetText(&d, IDC_ETH_SMTPS_PASSWORD, "n'ew");
+        TestDriver::Click(&d, IDOK);
+    });
+    TestDriver::Click(w, IDC_ETH_MODIFY);
+    EXPECT_EQ(authentication, -1);
+    EXPECT_EQ(Value("select Password || '|' || Authentication from ProSMTPSServer"), "n'ew|4");
+    EXPECT_EQ(page.m_bChanged, 1);
+    // A choice made is stored as its index.
+    TestDriver::OnDialog(IDD_ETH_SMTPS_MODIFIER, [&](CDialog& d) {
+        static_cast<CComboBox*>(d.GetDlgItem(IDC_ETH_SMTPS_AUTHENTICATION))->SetCurSel(2);
+        TestDriver::Click(&d, IDOK);
+    });
+    Select(list, 0);
+    TestDriver::Click(w, IDC_ETH_MODIFY);
+    EXPECT_EQ(Value("select Authentication from ProSMTPSServer"), "2");
+    EXPECT_EQ(list.GetItemText(0, 6), Str(IDS_ETH_LOGIN));
+    w->EndTool();
+}
