@@ -2,6 +2,7 @@
 // project's command list, the Available Functions list and the selected key's function
 // text.
 #include "stdafx.h"
+#include "SelectPrinter.h"
 #include "PlankorDlg.h"
 #include "Plankor.h"
 #include "ProjectSupport.h"
@@ -420,7 +421,25 @@ void CPlankorDlg::OnOpenCommandListOnDisk()
 
 void CPlankorDlg::OnOpenCommandListOnPrinter()
 {
-    // Fetching the command database from a printer comes with the printer selection dialog.
+    CSelectPrinter select(nullptr);
+    select.m_nMode = SELECT_PRINTER_FETCH_COMMANDS;
+    if (select.DoModal() != IDOK)
+        return;
+    if (!m_strCommandCopyPath.IsEmpty() &&
+        PlankorMessage(this, IDS_DELETE_LAYER_SETTINGS, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    if (ImportCommandDatabase(select.GetLocalFolder() + select.GetFileName(), select.GetFileName(), 0) == 1)
+        CompleteCommandImport();
+}
+
+void CPlankorDlg::OnSaveKeyboardOnPrinter()
+{
+    CSelectPrinter select(nullptr);
+    select.m_nMode = SELECT_PRINTER_SEND_KEYBOARD;
+    select.m_pMainWindow = this;
+    select.m_strKeyboardPath = m_strKeyboardCopyPath;
+    if (select.DoModal() == IDOK)
+        PlankorMessage(this, IDS_SAVED_ON_PRINTER, MB_OK | MB_ICONINFORMATION);
 }
 
 void CPlankorDlg::OnOpenDefaultProject()

@@ -165,7 +165,7 @@ public:
 
     // ---- command database and function list
     // SQLite result of opening the file and reading its schema (0: both worked).
-    int TestSQLiteFile(CString path, CString name);
+    static int TestSQLiteFile(CString path, CString name);
     // 1 when the file is a usable command database, else 0 after telling why. The file is
     // checked on a connection of its own: the window's command database is not touched.
     int CheckCommandTables(CString path, CString name);
@@ -180,6 +180,8 @@ public:
     int ImportCommandDatabase(CString sourcePath, CString fileName, int copy);
     void OnOpenCommandListOnDisk();
     void OnOpenCommandListOnPrinter();
+    // Sends the keyboard (and on request the project) to a printer.
+    void OnSaveKeyboardOnPrinter();
     void OnOpenDefaultProject();
     afx_msg void OnSelChangeLayer();
     afx_msg void OnDrawFunctionListItem(NMHDR* pNMHDR, LRESULT* pResult);

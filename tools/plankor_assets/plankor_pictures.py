@@ -352,6 +352,7 @@ FACE_TOOLS = {201: 'colour', 212: 'image', 206: 'font', 204: 'add', 203: 'modify
 
 
 ICONS = {128: pic_keyboard, 183: art.pic_help, 185: art.pic_options, 186: pic_print,
+         187: art.pic_check, 188: art.pic_cross,
          198: pic_edit_key, 210: pic_delete_key, 193: lambda: pic_step(-1), 194: lambda: pic_step(1)}
 
 

@@ -1,0 +1,372 @@
+// The options dialog's printer database choice and the printer selection: the LAN search
+// against the printer simulator, the keyboard sent over FTP and onto a printer drive with
+// the port rows of the printer database fitted, and the refusals that keep the dialog open.
+#include "stdafx.h"
+
+#include "DbSchema.h"
+#include "OptionsDialog.h"
+#include "Plankor.h"
+#include "PrinterQuery.h"
+#include "SelectPrinter.h"
+#include "printersim.h"
+#include "testing/tempdir.h"
+#include "testing/testdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteAll(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+CString Text(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+// A printer database of this system; `refused` spoils one check value.
+void MakePrinterDb(const fs::path& path, bool refused = false, int ps2 = -1, int com1 = -1)
+{
+    fs::create_directories(path.parent_path());
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    BuildPrinterDatabase(db);
+    if (refused)
+        db.execDML("update _Vornel set Value = Value + 1 where Id = 3;");
+    CString sql;
+    if (ps2 >= 0) {
+        sql.Format("update OptWorking set IdValue = %d where Id = 9;", ps2);
+        db.execDML(sql);
+    }
+    if (com1 >= 0) {
+        sql.Format("update OptWorking set IdValue = %d where Id = 10;", com1);
+        db.execDML(sql);
+    }
+}
+
+CString PortRows(const fs::path& path)
+{
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    CppSQLite3Query q = db.execQuery("select IdValue from OptWorking where Id in (9, 10) order by Id;");
+    CString out;
+    for (; !q.eof(); q.nextRow())
+        out += CString(q.getStringField(0)) + ";";
+    return out;
+}
+
+class PrinterTransfer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = MakeTestFolder("plankor-printer");
+        ASSERT_FALSE(m_dir.empty());
+        setenv("HOME", m_dir.c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        fs::create_directories(m_dir / "Documents");
+        WriteAll(m_dir / "registry.ini",
+                 "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n");
+        setenv("VORNEL_REGISTRY", (m_dir / "registry.ini").c_str(), 1);
+        WriteAll(m_dir / "drives.txt", "autodetect=no\n");
+        setenv("VORNEL_DRIVES", (m_dir / "drives.txt").c_str(), 1);
+        theApp.SetThreadLanguage();
+        theApp.m_nKeyboardModel = 0;
+        theApp.m_printerDatabase.close();
+        theApp.m_strPrinterDatabasePath.Empty();
+        theApp.m_bUsePrinterDatabase = 0;
+        m_boxes = TestDriver::MessageBoxes().size();
+    }
+
+    void TearDown() override
+    {
+        m_sim.Stop();
+        theApp.m_printerDatabase.close();
+        theApp.m_strPrinterDatabasePath.Empty();
+        unsetenv("VORNEL_DRIVES");
+        unsetenv("VORNEL_REGISTRY");
+        fs::remove_all(m_dir);
+    }
+
+    // The texts of the message boxes shown since the test began.
+    std::vector<CString> Shown() const
+    {
+        std::vector<CString> out;
+        for (size_t i = m_boxes; i < TestDriver::MessageBoxes().size(); ++i)
+            out.push_back(TestDriver::MessageBoxes()[i].text);
+        return out;
+    }
+
+    // One printer of the simulator at 127.0.0.2 with serial 08010100 and an FTP area.
+    void StartPrinter(int matrfAnswers = 1)
+    {
+        SimPrinter p;
+        p.address = "127.0.0.2";
+        p.serial = "08010100";
+        p.matrf = "99IEB000123";
+        p.answersPerQuery = matrfAnswers;
+        p.ftpRoot = (m_dir / "printer").string();
+        fs::create_directories(m_dir / "printer" / "Ftpdir");
+        fs::create_directories(m_dir / "printer" / "Database");
+        m_sim.printers = {p};
+        ASSERT_TRUE(m_sim.Start());
+    }
+
+    // In the printer selection: Ethernet on the loopback adapter, the LAN search run.
+    static void SearchLan(CSelectPrinter& s)
+    {
+        TestDriver::Click(&s, IDC_ETHERNET);
+        std::vector<PrinterAdapter> adapters = ListPrinterAdapters();
+        for (size_t i = 0; i < adapters.size(); ++i)
+            if (adapters[i].strAddresses.Left(4) == "127.")
+                s.m_comboInterface.SetCurSel((int)i);
+        TestDriver::Click(&s, IDC_LAN_SEARCH);
+    }
+
+    // Runs the printer selection in `mode`; `act` works the open dialog, which is
+    // cancelled afterwards when still open. The dialog's result.
+    int RunSelect(int mode, const std::function<void(CSelectPrinter&)>& act, CString* fetched = nullptr)
+    {
+        TestDriver::OnDialog(IDD_SELECT_PRINTER, [&](CDialog& d) {
+            act(static_cast<CSelectPrinter&>(d));
+            if (::IsWindow(d.GetSafeHwnd()) && d.IsWindowVisible())
+                TestDriver::Click(&d, IDCANCEL);
+        });
+        CSelectPrinter select(nullptr);
+        select.m_nMode = mode;
+        select.m_strKeyboardPath = VafxWindowsPath((m_dir / "keyboard.db").string());
+        const int result = (int)select.DoModal();
+        if (fetched)
+            *fetched = select.GetLocalFolder() + select.GetFileName();
+        return result;
+    }
+
+    void MakeKeyboardDb(const char* marker)
+    {
+        fs::remove(m_dir / "keyboard.db");
+        CppSQLite3DB db;
+        db.open((m_dir / "keyboard.db").c_str());
+        db.execDML("create table Keyboard (Layer INTEGER, Row INTEGER, Col INTEGER, IdCommand INTEGER);");
+        db.execDML(CString("create table ") + marker + " (x);");
+    }
+
+    fs::path m_dir;
+    PrinterSim m_sim;
+    size_t m_boxes = 0;
+};
+
+TEST_F(PrinterTransfer, PortRowsFitTheKeyboardModel)
+{
+    struct Case {
+        int model, ps2, com1;
+        const char* after;
+        bool changed;
+    } cases[] = {
+        {0, 1, 1, "2;4;", true},  {0, 2, 4, "2;4;", false}, {9, 1, 4, "2;4;", true},
+        {2, 4, 1, "1;7;", true},  {2, 3, 7, "3;7;", false}, {4, 2, 6, "1;6;", true},
+        {1, 1, 1, "1;1;", false}, {7, 3, 3, "3;3;", false},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = m_dir / ("fit" + std::to_string(c.model) + std::to_string(c.ps2) + ".db");
+        MakePrinterDb(path, false, c.ps2, c.com1);
+        CppSQLite3DB db;
+        db.open(path.c_str());
+        EXPECT_EQ(CSelectPrinter::FitPortRows(db, c.model) != FALSE, c.changed) << c.model << " " << c.ps2;
+        db.close();
+        EXPECT_EQ(PortRows(path), c.after) << c.model << " " << c.ps2;
+    }
+    CppSQLite3DB empty;
+    empty.open((m_dir / "empty.db").c_str());
+    EXPECT_THROW(CSelectPrinter::FitPortRows(empty, 0), CppSQLite3Exception);
+}
+
+TEST_F(PrinterTransfer, LanSearchListsThePrintersOfTheKeyboardModel)
+{
+    StartPrinter();
+    for (int model : {0, 8}) {
+        theApp.m_nKeyboardModel = model;
+        int rows = -1;
+        CString type;
+        RunSelect(SELECT_PRINTER_FETCH_DATABASE, [&](CSelectPrinter& s) {
+            SearchLan(s);
+            rows = s.m_listPrinters.GetCount();
+            if (rows > 0) {
+                CString row;
+                s.m_listPrinters.GetText(0, row);
+                EXPECT_EQ(row, "99IEB000123");
+                s.m_listPrinters.SetCurSel(0);
+                s.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRINTER_LIST, LBN_SELCHANGE),
+                              (LPARAM)s.m_listPrinters.GetSafeHwnd());
+                type = TestDriver::GetText(&s, IDC_PRINTER_TYPE);
+            }
+        });
+        // Every answer to the registration query (sent three times) gives a row.
+        EXPECT_EQ(rows, model == 0 ? 3 : 0) << model;
+        if (model == 0)
+            EXPECT_FALSE(type.IsEmpty());
+    }
+}
+
+TEST_F(PrinterTransfer, KeyboardSentOverTheLanFitsThePrinterDatabaseOnlyWhenNeeded)
+{
+    StartPrinter();
+    const fs::path printer = m_dir / "printer";
+    MakePrinterDb(printer / "Database" / "Register.db", false, 1, 1);
+    MakeKeyboardDb("first");
+    auto send = [&]() {
+        return RunSelect(SELECT_PRINTER_SEND_KEYBOARD, [&](CSelectPrinter& s) {
+            EXPECT_EQ(s.m_checkIncludeProject.GetCheck(), BST_CHECKED);
+            s.m_checkIncludeProject.SetCheck(BST_UNCHECKED);  // no project to send
+            SearchLan(s);
+            s.m_listPrinters.SetCurSel(0);
+            TestDriver::Click(&s, IDOK);
+        });
+    };
+    TestDriver::AnswerMessageBoxes({IDYES});
+    ASSERT_EQ(send(), IDOK) << (Shown().empty() ? "" : Shown().back().GetString());
+    EXPECT_EQ(ReadAll(printer / "Ftpdir" / "Keyboard.db"), ReadAll(m_dir / "keyboard.db"));
+    ASSERT_TRUE(fs::exists(printer / "Ftpdir" / "Register.db"));
+    EXPECT_EQ(PortRows(printer / "Ftpdir" / "Register.db"), "2;4;");
+
+    // Rows already fitted: nothing goes back.
+    fs::remove(printer / "Ftpdir" / "Register.db");
+    fs::remove(printer / "Database" / "Register.db");
+    MakePrinterDb(printer / "Database" / "Register.db", false, 2, 4);
+    TestDriver::AnswerMessageBoxes({IDYES});
+    ASSERT_EQ(send(), IDOK);
+    EXPECT_FALSE(fs::exists(printer / "Ftpdir" / "Register.db"));
+
+    // A printer file that is no database: the fitting is refused and the dialog stays.
+    WriteAll(printer / "Database" / "Register.db", "not a database");
+    TestDriver::AnswerMessageBoxes({IDYES, IDOK});
+    EXPECT_EQ(send(), IDCANCEL);
+    EXPECT_EQ(Shown().back(), Text(IDS_PRINTER_FILE_FAILED));
+}
+
+TEST_F(PrinterTransfer, KeyboardSentToADriveReplacesItsFileOnlyWithACheckedCopy)
+{
+    const fs::path usb = m_dir / "usb";
+    WriteAll(m_dir / "drives.txt", "autodetect=no\nF=" + usb.string() + ";type=removable;serial=0801-0100;label=CASSA\n"
+                                   "G=" + (m_dir / "other").string() + ";type=removable;serial=0D01-0100;label=ALTRA\n");
+    fs::create_directories(m_dir / "other");
+    MakePrinterDb(usb / "Database" / "Register.db", false, 1, 1);
+    WriteAll(usb / "Database" / "Keyboard.db", "old keyboard");
+    MakeKeyboardDb("sent");
+
+    CString drives;
+    TestDriver::AnswerMessageBoxes({IDYES});
+    ASSERT_EQ(RunSelect(SELECT_PRINTER_SEND_KEYBOARD,
+                        [&](CSelectPrinter& s) {
+                            for (int i = 0; i < s.m_comboDrive.GetCount(); ++i) {
+                                CString item;
+                                s.m_comboDrive.GetLBText(i, item);
+                                drives += item + ";";
+                            }
+                            TestDriver::Click(&s, IDOK);
+                        }),
+              IDOK);
+    EXPECT_EQ(drives, "CASSA (F:);");  // the drive of another model is not offered
+    EXPECT_EQ(ReadAll(usb / "Database" / "Keyboard.db"), ReadAll(m_dir / "keyboard.db"));
+    EXPECT_EQ(PortRows(usb / "Database" / "Register.db"), "2;4;");
+
+    // A keyboard file that fails its check leaves the drive's file as it was.
+    const std::string before = ReadAll(usb / "Database" / "Keyboard.db");
+    WriteAll(m_dir / "keyboard.db", "broken keyboard");
+    TestDriver::AnswerMessageBoxes({IDYES, IDOK});
+    EXPECT_EQ(RunSelect(SELECT_PRINTER_SEND_KEYBOARD, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); }),
+              IDCANCEL);
+    EXPECT_EQ(Shown().back(), Text(IDS_SAVE_FAILED));
+    EXPECT_EQ(ReadAll(usb / "Database" / "Keyboard.db"), before);
+
+    // Fetching gives a working copy in the work folder.
+    CString fetched;
+    ASSERT_EQ(RunSelect(SELECT_PRINTER_FETCH_DATABASE, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); },
+                        &fetched),
+              IDOK);
+    EXPECT_TRUE(fetched.Right(8) == "_temp.db") << fetched.GetString();
+    EXPECT_EQ(ReadAll(VafxHostPath(fetched)), ReadAll(usb / "Database" / "Register.db"));
+
+    // No printer chosen.
+    TestDriver::AnswerMessageBoxes({IDOK});
+    theApp.m_nKeyboardModel = 6;
+    EXPECT_EQ(RunSelect(SELECT_PRINTER_FETCH_DATABASE, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); }),
+              IDCANCEL);
+    EXPECT_EQ(Shown().back(), Text(IDS_NO_PRINTER));
+}
+
+TEST_F(PrinterTransfer, OptionsAcceptOnlyAValidPrinterDatabaseAndKeepThePreviousOne)
+{
+    const fs::path good = m_dir / "good.db", refused = m_dir / "refused.db", text = m_dir / "text.db";
+    MakePrinterDb(good);
+    MakePrinterDb(refused, true);
+    WriteAll(text, "just some text, no database at all");
+
+    struct Step {
+        fs::path file;
+        UINT message;        // 0: accepted
+        const char* name;    // the name shown afterwards
+        bool useChecked;     // the "Use Printer Database" box afterwards
+    };
+    auto run = [&](bool useBefore, const std::vector<Step>& steps) {
+        theApp.m_bUsePrinterDatabase = useBefore;
+        COptionsDialog options(nullptr);
+        TestDriver::OnDialog(IDD_OPTIONS, [&](CDialog& d) {
+            for (const Step& s : steps) {
+                const size_t before = Shown().size();
+                TestDriver::AnswerFileDialogs({s.file.c_str()});
+                if (s.message)
+                    TestDriver::AnswerMessageBoxes({IDOK});
+                TestDriver::Click(&d, IDC_DATABASE_ON_DISK);
+                if (s.message) {
+                    ASSERT_EQ(Shown().size(), before + 1);
+                    CString expected;
+                    expected.Format(Text(s.message), s.file.filename().c_str());
+                    EXPECT_EQ(Shown().back(), expected);
+                } else {
+                    EXPECT_EQ(Shown().size(), before);
+                }
+                EXPECT_EQ(TestDriver::GetText(&d, IDC_DATABASE_NAME), s.name) << s.file;
+                EXPECT_EQ(static_cast<COptionsDialog&>(d).m_checkUseDatabase.GetCheck() == BST_CHECKED,
+                          s.useChecked);
+            }
+            TestDriver::Click(&d, IDOK);
+        });
+        return options.DoModal();
+    };
+
+    // Refused with no database before: the connection closes and the option goes off.
+    ASSERT_EQ(run(true, {{refused, IDS_NOT_VALID_DATABASE, "", false}}), IDOK);
+    EXPECT_EQ(theApp.m_bUsePrinterDatabase, 0);
+    EXPECT_TRUE(theApp.m_strPrinterDatabasePath.IsEmpty());
+    EXPECT_THROW(theApp.m_printerDatabase.execScalar("select count(*) from OptWorking;"), CppSQLite3Exception);
+
+    // Accepted, then a text file and a refused database: the accepted one stays in use.
+    ASSERT_EQ(run(true, {{good, 0, "good.db", true},
+                         {text, IDS_NOT_SQLITE, "good.db", true},
+                         {refused, IDS_NOT_VALID_DATABASE, "good.db", true}}),
+              IDOK);
+    EXPECT_EQ(theApp.m_bUsePrinterDatabase, 1);
+    EXPECT_EQ(VafxHostPath(theApp.m_strPrinterDatabasePath), good.string());
+    // The connection is back on the accepted file, not on the refused one.
+    EXPECT_EQ(COptionsDialog::ValidatePrinterDatabase(), 5);
+}
+
+} // namespace
