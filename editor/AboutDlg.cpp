@@ -36,30 +36,6 @@ void SetTitleFont(LOGFONT& lf, BOOL italic)
 
 } // namespace
 
-CString FormatAboutVersion(const char* fileVersion)
-{
-    // The numbers of the text, whatever separates them ("2, 0, 0, 0", "2.0.0.0").
-    unsigned numbers[3] = {};
-    int count = 0;
-    for (const char* p = fileVersion ? fileVersion : ""; *p != 0 && count < 3;) {
-        if (*p < '0' || *p > '9') {
-            ++p;
-            continue;
-        }
-        unsigned long n = 0;
-        while (*p >= '0' && *p <= '9') {
-            if (n < 100000)
-                n = n * 10 + (unsigned long)(*p - '0');
-            ++p;
-        }
-        numbers[count++] = (unsigned)n;
-    }
-    CString version;
-    if (count == 3)
-        version.Format("%u.%u%u", numbers[0], numbers[1], numbers[2]);
-    return version;
-}
-
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
     ON_WM_PAINT()
     ON_WM_CTLCOLOR()

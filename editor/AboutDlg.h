@@ -11,12 +11,6 @@
 #define HALDUR_ABOUT_WEB_URL "https://www.vornel.example/"
 #define HALDUR_ABOUT_MAIL_URL "mailto:info@vornel.example"
 
-// The version shown after "HaldurXG ver. ": from a file version text such as
-// "2, 0, 0, 0", the major number, a point, then the minor and build numbers
-// ("2.00"; "10, 1, 0, 0" gives "10.10"); empty when the text holds fewer than
-// three numbers.
-CString FormatAboutVersion(const char* fileVersion);
-
 class CAboutDlg : public CDialog {
 public:
     CAboutDlg();

@@ -75,6 +75,11 @@ BEGIN_MESSAGE_MAP(CPlankorDlg, CDialog)
     ON_CONTROL_RANGE(STN_DBLCLK, IDC_KEY_FIRST, IDC_KEY_LAST, &CPlankorDlg::OnKeyDoubleClicked)
     ON_BN_CLICKED(IDC_EDIT_KEY, &CPlankorDlg::OnEditKeyFace)
     ON_BN_CLICKED(IDC_DISPLAY_PICTURE, &CPlankorDlg::OnClickDisplay)
+    ON_BN_CLICKED(IDC_OPEN_PROJECT, &CPlankorDlg::OnOpenProject)
+    ON_BN_CLICKED(IDC_DELETE_KEY, &CPlankorDlg::OnDeleteKey)
+    ON_BN_CLICKED(IDC_OPTIONS, &CPlankorDlg::OnOptions)
+    ON_BN_CLICKED(IDC_PRINT, &CPlankorDlg::OnPrint)
+    ON_BN_CLICKED(ID_HELP, &CPlankorDlg::OnHelp)
     ON_MESSAGE(WM_PRINT_CLOSED, &CPlankorDlg::OnPrintClosed)
     ON_MESSAGE(WM_DROP_FUNCTION, &CPlankorDlg::OnDropFunctionOnKey)
     ON_NOTIFY(NM_DBLCLK, IDC_FUNCTIONS, &CPlankorDlg::OnDblclkFunctionList)
@@ -302,8 +307,10 @@ BOOL CPlankorDlg::OnInitDialog()
 
 void CPlankorDlg::OnSysCommand(UINT nID, LPARAM lParam)
 {
-    if ((nID & 0xFFF0) == IDM_ABOUTBOX)
-        return;  // the About box comes with the main window commands
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        ShowAboutBox();
+        return;
+    }
     CDialog::OnSysCommand(nID, lParam);
 }
 

@@ -207,6 +207,17 @@ public:
     int m_bProjectFileExists = 0;   // the next save asks before overwriting
     int m_nProjectModel = 100;  // model of the open project (100: none)
 
+    // ---- main window commands
+    afx_msg void OnOpenProject();
+    afx_msg void OnDeleteKey();
+    afx_msg void OnOptions();
+    // Starts the print window in its thread with the key sizes and the project's files.
+    afx_msg void OnPrint();
+    afx_msg void OnHelp();
+    void ShowAboutBox();
+    // Enables Print and asks a running print window to close.
+    void CloseOpenPrintWindow();
+
     // ---- project commands
     // The save-changes question before the open project is replaced: TRUE to go on.
     BOOL AskSaveChanges();

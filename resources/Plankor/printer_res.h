@@ -43,12 +43,10 @@
 #define IDC_INCLUDE_PROJECT             1143
 
 // Strings
-#define IDS_NOT_BMP                     106
 #define IDS_PROJECT_NOT_SAVED           111
 #define IDS_DELETE_PRINTER_KEYS         124
 #define IDS_DATABASE_FILTER             126
 #define IDS_NOT_VALID_DATABASE          129
-#define IDS_BITMAP_FILTER               138
 #define IDS_SEARCH_FAILED               179
 #define IDS_NO_PRINTER                  180
 #define IDS_NO_DATABASE_FOLDER          181

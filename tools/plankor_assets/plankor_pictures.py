@@ -266,6 +266,25 @@ def emblem():
     return cv
 
 
+def about_banner():
+    """Bitmap 195: the About box's banner."""
+    cv = Canvas(240, 50, WHITE)
+    cv.rect(0, 40, 240, 44, (156, 60, 156))
+    cv.text(4, 8, 'PLANKOR', (156, 60, 156), 4)
+    return cv
+
+
+def about_picture():
+    """Bitmap 196: the About box's picture, a keyboard seen from above."""
+    cv = Canvas(120, 180, WHITE)
+    cv.rounded(6, 20, 114, 170, 10, BODY_EDGE)
+    cv.rounded(9, 23, 111, 167, 8, BODY)
+    for j in range(7):
+        for i in range(5):
+            cv.rect(16 + i * 19, 32 + j * 19, 30 + i * 19, 46 + j * 19, CAP)
+    return cv
+
+
 def union_bitmap():
     """Bitmap 221 of the Union Mode button: two keys joining, on RGB(192, 192, 192)."""
     cv = Canvas(32, 32, (192, 192, 192))
@@ -393,6 +412,8 @@ def main():
         save(panel_picture(i), rid)
     save(emblem(), 182)
     save(union_bitmap(), 221)
+    save(about_banner(), 195)
+    save(about_picture(), 196)
     tools = {rid: (lambda kind=kind: pic_face_tool(kind)) for rid, kind in FACE_TOOLS.items()}
     for rid, fn in list(ICONS.items()) + list(tools.items()):
         shapes = fn()

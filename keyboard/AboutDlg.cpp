@@ -1,0 +1,121 @@
+#include "stdafx.h"
+
+#include "AboutDlg.h"
+
+namespace {
+
+const COLORREF kPurple = RGB(156, 60, 156);
+
+void SetAboutFont(LOGFONT& lf, BOOL italic)
+{
+    std::memset(&lf, 0, sizeof lf);
+    lf.lfHeight = -15;
+    lf.lfWeight = FW_BOLD;
+    lf.lfItalic = (BYTE)italic;
+    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfOutPrecision = OUT_STROKE_PRECIS;
+    lf.lfClipPrecision = CLIP_STROKE_PRECIS;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    std::strcpy(lf.lfFaceName, "Arial");
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
+    ON_WM_PAINT()
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+CAboutDlg::CAboutDlg() : CDialog(CAboutDlg::IDD, nullptr)
+{
+    std::memset(&m_lfTitle, 0, sizeof m_lfTitle);
+    std::memset(&m_lfLink, 0, sizeof m_lfLink);
+}
+
+CAboutDlg::~CAboutDlg() = default;
+
+void CAboutDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_ABOUT_MAIL, m_linkMail);
+    DDX_Control(pDX, IDC_ABOUT_WEB, m_linkWeb);
+}
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    char moduleName[MAX_PATH + 1] = {};
+    ::GetModuleFileName(nullptr, moduleName, MAX_PATH);
+    CString version;
+    if (m_version.Open(moduleName))
+        version = FormatAboutVersion(m_version.QueryValue("FileVersion"));
+    m_version.Close();
+
+    SetAboutFont(m_lfTitle, FALSE);
+    m_fontTitle.CreateFontIndirect(&m_lfTitle);
+    SetAboutFont(m_lfLink, TRUE);
+    m_lfLink.lfUnderline = TRUE;
+    m_fontLink.CreateFontIndirect(&m_lfLink);
+
+    CString line;
+    line.Format("Plankor ver. %s", (LPCTSTR)version);
+    GetDlgItem(IDC_ABOUT_VERSION)->SetFont(&m_fontTitle, TRUE);
+    GetDlgItem(IDC_ABOUT_VERSION)->SetWindowText(line);
+    GetDlgItem(IDC_ABOUT_COMPANY)->SetFont(&m_fontTitle, TRUE);
+
+    struct {
+        CMyHyperLink& link;
+        const char* url;
+    } links[] = {{m_linkMail, PLANKOR_ABOUT_MAIL_URL}, {m_linkWeb, PLANKOR_ABOUT_WEB_URL}};
+    for (auto& l : links) {
+        l.link.SetURL(l.url);
+        l.link.SetLinkColour(kPurple);
+        l.link.SetVisitedColour(RGB(0, 0, 255));
+        l.link.SetFont(&m_fontLink, TRUE);
+    }
+    return TRUE;
+}
+
+void CAboutDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, RGB(255, 255, 255));
+
+    CPen pen(PS_SOLID, 2, kPurple);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.MoveTo(11, 30);
+    dc.LineTo(400, 30);
+    dc.LineTo(400, 224);
+    dc.LineTo(11, 224);
+    dc.LineTo(11, 30);
+    dc.SelectObject(oldPen);
+
+    const struct {
+        UINT id;
+        int x, y;
+    } pictures[] = {{IDB_ABOUT_BANNER, 145, 40}, {IDB_ABOUT_PICTURE, 15, 35}};
+    for (const auto& p : pictures) {
+        CBitmap bitmap;
+        if (!bitmap.LoadBitmap(p.id))
+            continue;
+        BITMAP info{};
+        bitmap.GetBitmap(&info);
+        CDC memory;
+        memory.CreateCompatibleDC(&dc);
+        CBitmap* old = memory.SelectObject(&bitmap);
+        dc.BitBlt(p.x, p.y, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
+        memory.SelectObject(old);
+    }
+}
+
+HBRUSH CAboutDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH brush = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    pDC->SetTextColor(kPurple);
+    pDC->SetBkColor(RGB(255, 255, 255));
+    return brush;
+}

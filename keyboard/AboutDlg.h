@@ -1,0 +1,36 @@
+// The keyboard designer's About box: its name and file version, the maker's line and two
+// links (web and mail), on a white page with a frame and two pictures.
+#pragma once
+
+#include "stdafx.h"
+#include "resource.h"
+#include "commands_res.h"
+#include "FileVersion.h"
+#include "MyHyperLink.h"
+
+#define PLANKOR_ABOUT_WEB_URL "https://www.vornel.example/"
+#define PLANKOR_ABOUT_MAIL_URL "mailto:info@vornel.example"
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+    ~CAboutDlg() override;
+
+    enum { IDD = IDD_ABOUTBOX };
+
+    CMyHyperLink m_linkMail;
+    CMyHyperLink m_linkWeb;
+    LOGFONT m_lfTitle;
+    CFont m_fontTitle;
+    LOGFONT m_lfLink;
+    CFont m_fontLink;
+    CCFileVersion m_version;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    afx_msg void OnPaint();
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    DECLARE_MESSAGE_MAP()
+};
