@@ -1,9 +1,10 @@
-// The main window's commands: Delete Selected Key, Help, the About box and Options with the
-// password key missing.
+// The main window's commands: Delete Selected Key, Help, the About box, Options with the
+// password key missing, and the command list fetched from a printer.
 #include "plankor_fixture.h"
 
 #include "AboutDlg.h"
 #include "OptionsDialog.h"
+#include "SelectPrinter.h"
 #include "commands_res.h"
 
 #include <filesystem>
@@ -146,6 +147,35 @@ TEST_F(Project, OptionsWithoutTheProgramsKeyDisableThePasswordButtons)
     EXPECT_EQ(TestDriver::MessageBoxes().back().text, missing);
     EXPECT_FALSE(insertEnabled);
     EXPECT_FALSE(modifyEnabled);
+}
+
+TEST_F(Project, CommandListFromThePrinterIsCheckedBeforeItReplacesTheLoadedOne)
+{
+    const std::string usb = m_dir + "/usb";
+    std::ofstream(m_dir + "/drives.txt") << "autodetect=no\nF=" << usb << ";type=removable;serial=0801-0100;label=CASSA\n";
+    setenv("VORNEL_DRIVES", (m_dir + "/drives.txt").c_str(), 1);
+    fs::create_directories(usb + "/Database");
+    auto fetch = [&](CPlankorDlg& dlg, unsigned version, std::initializer_list<int> answers) {
+        std::remove((usb + "/Database/Command.db").c_str());
+        MakeCommandDb(usb + "/Database/Command.db", version);
+        TestDriver::OnDialog(IDD_SELECT_PRINTER, [](CDialog& d) { TestDriver::Click(&d, IDOK); });
+        TestDriver::AnswerMessageBoxes(answers);
+        dlg.OnOpenCommandListOnPrinter();
+    };
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/shop.prj", 0);
+        fetch(dlg, 0x01010000, {});
+        ASSERT_EQ(dlg.m_listFunctions.GetItemCount(), 7);
+        const CString loaded = dlg.m_strCommandCopyPath;
+        // Family 3: refused after the question, the loaded list stays.
+        fetch(dlg, 0x03010000, {IDYES, IDOK});
+        CString refused;
+        refused.LoadString(IDS_COMMANDS_INCOMPATIBLE);
+        EXPECT_EQ(TestDriver::MessageBoxes().back().text, refused);
+        EXPECT_EQ(dlg.m_strCommandCopyPath, loaded);
+        EXPECT_EQ(dlg.m_listFunctions.GetItemCount(), 7);
+    });
+    unsetenv("VORNEL_DRIVES");
 }
 
 } // namespace

@@ -1,0 +1,163 @@
+// The print window: the layout composition (tall keys carried into the next row, a wide key
+// in the last column ending its row), Save Layout as a bitmap file, Print Layout as one PDF
+// page, the window's thread and the main window's Print button, and the preview's picture.
+#include "plankor_fixture.h"
+
+#include "PrintLayout.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace plankor_test;
+
+namespace {
+
+// A structure database whose Tasti rows have the given Molteplicita values, no faces.
+void MakeTasti(const std::string& path, const std::vector<const char*>& multiplicity)
+{
+    std::remove(path.c_str());
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    db.execDML("create table Tasti (Numero INTEGER, Esistenza TEXT, Molteplicita TEXT);");
+    for (size_t i = 0; i < multiplicity.size(); ++i) {
+        CString sql;
+        sql.Format("insert into Tasti values (%d, '0', '%s');", (int)i + 1, multiplicity[i]);
+        db.execDML(sql);
+    }
+}
+
+// The top-left corners of the tiles drawn: black pixels whose left and upper neighbours
+// are not black (the tiles are 10 x 10, white inside).
+std::vector<std::pair<int, int>> TileCorners(CDC& dc, int width, int height)
+{
+    std::vector<std::pair<int, int>> corners;
+    auto black = [&](int x, int y) { return x >= 0 && y >= 0 && dc.GetPixel(x, y) == RGB(0, 0, 0); };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (black(x, y) && !black(x - 1, y) && !black(x, y - 1) && black(x + 1, y) && black(x, y + 1))
+                corners.emplace_back(x, y);
+    return corners;
+}
+
+class PrintLayout : public Project {
+protected:
+    // Lays out keys with `columns` columns, gap 2, scale 1, no reduction: a key is 10 x 10
+    // pixels, 22 wide when two columns wide and 22 tall when two rows tall.
+    std::vector<std::pair<int, int>> Layout(const std::vector<const char*>& multiplicity, int columns)
+    {
+        const std::string db = m_dir + "/tasti.db";
+        MakeTasti(db, multiplicity);
+        theApp.m_nKeyboardModel = 0;
+        theApp.m_strStructureCopyPath = Win(db);
+        theApp.m_strWorkPath = Win(m_work) + "\\";
+        delete[] theApp.m_pKeySizes;
+        theApp.m_pKeySizes = new SIZE[multiplicity.size()];
+        for (size_t i = 0; i < multiplicity.size(); ++i) {
+            const CString m = multiplicity[i];
+            theApp.m_pKeySizes[i] = SIZE{m == "2" || m == "4" ? 22 : 10, m == "3" || m == "4" ? 22 : 10};
+        }
+        theApp.m_nPrintKeyCount = (int)multiplicity.size();
+
+        CPrintLayoutDialog window(nullptr);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap image;
+        image.CreateBitmap(80, 80, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&image);
+        EXPECT_TRUE(window.Compose(dc, RECT{0, 0, 80, 80}, columns, 2, 1, 0));
+        std::vector<std::pair<int, int>> corners = TileCorners(dc, 80, 80);
+        dc.SelectObject(old);
+        return corners;
+    }
+};
+
+using Corners = std::vector<std::pair<int, int>>;
+
+TEST_F(PrintLayout, TallAndWideKeysShapeTheRows)
+{
+    // A tall key in column 0: the next row starts in column 1.
+    EXPECT_EQ(Layout({"3", "1", "1", "1", "1"}, 3), (Corners{{2, 2}, {14, 2}, {26, 2}, {14, 14}, {26, 14}}));
+    // A row that ends with a tall key advances by half its height.
+    EXPECT_EQ(Layout({"1", "3", "1"}, 2), (Corners{{2, 2}, {14, 2}, {2, 14}}));
+    // A 2 x 2 key in the last column ends its row; the next row keeps only its first half.
+    EXPECT_EQ(Layout({"1", "4", "1", "1"}, 2), (Corners{{2, 2}, {14, 2}, {2, 14}, {2, 26}}));
+    // A key of no known Molteplicita in column 0 ends its row at once.
+    EXPECT_EQ(Layout({"", "1"}, 2), (Corners{{2, 2}, {2, 14}}));
+}
+
+TEST_F(PrintLayout, PrintWindowSavesPrintsPreviewsAndClosesFromBothSides)
+{
+    const std::string bmp = m_dir + "/layout.bmp", pdf = m_dir + "/layout.pdf";
+    const CString preview = PreviewImagePath();
+    std::vector<bool> previewWhileOpen, previewAfter;
+    BOOL printDisabled = FALSE, printEnabledAgain = FALSE;
+    int openAfterExit = -1, openAfter2025 = -1;
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/layout.prj", 0);
+        FaceKey(dlg, 1, "Uno");
+        dlg.OnPrint();
+        printDisabled = !dlg.GetDlgItem(IDC_PRINT)->IsWindowEnabled();
+        CWinThread* thread = theApp.m_pCurrentUIThread;
+        ASSERT_NE(thread, nullptr);
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
+        CWnd* window = thread->m_pMainWnd;
+
+        TestDriver::AnswerFileDialogs({bmp.c_str()});
+        TestDriver::Click(window, IDC_SAVE_LAYOUT);
+        TestDriver::AnswerPrintDialogs({pdf.c_str()});
+        TestDriver::Click(window, IDC_PRINT_LAYOUT);
+
+        // The preview's picture lives as long as the preview, however it is closed.
+        for (int way = 0; way < 3; ++way) {
+            TestDriver::OnDialog(IDD_PRINT_PREVIEW, [&, way](CDialog& d) {
+                previewWhileOpen.push_back(fs::exists(std::string(VafxHostPath(preview))));
+                if (way == 0)
+                    TestDriver::Click(&d, IDOK);
+                else if (way == 1)
+                    TestDriver::PressKey(&d, VK_ESCAPE);
+                else
+                    d.SendMessage(WM_CLOSE);
+            });
+            TestDriver::Click(window, IDC_PRINT_PREVIEW);
+            previewAfter.push_back(fs::exists(std::string(VafxHostPath(preview))));
+        }
+
+        // Exit posts 2026: Print comes back.
+        TestDriver::Click(window, IDOK);
+        TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_PRINT)->IsWindowEnabled() != FALSE; });
+        printEnabledAgain = dlg.GetDlgItem(IDC_PRINT)->IsWindowEnabled();
+        openAfterExit = theApp.m_bPrintWindowOpen;
+
+        // The main window's 2025 closes a second print window.
+        dlg.OnPrint();
+        thread = theApp.m_pCurrentUIThread;
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
+        dlg.CloseOpenPrintWindow();
+        TestDriver::PumpUntil([&] { return theApp.m_bPrintWindowOpen == 0; });
+        openAfter2025 = theApp.m_bPrintWindowOpen;
+    });
+
+    EXPECT_TRUE(printDisabled);
+    EXPECT_TRUE(printEnabledAgain);
+    EXPECT_EQ(openAfterExit, 0);
+    EXPECT_EQ(openAfter2025, 0);
+    EXPECT_EQ(previewWhileOpen, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(previewAfter, (std::vector<bool>{false, false, false}));
+
+    // The saved layout: a bitmap of the model's layout size.
+    const std::string header = ReadAll(bmp).substr(0, 26);
+    ASSERT_EQ(header.size(), 26u);
+    EXPECT_EQ(header.substr(0, 2), "BM");
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, header.data() + 18, 4);
+    std::memcpy(&height, header.data() + 22, 4);
+    EXPECT_EQ(width, 1440);
+    EXPECT_EQ(std::abs(height), 1990);
+    // The printed layout: one page.
+    const std::string info = Shell("pdfinfo '" + pdf + "' 2>&1");
+    const size_t pages = info.find("\nPages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + pages + 7), 1) << info;
+}
+
+} // namespace
