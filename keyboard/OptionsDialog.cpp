@@ -14,12 +14,15 @@ namespace {
 
 const int kKeySize = 165;
 
-// The colour choice for the key background: the chosen colour, FALSE when none was
-// chosen. It opens the layer's colour dialog (full-open, starting on `colour`) once the
-// layer offers one; until then nothing is chosen.
-BOOL PickKeyColour(CWnd* /*parent*/, COLORREF& /*colour*/)
+// The colour choice for the key background, full-open, starting on `colour`: the chosen
+// colour, FALSE when none was chosen.
+BOOL PickKeyColour(COLORREF& colour)
 {
-    return FALSE;
+    CColorDialog dialog(colour, CC_FULLOPEN, nullptr);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    colour = dialog.GetColor();
+    return TRUE;
 }
 
 // The part of a path after its last "\".
@@ -266,7 +269,7 @@ void COptionsDialog::OnKeyColor()
     COLORREF uniform = 0;
     if (IsUniformBitmap(m_keyBackground, uniform))
         colour = uniform;
-    if (!PickKeyColour(this, colour))
+    if (!PickKeyColour(colour))
         return;
     CClientDC dc(this);
     m_keyBackground.DeleteObject();

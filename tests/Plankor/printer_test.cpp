@@ -7,6 +7,7 @@
 #include "OptionsDialog.h"
 #include "Plankor.h"
 #include "PrinterQuery.h"
+#include "ProjectSupport.h"
 #include "SelectPrinter.h"
 #include "printersim.h"
 #include "testing/tempdir.h"
@@ -367,6 +368,75 @@ TEST_F(PrinterTransfer, OptionsAcceptOnlyAValidPrinterDatabaseAndKeepThePrevious
     EXPECT_EQ(VafxHostPath(theApp.m_strPrinterDatabasePath), good.string());
     // The connection is back on the accepted file, not on the refused one.
     EXPECT_EQ(COptionsDialog::ValidatePrinterDatabase(), 5);
+}
+
+TEST_F(PrinterTransfer, OptionsKeyBackgroundFromAColourOrABitmapFile)
+{
+    // A uniform background: the colour dialog starts on its colour.
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        theApp.m_defaultKeyBackground.DeleteObject();
+        theApp.m_defaultKeyBackground.CreateBitmap(165, 165, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&theApp.m_defaultKeyBackground);
+        dc.FillSolidRect(0, 0, 165, 165, RGB(10, 20, 30));
+        dc.SelectObject(old);
+    }
+    theApp.m_bBackgroundIsPicture = 1;
+    const fs::path picture = m_dir / "Face.BmP", wrong = m_dir / "face.bmp.txt";
+    {
+        CBitmap b;
+        std::vector<uint32_t> pixels(8 * 8, 0x00FF0000u);
+        std::fill(pixels.begin() + 32, pixels.end(), 0x000000FFu);  // two colours
+        b.CreateBitmap(8, 8, 1, 32, pixels.data());
+        ASSERT_TRUE(SaveBitmapFile(b, picture.c_str()));
+    }
+    fs::copy_file(picture, wrong);
+
+    auto run = [&](const std::function<void(CDialog&)>& act) {
+        COptionsDialog options(nullptr);
+        TestDriver::OnDialog(IDD_OPTIONS, [&](CDialog& d) {
+            act(d);
+            TestDriver::Click(&d, IDOK);
+        });
+        return options.DoModal();
+    };
+    ASSERT_EQ(run([](CDialog& d) {
+                  TestDriver::AnswerColorDialogs({RGB(200, 100, 50)});
+                  TestDriver::Click(&d, IDC_KEY_COLOR);
+              }),
+              IDOK);
+    ASSERT_FALSE(TestDriver::ColorDialogs().empty());
+    EXPECT_EQ(TestDriver::ColorDialogs().back().initial, RGB(10, 20, 30));
+    EXPECT_TRUE(TestDriver::ColorDialogs().back().flags & CC_FULLOPEN);
+    COLORREF colour = 0;
+    EXPECT_TRUE(IsUniformBitmap(theApp.m_defaultKeyBackground, colour));
+    EXPECT_EQ(colour, RGB(200, 100, 50));
+    EXPECT_EQ(theApp.m_bBackgroundIsPicture, 0);
+
+    // Another ending is refused; any case of ".bmp" is taken and stretched over the key.
+    ASSERT_EQ(run([&](CDialog& d) {
+                  TestDriver::AnswerFileDialogs({wrong.c_str(), picture.c_str()});
+                  TestDriver::AnswerMessageBoxes({IDOK});
+                  TestDriver::Click(&d, IDC_KEY_IMAGE);
+                  TestDriver::Click(&d, IDC_KEY_IMAGE);
+              }),
+              IDOK);
+    CString refused;
+    refused.Format(Text(IDS_NOT_BMP), "face.bmp.txt");
+    EXPECT_EQ(Shown().back(), refused);
+    EXPECT_EQ(theApp.m_bBackgroundIsPicture, 1);
+    EXPECT_FALSE(IsUniformBitmap(theApp.m_defaultKeyBackground, colour));
+    BITMAP bm = {};
+    theApp.m_defaultKeyBackground.GetBitmap(&bm);
+    EXPECT_EQ(bm.bmWidth, 165);
+
+    // Picture background: the colour dialog starts on white.
+    run([](CDialog& d) {
+        TestDriver::AnswerColorDialogs({CLR_NONE});
+        TestDriver::Click(&d, IDC_KEY_COLOR);
+    });
+    EXPECT_EQ(TestDriver::ColorDialogs().back().initial, RGB(255, 255, 255));
 }
 
 } // namespace
