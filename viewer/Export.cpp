@@ -199,6 +199,22 @@ void CVornelMurvantDlg::ReportFileInUse(UINT id, const CString& name)
 
 // Starts continuation file m_nExportPart + 1 with the heading line; false (reported) when it
 // cannot be created.
+bool CVornelMurvantDlg::OpenExport(ExportRun& run, const CString& proposed, bool tableExport)
+{
+    // The file the user chooses; a ".txt" name gives the text table, any other the tab-separated parts.
+    if (!ChooseExportFile(proposed, run.path, run.name)) return false;
+    CString extension = run.path.Mid(run.path.ReverseFind('.') + 1);
+    extension.MakeUpper();
+    run.text = run.path.ReverseFind('.') >= 0 && extension == "TXT";
+    BeginExport(run);
+    if (!run.file.Create(run.path)) {
+        ReportFileInUse(IDS_FILE_IN_USE, run.name);
+        EndExport(run, tableExport);
+        return false;
+    }
+    return true;
+}
+
 bool CVornelMurvantDlg::NextSheet(ExportRun& run, const CString& heading)
 {
     ++m_nExportPart;
@@ -227,16 +243,7 @@ void CVornelMurvantDlg::OnExportDatabase() { StartWorker(ExportDatabaseThread); 
 void CVornelMurvantDlg::RunTableExport()
 {
     ExportRun run;
-    if (!ChooseExportFile(m_strTable, run.path, run.name)) return;
-    CString extension = run.path.Mid(run.path.ReverseFind('.') + 1);
-    extension.MakeUpper();
-    run.text = run.path.ReverseFind('.') >= 0 && extension == "TXT";
-    BeginExport(run);
-    if (!run.file.Create(run.path)) {
-        ReportFileInUse(IDS_FILE_IN_USE, run.name);
-        EndExport(run, true);
-        return;
-    }
+    if (!OpenExport(run, m_strTable, true)) return;
     CString error;
     try {
         const bool layout = IsDlgButtonChecked(IDC_PRINTER_LAYOUT) == BST_CHECKED;
@@ -343,16 +350,7 @@ void CVornelMurvantDlg::RunTableExport()
 void CVornelMurvantDlg::RunDatabaseExport()
 {
     ExportRun run;
-    if (!ChooseExportFile(m_strFileStem, run.path, run.name)) return;
-    CString extension = run.path.Mid(run.path.ReverseFind('.') + 1);
-    extension.MakeUpper();
-    run.text = run.path.ReverseFind('.') >= 0 && extension == "TXT";
-    BeginExport(run);
-    if (!run.file.Create(run.path)) {
-        ReportFileInUse(IDS_FILE_IN_USE, run.name);
-        EndExport(run, false);
-        return;
-    }
+    if (!OpenExport(run, m_strFileStem, false)) return;
     CString error;
     try {
         std::vector<CString> tables;

@@ -134,6 +134,7 @@ private:
                                   const std::vector<CString>& headings, bool journalTable, bool fiscalTable);
     void BeginExport(ExportRun& run);
     void EndExport(ExportRun& run, bool tableExport);
+    bool OpenExport(ExportRun& run, const CString& proposed, bool tableExport);
     void ReportFileInUse(UINT id, const CString& name);
     bool NextSheet(ExportRun& run, const CString& heading);
     void StepProgress(CProgressCtrl& bar, long long& done);
