@@ -4,7 +4,6 @@
 #include "MurvantDlg.h"
 #include "AboutDlg.h"
 #include "Murvant.h"
-#include "MaskedBitmap.h"
 #include "ProgramStart.h"
 #include "SelectDbDialog.h"
 
@@ -182,9 +181,8 @@ void CVornelMurvantDlg::OnPaint()
 {
     CPaintDC dc(this);
     dc.SetMapMode(MM_TEXT);
-    CMaskedBitmap emblem;
-    if (emblem.LoadBitmap(IDB_EMBLEM))
-        emblem.DrawTransparent(&dc, 10, 10, RGB(255, 255, 255));
+    if (m_emblem.GetSafeHandle() || m_emblem.LoadBitmap(IDB_EMBLEM))
+        m_emblem.DrawTransparent(&dc, 10, 10, RGB(255, 255, 255));
 
     for (const auto& [x0, x1] : {std::pair{0, 8}, std::pair{211, 263}, std::pair{976, 992}}) {
         const Band bands[3] = {{x0, x1, 140, 162, kPurple}, {x0, x1, 162, 179, kGreen}, {x0, x1, 179, 196, kPurple}};

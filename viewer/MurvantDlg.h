@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "GestUnicodeChars.h"
 #include "JournalView.h"
+#include "MaskedBitmap.h"
 
 #include <functional>
 
@@ -87,6 +88,7 @@ public:
     CWinThread* m_pSendThread = nullptr;
     HICON m_hIcon = nullptr;
     CFont m_fontList, m_fontHint, m_fontCourier;
+    CMaskedBitmap m_emblem;  // loaded at the first paint, kept for the next ones
 
     CListBox m_tables;
     CListCtrl m_rows;

@@ -46,6 +46,8 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    void PaintCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    bool PaintPlainText(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     ListView* m_view;
 };
 
@@ -166,6 +168,68 @@ private:
 
 ListDelegate::ListDelegate(ListView* view) : QStyledItemDelegate(view), m_view(view) {}
 
+// A cell that holds only its text, neither selected nor focused, is drawn here as the style
+// draws it (the text inside the focus margins, centred vertically, elided at the right): the
+// style's general path lays the text out several times per cell, which a page of rows shows.
+bool ListDelegate::PaintPlainText(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing)) return false;
+    if (option.direction != Qt::LeftToRight || option.features & QStyleOptionViewItem::WrapText) return false;
+    if ((option.displayAlignment & Qt::AlignHorizontal_Mask) != Qt::AlignLeft ||
+        (option.displayAlignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter)
+        return false;
+    QModelRoleData roles[] = {QModelRoleData(Qt::DisplayRole),    QModelRoleData(Qt::DecorationRole),
+                              QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::BackgroundRole),
+                              QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::FontRole),
+                              QModelRoleData(Qt::TextAlignmentRole)};
+    index.multiData(roles);
+    for (size_t k = 1; k < std::size(roles); ++k)
+        if (roles[k].data().isValid()) return false;
+    const QString text = roles[0].data().toString();
+    if (text.isEmpty()) return true;
+    for (QChar c : text)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator) return false;
+
+    const QWidget* widget = option.widget ? option.widget : m_view;
+    const int margin = widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    if (textRect.width() <= 0) return true;
+    const QFontMetricsF fm(option.font);
+    const qreal height = fm.ascent() + fm.descent();
+    QString shown = text;
+    bool clip = height > option.rect.height();
+    if (fm.horizontalAdvance(text) > textRect.width()) {
+        if (option.textElideMode == Qt::ElideNone) clip = true;
+        else shown = fm.elidedText(text, option.textElideMode, textRect.width());
+    }
+    QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+    // One line of the font's height, placed as the style places its text layout.
+    const int top = textRect.top() + (textRect.height() - int(height)) / 2;
+    const QPointF baseline(textRect.left(), top + fm.ascent());
+    if (clip) {
+        p->save();
+        p->setClipRect(option.rect, Qt::IntersectClip);
+    }
+    const QFont oldFont = p->font();
+    const QPen oldPen = p->pen();
+    p->setFont(option.font);
+    p->setPen(option.palette.color(group, QPalette::Text));
+    p->drawText(baseline, shown);
+    if (clip) {
+        p->restore();
+    } else {
+        p->setPen(oldPen);
+        p->setFont(oldFont);
+    }
+    return true;
+}
+
+void ListDelegate::PaintCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!PaintPlainText(p, option, index)) QStyledItemDelegate::paint(p, option, index);
+}
+
 void ListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     WndState* s = m_view->State();
@@ -174,7 +238,7 @@ void ListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     if (d && d->text != CLR_DEFAULT) opt.palette.setColor(QPalette::Text, ToQ(d->text));
     if (!d || !(d->prepaint & CDRF_NOTIFYITEMDRAW)) {
         if (d && d->textBk != CLR_DEFAULT && !(opt.state & QStyle::State_Selected)) p->fillRect(opt.rect, ToQ(d->textBk));
-        QStyledItemDelegate::paint(p, opt, index);
+        PaintCell(p, opt, index);
         return;
     }
     const int row = index.row();
@@ -200,7 +264,7 @@ void ListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->fillRect(opt.rect, ToQ(look.back));
         opt.palette.setColor(QPalette::Highlight, ToQ(look.back));
     }
-    QStyledItemDelegate::paint(p, opt, index);
+    PaintCell(p, opt, index);
 }
 
 ListView* View(WndState* s) { return dynamic_cast<ListView*>(s->widget.data()); }
