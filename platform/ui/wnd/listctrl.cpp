@@ -49,6 +49,10 @@ private:
     void PaintCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     bool PaintPlainText(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     ListView* m_view;
+    // The measures of the font the cells were last drawn in.
+    mutable QFont m_font;
+    mutable qreal m_ascent = 0, m_height = 0, m_maxWidth = 0;
+    mutable bool m_measured = false;
 };
 
 class ListView : public VControl<QTreeWidget> {
@@ -187,40 +191,56 @@ bool ListDelegate::PaintPlainText(QPainter* p, const QStyleOptionViewItem& optio
         if (roles[k].data().isValid()) return false;
     const QString text = roles[0].data().toString();
     if (text.isEmpty()) return true;
-    for (QChar c : text)
+    bool ascii = true;
+    for (QChar c : text) {
         if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator) return false;
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e) ascii = false;
+    }
 
     const QWidget* widget = option.widget ? option.widget : m_view;
     const int margin = widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
     if (textRect.width() <= 0) return true;
-    const QFontMetricsF fm(option.font);
-    const qreal height = fm.ascent() + fm.descent();
+    if (!m_measured || !(m_font == option.font)) {
+        const QFontMetricsF fm(option.font);
+        m_font = option.font;
+        m_ascent = fm.ascent();
+        m_height = fm.ascent() + fm.descent();
+        m_maxWidth = fm.maxWidth();
+        m_measured = true;
+    }
+    const qreal height = m_height;
     QString shown = text;
     bool clip = height > option.rect.height();
-    if (fm.horizontalAdvance(text) > textRect.width()) {
-        if (option.textElideMode == Qt::ElideNone) clip = true;
-        else shown = fm.elidedText(text, option.textElideMode, textRect.width());
+    // Printable ASCII is drawn from the font itself, whose widest glyph bounds the text's width.
+    if (!ascii || text.size() * m_maxWidth > textRect.width()) {
+        const QFontMetricsF fm(option.font);
+        if (fm.horizontalAdvance(text) > textRect.width()) {
+            if (option.textElideMode == Qt::ElideNone) clip = true;
+            else shown = fm.elidedText(text, option.textElideMode, textRect.width());
+        }
     }
     QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
     // One line of the font's height, placed as the style places its text layout.
     const int top = textRect.top() + (textRect.height() - int(height)) / 2;
-    const QPointF baseline(textRect.left(), top + fm.ascent());
+    const QPointF baseline(textRect.left(), top + m_ascent);
     if (clip) {
         p->save();
         p->setClipRect(option.rect, Qt::IntersectClip);
     }
-    const QFont oldFont = p->font();
+    // The painter keeps the view's font and pen for what it draws next.
+    const bool otherFont = !(p->font() == option.font);
+    const QFont oldFont = otherFont ? p->font() : QFont();
     const QPen oldPen = p->pen();
-    p->setFont(option.font);
+    if (otherFont) p->setFont(option.font);
     p->setPen(option.palette.color(group, QPalette::Text));
     p->drawText(baseline, shown);
     if (clip) {
         p->restore();
     } else {
         p->setPen(oldPen);
-        p->setFont(oldFont);
+        if (otherFont) p->setFont(oldFont);
     }
     return true;
 }

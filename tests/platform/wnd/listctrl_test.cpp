@@ -2,11 +2,14 @@
 // notifications, the parent's custom drawing of rows, and images beside the items.
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
+#include "ui/wnd/testhooks.h"
 #include "data/resource.h"
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QImage>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <unistd.h>
@@ -133,6 +136,47 @@ TEST_F(ListCtrlTest, TheParentColoursOneRowAndDrawsAnotherItself)
     EXPECT_EQ(QColor(image.pixel(row1.left + 3, row1.top + 1)), QColor(200, 0, 0));
     EXPECT_EQ(QColor(image.pixel(row0.left + 100, row0.CenterPoint().y)), QColor(0, 200, 0))
         << "the row's background the parent chose";
+}
+
+TEST_F(ListCtrlTest, TextCellsLookAsTheStyleDrawsThem)
+{
+    // Texts that fit, that are elided in a narrow column, outside ASCII, and empty.
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(LVS_REPORT | WS_BORDER | WS_VISIBLE, CRect(5, 130, 245, 250), &dlg, IDC_LISTVIEW + 1));
+    const char* texts[][2] = {{"item 0", "7"},
+                              {"a text far too long for its column", "12345678901234"},
+                              {"perch\xC3\xA9 \xE2\x82\xAC 5,00", ""},
+                              {"", "W W W W"}};
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+    list.InsertColumn(1, "Id", LVCFMT_LEFT, 40);
+    for (int i = 0; i < 4; ++i) {
+        list.InsertItem(i, texts[i][0]);
+        list.SetItemText(i, 1, texts[i][1]);
+    }
+    auto* view = qobject_cast<QTreeWidget*>(vafx::WidgetOf(list.GetSafeHwnd()));
+    ASSERT_NE(view, nullptr);
+
+    // The same rows in a plain tree widget, drawn by the style alone.
+    QTreeWidget plain(view->parentWidget());
+    plain.setFont(view->font());
+    plain.setGeometry(view->geometry());
+    plain.setRootIsDecorated(false);
+    plain.setUniformRowHeights(true);
+    plain.setAllColumnsShowFocus(true);
+    plain.header()->setMinimumSectionSize(0);
+    plain.header()->setStretchLastSection(false);
+    plain.setHeaderLabels({"Name", "Id"});
+    plain.header()->resizeSection(0, 120);
+    plain.header()->resizeSection(1, 40);
+    for (const auto& row : texts)
+        plain.addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromUtf8(row[0]), QString::fromUtf8(row[1])}));
+    plain.show();
+
+    const QImage ours = view->viewport()->grab().toImage();
+    const QImage theirs = plain.viewport()->grab().toImage();
+    ASSERT_EQ(ours.size(), theirs.size());
+    EXPECT_TRUE(ours == theirs);
+    list.DestroyWindow();
 }
 
 TEST_F(ListCtrlTest, ImagesBesideTheItemsAndDrawnWithTheirMaskColourLeftOut)
