@@ -156,6 +156,10 @@ void ModalHook(CDialog* dlg)
     int limit = s.dialogTimeoutMs;
     QTimer::singleShot(0, [dlg, h, fn, id, limit] {
         if (!::IsWindow(h)) return;
+        // A person acts on a dialog once it is on the screen: its first painting (and what
+        // the dialog queued for itself on the way) comes before the action.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!::IsWindow(h) || !dlg->IsModal()) return;
         fn(*dlg);
         // A dialog the action left running must end some day: a test never hangs.
         if (limit > 0)
