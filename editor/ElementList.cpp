@@ -8,9 +8,30 @@
 #include "PrinterTextTable.h"
 #include "RecordDialogs.h"
 
+#include <charconv>
 #include <chrono>
+#include <cstring>
 
 namespace {
+
+// Rows a list box shows (at least one).
+int VisibleRows(const CListBox& list)
+{
+    CRect client;
+    list.GetClientRect(&client);
+    const int height = list.GetItemHeight(0);
+    return height > 0 ? std::max(1, (client.Height() + height - 1) / height) : 1;
+}
+
+// Lists `count` texts of `texts`, each ended by a NUL.
+void AddTexts(CListBox& list, const std::string& texts, int count)
+{
+    const char* p = texts.c_str();
+    for (int i = 0; i < count; ++i) {
+        list.AddString(p);
+        p += std::strlen(p) + 1;
+    }
+}
 
 struct Category {
     UINT text;
@@ -265,26 +286,26 @@ void CHaldurArmDlg::OnSelectCategory()
 
 LRESULT CHaldurArmDlg::OnAppendElements(WPARAM, LPARAM)
 {
-    std::vector<CString> lines, ids;
-    int loaded = 0;
+    std::string lines, ids;
+    int count = 0, loaded = 0;
     {
         std::lock_guard<std::mutex> guard(m_pendingLock);
         lines.swap(m_pendingLines);
         ids.swap(m_pendingIds);
+        count = m_nPendingCount;
+        m_nPendingCount = 0;
         loaded = m_nPendingLoaded;
         m_bAppendPosted = false;
     }
-    if (lines.empty())
+    if (count == 0)
         return 0;  // listed already by a later message
-    m_lbElements.SetRedraw(FALSE);
-    m_lbIds.SetRedraw(FALSE);
-    for (const CString& line : lines)
-        m_lbElements.AddString(line);
-    for (const CString& id : ids)
-        m_lbIds.AddString(id);
-    m_lbIds.SetRedraw(TRUE);
-    m_lbElements.SetRedraw(TRUE);
-    m_lbElements.Invalidate();
+    // The lists keep their lines without drawing each one; what is shown changes only
+    // when the new lines reach the rows in view.
+    const int before = m_lbElements.GetCount();
+    AddTexts(m_lbElements, lines, count);
+    AddTexts(m_lbIds, ids, count);
+    if (before <= m_lbElements.GetTopIndex() + VisibleRows(m_lbElements))
+        m_lbElements.Invalidate();
     m_progress.SetPos(loaded);
     return 0;
 }
@@ -334,53 +355,62 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
         // that every line is listed before the frame ends (a posted message waits
         // while the window's thread waits; a sent one does not).
         using Clock = std::chrono::steady_clock;
-        std::vector<CString> lines, ids;
-        int loaded = 0;
+        std::string lines, ids;
+        int batched = 0, loaded = 0;
         auto flush = [&](bool last) {
             bool post = false;
             {
                 std::lock_guard<std::mutex> guard(dlg->m_pendingLock);
-                auto& pendingLines = dlg->m_pendingLines;
-                auto& pendingIds = dlg->m_pendingIds;
-                if (pendingLines.empty()) {
-                    pendingLines.swap(lines);
-                    pendingIds.swap(ids);
+                if (dlg->m_nPendingCount == 0) {
+                    dlg->m_pendingLines.swap(lines);
+                    dlg->m_pendingIds.swap(ids);
                 } else {
-                    pendingLines.insert(pendingLines.end(), std::make_move_iterator(lines.begin()),
-                                        std::make_move_iterator(lines.end()));
-                    pendingIds.insert(pendingIds.end(), std::make_move_iterator(ids.begin()),
-                                      std::make_move_iterator(ids.end()));
+                    dlg->m_pendingLines += lines;
+                    dlg->m_pendingIds += ids;
                 }
+                dlg->m_nPendingCount += batched;
                 dlg->m_nPendingLoaded = loaded;
                 post = !dlg->m_bAppendPosted;
                 dlg->m_bAppendPosted = true;
             }
             lines.clear();
             ids.clear();
+            batched = 0;
             if (last)
                 dlg->SendMessage(WM_APPEND_ELEMENTS);
             else if (post)
                 dlg->PostMessage(WM_APPEND_ELEMENTS);
         };
+        auto windowIdle = [&] {
+            std::lock_guard<std::mutex> guard(dlg->m_pendingLock);
+            return dlg->m_nPendingCount == 0 && !dlg->m_bAppendPosted;
+        };
         auto lastFlush = Clock::now();
         const CPrinterTextTable charset(dlg->m_targetFunctions);
-        std::string text;
         CppSQLite3Query q = dlg->m_db.execQuery("select Description,Id from " + table + " order by Id;");
         int k = 0;
+        char number[16];
         for (; !q.eof(); q.nextRow()) {
             if (dlg->IsStopRequested())
                 break;
             ++k;
-            text = std::to_string(k) + ". ";
-            charset.Append(q.getStringField(0, ""), text);
-            CString id = q.getStringField(1, "");
+            const auto numbered = std::to_chars(number, number + sizeof number, k);
+            lines.append(number, numbered.ptr);
+            lines += ". ";
+            charset.Append(q.getStringField(0, ""), lines);
+            lines += '\0';
+            const char* id = q.getStringField(1, "");
             if (k <= count)
                 dlg->m_pElementIds[k - 1] = id;
-            lines.emplace_back(std::move(text));
-            ids.push_back(std::move(id));
+            ids += id;
+            ids += '\0';
+            ++batched;
             loaded = k;
-            if (lines.size() >= 8192 ||
-                ((k & 255) == 0 && Clock::now() - lastFlush > std::chrono::milliseconds(100))) {
+            // A batch goes when the window has listed the last one (so it lists while the
+            // next rows are read, and few rows are left for the end), when it is large, or
+            // when the rows come slowly.
+            if ((k & 255) == 0 && (batched >= 8192 || (batched >= 2048 && windowIdle()) ||
+                                   Clock::now() - lastFlush > std::chrono::milliseconds(100))) {
                 flush(false);
                 lastFlush = Clock::now();
             }

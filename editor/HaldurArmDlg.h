@@ -90,9 +90,11 @@ public:
     CString* m_pElementIds = nullptr;  // m_nElements entries, in the order of the element list
     // Lines the loader has read and the window has not listed yet: the loader goes on
     // reading while the window lists them (WM_APPEND_ELEMENTS, posted when the first
-    // lines arrive in an empty queue).
+    // lines arrive in an empty queue). Each buffer holds its texts one after another, each
+    // ended by a NUL: a batch of thousands of lines costs no allocation per line.
     std::mutex m_pendingLock;
-    std::vector<CString> m_pendingLines, m_pendingIds;
+    std::string m_pendingLines, m_pendingIds;
+    int m_nPendingCount = 0;  // lines in m_pendingLines (and Ids in m_pendingIds)
     int m_nPendingLoaded = 0;
     bool m_bAppendPosted = false;
 

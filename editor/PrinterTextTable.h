@@ -16,14 +16,23 @@ public:
             const char byte[2] = {(char)b, 0};
             const CString text = functions.FromPrinterCharset(byte);
             m_text[b].assign(text.GetString(), (size_t)text.GetLength());
+            m_same[b] = m_text[b].size() == 1 && m_text[b][0] == (char)b;
         }
     }
     // Appends the readable text of the printer bytes s; returns how many bytes s has.
     size_t Append(const char* s, std::string& out) const
     {
+        // Runs of bytes that read as themselves (plain ASCII, mostly) go in whole.
         const char* p = s;
-        for (; *p; ++p)
-            out += m_text[(unsigned char)*p];
+        while (*p) {
+            const char* run = p;
+            while (m_same[(unsigned char)*p])
+                ++p;
+            out.append(run, (size_t)(p - run));
+            if (!*p)
+                break;
+            out += m_text[(unsigned char)*p++];
+        }
         return (size_t)(p - s);
     }
     CString Convert(const char* s) const
@@ -35,4 +44,5 @@ public:
 
 private:
     std::string m_text[256];
+    bool m_same[256] = {};  // m_text[b] is the byte b itself (never for the ending NUL)
 };

@@ -8,13 +8,17 @@
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -128,6 +132,169 @@ private:
     bool m_syncQueued = false;
 };
 
+// The selection of a list box: one flag per row, so that selecting, testing and listing
+// rows cost the same however the selected rows lie (Qt's own selection keeps a range per
+// run of selected rows, and a list of every other row selected has thousands). It takes
+// the view's selection commands as Qt's does, the rows of a "Current" command standing
+// apart until the next command without it; the current row stays with Qt.
+class ListSelection : public QItemSelectionModel {
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+
+    bool IsSelected(int r) const { return r >= 0 && r < (int)m_sel.size() && m_sel[(size_t)r]; }
+    int Count() const { return m_count; }
+    // The selected rows, in ascending order (at most `most`).
+    std::vector<int> Rows(size_t most = SIZE_MAX) const
+    {
+        std::vector<int> rows;
+        if (!m_count) return rows;
+        rows.reserve(std::min((size_t)m_count, most));
+        const unsigned char* p = m_sel.data();
+        const unsigned char* end = p + m_sel.size();
+        while (rows.size() < most && (p = (const unsigned char*)memchr(p, 1, (size_t)(end - p)))) rows.push_back((int)(p++ - m_sel.data()));
+        return rows;
+    }
+
+    void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        Span one[1] = {{0, -1}};
+        int n = 0;
+        if (index.isValid()) one[n++] = {index.row(), index.row()};
+        Apply(one, n, command);
+    }
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        std::vector<Span> spans;
+        spans.reserve((size_t)selection.size());
+        for (const QItemSelectionRange& r : selection)
+            if (r.isValid()) spans.push_back({r.top(), r.bottom()});
+        Apply(spans.data(), (int)spans.size(), command);
+    }
+    void clear() override
+    {
+        Apply(nullptr, 0, QItemSelectionModel::Clear);
+        QItemSelectionModel::clearCurrentIndex();
+    }
+    // Rows first..last, selected or not, as one command.
+    void SelectRows(int first, int last, QItemSelectionModel::SelectionFlags command)
+    {
+        const Span span{first, last};
+        Apply(&span, 1, command);
+    }
+
+    // Runs a mouse press on row `index`, selected: Qt's view asks Qt's own record whether
+    // the pressed row is selected (to toggle it, or to keep the selection for a drag), so
+    // that record holds this one row while the press is handled.
+    template <typename Press>
+    void PressOnSelected(const QModelIndex& index, Press press)
+    {
+        {
+            const QSignalBlocker quiet(this);
+            QItemSelectionModel::select(QItemSelection(index, index), QItemSelectionModel::Select);
+        }
+        press();
+        const QSignalBlocker quiet(this);
+        QItemSelectionModel::select(QItemSelection(), QItemSelectionModel::Clear);
+    }
+
+    // The model's rows changed: the flags follow their rows.
+    void RowsInserted(int start, int count)
+    {
+        Commit();
+        if (start >= (int)m_sel.size()) return;  // appended: no flags to move
+        m_sel.insert(m_sel.begin() + start, (size_t)count, 0);
+        m_base.insert(m_base.begin() + start, (size_t)count, 0);
+    }
+    void RowsRemoved(int first, int last)
+    {
+        Commit();
+        const int size = (int)m_sel.size();
+        if (first >= size) return;
+        last = std::min(last, size - 1);
+        m_count -= (int)std::count(m_sel.begin() + first, m_sel.begin() + last + 1, 1);
+        m_sel.erase(m_sel.begin() + first, m_sel.begin() + last + 1);
+        m_base.erase(m_base.begin() + first, m_base.begin() + last + 1);
+    }
+    void RowsReset()
+    {
+        m_sel.clear();
+        m_base.clear();
+        m_current.clear();
+        m_count = 0;
+    }
+
+private:
+    struct Span {
+        int first, last;
+    };
+
+    int RowTotal() const { return model() ? model()->rowCount() : 0; }
+    void Set(int r, unsigned char v, int& lo, int& hi)
+    {
+        unsigned char& f = m_sel[(size_t)r];
+        if (f == v) return;
+        f = v;
+        m_count += v ? 1 : -1;
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+    }
+    // The rows of the standing "Current" command become part of the selection.
+    void Commit()
+    {
+        for (const Span& s : m_current)
+            for (int r = s.first; r <= s.last && r < (int)m_base.size(); ++r) m_base[(size_t)r] = m_sel[(size_t)r];
+        m_current.clear();
+    }
+    void Apply(const Span* spans, int n, QItemSelectionModel::SelectionFlags command)
+    {
+        if (command == QItemSelectionModel::NoUpdate) return;
+        const int rows = RowTotal();
+        if ((int)m_sel.size() < rows) {
+            m_sel.resize((size_t)rows, 0);
+            m_base.resize((size_t)rows, 0);
+        }
+        int lo = INT_MAX, hi = -1;
+        if (command & QItemSelectionModel::Clear) {
+            if (m_count) {
+                lo = 0;
+                hi = rows - 1;
+            }
+            std::fill(m_sel.begin(), m_sel.end(), 0);
+            std::fill(m_base.begin(), m_base.end(), 0);
+            m_current.clear();
+            m_count = 0;
+        }
+        if (command & QItemSelectionModel::Current) {
+            // A new "Current" command replaces the last one's rows.
+            for (const Span& s : m_current)
+                for (int r = s.first; r <= s.last && r < rows; ++r) Set(r, m_base[(size_t)r], lo, hi);
+            m_current.clear();
+        } else {
+            Commit();
+        }
+        if (command & (QItemSelectionModel::Toggle | QItemSelectionModel::Select | QItemSelectionModel::Deselect)) {
+            for (int i = 0; i < n; ++i) {
+                const Span s{std::max(spans[i].first, 0), std::min(spans[i].last, rows - 1)};
+                if (s.first > s.last) continue;
+                m_current.push_back(s);
+                for (int r = s.first; r <= s.last; ++r) {
+                    const unsigned char v = (command & QItemSelectionModel::Toggle) ? !m_base[(size_t)r]
+                                            : (command & QItemSelectionModel::Select) ? 1
+                                                                                      : 0;
+                    Set(r, v, lo, hi);
+                }
+            }
+            if (!(command & QItemSelectionModel::Current)) Commit();
+        }
+        if (lo <= hi) emit selectionChanged(QItemSelection(model()->index(lo, 0), model()->index(hi, 0)), QItemSelection());
+    }
+
+    std::vector<unsigned char> m_sel;   // the selection as shown: 1 for a selected row
+    std::vector<unsigned char> m_base;  // the selection without the standing "Current" rows
+    std::vector<Span> m_current;        // the rows of the standing "Current" command
+    int m_count = 0;                    // rows selected
+};
+
 namespace {
 
 struct ListData : ClassData {
@@ -145,10 +312,15 @@ public:
     {
         model->setParent(this);
         setModel(model);
+        QItemSelectionModel* made = selectionModel();
+        m_selection = new ListSelection(model, this);
+        setSelectionModel(m_selection);
+        delete made;
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setAutoScroll(true);
     }
     ListBoxModel* Model() const { return m_model; }
+    ListSelection* Selection() const { return m_selection; }
 
     int Rows() const { return m_model->rowCount({}); }
     int RowHeight() const
@@ -261,16 +433,21 @@ protected:
     void scrollContentsBy(int, int) override { viewport()->update(); }
     void rowsInserted(const QModelIndex& parent, int start, int end) override
     {
+        if (m_selection) m_selection->RowsInserted(start, end - start + 1);
         QAbstractItemView::rowsInserted(parent, start, end);
-        Changed();
+        // Rows added below the last row in view change only the scroll bar.
+        updateGeometries();
+        if (start <= TopRow() + WholeRows()) viewport()->update();
     }
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
     {
+        if (m_selection) m_selection->RowsRemoved(start, end);
         QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
         QMetaObject::invokeMethod(this, [this] { Changed(); }, Qt::QueuedConnection);
     }
     void reset() override
     {
+        if (m_selection) m_selection->RowsReset();
         QAbstractItemView::reset();
         Changed();
     }
@@ -303,7 +480,7 @@ protected:
             const QModelIndex index = m_model->index(r, 0);
             QStyleOptionViewItem o = opt;
             o.rect = visualRect(index);
-            if (selectionModel()->isSelected(index)) o.state |= QStyle::State_Selected;
+            if (m_selection->IsSelected(r)) o.state |= QStyle::State_Selected;
             if (focus && index == current) o.state |= QStyle::State_HasFocus;
             if (!isEnabled()) o.state &= ~QStyle::State_Enabled;
             itemDelegate()->paint(&painter, o, index);
@@ -317,7 +494,23 @@ private:
         viewport()->update();
     }
 
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const QModelIndex index = indexAt(e->position().toPoint());
+        if (index.isValid() && m_selection->IsSelected(index.row()))
+            m_selection->PressOnSelected(index, [&] { VControl<QAbstractItemView>::mousePressEvent(e); });
+        else
+            VControl<QAbstractItemView>::mousePressEvent(e);
+    }
+    QModelIndexList selectedIndexes() const override
+    {
+        QModelIndexList list;
+        for (int r : m_selection->Rows()) list.append(m_model->index(r, 0));
+        return list;
+    }
+
     ListBoxModel* m_model;
+    ListSelection* m_selection = nullptr;
     mutable int m_rowHeight = 0;
     int m_extent = 0;  // width of the rows, as LB_SETHORIZONTALEXTENT gave it
 };
@@ -497,17 +690,6 @@ static ItemOp ListItemOp(UINT msg)
     }
 }
 
-// The selected rows, in ascending order.
-static std::vector<int> SelectedRows(QAbstractItemView* l)
-{
-    std::vector<int> rows;
-    for (const QItemSelectionRange& r : l->selectionModel()->selection())
-        for (int i = r.top(); i <= r.bottom(); ++i) rows.push_back(i);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
-}
-
 static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
 {
     ListBoxView* l = View(s);
@@ -522,24 +704,23 @@ static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     }
     // What follows reads or changes the view: it first learns of every row.
     m->Sync();
-    QItemSelectionModel* sel = l->selectionModel();
+    ListSelection* sel = l->Selection();
     const int n = m->Count();
     const int idx = (int)(INT_PTR)wp;
     auto valid = [&](int i) { return i >= 0 && i < n; };
     auto row = [&](int i) { return m->index(i, 0); };
-    auto range = [&](int first, int last) { return QItemSelection(row(first), row(last)); };
     using Quiet = QuietScope;
     switch (msg) {
     case LB_GETCURSEL: {
         if (MultiSel(s)) return l->currentIndex().isValid() ? l->currentIndex().row() : 0;
-        const std::vector<int> rows = SelectedRows(l);
+        const std::vector<int> rows = sel->Rows(1);
         return rows.empty() ? LB_ERR : rows.front();
     }
     case LB_SETCURSEL: {
         if (MultiSel(s)) return LB_ERR;
         Quiet q(s);
         if (!valid(idx)) {
-            sel->clearSelection();
+            sel->select(QModelIndex(), QItemSelectionModel::Clear);
             return LB_ERR;
         }
         l->setCurrentIndex(row(idx));
@@ -553,24 +734,22 @@ static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         const auto how = wp ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
         Quiet q(s);
         if (i == -1) {
-            if (n) sel->select(range(0, n - 1), how);
+            if (n) sel->SelectRows(0, n - 1, how);
             return 0;
         }
         if (!valid(i)) return LB_ERR;
-        sel->select(row(i), how);
+        sel->SelectRows(i, i, how);
         sel->setCurrentIndex(row(i), QItemSelectionModel::NoUpdate);
         return 0;
     }
-    case LB_GETSEL: return valid(idx) ? (sel->isSelected(row(idx)) ? 1 : 0) : LB_ERR;
-    case LB_GETSELCOUNT: return MultiSel(s) ? (LRESULT)SelectedRows(l).size() : LB_ERR;
+    case LB_GETSEL: return valid(idx) ? (sel->IsSelected(idx) ? 1 : 0) : LB_ERR;
+    case LB_GETSELCOUNT: return MultiSel(s) ? (LRESULT)sel->Count() : LB_ERR;
     case LB_GETSELITEMS: {
         if (!MultiSel(s)) return LB_ERR;
         int* out = reinterpret_cast<int*>(lp);
         int c = 0;
-        for (int i : SelectedRows(l)) {
-            if (c >= (int)wp) break;
-            out[c++] = i;
-        }
+        if ((int)wp <= 0) return 0;
+        for (int i : sel->Rows((size_t)wp)) out[c++] = i;
         return c;
     }
     case LB_SELITEMRANGE:
@@ -592,7 +771,7 @@ static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         last = std::min(last, n - 1);
         Quiet q(s);
         if (first <= last)
-            sel->select(range(first, last), select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+            sel->SelectRows(first, last, select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
         return 0;
     }
     case LB_GETCARETINDEX: return l->currentIndex().isValid() ? l->currentIndex().row() : (n ? 0 : LB_ERR);

@@ -39,23 +39,26 @@ struct CurrentMsg {
     CurrentMsg* prev;
 };
 thread_local CurrentMsg* t_current = nullptr;
+
+// The tables change only on the GUI thread, where windows are made and destroyed: that
+// thread reads them without the lock (every message it dispatches looks a window up),
+// other threads read them under the lock the changes take.
+thread_local bool t_tableOwner = false;
+
+template <typename Key>
+WndState* Find(const std::unordered_map<Key, WndState*>& table, Key key)
+{
+    if (!key) return nullptr;
+    std::unique_lock<std::mutex> lock(g_handleMutex, std::defer_lock);
+    if (!t_tableOwner) lock.lock();
+    auto it = table.find(key);
+    return it == table.end() ? nullptr : it->second;
+}
 }  // namespace
 
-WndState* State(HWND h)
-{
-    if (!h) return nullptr;
-    std::lock_guard<std::mutex> lock(g_handleMutex);
-    auto it = g_handles.find(h);
-    return it == g_handles.end() ? nullptr : it->second;
-}
+WndState* State(HWND h) { return Find(g_handles, h); }
 
-WndState* StateOfWidget(const QWidget* w)
-{
-    if (!w) return nullptr;
-    std::lock_guard<std::mutex> lock(g_handleMutex);
-    auto it = g_widgets.find(w);
-    return it == g_widgets.end() ? nullptr : it->second;
-}
+WndState* StateOfWidget(const QWidget* w) { return Find(g_widgets, w); }
 
 WndState* NearestState(const QWidget* w)
 {
@@ -212,6 +215,7 @@ KeyFilter* g_keyFilter = nullptr;
 
 bool IsGuiThread()
 {
+    if (t_tableOwner) return true;
     QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
 }
@@ -298,6 +302,7 @@ void EnsureApplication(int* argc, char** argv)
         return n;
     }});
     if (!g_invoker && IsGuiThread()) {
+        t_tableOwner = true;
         g_invoker = new Invoker;
         g_keyFilter = new KeyFilter;
         qApp->installEventFilter(g_keyFilter);

@@ -363,3 +363,80 @@ TEST_F(ControlsTest, AnIpAddressControlReadsFourBytesAndCountsItsFilledFields)
     EXPECT_EQ(a, (DWORD)MAKEIPADDRESS(255, 0, 0, 0));
     ip.DestroyWindow();
 }
+
+
+// The mouse on the rows of a list box with extended selection: a click selects one row,
+// Shift extends from it, Ctrl toggles, a drag selects what it passes; each change is
+// notified. The program's own selection of thousands of scattered rows reads back whole.
+TEST_F(ControlsTest, AnExtendedListBoxSelectsAsTheMouseAndTheProgramSay)
+{
+    CListBox* lb = Item<CListBox>(IDC_LIST);
+    for (int i = 0; i < 4000; ++i) lb->AddString(CString("row ") + std::to_string(i).c_str());
+    QWidget* viewport = qobject_cast<QAbstractScrollArea*>(vafx::WidgetOf(lb->GetSafeHwnd()))->viewport();
+    const int h = lb->GetItemHeight(0);
+    auto mouse = [&](QEvent::Type type, int row, Qt::KeyboardModifiers mods) {
+        const QPointF at(5, h * row + h / 2);
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, viewport->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, mods);
+        QCoreApplication::sendEvent(viewport, &e);
+    };
+    auto click = [&](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        mouse(QEvent::MouseButtonPress, row, mods);
+        mouse(QEvent::MouseButtonRelease, row, mods);
+    };
+    auto selected = [&] {
+        std::vector<int> rows(lb->GetCount());
+        rows.resize((size_t)std::max(0, lb->GetSelItems((int)rows.size(), rows.data())));
+        return rows;
+    };
+    using Rows = std::vector<int>;
+
+    click(1);
+    EXPECT_EQ(selected(), Rows({1}));
+    click(4, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), Rows({1, 2, 3, 4}));
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(selected(), Rows({1, 3, 4}));
+    EXPECT_EQ(lb->GetSelCount(), 3);
+    EXPECT_EQ(lb->GetSel(2), 0);
+    EXPECT_EQ(lb->GetCaretIndex(), 2);
+    const int notified = dlg.selChanges;
+    EXPECT_GE(notified, 3);
+
+    // A drag from row 0 to row 3 and back to row 2: the rows passed and no others.
+    mouse(QEvent::MouseButtonPress, 0, Qt::NoModifier);
+    mouse(QEvent::MouseMove, 3, Qt::NoModifier);
+    mouse(QEvent::MouseMove, 2, Qt::NoModifier);
+    mouse(QEvent::MouseButtonRelease, 2, Qt::NoModifier);
+    EXPECT_EQ(selected(), Rows({0, 1, 2}));
+    EXPECT_GT(dlg.selChanges, notified);
+
+    // Every other row, selected by the program: read back whole, with the count; the
+    // flags follow their rows when rows are inserted and deleted above them.
+    lb->SetSel(-1, FALSE);
+    for (int i = 0; i < 4000; i += 2) lb->SetSel(i, TRUE);
+    std::vector<int> rows = selected();
+    ASSERT_EQ(rows.size(), 2000u);
+    EXPECT_EQ(rows[1], 2);
+    EXPECT_EQ(rows[1999], 3998);
+    EXPECT_EQ(lb->GetSelCount(), 2000);
+    int two[2] = {-1, -1};
+    EXPECT_EQ(lb->GetSelItems(1, two), 1);  // no more than asked for
+    EXPECT_EQ(two[1], -1);
+    lb->InsertString(1, "new");
+    EXPECT_EQ(lb->GetSel(0), 1);
+    EXPECT_EQ(lb->GetSel(1), 0);
+    EXPECT_EQ(lb->GetSel(3), 1);  // was row 2
+    lb->DeleteString(0);
+    lb->DeleteString(0);
+    EXPECT_EQ(lb->GetSelCount(), 1999);
+    EXPECT_EQ(lb->GetSel(0), 0);  // was row 1
+    EXPECT_EQ(lb->GetSel(1), 1);  // was row 2
+    lb->SelItemRange(FALSE, 0, 3998);
+    EXPECT_EQ(lb->GetSelCount(), 0);
+    lb->ResetContent();
+    EXPECT_EQ(lb->GetSelCount(), 0);
+    lb->AddString("again");
+    EXPECT_EQ(lb->GetSel(0), 0);
+}
