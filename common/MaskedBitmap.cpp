@@ -4,7 +4,7 @@ namespace {
 
 // The bitmap's size and the point (0, 0), both in the target's logical units.
 struct LogicalExtent {
-    int pixelWidth = 0, pixelHeight = 0;
+    int pixelWidth = 0, pixelHeight = 0, bitsPixel = 0;
     CPoint size;
     CPoint origin;
 };
@@ -16,6 +16,7 @@ bool MeasureOn(const CBitmap& bitmap, CDC* pDC, LogicalExtent& out)
         return false;
     out.pixelWidth = bm.bmWidth;
     out.pixelHeight = bm.bmHeight;
+    out.bitsPixel = bm.bmBitsPixel;
     out.size = CPoint(bm.bmWidth, bm.bmHeight);
     pDC->DPtoLP(&out.size);
     out.origin = CPoint(0, 0);
@@ -45,6 +46,25 @@ void CMaskedBitmap::Draw(CDC* pDC, int x, int y)
     dcImage.SelectObject(pOld);
 }
 
+bool CMaskedBitmap::PrepareScratch(CDC* pImageDC, int width, int height, int bitsPixel)
+{
+    if (m_scratchMask.GetSafeHandle() && m_scratchSprite.GetSafeHandle() && m_scratchCompose.GetSafeHandle() &&
+        m_scratchWidth == width && m_scratchHeight == height && m_scratchBits == bitsPixel)
+        return true;
+    m_scratchMask.DeleteObject();
+    m_scratchSprite.DeleteObject();
+    m_scratchCompose.DeleteObject();
+    m_scratchWidth = m_scratchHeight = m_scratchBits = 0;
+    if (!m_scratchMask.CreateBitmap(width, height, 1, 1, nullptr) ||
+        !m_scratchSprite.CreateCompatibleBitmap(pImageDC, width, height) ||
+        !m_scratchCompose.CreateCompatibleBitmap(pImageDC, width, height))
+        return false;
+    m_scratchWidth = width;
+    m_scratchHeight = height;
+    m_scratchBits = bitsPixel;
+    return true;
+}
+
 void CMaskedBitmap::DrawTransparent(CDC* pDC, int x, int y, COLORREF transparent)
 {
     LogicalExtent e;
@@ -60,20 +80,19 @@ void CMaskedBitmap::DrawTransparent(CDC* pDC, int x, int y, COLORREF transparent
     dcImage.SetBkColor(transparent);
 
     // The mask: 1 (white) where the image has the transparent colour, 0 elsewhere. The
-    // new bitmaps have the image's size in pixels; the memory contexts share the target's
+    // working bitmaps have the image's size in pixels; the memory contexts share the target's
     // mapping mode, so the logical size w x h covers them exactly.
     CDC dcMask;
-    CBitmap bmMask;
     CDC dcSprite;
-    CBitmap bmSprite;
     CDC dcCompose;
-    CBitmap bmCompose;
     CBitmap* pOldMask = nullptr;
     CBitmap* pOldSprite = nullptr;
     CBitmap* pOldCompose = nullptr;
-    if (MakeMemoryDC(dcMask, pDC) && bmMask.CreateBitmap(e.pixelWidth, e.pixelHeight, 1, 1, nullptr) &&
-        MakeMemoryDC(dcSprite, pDC) && bmSprite.CreateCompatibleBitmap(&dcImage, e.pixelWidth, e.pixelHeight) &&
-        MakeMemoryDC(dcCompose, pDC) && bmCompose.CreateCompatibleBitmap(&dcImage, e.pixelWidth, e.pixelHeight)) {
+    if (MakeMemoryDC(dcMask, pDC) && MakeMemoryDC(dcSprite, pDC) && MakeMemoryDC(dcCompose, pDC) &&
+        PrepareScratch(&dcImage, e.pixelWidth, e.pixelHeight, e.bitsPixel)) {
+        CBitmap& bmMask = m_scratchMask;
+        CBitmap& bmSprite = m_scratchSprite;
+        CBitmap& bmCompose = m_scratchCompose;
         pOldMask = dcMask.SelectObject(&bmMask);
         dcMask.BitBlt(ox, oy, w, h, &dcImage, ox, oy, SRCCOPY);
 

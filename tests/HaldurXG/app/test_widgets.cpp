@@ -130,6 +130,25 @@ TEST(MaskedBitmap, TransparentColourLeavesTheDestinationExactly)
             EXPECT_EQ(dest.GetPixel(x, y), expected) << "pixel " << x << "," << y;
         }
 
+    // Drawn again after the picture changed, the change shows: the working bitmaps of the
+    // first drawing are reused, their contents are not.
+    auto setPicturePixel = [&](int x, int y, COLORREF colour) {
+        CDC mem;
+        mem.CreateCompatibleDC(pScreen);
+        CBitmap* pOld = mem.SelectObject(&bitmap);
+        mem.SetPixel(x, y, colour);
+        mem.SelectObject(pOld);
+    };
+    setPicturePixel(0, 0, RGB(0, 0, 255));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 8; ++x)
+            dest.SetPixel(x, y, background(x, y));
+    bitmap.DrawTransparent(&dest, 3, 2, white);
+    EXPECT_EQ(dest.GetPixel(3, 2), RGB(0, 0, 255));
+    EXPECT_EQ(dest.GetPixel(6, 2), background(6, 2));
+    EXPECT_EQ(dest.GetPixel(4, 3), background(4, 3));
+    setPicturePixel(0, 0, white);
+
     // Drawn opaque, every pixel of the picture lands.
     bitmap.Draw(&dest, 0, 0);
     for (int y = 0; y < 2; ++y)
