@@ -36,6 +36,7 @@ std::vector<WndState*> g_graveyard;    // destroyed while a dispatch was running
 
 struct CurrentMsg {
     MSG msg;
+    WndState* state;  // the window msg.hwnd names
     CurrentMsg* prev;
 };
 thread_local CurrentMsg* t_current = nullptr;
@@ -94,6 +95,7 @@ void UnregisterHandle(WndState* s)
 {
     {
         std::lock_guard<std::mutex> lock(g_handleMutex);
+        s->unregistered = true;
         g_handles.erase(s->hwnd);
         if (s->widget) g_widgets.erase(s->widget.data());
     }
@@ -361,9 +363,10 @@ void WakeGui()
 // ---- dispatch ---------------------------------------------------------------------
 struct MsgScope {
     CurrentMsg cur;
-    MsgScope(HWND h, UINT m, WPARAM w, LPARAM l)
+    MsgScope(WndState* s, HWND h, UINT m, WPARAM w, LPARAM l)
     {
         cur.msg = MSG{h, m, w, l, 0, {0, 0}};
+        cur.state = s;
         cur.prev = t_current;
         t_current = &cur;
     }
@@ -379,7 +382,7 @@ LRESULT Send(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     LRESULT r = 0;
     HWND h = s->hwnd;
     auto call = [&] {
-        MsgScope scope(h, msg, wp, lp);
+        MsgScope scope(s, h, msg, wp, lp);
         try {
             if (s->perm)
                 r = s->perm->WindowProc(msg, wp, lp);
@@ -732,7 +735,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return CallClassProc(State(m_hWnd), message, wParam, lParam);
+    // Mostly called for the message being dispatched: its window is known already.
+    const CurrentMsg* c = t_current;
+    WndState* s = c && c->msg.hwnd == m_hWnd && m_hWnd && !c->state->unregistered ? c->state : State(m_hWnd);
+    return CallClassProc(s, message, wParam, lParam);
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -69,6 +69,7 @@ struct WndState {
     DWORD threadId = 0;              // logical thread that created the window
     int quiet = 0;                   // >0 while the layer itself changes a control
     bool destroying = false;
+    bool unregistered = false;  // its handle is gone (the state lives on while a dispatch runs)
     bool redraw = true;
     bool created = false;            // WM_CREATE done
     UINT defId = IDOK;               // default push button of a dialog
