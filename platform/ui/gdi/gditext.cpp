@@ -478,10 +478,16 @@ std::vector<Line> Wrap(const Line& para, const QFontMetrics& fm, int limit)
     while (start < n || out.empty()) {
         int lastBreak = -1, i = start;
         int end = n;
+        // The rest fits (mostly all of it: a caption that needs no break) or the first
+        // word that does not fit ends the line. Widths are measured where words end: the
+        // text up to any letter of a word is no wider than up to its last one.
+        if (fm.horizontalAdvance(t.mid(start)) <= limit)
+            i = n;
         for (; i < n; ++i) {
             if (t[i] == ' ')
                 lastBreak = i;
-            if (i > start && fm.horizontalAdvance(t.mid(start, i + 1 - start)) > limit && t[i] != ' ') {
+            const bool wordEnd = t[i] != ' ' && (i + 1 == n || t[i + 1] == ' ');
+            if (i > start && wordEnd && fm.horizontalAdvance(t.mid(start, i + 1 - start)) > limit) {
                 end = lastBreak > start ? lastBreak : -1;
                 break;
             }

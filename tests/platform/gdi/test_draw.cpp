@@ -181,6 +181,10 @@ TEST(Text, WrappingMeasuringAndMonochromeRendering)
     CRect narrow(0, 0, one.cx / 2, 0);
     dc->DrawText("one", &narrow, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_EQ(narrow.Width(), one.cx);
+    // ... also after a word that fits: it starts the next line.
+    CRect mixed(0, 0, one.cx, 0);
+    EXPECT_EQ(dc->DrawText("one threefold", &mixed, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
+    EXPECT_EQ(mixed.Width(), dc->GetTextExtent("threefold").cx);
     // The prefix mark is not measured.
     CRect pre(0, 0, 0, 0), plain(0, 0, 0, 0);
     dc->DrawText("&one", &pre, DT_CALCRECT | DT_SINGLELINE);
