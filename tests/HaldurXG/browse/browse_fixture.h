@@ -126,6 +126,7 @@ protected:
         TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
             auto& dlg = static_cast<CHaldurArmDlg&>(d);
             action(dlg);
+            Settle(dlg);
             dlg.m_bModified = 0;
             dlg.EndDialog(IDOK);
         });
@@ -159,6 +160,18 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(TestDriver::PumpUntil([&] { return !LoaderHoldsLock(dlg); }, 30000));
         TestDriver::Pump(10);
+    }
+
+    // Waits until no worker of the window runs: a job may start a load as it ends, and the
+    // window must outlive every worker that calls into it.
+    static void Settle(CHaldurArmDlg& dlg)
+    {
+        auto idle = [&] { return !dlg.IsLongOperationRunning() && !LoaderHoldsLock(dlg); };
+        for (int quiet = 0; quiet < 3;) {
+            ASSERT_TRUE(TestDriver::PumpUntil(idle, 30000));
+            TestDriver::Pump(10);
+            quiet = idle() ? quiet + 1 : 0;
+        }
     }
 
     // Selects the category with this text and waits for its load to end.
