@@ -469,12 +469,13 @@ void CHaldurArmDlg::StartDeletion()
         ShowLongOperation(IDS_STATUS_DELETION, (int)m_deleteIds.size());
         m_progress.SendMessage(PBM_SETBARCOLOR, 0, RGB(180, 0, 0));
     }
-    m_pWorker = AfxBeginThread(DeleteElementThread, this);
+    m_pWorker = StartWorker(DeleteElementThread);
 }
 
 UINT CHaldurArmDlg::DeleteElementThread(LPVOID pParam)
 {
     auto* dlg = static_cast<CHaldurArmDlg*>(pParam);
+    const LiveWorker live{dlg};
     theApp.SetThreadLanguage();
 
     const std::vector<CString> ids = std::move(dlg->m_deleteIds);

@@ -281,7 +281,7 @@ BOOL CHaldurArmDlg::GetCategoryRowMaximum(const CString& text, CString& table, l
 void CHaldurArmDlg::OnSelectCategory()
 {
     m_btnRefresh.EnableWindow(TRUE);
-    m_pWorker = AfxBeginThread(LoadElementsThread, this);
+    m_pWorker = StartWorker(LoadElementsThread);
 }
 
 LRESULT CHaldurArmDlg::OnAppendElements(WPARAM, LPARAM)
@@ -313,6 +313,7 @@ LRESULT CHaldurArmDlg::OnAppendElements(WPARAM, LPARAM)
 UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
 {
     auto* dlg = static_cast<CHaldurArmDlg*>(pParam);
+    const LiveWorker live{dlg};  // first made, last gone: after the lock is freed
     theApp.SetThreadLanguage();
     CSingleLock lock(&dlg->m_lock, TRUE);
 

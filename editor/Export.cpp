@@ -318,22 +318,24 @@ void FinishExport(CHaldurArmDlg& dlg, bool framed)
 
 void CHaldurArmDlg::OnExportCategory()
 {
-    m_pWorker = AfxBeginThread(ExportCategoryThread, this);
+    m_pWorker = StartWorker(ExportCategoryThread);
 }
 
 void CHaldurArmDlg::OnExportDatabase()
 {
-    m_pWorker = AfxBeginThread(ExportDatabaseThread, this);
+    m_pWorker = StartWorker(ExportDatabaseThread);
 }
 
 UINT CHaldurArmDlg::ExportCategoryThread(LPVOID pParam)
 {
-    return RunExport(static_cast<CHaldurArmDlg*>(pParam), false);
+    const LiveWorker live{static_cast<CHaldurArmDlg*>(pParam)};
+    return RunExport(live.dlg, false);
 }
 
 UINT CHaldurArmDlg::ExportDatabaseThread(LPVOID pParam)
 {
-    return RunExport(static_cast<CHaldurArmDlg*>(pParam), true);
+    const LiveWorker live{static_cast<CHaldurArmDlg*>(pParam)};
+    return RunExport(live.dlg, true);
 }
 
 void CHaldurArmDlg::ExportCategoryText(CString strPath)

@@ -450,6 +450,28 @@ BOOL CHaldurArmDlg::IsStopRequested() const
     return std::atomic_ref<int>(const_cast<int&>(m_bStop)).load(std::memory_order_acquire) == 1;
 }
 
+CWinThread* CHaldurArmDlg::StartWorker(AFX_THREADPROC proc)
+{
+    m_nLiveWorkers.fetch_add(1);
+    CWinThread* worker = AfxBeginThread(proc, this);
+    if (!worker)
+        m_nLiveWorkers.fetch_sub(1);
+    return worker;
+}
+
+void CHaldurArmDlg::WaitForWorkers()
+{
+    // A worker still running is told to stop and waited for; the wait keeps the windows
+    // painting and runs the calls the worker makes into them meanwhile.
+    if (m_nLiveWorkers.load() == 0)
+        return;
+    while (m_nLiveWorkers.load() > 0) {
+        OnStop();
+        ::Sleep(5);
+    }
+    std::atomic_ref<int>(m_bStop).store(0, std::memory_order_release);
+}
+
 void CHaldurArmDlg::OnStop()
 {
     std::atomic_ref<int>(m_bStop).store(1, std::memory_order_release);

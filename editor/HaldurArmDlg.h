@@ -117,6 +117,15 @@ public:
     int m_bSavedEnabled[17] = {};
     CCriticalSection m_lock;
     std::atomic<int> m_nRunningJobs{0};  // frames begun and not yet ended
+    // Workers that may still call into the window, from their start to their very end (a
+    // job may start a load as it ends): the window is not closed under them.
+    std::atomic<int> m_nLiveWorkers{0};
+    struct LiveWorker {
+        CHaldurArmDlg* dlg;
+        ~LiveWorker() { dlg->m_nLiveWorkers.fetch_sub(1); }
+    };
+    CWinThread* StartWorker(AFX_THREADPROC proc);
+    void WaitForWorkers();
 
     // The operation controls, in the order of m_bSavedEnabled.
     static const int kLongOperationControls[17];

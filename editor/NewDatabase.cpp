@@ -114,6 +114,7 @@ void CHaldurArmDlg::SetWizardDefaults()
 UINT CHaldurArmDlg::CreateDatabaseThread(LPVOID pParam)
 {
     auto* dlg = static_cast<CHaldurArmDlg*>(pParam);
+    const LiveWorker live{dlg};
     auto* app = static_cast<CHaldurArmApp*>(AfxGetApp());
     app->SetThreadLanguage();
 
@@ -190,5 +191,5 @@ void CHaldurArmDlg::OnCreateNewDatabase()
         m_strNewDbPath = path;
         break;
     }
-    m_pWorker = AfxBeginThread(CreateDatabaseThread, this);
+    m_pWorker = StartWorker(CreateDatabaseThread);
 }

@@ -94,6 +94,7 @@ BOOL CHaldurArmDlg::SaveDatabaseToDisk()
 
 void CHaldurArmDlg::OnOK()
 {
+    WaitForWorkers();
     if (m_bModified == 1) {
         const int answer = AskProgramQuestion(this, IDS_SAVE_BEFORE_EXIT);
         if (answer == IDCANCEL)
@@ -107,6 +108,7 @@ void CHaldurArmDlg::OnOK()
 
 void CHaldurArmDlg::OnClose()
 {
+    WaitForWorkers();
     if (m_bModified == 1) {
         const int answer = AskProgramQuestion(this, IDS_SAVE_BEFORE_EXIT);
         if (answer == IDCANCEL)

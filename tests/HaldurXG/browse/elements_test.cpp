@@ -178,6 +178,14 @@ TEST_F(BrowseTest, EmptyTablesAndStoppedLoadsKeepWhatWasLoaded)
         EXPECT_EQ(lines.back(), "30000. cliente 30000");
         EXPECT_EQ(Lines(dlg.m_lbIds).back(), "30000");
         EXPECT_TRUE(dlg.m_btnSearch.IsWindowEnabled());
+
+        // Closing while a load runs stops it and waits for it: no worker outlives the window.
+        dlg.m_bModified = 0;
+        dlg.OnSelectCategory();
+        dlg.OnOK();
+        EXPECT_EQ(dlg.m_nLiveWorkers.load(), 0);
+        EXPECT_FALSE(LoaderHoldsLock(dlg));
+        EXPECT_FALSE(dlg.IsStopRequested());
     });
 }
 
