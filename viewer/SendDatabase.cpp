@@ -31,15 +31,6 @@ CString DayText(CWnd* picker)
     return s;
 }
 
-SYSTEMTIME DayOf(const CString& text)
-{
-    SYSTEMTIME st{};
-    st.wYear = (WORD)std::atoi(text.Left(4));
-    st.wMonth = (WORD)std::atoi(text.Mid(4, 2));
-    st.wDay = (WORD)std::atoi(text.Mid(6, 2));
-    return st;
-}
-
 // Whether `name` is a program that can be started (a path, or a name found on PATH).
 bool ProgramExists(const std::string& name)
 {

@@ -348,8 +348,6 @@ QWidget* CreateListView(WndState* s, QWidget* parent)
     return v;
 }
 
-int TextLength(const CString& t) { return t.GetLength(); }
-
 LRESULT ListViewProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
 {
     ListView* v = View(s);
@@ -403,7 +401,7 @@ LRESULT ListViewProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
             if ((c->fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT) align = Qt::AlignRight;
             else if ((c->fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER) align = Qt::AlignHCenter;
         }
-        v->headerItem()->setTextAlignment(at, (int)(align | Qt::AlignVCenter));
+        v->headerItem()->setTextAlignment(at, align | Qt::AlignVCenter);
         const int cx = (c->mask & LVCF_WIDTH) ? c->cx : 60;
         v->header()->resizeSection(at, std::max(cx, 0));
         v->setColumnHidden(at, cx <= 0);

@@ -247,8 +247,9 @@ TEST_F(LogosWindow, BrowsesAddsReplacesAndDeletesLogosOnTheDriveAndOverFtp)
         ChooseFile(w, "old.bmp");
         EXPECT_TRUE(w->GetDlgItem(IDC_LOGO_DELETE)->IsWindowEnabled());
         EXPECT_TRUE(w->m_preview.m_pBitmap != nullptr);
-        if (lan)
+        if (lan) {
             EXPECT_TRUE(fs::exists(m_temp / "old.bmp"));
+        }
 
         // A new logo is stored converted, without a question.
         Add(w, m_dir / "photo.bmp");
