@@ -14,15 +14,6 @@
 
 namespace {
 
-// Rows a list box shows (at least one).
-int VisibleRows(const CListBox& list)
-{
-    CRect client;
-    list.GetClientRect(&client);
-    const int height = list.GetItemHeight(0);
-    return height > 0 ? std::max(1, (client.Height() + height - 1) / height) : 1;
-}
-
 // Lists `count` texts of `texts`, each ended by a NUL.
 void AddTexts(CListBox& list, const std::string& texts, int count)
 {
@@ -299,13 +290,10 @@ LRESULT CHaldurArmDlg::OnAppendElements(WPARAM, LPARAM)
     }
     if (count == 0)
         return 0;  // listed already by a later message
-    // The lists keep their lines without drawing each one; what is shown changes only
-    // when the new lines reach the rows in view.
-    const int before = m_lbElements.GetCount();
+    // The lists draw no line as it is added; the element list redraws itself when the new
+    // lines reach the rows in view.
     AddTexts(m_lbElements, lines, count);
     AddTexts(m_lbIds, ids, count);
-    if (before <= m_lbElements.GetTopIndex() + VisibleRows(m_lbElements))
-        m_lbElements.Invalidate();
     m_progress.SetPos(loaded);
     return 0;
 }

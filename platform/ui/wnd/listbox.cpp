@@ -132,6 +132,8 @@ private:
     bool m_syncQueued = false;
 };
 
+namespace {
+
 // The selection of a list box: one flag per row, so that selecting, testing and listing
 // rows cost the same however the selected rows lie (Qt's own selection keeps a range per
 // run of selected rows, and a list of every other row selected has thousands). It takes
@@ -157,10 +159,10 @@ public:
 
     void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
     {
-        Span one[1] = {{0, -1}};
-        int n = 0;
-        if (index.isValid()) one[n++] = {index.row(), index.row()};
-        Apply(one, n, command);
+        if (index.isValid())
+            SelectRows(index.row(), index.row(), command);
+        else
+            Apply(nullptr, 0, command);
     }
     void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
     {
@@ -294,8 +296,6 @@ private:
     std::vector<Span> m_current;        // the rows of the standing "Current" command
     int m_count = 0;                    // rows selected
 };
-
-namespace {
 
 struct ListData : ClassData {
     int extent = 0;
@@ -746,11 +746,10 @@ static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     case LB_GETSELCOUNT: return MultiSel(s) ? (LRESULT)sel->Count() : LB_ERR;
     case LB_GETSELITEMS: {
         if (!MultiSel(s)) return LB_ERR;
-        int* out = reinterpret_cast<int*>(lp);
-        int c = 0;
         if ((int)wp <= 0) return 0;
-        for (int i : sel->Rows((size_t)wp)) out[c++] = i;
-        return c;
+        const std::vector<int> rows = sel->Rows((size_t)wp);
+        std::copy(rows.begin(), rows.end(), reinterpret_cast<int*>(lp));
+        return (LRESULT)rows.size();
     }
     case LB_SELITEMRANGE:
     case LB_SELITEMRANGEEX: {

@@ -277,7 +277,7 @@ TEST_F(WizardTest, ACreationErrorIsShownAndTheFrameEnds)
     TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
         auto& dlg = static_cast<CHaldurArmDlg&>(d);
         dlg.m_strNewDbPath = path.c_str();
-        dlg.m_pWorker = AfxBeginThread(CHaldurArmDlg::CreateDatabaseThread, &dlg);
+        dlg.m_pWorker = dlg.StartWorker(CHaldurArmDlg::CreateDatabaseThread);
         ended = TestDriver::PumpUntil(
             [&] { return !TestDriver::MessageBoxes().empty() && !dlg.IsLongOperationRunning(); }, 30000);
         createEnabledAfter = dlg.GetDlgItem(IDC_NEW_DATABASE)->IsWindowEnabled() != FALSE;
