@@ -4,26 +4,13 @@
 #include "browse_fixture.h"
 
 #include "elemdlg2_res.h"
+#include "testing/command.h"
 
-#include <cstdio>
 #include <string>
 
 using namespace browsetest;
 
 namespace {
-
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 // Every column of row `id` of `table` but the Description, quoted with its type, as the
 // sqlite3 tool reads it.
@@ -40,13 +27,13 @@ std::string RowWithoutDescription(const fs::path& db, const char* table, int id)
         columns += (columns.empty() ? "" : "||'|'||") + std::string("quote(") + name + ")";
     }
     c.close();
-    return Run("sqlite3 '" + db.string() + "' \"select " + columns + " from " + table +
+    return RunCommand("sqlite3 '" + db.string() + "' \"select " + columns + " from " + table +
                " where Id = " + std::to_string(id) + ";\"");
 }
 
 std::string DescriptionOf(const fs::path& db, const char* table, int id)
 {
-    return Run("sqlite3 '" + db.string() + "' \"select Description from " + std::string(table) +
+    return RunCommand("sqlite3 '" + db.string() + "' \"select Description from " + std::string(table) +
                " where Id = " + std::to_string(id) + ";\"");
 }
 
