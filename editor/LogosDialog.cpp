@@ -315,10 +315,8 @@ void CLogosDialog::OnAddLogo()
     const HTREEITEM hItem = m_tree.GetSelectedItem();
     if (!hItem)
         return;
-    CString folder = ItemPath(hItem);
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == Separator())
-        folder.Truncate(folder.GetLength() - 1);
-    const CString target = folder + Separator() + name;
+    const CString folder = ItemPath(hItem);
+    const CString target = JoinPath(folder, name);
     // A logo exists only under exactly this name: "LOGO.bmp" is not "logo.bmp".
     BOOL exists = FALSE;
     for (int i = 0; i < m_files.GetCount() && !exists; ++i) {
@@ -346,7 +344,7 @@ void CLogosDialog::OnAddLogo()
             }
         } else {
             ULARGE_INTEGER avail{}, total{}, totalFree{};
-            if (!::GetDiskFreeSpaceEx(folder + "\\", &avail, &total, &totalFree)) {
+            if (!::GetDiskFreeSpaceEx(JoinPath(folder, ""), &avail, &total, &totalFree)) {
                 wait.Restore();
                 ShowError(IDS_IMPOSSIBLE_GET_FREE_DISK);
                 return;
