@@ -373,20 +373,15 @@ TEST_F(LogosWindow, PictureInItalian)
 
 TEST_F(LogosWindow, NamesWithFolderPartsFromTheListingAreNeverFetched)
 {
-    m_sim.printers.clear();
-    SimPrinter p;
-    p.address = "127.0.0.2";
-    p.serial = "01010100";
-    p.frees = "1048576";  // 1 MiB: a warning, and the logo is added all the same
-    p.ftpRoot = (m_dir / "ftp").string();
-    p.extraListing = {"../escape.bmp", "a/b.bmp", "..\\back.bmp"};
     fs::create_directories(m_dir / "ftp" / "Pict");
     WriteAll(m_dir / "ftp" / "escape.bmp", ReadAll(m_dir / "small.bmp"));
     WriteAll(m_dir / "ftp" / "Pict" / "good.bmp", ReadAll(m_dir / "small.bmp"));
-    m_sim.printers.push_back(p);
-    ASSERT_TRUE(m_sim.Start());
-    theApp.m_nConnection = PRINTER_CONNECTION_LAN;
-    theApp.m_strPrinterAddress = "127.0.0.2";
+    StartLanPrinter([](SimPrinter& p) {
+        p.frees = "1048576";  // 1 MiB: a warning, and the logo is added all the same
+        p.extraListing = {"../escape.bmp", "a/b.bmp", "..\\back.bmp"};
+    });
+    if (HasFatalFailure())
+        return;
 
     CLogosDialog* w = Open();
     w->m_tree.SelectItem(w->m_hRoot);
@@ -407,16 +402,10 @@ TEST_F(LogosWindow, NamesWithFolderPartsFromTheListingAreNeverFetched)
 
 TEST_F(LogosWindow, APrinterThatDoesNotTellItsFreeSpaceGetsNoLogo)
 {
-    SimPrinter p;
-    p.address = "127.0.0.2";
-    p.serial = "01010100";
-    p.silent = {"FREES"};
-    p.ftpRoot = (m_dir / "ftp").string();
     fs::create_directories(m_dir / "ftp" / "Pict");
-    m_sim.printers.push_back(p);
-    ASSERT_TRUE(m_sim.Start());
-    theApp.m_nConnection = PRINTER_CONNECTION_LAN;
-    theApp.m_strPrinterAddress = "127.0.0.2";
+    StartLanPrinter([](SimPrinter& p) { p.silent = {"FREES"}; });
+    if (HasFatalFailure())
+        return;
 
     CLogosDialog* w = Open();
     w->m_tree.SelectItem(w->m_hRoot);

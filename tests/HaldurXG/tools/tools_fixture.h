@@ -9,6 +9,8 @@
 #include "PrinterLink.h"
 #include "ToolThread.h"
 
+#include <functional>
+
 namespace toolstest {
 
 using namespace linktest;
@@ -47,7 +49,8 @@ protected:
     }
 
     // One simulated printer at 127.0.0.2 serving ftpRoot; the app points at it.
-    void StartLanPrinter()
+    // `adjust` changes its answers before it starts.
+    void StartLanPrinter(const std::function<void(SimPrinter&)>& adjust = nullptr)
     {
         SimPrinter p;
         p.address = "127.0.0.2";
@@ -56,6 +59,8 @@ protected:
         p.frees = "8388608";
         p.ftpRoot = (m_dir / "ftp").string();
         fs::create_directories(p.ftpRoot);
+        if (adjust)
+            adjust(p);
         m_sim.printers.push_back(p);
         ASSERT_TRUE(m_sim.Start());
         theApp.m_nConnection = PRINTER_CONNECTION_LAN;
