@@ -41,7 +41,6 @@ public:
     // The window's notifications and horizontal scrolls: TRUE when one was the group's.
     BOOL OnNotify(const NMHDR* nm);
     BOOL OnHScroll(CScrollBar* pScrollBar);
-    BOOL IsInitialised() const { return m_nEdit != 0; }
 
     CEdit m_edit;
     CNumSpinCtrl m_spin;

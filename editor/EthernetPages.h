@@ -37,7 +37,6 @@ public:
     void SetDescription(const CString& text) { m_strDescription = text; }
     void SetValue(size_t field, const CString& value) { m_values.at(field) = value; }
     CString GetValue(size_t field) const { return m_values.at(field); }
-    size_t FieldCount() const { return m_fields.size(); }
     const EthernetField& Field(size_t i) const { return m_fields.at(i); }
 
     CxShadeButton m_btnOK;
