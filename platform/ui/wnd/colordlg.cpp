@@ -4,6 +4,7 @@
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/colordlg.h"
 #include "ui/wnd/testhooks.h"
+#include "ui/gdi/gdiqt.h"
 
 #include <QColorDialog>
 
@@ -21,9 +22,6 @@ COLORREF g_customColors[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 
                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
-
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CColorDialog, CDialog)
@@ -59,9 +57,8 @@ INT_PTR CColorDialog::DoModal()
         }
         COLORREF* custom = m_cc.lpCustColors ? m_cc.lpCustColors : g_customColors;
         for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ToQColor(custom[i]));
-        HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : (AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr);
-        WndState* os = State(owner);
-        QColorDialog dlg(ToQColor(initial), os && os->widget ? os->widget->window() : nullptr);
+        HWND owner = CommonDialogOwner(m_pParentWnd);
+        QColorDialog dlg(ToQColor(initial), TopWidget(State(owner)));
         dlg.setOption(QColorDialog::DontUseNativeDialog, true);
         dlg.setWindowTitle(ItalianUI() ? "Colore" : "Color");
         dlg.setWindowModality(Qt::ApplicationModal);

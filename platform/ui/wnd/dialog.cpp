@@ -42,6 +42,13 @@ namespace vafx {
 void (*g_modalHook)(CDialog* dlg) = nullptr;
 void SetModalDialogHook(ModalDialogHook hook) { g_modalHook = hook; }
 
+HWND CommonDialogOwner(CWnd* parent)
+{
+    if (parent) return parent->GetSafeHwnd();
+    CWnd* main = AfxGetMainWnd();
+    return main ? main->GetSafeHwnd() : nullptr;
+}
+
 static HWND OwnerFor(CWnd* parent, CWnd* self)
 {
     HWND h = parent ? parent->GetSafeHwnd() : nullptr;

@@ -98,7 +98,7 @@ INT_PTR CFileDialog::DoModal()
 {
     return OnGui([&]() -> INT_PTR {
         EnsureApplication();
-        HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : (AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr);
+        HWND owner = CommonDialogOwner(m_pParentWnd);
         CString title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(Text(m_bOpenFileDialog ? 3 : 4));
         std::string initialDir = m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir ? VafxHostPath(m_ofn.lpstrInitialDir) : std::string();
         CString initialName = m_szFileName;
@@ -149,8 +149,7 @@ INT_PTR CFileDialog::DoModal()
                 }
             }
         } else {
-            WndState* os = State(owner);
-            QFileDialog dlg(os && os->widget ? os->widget->window() : nullptr, Q(title));
+            QFileDialog dlg(TopWidget(State(owner)), Q(title));
             dlg.setOption(QFileDialog::DontUseNativeDialog, true);
             dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
             dlg.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

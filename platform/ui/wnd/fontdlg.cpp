@@ -118,13 +118,13 @@ bool RunFontDialog(QWidget* owner, DWORD flags, LOGFONT& lf, COLORREF& colour)
         int current = -1;
         for (int i = 0; i < 16; ++i) {
             QPixmap swatch(24, 12);
-            swatch.fill(QColor(GetRValue(kColours[i].colour), GetGValue(kColours[i].colour), GetBValue(kColours[i].colour)));
+            swatch.fill(ToQColor(kColours[i].colour));
             colours->addItem(QIcon(swatch), it ? kColours[i].it : kColours[i].en, (uint)kColours[i].colour);
             if (kColours[i].colour == (colour & 0x00FFFFFF)) current = i;
         }
         if (current < 0) {
             QPixmap swatch(24, 12);
-            swatch.fill(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+            swatch.fill(ToQColor(colour));
             colours->addItem(QIcon(swatch), it ? "Personalizzato" : "Custom", (uint)(colour & 0x00FFFFFF));
             current = 16;
         }
@@ -180,7 +180,7 @@ bool RunFontDialog(QWidget* owner, DWORD flags, LOGFONT& lf, COLORREF& colour)
         f.setPixelSize(std::min<int>(std::abs(shown.lfHeight), 48));
         sample->setFont(f);
         QPalette pal = sample->palette();
-        pal.setColor(QPalette::WindowText, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+        pal.setColor(QPalette::WindowText, ToQColor(c));
         sample->setPalette(pal);
     };
     QObject::connect(faces, &QComboBox::currentTextChanged, &dlg, updateSample);
@@ -253,9 +253,8 @@ INT_PTR CFontDialog::DoModal()
             }
         }
         if (!answered) {
-            HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : (AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr);
-            WndState* os = State(owner);
-            if (!RunFontDialog(os && os->widget ? os->widget->window() : nullptr, m_cf.Flags, chosen, colour)) return IDCANCEL;
+            HWND owner = CommonDialogOwner(m_pParentWnd);
+            if (!RunFontDialog(TopWidget(State(owner)), m_cf.Flags, chosen, colour)) return IDCANCEL;
         }
         *m_cf.lpLogFont = chosen;
         if (m_cf.lpLogFont != &m_lf) m_lf = chosen;

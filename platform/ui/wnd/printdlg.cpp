@@ -117,9 +117,8 @@ INT_PTR CPrintDialog::DoModal()
         } else {
             QPrinter printer(QPrinter::HighResolution);
             if (!m_strDevice.IsEmpty()) printer.setPrinterName(Q(m_strDevice));
-            HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : (AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr);
-            WndState* os = State(owner);
-            QPrintDialog dlg(&printer, os && os->widget ? os->widget->window() : nullptr);
+            HWND owner = CommonDialogOwner(m_pParentWnd);
+            QPrintDialog dlg(&printer, TopWidget(State(owner)));
             QAbstractPrintDialog::PrintDialogOptions opts = QAbstractPrintDialog::PrintShowPageSize;
             if (!(m_pd.Flags & PD_NOSELECTION)) opts |= QAbstractPrintDialog::PrintSelection;
             if (!(m_pd.Flags & PD_NOPAGENUMS)) opts |= QAbstractPrintDialog::PrintPageRange;

@@ -103,7 +103,10 @@ WndState* NearestState(const QWidget* w);     // the widget or its nearest ances
 std::vector<WndState*> Children(WndState* s); // direct child windows in z order
 WndState* CreateWindowState(const WndClass* cls, DWORD exStyle, const char* text, DWORD style, const QRect& r,
                             HWND parent, UINT id, CWnd* attach, LPVOID param);
-QWidget* TopWidget(WndState* s);
+QWidget* TopWidget(WndState* s);               // the widget's top-level window, null for none
+// The window a common dialog (file, colour, font, print) opened for `parent` belongs to:
+// `parent`, else the main window; null for none.
+HWND CommonDialogOwner(CWnd* parent);
 
 void RegisterHandle(WndState* s);
 void RegisterWidget(WndState* s, QWidget* w);
