@@ -58,6 +58,10 @@ inline int CompareNoCase(const QString& a, const QString& b) { return QString::c
 // control's image, usually by handing it back to the control (DrawItem).
 void AskParentToDraw(WndState* s, UINT type, UINT state);
 
+// Sends the parent a WM_NOTIFY (an NMHDR or a structure that starts with one) with the
+// control's handle, id and `code` filled in; the parent's answer, 0 without a parent.
+LRESULT SendNotify(WndState* s, UINT code, NMHDR* hdr);
+
 // The window classes of the standard controls.
 extern const WndClass kButton, kEdit, kStatic, kListBox, kComboBox, kScrollBar, kProgress, kTrackbar, kUpDown,
     kListView, kToolTip, kDatePicker, kTreeView, kIpAddress;

@@ -24,6 +24,17 @@ void AskParentToDraw(WndState* s, UINT type, UINT state)
     if (State(h)) ReleaseBackingDC(s, dis.hDC);
 }
 
+LRESULT SendNotify(WndState* s, UINT code, NMHDR* hdr)
+{
+    QWidget* w = s->widget;
+    WndState* parent = w ? NearestState(w->parentWidget()) : nullptr;
+    if (!parent) return 0;
+    hdr->hwndFrom = s->hwnd;
+    hdr->idFrom = s->id;
+    hdr->code = code;
+    return Send(parent, WM_NOTIFY, s->id, reinterpret_cast<LPARAM>(hdr));
+}
+
 void RegisterBuiltinControls()
 {
     for (const WndClass* c : {&kButton, &kEdit, &kStatic, &kListBox, &kComboBox, &kScrollBar, &kProgress, &kTrackbar, &kUpDown, &kListView, &kToolTip, &kDatePicker, &kTreeView, &kIpAddress})

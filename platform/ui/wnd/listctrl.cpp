@@ -111,19 +111,8 @@ public:
         nm.ptAction = POINT{p.x(), p.y()};
         nm.iItem = row;
         nm.lParam = (LPARAM)item->data(0, kDataRole).toLongLong();
-        Notify(s, LVN_BEGINDRAG, &nm.hdr);
+        SendNotify(s, LVN_BEGINDRAG, &nm.hdr);
         if (vafx::State(h)) RunItemDrag(s, row);
-    }
-
-    static LRESULT Notify(WndState* s, UINT code, NMHDR* hdr)
-    {
-        QWidget* w = s->widget;
-        WndState* parent = w ? NearestState(w->parentWidget()) : nullptr;
-        if (!parent) return 0;
-        hdr->hwndFrom = s->hwnd;
-        hdr->idFrom = s->id;
-        hdr->code = code;
-        return Send(parent, WM_NOTIFY, s->id, reinterpret_cast<LPARAM>(hdr));
     }
 
     // Asks the parent about a paint stage; for an item, `image` is the row's picture the
@@ -143,7 +132,7 @@ public:
             cd.nmcd.lItemlParam = item ? (LPARAM)item->data(0, kDataRole).toLongLong() : 0;
             cd.nmcd.uItemState = item && item->isSelected() ? CDIS_SELECTED : 0;
         }
-        LRESULT r = Notify(s, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+        LRESULT r = SendNotify(s, NM_CUSTOMDRAW, &cd.nmcd.hdr);
         if (dc) ::DeleteDC(dc);
         if (look) {
             look->answer = r;
@@ -165,7 +154,7 @@ private:
         nm.iSubItem = item ? columnAt(p.x()) : 0;
         QPoint c = p + viewport()->pos();
         nm.ptAction = POINT{c.x(), c.y()};
-        Notify(s, code, &nm.hdr);
+        SendNotify(s, code, &nm.hdr);
     }
     friend class ListDelegate;
 };
@@ -324,7 +313,7 @@ QWidget* CreateListView(WndState* s, QWidget* parent)
                                  nm.uOldState = selected ? 0 : LVIS_SELECTED;
                                  if (QTreeWidgetItem* it = v->topLevelItem(i.row()))
                                      nm.lParam = (LPARAM)it->data(0, kDataRole).toLongLong();
-                                 ListView::Notify(st, LVN_ITEMCHANGED, &nm.hdr);
+                                 SendNotify(st, LVN_ITEMCHANGED, &nm.hdr);
                                  if (!State(st->hwnd)) return;
                              }
                          };
@@ -340,7 +329,7 @@ QWidget* CreateListView(WndState* s, QWidget* parent)
             nm.iSubItem = i.column();
             QPoint c = v->viewport()->mapFromGlobal(QCursor::pos()) + v->viewport()->pos();
             nm.ptAction = POINT{c.x(), c.y()};
-            ListView::Notify(st, code, &nm.hdr);
+            SendNotify(st, code, &nm.hdr);
         };
     };
     QObject::connect(v, &QAbstractItemView::clicked, click(NM_CLICK));

@@ -42,17 +42,6 @@ QTreeWidgetItem* Item(TreeData* d, HTREEITEM h)
     return found == d->items.end() ? nullptr : found->second;
 }
 
-LRESULT Notify(WndState* s, UINT code, NMHDR* hdr)
-{
-    QWidget* w = s->widget;
-    WndState* parent = w ? NearestState(w->parentWidget()) : nullptr;
-    if (!parent) return 0;
-    hdr->hwndFrom = s->hwnd;
-    hdr->idFrom = s->id;
-    hdr->code = code;
-    return Send(parent, WM_NOTIFY, s->id, reinterpret_cast<LPARAM>(hdr));
-}
-
 void Describe(QTreeWidgetItem* it, HTREEITEM h, TVITEM& out)
 {
     out.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
@@ -94,14 +83,14 @@ void SyncSelection(WndState* s, TreeWidget* v, UINT action)
     nm.action = action;
     Describe(old, oldHandle, nm.itemOld);
     Describe(now, Handle(now), nm.itemNew);
-    if (Notify(s, TVN_SELCHANGING, &nm.hdr) && old) {
+    if (SendNotify(s, TVN_SELCHANGING, &nm.hdr) && old) {
         if (State(h)) SelectQuietly(s, v, old);
         return;
     }
     if (!State(h)) return;
     d->selected = newHandle;
     Describe(now, Handle(now), nm.itemNew);
-    Notify(s, TVN_SELCHANGED, &nm.hdr);
+    SendNotify(s, TVN_SELCHANGED, &nm.hdr);
 }
 
 UINT UserAction()
@@ -136,7 +125,7 @@ void ExpansionChanged(WndState* s, TreeWidget* v, QTreeWidgetItem* it, bool expa
     NMTREEVIEW nm{};
     nm.action = expanded ? TVE_EXPAND : TVE_COLLAPSE;
     Describe(it, handle, nm.itemNew);
-    const LRESULT refused = Notify(s, TVN_ITEMEXPANDING, &nm.hdr);
+    const LRESULT refused = SendNotify(s, TVN_ITEMEXPANDING, &nm.hdr);
     if (!State(h)) return;
     it = Item(d, handle);
     if (!it) return;
@@ -153,7 +142,7 @@ void ExpansionChanged(WndState* s, TreeWidget* v, QTreeWidgetItem* it, bool expa
         it->setExpanded(expanded);
     }
     Describe(it, handle, nm.itemNew);
-    Notify(s, TVN_ITEMEXPANDED, &nm.hdr);
+    SendNotify(s, TVN_ITEMEXPANDED, &nm.hdr);
 }
 
 QWidget* CreateTreeView(WndState* s, QWidget* parent)
@@ -186,7 +175,7 @@ QWidget* CreateTreeView(WndState* s, QWidget* parent)
             WndState* st = StateOfWidget(v);
             if (!st) return;
             NMHDR nm{};
-            Notify(st, code, &nm);
+            SendNotify(st, code, &nm);
         };
     };
     QObject::connect(v, &QTreeWidget::itemClicked, click(NM_CLICK));
