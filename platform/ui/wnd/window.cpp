@@ -373,6 +373,15 @@ namespace {
 
 thread_local QWidget* t_cursorTarget = nullptr;
 
+// While it lives, a cursor set by the window handling the mouse is the window's own.
+struct CursorTargetScope {
+    QWidget* saved = t_cursorTarget;
+    explicit CursorTargetScope(QWidget* w) { t_cursorTarget = w; }
+    ~CursorTargetScope() { t_cursorTarget = saved; }
+    CursorTargetScope(const CursorTargetScope&) = delete;
+    CursorTargetScope& operator=(const CursorTargetScope&) = delete;
+};
+
 WPARAM MouseKeys(Qt::MouseButtons b, Qt::KeyboardModifiers m)
 {
     WPARAM k = 0;
@@ -420,19 +429,12 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(e);
         QPoint p = me->position().toPoint();
+        CursorTargetScope target(w);
         if (s->perm && s->perm->HasMapEntry(WM_SETCURSOR)) {
-            QWidget* saved = t_cursorTarget;
-            t_cursorTarget = w;
             Send(s, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-            t_cursorTarget = saved;
             if (!State(h)) return true;
         }
-        // A cursor set while the window handles the mouse is the window's own.
-        QWidget* saved = t_cursorTarget;
-        t_cursorTarget = w;
-        bool eaten = SendInput(s, native, WM_MOUSEMOVE, MouseKeys(me->buttons(), me->modifiers()), PointParam(p));
-        t_cursorTarget = saved;
-        return eaten;
+        return SendInput(s, native, WM_MOUSEMOVE, MouseKeys(me->buttons(), me->modifiers()), PointParam(p));
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -442,11 +444,8 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
         if (!m) return false;
         if (!native && e->type() == QEvent::MouseButtonPress && (s->style & WS_CHILD) && w->focusPolicy() != Qt::NoFocus)
             w->setFocus(Qt::MouseFocusReason);
-        QWidget* saved = t_cursorTarget;
-        t_cursorTarget = w;
-        bool eaten = SendInput(s, native, m, MouseKeys(me->buttons(), me->modifiers()), PointParam(me->position().toPoint()));
-        t_cursorTarget = saved;
-        return eaten;
+        CursorTargetScope target(w);
+        return SendInput(s, native, m, MouseKeys(me->buttons(), me->modifiers()), PointParam(me->position().toPoint()));
     }
     case QEvent::Wheel: {
         auto* we = static_cast<QWheelEvent*>(e);
