@@ -1,7 +1,5 @@
 #include "kits/dibsectionlite.h"
 
-#include <cstring>
-
 CDIBSectionLite::CDIBSectionLite() {}
 CDIBSectionLite::~CDIBSectionLite() { DeleteObject(); }
 
@@ -43,7 +41,7 @@ BOOL CDIBSectionLite::SetBitmap(HBITMAP hBitmap, CPalette* pPalette)
             for (UINT i = 0; i < n; ++i)
                 info.colors[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
         }
-        const size_t stride = ((size_t)width * (size_t)bitCount + 31) / 32 * 4;
+        const size_t stride = (size_t)vafx::DibStride(width, bitCount);
         m_bits.assign(stride * (size_t)height, 0);
         if (::GetDIBits(dc, hBitmap, 0, (UINT)height, m_bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
                         DIB_RGB_COLORS) == height) {
@@ -64,38 +62,14 @@ BOOL CDIBSectionLite::Save(LPCTSTR lpszFileName)
 {
     if (!IsValid() || !lpszFileName)
         return FALSE;
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = m_nWidth;
-    header.biHeight = m_nHeight;
-    header.biPlanes = 1;
-    header.biBitCount = (WORD)m_nBitCount;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = (DWORD)m_bits.size();
-    header.biXPelsPerMeter = header.biYPelsPerMeter = 3780;  // 96 dots per inch
-    header.biClrUsed = (DWORD)m_colors.size();
-    const DWORD offBits = 14 + (DWORD)sizeof(header) + (DWORD)(m_colors.size() * sizeof(RGBQUAD));
-    const DWORD fileSize = offBits + (DWORD)m_bits.size();
-
-    std::vector<BYTE> data;
-    data.reserve(fileSize);
-    auto put16 = [&](unsigned v) {
-        data.push_back((BYTE)(v & 0xFF));
-        data.push_back((BYTE)(v >> 8));
-    };
-    auto put32 = [&](DWORD v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    put16('B' | ('M' << 8));
-    put32(fileSize);
-    put32(0);
-    put32(offBits);
-    const BYTE* h = reinterpret_cast<const BYTE*>(&header);
-    data.insert(data.end(), h, h + sizeof(header));
-    const BYTE* c = reinterpret_cast<const BYTE*>(m_colors.data());
-    data.insert(data.end(), c, c + m_colors.size() * sizeof(RGBQUAD));
-    data.insert(data.end(), m_bits.begin(), m_bits.end());
+    vafx::Dib dib;
+    dib.width = m_nWidth;
+    dib.height = m_nHeight;  // bottom-up
+    dib.bitCount = m_nBitCount;
+    dib.xPelsPerMeter = dib.yPelsPerMeter = 3780;  // 96 dots per inch
+    dib.colors = m_colors;
+    dib.bits = m_bits;
+    const std::vector<BYTE> data = vafx::DibWriteFile(dib);
 
     CFile file;
     if (!file.Open(lpszFileName, CFile::modeCreate | CFile::modeWrite))
