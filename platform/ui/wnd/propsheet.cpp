@@ -210,8 +210,6 @@ BOOL CPropertySheet::PressButton(int nButton)
     return PostMessage(WM_COMMAND, MAKEWPARAM(ids[nButton], BN_CLICKED), 0);
 }
 
-void CPropertySheet::EnableStackedTabs(BOOL bStacked) { m_bStacked = bStacked; }
-
 int CPropertySheet::Margin() const { return m_bAsChild ? 4 : kMargin; }
 
 void CPropertySheet::BuildTemplate()

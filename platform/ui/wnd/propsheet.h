@@ -121,8 +121,9 @@ public:
     INT_PTR DoModal() override;
     // Modeless; dwStyle with WS_CHILD makes the sheet a child of pParentWnd.
     BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = (DWORD)-1, DWORD dwExStyle = 0);
-    // FALSE: one row of tabs, scrolled when they do not fit (the only layout here).
-    void EnableStackedTabs(BOOL bStacked);
+    // The tabs are always one row, scrolled when they do not fit: the choice is accepted
+    // and changes nothing.
+    void EnableStackedTabs(BOOL) {}
     BOOL IsChildSheet() const { return m_bAsChild; }
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -144,7 +145,6 @@ protected:
     DWORD m_dwWizButtons = PSWIZB_BACK | PSWIZB_NEXT;
     CString m_strFinishText;
     vres::DialogTemplate m_tmpl;
-    BOOL m_bStacked = TRUE;
     int m_pageX = 0, m_pageY = 0, m_pageW = 0, m_pageH = 0;
     void* m_pTabs = nullptr;
 };
