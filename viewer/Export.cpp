@@ -197,7 +197,7 @@ void CVornelMurvantDlg::ReportFileInUse(UINT id, const CString& name)
     MessageBox(text, LoadText(IDS_CAPTION), MB_ICONERROR);
 }
 
-// Starts continuation file m_nExportPart + 1 with the heading line; false (reported) when it
+// Asks for the export file and creates it; false when none is chosen or (reported) when it
 // cannot be created.
 bool CVornelMurvantDlg::OpenExport(ExportRun& run, const CString& proposed, bool tableExport)
 {
@@ -215,6 +215,8 @@ bool CVornelMurvantDlg::OpenExport(ExportRun& run, const CString& proposed, bool
     return true;
 }
 
+// Starts continuation file m_nExportPart + 1 with the heading line; false (reported) when it
+// cannot be created.
 bool CVornelMurvantDlg::NextSheet(ExportRun& run, const CString& heading)
 {
     ++m_nExportPart;
