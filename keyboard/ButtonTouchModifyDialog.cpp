@@ -132,7 +132,7 @@ void CButtonTouchModifyDialog::ReadElementDescription()
             CString sql;
             sql.Format("select Description from %s where Id = %s;", (LPCTSTR)LoadText(IDS_TABLE_CUSTOMER + command - 42),
                        (LPCTSTR)SqlQuoted(m_strParameter));
-            description = m_catalogue.FromPrinterCharset(FirstFaceField(app->m_printerDatabase, sql));
+            description = m_catalogue.FromPrinterCharset(FirstField(app->m_printerDatabase, sql));
         } catch (CppSQLite3Exception&) {
             description.Empty();
         }

@@ -63,7 +63,7 @@ void CPlankorDlg::OnEditKeyFace()
     const int key = PanelAdjustedKey(m_nSelectedKey);
     CString sql;
     sql.Format("select Molteplicita from Tasti where Numero = %d;", key);
-    const int multiplicity = atoi(FirstFaceField(m_structureDb, sql));
+    const int multiplicity = atoi(FirstField(m_structureDb, sql));
     CString row, col;
     SelectedKeyPosition(row, col);
     m_nKeyRow = atoi(row);

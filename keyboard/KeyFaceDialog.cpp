@@ -44,7 +44,7 @@ CString CKeyFaceDialog::ReadFace(CppSQLite3DB& db)
     auto value = [&](int column) {
         CString sql;
         sql.Format("select Valore%d from Tasti where Numero = %d;", column, m_nKey);
-        return FirstFaceField(db, sql);
+        return FirstField(db, sql);
     };
     const CString background = value(4);
     m_bPictureBackground = !background.IsEmpty() && background[0] == '1';

@@ -106,15 +106,6 @@ CString FaceExistsStatement(int key)
     return sql;
 }
 
-CString FirstFaceField(CppSQLite3DB& db, const CString& sql)
-{
-    CppSQLite3Query q = db.execQuery(sql);
-    if (q.eof())
-        return CString();
-    const char* value = q.getStringField(0);
-    return value ? CString(value) : CString();
-}
-
 CSize DrawFaceText(CDC& screen, const CString& text, const LOGFONT& lf, COLORREF colour, bool fit, CSize limit,
                    bool picture, COLORREF background, CBitmap& bitmap, LOGFONT& drawnFont)
 {

@@ -54,8 +54,6 @@ CString SymbolValue(bool present, CPoint position);
 // "update Tasti set Valore<column> = '<value>' where Numero = <key>;" (quotes doubled).
 CString FaceValueStatement(int column, const CString& value, int key);
 CString FaceExistsStatement(int key);
-// The first column of the first row as text, empty when there is no row.
-CString FirstFaceField(CppSQLite3DB& db, const CString& sql);
 // Draws a text layer of a key face into `bitmap`, as both editors draw it: in `colour` on
 // white, or on black when the text is white. Without fit the text is one line, cut at
 // `limit`. With fit it is wrapped at its blanks and its font shrunk one pixel at a time
