@@ -188,11 +188,7 @@ void CPlankorDlg::AssignFunction(int target, bool dropped)
     if (item < 0)
         return;
     const CString id = m_listFunctions.GetItemText(item, 1);
-    {
-        char* description = m_catalogue.ToPrinterCharset(m_listFunctions.GetItemText(item, 0));
-        app->m_strParameterDescription = description ? description : "";
-        delete[] description;
-    }
+    app->m_strParameterDescription = m_catalogue.ToPrinterString(m_listFunctions.GetItemText(item, 0));
     CString minPar, maxPar, label;
     {
         CppSQLite3Statement st = m_commandDb.compileStatement("select MinPar, MaxPar, Label from " +
@@ -288,11 +284,7 @@ void CPlankorDlg::OnAssociateFunction()
     if (item < 0)
         return;  // no command chosen
     const CString id = m_listFunctions.GetItemText(item, 1);
-    {
-        char* description = m_catalogue.ToPrinterCharset(m_listFunctions.GetItemText(item, 0));
-        app->m_strParameterDescription = description ? description : "";
-        delete[] description;
-    }
+    app->m_strParameterDescription = m_catalogue.ToPrinterString(m_listFunctions.GetItemText(item, 0));
     CString minPar, maxPar;
     {
         CppSQLite3Statement st = m_commandDb.compileStatement("select MinPar, MaxPar from " +

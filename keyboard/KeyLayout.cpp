@@ -37,10 +37,7 @@ void CPlankorDlg::WriteKeyLayout(CString commandId, int key, CString layer, CStr
     if (value1 != "0") {
         CString text, code;
         ParseLabel1Value(value1, text, code);
-        char* printer = m_catalogue.ToPrinterCharset(text);
-        const CString converted = printer ? CString(printer) : text;
-        delete[] printer;
-        onLayer("Label1 = " + SqlQuoted(converted), layer);
+        onLayer("Label1 = " + SqlQuoted(m_catalogue.ToPrinterString(text)), layer);
         onLayer("Font_Label1 = " + SqlQuoted(code), layer);
     }
 

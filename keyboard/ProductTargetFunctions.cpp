@@ -273,6 +273,14 @@ char* CProductTargetFunctions::ToPrinterCharset(CString text)
     return m_unicodeChars.TextToPrinter(CodeTable(), text);
 }
 
+CString CProductTargetFunctions::ToPrinterString(const CString& text)
+{
+    char* buffer = ToPrinterCharset(text);
+    CString result(buffer);
+    delete[] buffer;
+    return result;
+}
+
 CString CProductTargetFunctions::FromPrinterCharset(CString bytes)
 {
     return m_unicodeChars.PrinterToText(CodeTable(), bytes);

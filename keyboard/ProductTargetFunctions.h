@@ -56,6 +56,8 @@ public:
     // ---- printer character set (code table by the application's edition index)
     // new[] buffer of text length + 1 bytes, zero-terminated; the caller delete[]s it.
     char* ToPrinterCharset(CString text);
+    // The same conversion, owned by the result (nothing to release).
+    CString ToPrinterString(const CString& text);
     CString FromPrinterCharset(CString bytes);
 
     // ---- printers
