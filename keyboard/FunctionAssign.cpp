@@ -172,6 +172,25 @@ void CPlankorDlg::OnDblclkFunctionList(NMHDR*, LRESULT* pResult)
     AssignFunction(m_nSelectedKey, false);
 }
 
+bool CPlankorDlg::ReadSelectedCommand(int layer, CString& id, CString& minPar, CString& maxPar, CString& label)
+{
+    const int item = m_listFunctions.GetNextItem(-1, LVNI_SELECTED);
+    if (item < 0)
+        return false;
+    id = m_listFunctions.GetItemText(item, 1);
+    PlankorApp()->m_strParameterDescription = m_catalogue.ToPrinterString(m_listFunctions.GetItemText(item, 0));
+    CppSQLite3Statement st = m_commandDb.compileStatement("select MinPar, MaxPar, Label from " +
+                                                          CommandTableOfLayer(layer) + " where Id = ?;");
+    st.bind(1, (const char*)id);
+    CppSQLite3Query q = st.execQuery();
+    if (q.eof())
+        return false;
+    minPar = q.getStringField(0);
+    maxPar = q.getStringField(1);
+    label = m_catalogue.FromPrinterCharset(q.getStringField(2));
+    return true;
+}
+
 void CPlankorDlg::AssignFunction(int target, bool dropped)
 {
     CPlankorApp* app = PlankorApp();
@@ -184,23 +203,9 @@ void CPlankorDlg::AssignFunction(int target, bool dropped)
     const CString layerText = Decimal(layer);
 
     // The command: the list's selected item.
-    const int item = m_listFunctions.GetNextItem(-1, LVNI_SELECTED);
-    if (item < 0)
+    CString id, minPar, maxPar, label;
+    if (!ReadSelectedCommand(layer, id, minPar, maxPar, label))
         return;
-    const CString id = m_listFunctions.GetItemText(item, 1);
-    app->m_strParameterDescription = m_catalogue.ToPrinterString(m_listFunctions.GetItemText(item, 0));
-    CString minPar, maxPar, label;
-    {
-        CppSQLite3Statement st = m_commandDb.compileStatement("select MinPar, MaxPar, Label from " +
-                                                              CommandTableOfLayer(layer) + " where Id = ?;");
-        st.bind(1, (const char*)id);
-        CppSQLite3Query q = st.execQuery();
-        if (q.eof())
-            return;
-        minPar = q.getStringField(0);
-        maxPar = q.getStringField(1);
-        label = m_catalogue.FromPrinterCharset(q.getStringField(2));
-    }
     if (dropped && RefuseTouchAssignment(target))
         return;
 
@@ -280,22 +285,9 @@ void CPlankorDlg::OnAssociateFunction()
         return;
     const bool touch = m_catalogue.IsTouchKeyboard() != FALSE;
     const int layer = m_nCurrentLayer;
-    const int item = m_listFunctions.GetNextItem(-1, LVNI_SELECTED);
-    if (item < 0)
+    CString id, minPar, maxPar, label;
+    if (!ReadSelectedCommand(layer, id, minPar, maxPar, label))
         return;  // no command chosen
-    const CString id = m_listFunctions.GetItemText(item, 1);
-    app->m_strParameterDescription = m_catalogue.ToPrinterString(m_listFunctions.GetItemText(item, 0));
-    CString minPar, maxPar;
-    {
-        CppSQLite3Statement st = m_commandDb.compileStatement("select MinPar, MaxPar from " +
-                                                              CommandTableOfLayer(layer) + " where Id = ?;");
-        st.bind(1, (const char*)id);
-        CppSQLite3Query q = st.execQuery();
-        if (q.eof())
-            return;
-        minPar = q.getStringField(0);
-        maxPar = q.getStringField(1);
-    }
     CString rowText, colText;
     SelectedKeyPosition(rowText, colText);
     const int row = atoi(rowText), col = atoi(colText);

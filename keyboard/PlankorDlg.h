@@ -141,6 +141,10 @@ public:
     CString ShortLabelOf(const CString& commandId);
 
     // ---- putting functions on keys, their parameters, and taking them off
+    // The function list's selected command: its id, and its parameter range and label from
+    // the layer's command table; its description, in the printer's character set, goes to
+    // the application. false when no command is selected or the table has no row for it.
+    bool ReadSelectedCommand(int layer, CString& id, CString& minPar, CString& maxPar, CString& label);
     // The assignment of the selected function to grid key `target` (drop or double click).
     void AssignFunction(int target, bool dropped);
     afx_msg LRESULT OnDropFunctionOnKey(WPARAM wParam, LPARAM lParam);
