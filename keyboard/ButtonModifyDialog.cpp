@@ -138,23 +138,8 @@ BOOL CButtonModifyDialog::OnInitDialog()
     UpdateData(FALSE);
 
     m_nScale = app->m_nKeyboardModel == 6 ? 5 : 3;
-    const CRect rect(app->m_rcEditedKey);
-    m_nCanvasWidth = m_nScale * rect.Width();
-    m_nCanvasHeight = m_nScale * rect.Height();
-    m_canvas.MoveWindow(10, 56, m_nCanvasWidth, m_nCanvasHeight);
-    m_canvas.SetTransparentBackground(true, false);
-    m_canvas.Refresh();
-
-    m_strWorkFolder = app->m_strWorkPath;
-    m_strBackupFolder = m_strWorkFolder + "\\Modificato\\";
-    m_keys = {m_nKey};
-    m_bKeyExisted = app->m_bKeyFaceDeletable == 1;
-    if (!m_bKeyExisted) {
-        // A new key: the files it gets while the editor runs go again on Cancel.
-        ::CreateDirectory(m_strBackupFolder, nullptr);
-        BackUpFaceFiles();
+    if (!OpenKey(m_nScale))
         return TRUE;
-    }
 
     ShowTools(true);
     if (!::CreateDirectory(m_strBackupFolder, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)

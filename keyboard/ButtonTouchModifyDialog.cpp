@@ -174,23 +174,8 @@ BOOL CButtonTouchModifyDialog::OnInitDialog()
     m_strProjectName = app->m_strProjectName;
     UpdateData(FALSE);
 
-    const CRect rect(app->m_rcEditedKey);
-    m_nCanvasWidth = 3 * rect.Width();
-    m_nCanvasHeight = 3 * rect.Height();
-    m_canvas.MoveWindow(10, 56, m_nCanvasWidth, m_nCanvasHeight);
-    m_canvas.SetTransparentBackground(true, false);
-    m_canvas.Refresh();
-
-    m_strWorkFolder = app->m_strWorkPath;
-    m_strBackupFolder = m_strWorkFolder + "\\Modificato\\";
-    m_keys = {m_nKey};
-    m_bKeyExisted = app->m_bKeyFaceDeletable == 1;
-    if (!m_bKeyExisted) {
-        // A key without a face: the files it gets while the editor runs go again on Cancel.
-        ::CreateDirectory(m_strBackupFolder, nullptr);
-        BackUpFaceFiles();
+    if (!OpenKey(3))
         return TRUE;
-    }
 
     m_editText.ShowWindow(SW_SHOW);
     if (!::CreateDirectory(m_strBackupFolder, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)

@@ -67,6 +67,27 @@ CString CKeyFaceDialog::ReadFace(CppSQLite3DB& db)
     return background;
 }
 
+bool CKeyFaceDialog::OpenKey(int scale)
+{
+    CPlankorApp* app = PlankorApp();
+    const CRect rect(app->m_rcEditedKey);
+    m_nCanvasWidth = scale * rect.Width();
+    m_nCanvasHeight = scale * rect.Height();
+    m_canvas.MoveWindow(10, 56, m_nCanvasWidth, m_nCanvasHeight);
+    m_canvas.SetTransparentBackground(true, false);
+    m_canvas.Refresh();
+
+    m_strWorkFolder = app->m_strWorkPath;
+    m_strBackupFolder = m_strWorkFolder + "\\Modificato\\";
+    m_keys = {m_nKey};
+    m_bKeyExisted = app->m_bKeyFaceDeletable == 1;
+    if (m_bKeyExisted)
+        return true;
+    ::CreateDirectory(m_strBackupFolder, nullptr);
+    BackUpFaceFiles();
+    return false;
+}
+
 void CKeyFaceDialog::BackUpFaceFiles()
 {
     std::vector<int> keys = m_keys;

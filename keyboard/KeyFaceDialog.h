@@ -49,6 +49,10 @@ protected:
     // The face read from the key's Tasti row: background, present text layers, symbol.
     // Returns the background value.
     CString ReadFace(CppSQLite3DB& db);
+    // Sizes the canvas to `scale` times the edited key and takes the work and backup folders
+    // for key m_nKey. A key without a face has its files backed up at once (the files it gets
+    // while the editor runs go again on Cancel) and gives false: there is nothing to read.
+    bool OpenKey(int scale);
     // Copies the face files of the keys (and of m_nKey) into the backup folder.
     void BackUpFaceFiles();
     // The background file, the present texts drawn again, the symbol.
