@@ -13,13 +13,6 @@
 
 namespace {
 
-CString Decimal(int value)
-{
-    CString text;
-    text.Format("%d", value);
-    return text;
-}
-
 // Commands that come in pairs on layers 0 and 2: the row written on the other layer when
 // one of them is put on a key. A parameter of nullptr matches any; "!58" any but 58. An
 // other parameter of nullptr is the parameter given.

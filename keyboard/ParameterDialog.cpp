@@ -2,6 +2,7 @@
 #include "ParameterDialog.h"
 #include "Plankor.h"
 #include "PlankorDlg.h"
+#include "ProjectSupport.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -33,13 +34,6 @@ bool IsIdText(const CString& text)
         if (!isdigit((unsigned char)text[i]))
             return false;
     return true;
-}
-
-CString Decimal(long value)
-{
-    CString text;
-    text.Format("%ld", value);
-    return text;
 }
 
 } // namespace

@@ -120,3 +120,10 @@ CString FirstField(CppSQLite3DB& db, const CString& sql)
     const char* value = q.getStringField(0);
     return value ? CString(value) : CString();
 }
+
+CString Decimal(long value)
+{
+    CString text;
+    text.Format("%ld", value);
+    return text;
+}

@@ -15,6 +15,8 @@ CString FreeWorkName(const CString& folder, const CString& stem, const CString& 
 // Deletes every file of `folder` (ending in "\") that matches `pattern`, except `keep`.
 void DeleteMatching(const CString& folder, const char* pattern, const CString& keep = CString());
 BOOL FileExists(const CString& path);
+// The number in decimal digits.
+CString Decimal(long value);
 // The pixels of a bitmap as a 24-bit bottom-up DIB (rows padded to 4 bytes) with its
 // header; FALSE when the bitmap cannot be read.
 BOOL ReadBitmapPixels(CBitmap& bitmap, BITMAPINFO& info, std::vector<BYTE>& bits);

@@ -18,13 +18,6 @@ const int kTouchKeysPerPanel = 45;
 // Parked key numbers lie above every real key number (five panels of 45 keys).
 const int kParkBase = 225;
 
-CString Num(int n)
-{
-    CString s;
-    s.Format("%d", n);
-    return s;
-}
-
 } // namespace
 
 int CPlankorDlg::PanelOffset() const
@@ -38,7 +31,7 @@ CString CPlankorDlg::PanelPicturePath(BOOL unionPicture)
     GetWorkFolder(path, TRUE);
     path += unionPicture ? "\\TastieraModificata" : "\\Tastiera";
     if (m_catalogue.IsTouchKeyboard() && m_nCurrentLayer >= 4 && m_nCurrentLayer <= 7)
-        path += Num(m_nCurrentLayer - 2);
+        path += Decimal(m_nCurrentLayer - 2);
     return path + ".bmp";
 }
 
@@ -258,7 +251,7 @@ void CPlankorDlg::ResetUnionKey(int key)
 {
     m_unionStructureDb.execDML("update Tasti set Esistenza = '0', Valore1 = '0', Valore2 = '0', Valore3 = '0', "
                                "Valore4 = '0' where Numero = " +
-                               Num(key + PanelOffset()) + ";");
+                               Decimal(key + PanelOffset()) + ";");
 }
 
 LRESULT CPlankorDlg::OnUnionMerge(WPARAM, LPARAM)
@@ -347,11 +340,11 @@ void CPlankorDlg::MergeKeys(const int* keys, int count, int newKey)
         const int c = FirstCellOfKey(sorted[0]);
         GetKeyMatrixPos(pos, (c < 0 ? 0 : c) + 1, model);
         for (int i = 1; i < 4; ++i)
-            m_unionStructureDb.execDML("delete from Tasti where Numero = " + Num(sorted[i] + P) + ";");
-        m_unionStructureDb.execDML("update Tasti set Molteplicita = 4 where Numero = " + Num(newKey + P) + ";");
+            m_unionStructureDb.execDML("delete from Tasti where Numero = " + Decimal(sorted[i] + P) + ";");
+        m_unionStructureDb.execDML("update Tasti set Molteplicita = 4 where Numero = " + Decimal(newKey + P) + ";");
         flags = "DLflag='1', DAflag='1'";
     } else {
-        m_unionStructureDb.execDML("delete from Tasti where Numero = " + Num(keys[0] + P) + ";");
+        m_unionStructureDb.execDML("delete from Tasti where Numero = " + Decimal(keys[0] + P) + ";");
         BuildKeyCellMap(FALSE);
         int c = 0;
         for (int i = 0; i < std::min(kTouchKeysPerPanel, m_nCellCount); ++i)
@@ -362,13 +355,13 @@ void CPlankorDlg::MergeKeys(const int* keys, int count, int newKey)
         GetKeyMatrixPos(pos, c + 1, model);
         const bool wide = m_nMergeKind == 1;
         m_unionStructureDb.execDML("update Tasti set Molteplicita = " + CString(wide ? "2" : "3") +
-                                   " where Numero = " + Num(newKey + P) + ";");
+                                   " where Numero = " + Decimal(newKey + P) + ";");
         flags = wide ? "DLflag='1', DAflag='0'" : "DLflag='0', DAflag='1'";
     }
     if (touch) {
         auto spanFlags = [&](int layer) {
-            m_unionKeyboardDb.execDML("update Keyboard set " + flags + " where Layer='" + Num(layer) + "' and Row='" +
-                                      Num(pos[0]) + "' and Col='" + Num(pos[1]) + "';");
+            m_unionKeyboardDb.execDML("update Keyboard set " + flags + " where Layer='" + Decimal(layer) +
+                                      "' and Row='" + Decimal(pos[0]) + "' and Col='" + Decimal(pos[1]) + "';");
         };
         spanFlags(m_nCurrentLayer);
         if (m_nCurrentLayer == 0 || m_nCurrentLayer == 2)
@@ -377,7 +370,8 @@ void CPlankorDlg::MergeKeys(const int* keys, int count, int newKey)
 
     // The keys of the panel are numbered 1 to their count again, without gaps; each new
     // number is free when its row takes it.
-    const CString range = touch ? "Numero>=" + Num(P + 1) + " and Numero<=" + Num(P + kTouchKeysPerPanel) : CString();
+    const CString range =
+        touch ? "Numero>=" + Decimal(P + 1) + " and Numero<=" + Decimal(P + kTouchKeysPerPanel) : CString();
     std::vector<int> numbers;
     {
         CppSQLite3Query q = m_unionStructureDb.execQuery(
@@ -387,8 +381,8 @@ void CPlankorDlg::MergeKeys(const int* keys, int count, int newKey)
     }
     for (size_t j = 0; j < numbers.size(); ++j)
         if (numbers[j] != P + (int)j + 1)
-            m_unionStructureDb.execDML("update Tasti set Numero = " + Num(P + (int)j + 1) +
-                                       " where Numero = " + Num(numbers[j]) + ";");
+            m_unionStructureDb.execDML("update Tasti set Numero = " + Decimal(P + (int)j + 1) +
+                                       " where Numero = " + Decimal(numbers[j]) + ";");
 }
 
 LRESULT CPlankorDlg::OnUnionSplit(WPARAM, LPARAM)
@@ -397,7 +391,7 @@ LRESULT CPlankorDlg::OnUnionSplit(WPARAM, LPARAM)
     app->m_bUnionBusy = 1;
     const int K = m_nUnionFirst;
     const int multiplicity = atoi(FirstField(m_unionStructureDb, "select Molteplicita from Tasti where Numero = " +
-                                                                      Num(K + PanelOffset()) + ";"));
+                                                                      Decimal(K + PanelOffset()) + ";"));
     CWaitCursor wait;
     PostUnionState(3);
     PasteUnionImage(K, multiplicity, 1);
@@ -427,11 +421,12 @@ void CPlankorDlg::SplitKey()
     const int K = m_nUnionFirst;
     CppSQLite3DB& db = m_unionStructureDb;
 
-    const int N = atoi(FirstField(db, touch ? "select count(*) from Tasti where Numero>=" + Num(P + 1) +
-                                                  " and Numero<=" + Num(P + kTouchKeysPerPanel) + ";"
+    const int N = atoi(FirstField(db, touch ? "select count(*) from Tasti where Numero>=" + Decimal(P + 1) +
+                                                  " and Numero<=" + Decimal(P + kTouchKeysPerPanel) + ";"
                                             : CString("select count(*) from Tasti;")));
     for (int v = K + 1; v <= N; ++v)
-        db.execDML("update Tasti set Numero = " + Num(v + N + kParkBase) + " where Numero = " + Num(v + P) + ";");
+        db.execDML("update Tasti set Numero = " + Decimal(v + N + kParkBase) + " where Numero = " + Decimal(v + P) +
+                   ";");
 
     BuildKeyCellMap(FALSE);
     int C = FirstCellOfKey(K);
@@ -444,8 +439,9 @@ void CPlankorDlg::SplitKey()
         if (!touch)
             return;
         auto write = [&](int layer) {
-            m_unionKeyboardDb.execDML("insert or replace into Keyboard values ('" + Num(layer) + "', '" + Num(row) +
-                                      "', '" + Num(col) + "', '0', '0', '','8','','0','0','0','2','1');");
+            m_unionKeyboardDb.execDML("insert or replace into Keyboard values ('" + Decimal(layer) + "', '" +
+                                      Decimal(row) + "', '" + Decimal(col) +
+                                      "', '0', '0', '','8','','0','0','0','2','1');");
         };
         write(m_nCurrentLayer);
         if (m_nCurrentLayer == 0 || m_nCurrentLayer == 2)
@@ -453,7 +449,7 @@ void CPlankorDlg::SplitKey()
     };
     resetPosition(pos[0], pos[1]);
 
-    const CString M = FirstField(db, "select Molteplicita from Tasti where Numero = " + Num(K + P) + ";");
+    const CString M = FirstField(db, "select Molteplicita from Tasti where Numero = " + Decimal(K + P) + ";");
     // The key of the cell before the cell below C: the new lower keys follow it.
     auto ownerBeforeBelow = [&]() {
         int F = C + columns - 1;
@@ -462,7 +458,7 @@ void CPlankorDlg::SplitKey()
         return CellOwner(F);
     };
     auto insertKey = [&](int number) {
-        db.execDML("insert into Tasti values ('" + Num(number) + "', '0', '1', '0', '0', '0', '0', '0', '0')");
+        db.execDML("insert into Tasti values ('" + Decimal(number) + "', '0', '1', '0', '0', '0', '0', '0', '0')");
     };
     std::vector<int> created;
     if (M == "2") {
@@ -488,13 +484,13 @@ void CPlankorDlg::SplitKey()
     }
     db.execDML("update Tasti set Esistenza = 0, Molteplicita = 1, Valore1 = 0, Valore2 = 0, Valore3 = 0, "
                "Valore4 = 0, Valore5 = 0, Derivata= 0 where Numero = " +
-               Num(K + P) + ";");
+               Decimal(K + P) + ";");
 
     // The parked keys come back in their old order onto the numbers after K that the new
     // keys left free.
     std::vector<int> parked;
     {
-        CppSQLite3Query q = db.execQuery("select Numero from Tasti where Numero > " + Num(kParkBase) +
+        CppSQLite3Query q = db.execQuery("select Numero from Tasti where Numero > " + Decimal(kParkBase) +
                                          " order by Numero;");
         for (; !q.eof(); q.nextRow())
             parked.push_back(q.getIntField(0));
@@ -503,7 +499,7 @@ void CPlankorDlg::SplitKey()
     for (int number : parked) {
         while (std::find(created.begin(), created.end(), u + P) != created.end())
             ++u;
-        db.execDML("update Tasti set Numero = " + Num(u + P) + " where Numero = " + Num(number) + ";");
+        db.execDML("update Tasti set Numero = " + Decimal(u + P) + " where Numero = " + Decimal(number) + ";");
         ++u;
     }
 
@@ -526,7 +522,7 @@ void CPlankorDlg::DeleteKeyFaceFiles(int key)
 {
     CString work;
     GetWorkFolder(work, TRUE);
-    const CString n = Num(key + PanelOffset());
+    const CString n = Decimal(key + PanelOffset());
     for (const char* prefix : {"Sfondo", "Tasto_", "Testo1_", "Testo2_", "Testo3_", "Simbolo"})
         ::DeleteFile(work + "\\" + prefix + n + ".bmp");
 }
@@ -538,8 +534,8 @@ void CPlankorDlg::RenameKeyFaceFiles(BOOL ascending)
     work += "\\";
     const int P = PanelOffset();
     const bool touch = m_catalogue.IsTouchKeyboard() != FALSE;
-    const CString range = touch ? " where Numero >= " + Num(P + 1) + " and Numero<= " + Num(P + kTouchKeysPerPanel)
-                                : CString();
+    const CString range =
+        touch ? " where Numero >= " + Decimal(P + 1) + " and Numero<= " + Decimal(P + kTouchKeysPerPanel) : CString();
     const int count = atoi(FirstField(m_structureDb, "select count(*) from Tasti" + range + ";"));
     std::vector<int> numbers;
     {
@@ -553,8 +549,8 @@ void CPlankorDlg::RenameKeyFaceFiles(BOOL ascending)
         CString existence, derived, v1, v2, v3, v5;
         {
             CppSQLite3Query q = m_structureDb.execQuery(
-                "select Esistenza, Derivata, Valore1, Valore2, Valore3, Valore5 from Tasti where Numero = " + Num(n) +
-                ";");
+                "select Esistenza, Derivata, Valore1, Valore2, Valore3, Valore5 from Tasti where Numero = " +
+                Decimal(n) + ";");
             if (q.eof())
                 continue;
             existence = q.getStringField(0);
@@ -564,7 +560,7 @@ void CPlankorDlg::RenameKeyFaceFiles(BOOL ascending)
             v3 = q.getStringField(4);
             v5 = q.getStringField(5);
         }
-        if (existence != "1" || derived == Num(n))
+        if (existence != "1" || derived == Decimal(n))
             continue;
         std::vector<const char*> prefixes = {"Sfondo", "Tasto_"};
         if (v1 != "0")
@@ -577,14 +573,15 @@ void CPlankorDlg::RenameKeyFaceFiles(BOOL ascending)
             prefixes.push_back("Simbolo");
         for (const char* prefix : prefixes) {
             // A rename never replaces a file: a name still taken fails and is told once.
-            if (!::MoveFile(work + prefix + derived + ".bmp", work + prefix + Num(n) + ".bmp") && !told) {
+            if (!::MoveFile(work + prefix + derived + ".bmp", work + prefix + Decimal(n) + ".bmp") && !told) {
                 told = true;
                 PlankorMessage(this, IDS_FACE_RENAME_FAILED, MB_OK | MB_ICONWARNING);
             }
         }
     }
     for (int v = 1; v <= count; ++v)
-        m_structureDb.execDML("update Tasti set Derivata = " + Num(v + P) + " where Numero = " + Num(v + P) + ";");
+        m_structureDb.execDML("update Tasti set Derivata = " + Decimal(v + P) + " where Numero = " + Decimal(v + P) +
+                              ";");
 }
 
 LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
@@ -628,7 +625,7 @@ LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
                 for (int layer : {0, 1}) {
                     positionOf(e, pos, layer);
                     m_keyboardDb.execDML("update Keyboard set IdCommand = '0', Parameter = '0' where Row = '" +
-                                         Num(pos[0]) + "' and Col = '" + Num(pos[1]) + "';");
+                                         Decimal(pos[0]) + "' and Col = '" + Decimal(pos[1]) + "';");
                 }
             } else {
                 minRow = std::min(minRow, pos[0]);
@@ -641,7 +638,7 @@ LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
                     "update Keyboard set IdCommand = '0', Parameter = '0', Label1='', Label2='', Font_Label1='8', "
                     "Color='0', Key_Type='2', " +
                     CString(topLeft ? "Enable='1'" : "DLflag='0', DAflag='0', Enable='0'") + " where Layer ='" +
-                    Num(layer) + "' and Row ='" + Num(row) + "'and Col = '" + Num(col) + "';");
+                    Decimal(layer) + "' and Row ='" + Decimal(row) + "'and Col = '" + Decimal(col) + "';");
             };
             for (size_t e = 0; e < m_unionKeys.size(); ++e) {
                 int pos[2] = {0, 0};
@@ -655,8 +652,8 @@ LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
         m_bUnionSplit = 0;
 
         const int P = PanelOffset();
-        const CString countSql = touch ? "select count(*) from Tasti where Numero>=" + Num(P + 1) +
-                                             "  and Numero<=" + Num(P + kTouchKeysPerPanel) + ";"
+        const CString countSql = touch ? "select count(*) from Tasti where Numero>=" + Decimal(P + 1) +
+                                             "  and Numero<=" + Decimal(P + kTouchKeysPerPanel) + ";"
                                        : CString("select count(*) from Tasti;");
         const int before = atoi(FirstField(m_structureDb, countSql));
         const int after = atoi(FirstField(m_unionStructureDb, countSql));
