@@ -105,9 +105,9 @@ protected:
     // "layer|command|parameter" a line.
     std::string KeyRows(CPlankorDlg& dlg, const CString& row, const CString& col)
     {
-        return Shell("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
-                     "' 'select Layer, IdCommand, Parameter from Keyboard where Row = " + std::string(row) +
-                     " and Col = " + std::string(col) + " and IdCommand <> 0 order by Layer;'");
+        return RunCommand("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
+                          "' 'select Layer, IdCommand, Parameter from Keyboard where Row = " + std::string(row) +
+                          " and Col = " + std::string(col) + " and IdCommand <> 0 order by Layer;'");
     }
 };
 
@@ -288,8 +288,8 @@ TEST_F(Assignment, TouchKeyboardRefusesPanelKeysAndGivesViewingCommandsTheirPane
         CreateProject(dlg, m_dir + "/touch.prj", 7);
         ImportCommands(dlg, kTouchCommands);
         AddCommands(dlg);
-        const std::string before = Shell("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
-                                         "' 'select * from Keyboard order by Layer, Row, Col;'");
+        const std::string before = RunCommand("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
+                                              "' 'select * from Keyboard order by Layer, Row, Col;'");
         // A drop on a panel key.
         ChooseFunction(dlg, "5");
         dlg.m_pKeyRects[41 - 1]->m_bHovered = 1;
@@ -298,8 +298,8 @@ TEST_F(Assignment, TouchKeyboardRefusesPanelKeysAndGivesViewingCommandsTheirPane
         ASSERT_FALSE(TestDriver::MessageBoxes().empty());
         EXPECT_EQ(TestDriver::MessageBoxes().back().text,
                   CString("Tasto selezione pannello: impossibile associare comando al tasto."));
-        EXPECT_EQ(Shell("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
-                        "' 'select * from Keyboard order by Layer, Row, Col;'"),
+        EXPECT_EQ(RunCommand("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
+                             "' 'select * from Keyboard order by Layer, Row, Col;'"),
                   before);
         EXPECT_EQ(dlg.m_bModified, 1) << "left by the import, not changed";
 
@@ -316,9 +316,9 @@ TEST_F(Assignment, TouchKeyboardRefusesPanelKeysAndGivesViewingCommandsTheirPane
         CString row, col;
         dlg.SelectedKeyPosition(row, col);
         EXPECT_EQ(KeyRows(dlg, row, col), "6|146|4\n");
-        EXPECT_EQ(Shell("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
-                        "' 'select Label1, Key_Type, Enable from Keyboard where Layer = 6 and Row = " +
-                        std::string(row) + " and Col = " + std::string(col) + ";'"),
+        EXPECT_EQ(RunCommand("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
+                             "' 'select Label1, Key_Type, Enable from Keyboard where Layer = 6 and Row = " +
+                             std::string(row) + " and Col = " + std::string(col) + ";'"),
                   "VIS SF|2|1\n");
     });
 }
@@ -341,9 +341,9 @@ TEST_F(Assignment, AssociateButtonKeepsTheTouchKeysFace)
             TestDriver::Click(&d, IDOK);
         });
         dlg.OnAssociateFunction();
-        EXPECT_EQ(Shell("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
-                        "' 'select Layer, IdCommand, Parameter, Label1, Color, Key_Type, Enable from Keyboard where Row = " +
-                        std::string(row) + " and Col = " + std::string(col) + " and Layer < 4 order by Layer;'"),
+        EXPECT_EQ(RunCommand("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
+                             "' 'select Layer, IdCommand, Parameter, Label1, Color, Key_Type, Enable from Keyboard where Row = " +
+                             std::string(row) + " and Col = " + std::string(col) + " and Layer < 4 order by Layer;'"),
                   "0|16|65|Mio|3|4|1\n2|13|65|Mio|3|4|1\n");
         EXPECT_EQ(dlg.m_bModified, 1);
 
@@ -461,8 +461,8 @@ TEST_F(Assignment, StatisticsOnAndOffKeepMergedCellsDisabled)
         dlg.m_checkStatistics.SetCheck(BST_UNCHECKED);
         dlg.OnStatisticsEnable();
         EXPECT_EQ(dlg.m_bStatisticsOnFifthPanel, 0);
-        EXPECT_EQ(Shell("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
-                        "' 'select Row, Col from Keyboard where Layer = 7 and Enable = 0 order by Row, Col;'"),
+        EXPECT_EQ(RunCommand("sqlite3 '" + VafxHostPath(dlg.m_strKeyboardCopyPath) +
+                             "' 'select Row, Col from Keyboard where Layer = 7 and Enable = 0 order by Row, Col;'"),
                   "128|65\n130|66\n131|65\n131|66\n");
         EXPECT_EQ(count("IdCommand = 142 and Parameter = 0"), 5);
         EXPECT_EQ(dlg.m_bModified, 1);

@@ -10,6 +10,7 @@
 #include "Plankor.h"
 #include "PlankorDlg.h"
 #include "ProjectSupport.h"
+#include "testing/command.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/wndimpl.h"
@@ -26,11 +27,6 @@
 #include <vector>
 
 namespace plankor_test {
-
-inline std::string MakeTempFolder(const char* stem)
-{
-    return MakeTestFolder(stem);
-}
 
 inline std::string ReadAll(const std::string& path)
 {
@@ -49,19 +45,6 @@ inline bool Exists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
-}
-
-inline std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
 }
 
 const unsigned kStandardCommands = 0x01010000;
@@ -97,7 +80,7 @@ class Project : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = MakeTempFolder("plankor-project");
+        m_dir = MakeTestFolder("plankor-project");
         ASSERT_FALSE(m_dir.empty());
         setenv("VORNEL_RUNTIME_DIR", m_dir.c_str(), 1);
         setenv("HOME", m_dir.c_str(), 1);
@@ -181,8 +164,8 @@ protected:
         return q.eof() ? CString() : CString(q.getStringField(0));
     }
 
-    std::string Members(const std::string& archive) { return Shell("unzip -Z1 '" + archive + "'"); }
-    std::string Dump(const CString& db) { return Shell("sqlite3 '" + VafxHostPath(db) + "' .dump"); }
+    std::string Members(const std::string& archive) { return RunCommand("unzip -Z1 '" + archive + "'"); }
+    std::string Dump(const CString& db) { return RunCommand("sqlite3 '" + VafxHostPath(db) + "' .dump"); }
 
     std::string m_dir;
     std::string m_work;

@@ -154,7 +154,7 @@ TEST_F(PrintLayout, PrintWindowSavesPrintsPreviewsAndClosesFromBothSides)
     EXPECT_EQ(width, 1440);
     EXPECT_EQ(std::abs(height), 1990);
     // The printed layout: one page.
-    const std::string info = Shell("pdfinfo '" + pdf + "' 2>&1");
+    const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1");
     const size_t pages = info.find("\nPages:");
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pages + 7), 1) << info;

@@ -200,7 +200,7 @@ TEST_F(Project, ImportListsFunctionsAndRefusesOtherFamiliesAndKinds)
         EXPECT_EQ(dlg.m_listFunctions.GetItemCount(), 7);
 
         // Only the loaded working copy is left: refused copies are deleted.
-        EXPECT_EQ(Shell("ls '" + m_work + "' | grep -c _commandtemp.db"), "1\n");
+        EXPECT_EQ(RunCommand("ls '" + m_work + "' | grep -c _commandtemp.db"), "1\n");
         EXPECT_EQ(dlg.m_commandDb.execScalar("select count(*) from NormalRun;"), 8);
     });
 }
@@ -215,7 +215,8 @@ TEST_F(Project, TouchKeyboardTakesOnlyTouchCommandsAndMakesPanelKeys)
             for (int j = 1; j <= 5; ++j)
                 for (const char* prefix : {"Tasto_", "Sfondo", "Testo1_"})
                     EXPECT_TRUE(Exists(m_work + "/" + prefix + std::to_string(45 * p + 40 + j) + ".bmp"));
-        EXPECT_EQ(Shell("ls '" + m_work + "' | grep -c '\\.bmp$'"), "80\n") << "5 pictures and 75 panel-key bitmaps";
+        EXPECT_EQ(RunCommand("ls '" + m_work + "' | grep -c '\\.bmp$'"), "80\n")
+            << "5 pictures and 75 panel-key bitmaps";
 
         // Saved before any command list: the structure database and the pictures only.
         TestDriver::AnswerMessageBoxes({IDOK});
@@ -328,7 +329,7 @@ TEST_F(Project, SaveAndOpenGiveBackEveryMember)
         EXPECT_EQ(dlg.m_bModified, 0);
         EXPECT_EQ(Members(path), "Struttura.db\nTastiera.bmp\nSfondo3.bmp\nTasto_3.bmp\nTesto1_3.bmp\nSfondo7.bmp\n"
                                  "Tasto_7.bmp\nTesto1_7.bmp\nKeyboard.db\nCommand.db\n");
-        EXPECT_EQ(Shell("unzip -v '" + path + "' | grep -c Defl"), "10\n");
+        EXPECT_EQ(RunCommand("unzip -v '" + path + "' | grep -c Defl"), "10\n");
 
         dlg.OpenProject(path.c_str(), 1);
         EXPECT_EQ(dlg.m_strProjectName, CString("shop"));
@@ -559,7 +560,7 @@ TEST_F(Project, AutoSaveRewritesOnlyANamedModifiedProjectSilently)
         size_t before = TestDriver::MessageBoxes().size();
         dlg.SendMessage(WM_TIMER, 1, 0);
         EXPECT_EQ(TestDriver::MessageBoxes().size(), before);
-        EXPECT_EQ(Shell("ls '" + m_work + "' | grep -c -e .prj -e .zip"), "0\n");
+        EXPECT_EQ(RunCommand("ls '" + m_work + "' | grep -c -e .prj -e .zip"), "0\n");
         dlg.m_bModified = 0;
 
         CreateProject(dlg, path, 0);

@@ -139,7 +139,7 @@ protected:
     std::map<std::string, std::string> WorkFiles()
     {
         std::map<std::string, std::string> files;
-        for (const std::string& name : Split(Shell("ls -1 '" + m_work + "'")))
+        for (const std::string& name : Split(RunCommand("ls -1 '" + m_work + "'")))
             if (!name.empty())
                 files[name] = ReadAll(m_work + "/" + name);
         return files;
