@@ -1,6 +1,7 @@
 // Face files, their backup, the Tasti statements and text fitting of the key face editors.
 #include "stdafx.h"
 #include "KeyFaceFiles.h"
+#include "ProjectSupport.h"
 
 #include <cstdlib>
 
@@ -9,28 +10,6 @@ CString FaceFilePath(const CString& workFolder, const char* prefix, int key)
     CString name;
     name.Format("%s%d.bmp", prefix, key);
     return workFolder + name;
-}
-
-void DeleteFilesInFolder(const CString& folder)
-{
-    CString base = folder;
-    if (base.IsEmpty())
-        return;
-    if (base[base.GetLength() - 1] != '\\')
-        base += '\\';
-    CStringArray found;
-    WIN32_FIND_DATA data;
-    HANDLE h = ::FindFirstFile(base + "*.*", &data);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const CString name = data.cFileName;
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..")
-            found.Add(name);
-    } while (::FindNextFile(h, &data));
-    ::FindClose(h);
-    for (int i = 0; i < found.GetSize(); ++i)
-        ::DeleteFile(base + found[i]);
 }
 
 void CKeyFaceBackup::Take(const CString& workFolder, const CString& backupFolder, const std::vector<int>& keys)
@@ -66,7 +45,8 @@ void CKeyFaceBackup::Restore()
 void CKeyFaceBackup::Drop()
 {
     m_entries.clear();
-    DeleteFilesInFolder(m_strBackupFolder);
+    if (!m_strBackupFolder.IsEmpty())  // nothing taken yet
+        DeleteMatching(m_strBackupFolder, "*.*");
 }
 
 CString TextLayerValue(const KeyFaceSlot& slot)

@@ -20,10 +20,6 @@ struct KeyFaceSlot {
 // Work folder + prefix + key number + ".bmp" ("\Sfondo", "\SfondoTemp", "\Testo1_" ...).
 CString FaceFilePath(const CString& workFolder, const char* prefix, int key);
 
-// Deletes every file (no folder) that lies directly in `folder`, by its full path; nothing
-// when the folder does not exist.
-void DeleteFilesInFolder(const CString& folder);
-
 // The face files of some keys, kept in a backup folder while an editor runs, so that
 // Cancel puts every one of them back as it was: a file that existed comes back from its
 // copy, a file that did not exist is deleted.
