@@ -64,11 +64,6 @@ int CButtonTouchModifyDialog::ColorEntryOf(const CString& colour)
     return 0;
 }
 
-CString CButtonTouchModifyDialog::WrapFirstText(const CString& text, CDC& dc, int limit)
-{
-    return BreakAtLastBlank(text, &dc, limit);
-}
-
 void CButtonTouchModifyDialog::DoDataExchange(CDataExchange* pDX)
 {
     CKeyFaceDialog::DoDataExchange(pDX);
@@ -251,7 +246,7 @@ void CButtonTouchModifyDialog::RenderTextLayer(int k, bool picture, bool fromFie
         CFont font;
         font.CreateFontIndirect(&drawn);
         CFont* old = dc.SelectObject(&font);
-        m_strWrappedText = WrapFirstText(text, dc, m_nCanvasWidth);
+        m_strWrappedText = BreakAtLastBlank(text, &dc, m_nCanvasWidth);
         dc.SelectObject(old);
     }
     slot.layer.text = text;

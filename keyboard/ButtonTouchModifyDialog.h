@@ -33,9 +33,6 @@ public:
     // text entry 0.
     static COLORREF ColorFromEntry(int entry);
     static int ColorEntryOf(const CString& colour);
-    // Text layer 1 with at most one line feed: at the last blank before the text, measured in
-    // `dc`'s font, first grows wider than `limit`.
-    static CString WrapFirstText(const CString& text, CDC& dc, int limit);
 
     // ---- state (public: the tests look at it)
     int m_nLayer = 0;
