@@ -46,14 +46,6 @@ void VersionCodes(CppSQLite3DB& db, unsigned& family, unsigned& kind)
     kind = (unsigned)strtoul(hex.Mid(2, 2), nullptr, 16);
 }
 
-// Layer number of a combo index for the current model.
-CString LayerText(int layer)
-{
-    CString text;
-    text.Format("%d", layer);
-    return text;
-}
-
 } // namespace
 
 int CPlankorDlg::TestSQLiteFile(CString path, CString name)

@@ -40,11 +40,6 @@ std::string Sqlite(const std::string& file, const std::string& sql)
     return out;
 }
 
-std::string TempFolder()
-{
-    return MakeTestFolder("plankor-templates");
-}
-
 } // namespace
 
 TEST(Templates, EveryModelExtractsItsStructureAndKeyboardDatabases)
