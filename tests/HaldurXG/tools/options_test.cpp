@@ -92,6 +92,22 @@ protected:
         theApp.m_pVisibilityTaxation = m_vis.taxation.data();
     }
 
+    // The main window working on the options database, with _Visibility lent as it lends it.
+    void LendToMainWindow(CHaldurArmDlg& dlg, int version)
+    {
+        dlg.m_strWorkPath = m_db.c_str();
+        dlg.m_nDbVersion = version;
+        dlg.m_nVisCount = (int)m_vis.tables.size();
+        dlg.m_pVisTables = m_vis.tables.data();
+        dlg.m_pVisApplicability = m_vis.applicability.data();
+        dlg.m_pVisTaxation = m_vis.taxation.data();
+    }
+    static void WithdrawFromMainWindow(CHaldurArmDlg& dlg)
+    {
+        dlg.m_pVisTables = dlg.m_pVisApplicability = dlg.m_pVisTaxation = nullptr;
+        dlg.m_nVisCount = 0;
+    }
+
     COptionsDialog* Open(int version)
     {
         MakeDatabase(version);
@@ -299,12 +315,7 @@ TEST_F(OptionsWindow, AChangeMarksOnlyTheDatabaseTheWindowWasStartedOn)
         } cases[] = {{false, false, 0}, {true, false, 1}, {true, true, 0}};
         for (const Case& c : cases) {
             dlg.m_bModified = 0;
-            dlg.m_strWorkPath = m_db.c_str();
-            dlg.m_nDbVersion = 6;
-            dlg.m_nVisCount = (int)m_vis.tables.size();
-            dlg.m_pVisTables = m_vis.tables.data();
-            dlg.m_pVisApplicability = m_vis.applicability.data();
-            dlg.m_pVisTaxation = m_vis.taxation.data();
+            LendToMainWindow(dlg, 6);
             dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->EnableWindow(TRUE);
             dlg.GetDlgItem(IDC_MULTIPLE_ZEROINGS)->EnableWindow(FALSE);
             TestDriver::Click(&dlg, IDC_DATABASE_OPTIONS);
@@ -339,8 +350,7 @@ TEST_F(OptionsWindow, AChangeMarksOnlyTheDatabaseTheWindowWasStartedOn)
             EXPECT_FALSE(dlg.GetDlgItem(IDC_MULTIPLE_ZEROINGS)->IsWindowEnabled());
             EXPECT_EQ(dlg.m_bModified, c.modified) << c.change << c.otherOpened;
         }
-        dlg.m_pVisTables = dlg.m_pVisApplicability = dlg.m_pVisTaxation = nullptr;
-        dlg.m_nVisCount = 0;
+        WithdrawFromMainWindow(dlg);
     });
     EXPECT_EQ(SingleValue(m_db, "select IdValue from OptDisplaying where Id = 1"), "1");
 }
@@ -349,12 +359,7 @@ TEST_F(OptionsWindow, OpensBesideTheLogosWindowAndOnlyItsChangeAsksToSave)
 {
     MakeDatabase(6);
     RunMainWindow([&](CHaldurArmDlg& dlg) {
-        dlg.m_strWorkPath = m_db.c_str();
-        dlg.m_nDbVersion = 6;
-        dlg.m_nVisCount = (int)m_vis.tables.size();
-        dlg.m_pVisTables = m_vis.tables.data();
-        dlg.m_pVisApplicability = m_vis.applicability.data();
-        dlg.m_pVisTaxation = m_vis.taxation.data();
+        LendToMainWindow(dlg, 6);
         dlg.GetDlgItem(IDC_LOGOS)->EnableWindow(TRUE);
         dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->EnableWindow(TRUE);
         TestDriver::Click(&dlg, IDC_LOGOS);
@@ -379,7 +384,6 @@ TEST_F(OptionsWindow, OpensBesideTheLogosWindowAndOnlyItsChangeAsksToSave)
         EXPECT_EQ(BoxTexts(), std::vector<CString>{Str(IDS_SAVE_BEFORE_EXIT)});
         logos->PostMessage(WM_CLOSE);
         ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled(); }));
-        dlg.m_pVisTables = dlg.m_pVisApplicability = dlg.m_pVisTaxation = nullptr;
-        dlg.m_nVisCount = 0;
+        WithdrawFromMainWindow(dlg);
     });
 }
