@@ -79,14 +79,17 @@ void InitShadedCheckBox(CxShadeButton& box)
     box.SetShade(CxShadeButton::SHS_SOFTBUMP, 8, 10, 5, RGB(55, 55, 55));
 }
 
-void ShowNumberNotValid(CWnd* owner, UINT labelId)
+void RefuseInput(CWnd* owner, UINT textId, UINT labelId)
 {
-    CString format, label, text, caption;
-    format.LoadString(IDS_NUMBER_NOT_VALID);
-    label.LoadString(labelId);
-    text.Format(format, label.GetString());
+    CString text, caption;
+    text.LoadString(textId);
+    if (labelId != 0) {
+        CString format = text, label;
+        label.LoadString(labelId);
+        text.Format(format, label.GetString());
+    }
     caption.LoadString(IDS_ERROR);
-    owner->MessageBox(text, caption, MB_ICONERROR);
+    owner->MessageBox(text, caption, MB_OK | MB_ICONERROR);
 }
 
 // ---- percentage group ------------------------------------------------------------

@@ -23,9 +23,10 @@ CString StoredToPercent(const CString& stored);
 void InitAmountEdit(CAMSNumericEdit& edit);
 // A push-like check box drawn with a cross (unchecked) or a check mark (checked) at its right.
 void InitShadedCheckBox(CxShadeButton& box);
-// String 158 "The number %s inserted is not valid." with the label string `labelId`,
-// caption "Error!", error icon, over `owner`.
-void ShowNumberNotValid(CWnd* owner, UINT labelId);
+// Refuses an input: message `textId` (formatted with string `labelId` when given, as
+// string 158 "The number %s inserted is not valid." takes a label), caption "Error!",
+// error icon, over `owner`.
+void RefuseInput(CWnd* owner, UINT textId, UINT labelId = 0);
 
 // A percentage edited with three controls of one window: the read-only edit (6 characters),
 // its spin (two decimals, `minimum` to 100 by 0.01) and a slider over 0 to 100. The slider

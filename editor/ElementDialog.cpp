@@ -197,19 +197,6 @@ BOOL CElementDialog::OnInitDialog()
 
 // ---- OK and Cancel -------------------------------------------------------------------
 
-void CElementDialog::RefuseInput(UINT textId, UINT labelId)
-{
-    CString text, caption;
-    text.LoadString(textId);
-    if (labelId != 0) {
-        CString format = text, label;
-        label.LoadString(labelId);
-        text.Format(format, label.GetString());
-    }
-    caption.LoadString(IDS_ERROR);
-    MessageBox(text, caption, MB_OK | MB_ICONERROR);
-}
-
 BOOL CElementDialog::CheckId()
 {
     const CString id = WindowText(m_editId);

@@ -56,7 +56,7 @@ protected:
     BOOL CheckLookups();
     // Shows message `textId` (formatted with string `labelId` when given), caption
     // "Error!", error icon.
-    void RefuseInput(UINT textId, UINT labelId = 0);
+    void RefuseInput(UINT textId, UINT labelId = 0) { ::RefuseInput(this, textId, labelId); }
 
     BOOL IsModifyMode() const { return theApp.m_bModifyMode == 1; }
     // Row position `pos` as the caller handed it.

@@ -196,7 +196,7 @@ BOOL CWizardAgreement::SaveSettings()
     a.m_strNewAgreementDescription = Text(IDC_WIZ_DESCRIPTION);
     a.m_strNewAgreementValue = AmountToStored(Text(IDC_WIZ_AGREEMENT_VALUE));
     if (!IsStoredAmountValid(a.m_strNewAgreementValue)) {
-        ShowNumberNotValid(this, IDS_VALUE);
+        RefuseInput(this, IDS_NUMBER_NOT_VALID, IDS_VALUE);
         return FALSE;
     }
     return TRUE;
@@ -332,7 +332,7 @@ BOOL CWizardCustomer::SaveSettings()
     a.m_strNewCustomerTaxNumber2 = Text(IDC_WIZ_TAX_NUMBER2);
     a.m_strNewCustomerMaxBalance = AmountToStored(Text(IDC_WIZ_MAX_BALANCE));
     if (!IsStoredAmountValid(a.m_strNewCustomerMaxBalance)) {
-        ShowNumberNotValid(this, IDS_MAXIMUM_BALANCE);
+        RefuseInput(this, IDS_NUMBER_NOT_VALID, IDS_MAXIMUM_BALANCE);
         return FALSE;
     }
     return TRUE;
@@ -421,7 +421,7 @@ BOOL CWizardDepartment::SaveSettings()
     a.m_nNewDepartmentService = m_chkServices.GetCheck();
     for (const Amount& amount : amounts) {
         if (!IsStoredAmountValid(amount.setting)) {
-            ShowNumberNotValid(this, amount.label);
+            RefuseInput(this, IDS_NUMBER_NOT_VALID, amount.label);
             return FALSE;
         }
     }
@@ -667,7 +667,7 @@ BOOL CWizardPlu::SaveSettings()
                   {a.m_strNewPluPriceLevel3, IDS_PRICE_LEVEL_3}};
     for (const auto& price : prices) {
         if (!IsStoredAmountValid(price.setting)) {
-            ShowNumberNotValid(this, price.label);
+            RefuseInput(this, IDS_NUMBER_NOT_VALID, price.label);
             return FALSE;
         }
     }
