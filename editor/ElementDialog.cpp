@@ -23,14 +23,14 @@ CString Significant(const CString& digits)
     return digits.Mid(i);
 }
 
+} // namespace
+
 CString WindowText(const CWnd& wnd)
 {
     CString text;
     wnd.GetWindowText(text);
     return text;
 }
-
-} // namespace
 
 BOOL IsSameElementId(const CString& a, const CString& b)
 {

@@ -20,6 +20,8 @@
 // TRUE when two Ids name the same row: digit strings compare as numbers ("07" is 7),
 // anything else as text.
 BOOL IsSameElementId(const CString& a, const CString& b);
+// The text a control shows.
+CString WindowText(const CWnd& wnd);
 
 class CElementDialog : public CDialog {
 public:

@@ -12,13 +12,6 @@ const UINT kPercentSet[] = {IDC_MOD_PERCENT_VALUE_LABEL, IDC_MOD_PERCENT_VALUE, 
                            IDC_MOD_PERCENT_VALUE_GROUP, IDC_MOD_PERCENT_MAX_GROUP,   IDC_MOD_PERCENT_VALUE_SLIDER,
                            IDC_MOD_PERCENT_MAX_SLIDER};
 
-CString WindowText(const CWnd& wnd)
-{
-    CString text;
-    wnd.GetWindowText(text);
-    return text;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CModifierModifier, CElementDialog)
