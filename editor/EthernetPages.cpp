@@ -38,21 +38,20 @@ CString AddressText(const CIPAddressCtrl& ctrl)
     return text;
 }
 
+const std::vector<UINT> kReplyModes = {IDS_ETH_DIRECT_ANSWER, IDS_ETH_BROADCAST_ANSWER};
+const std::vector<UINT> kAuthentications = {IDS_ETH_NO_AUTHENTICATION, IDS_ETH_PLAIN, IDS_ETH_LOGIN, IDS_ETH_CRAM_MD5};
+
 CString ReplyModeText(const CString& stored) { return LoadText(stored == "0" ? IDS_ETH_DIRECT_ANSWER : IDS_ETH_BROADCAST_ANSWER); }
 
 CString AuthenticationText(const CString& stored)
 {
-    static const UINT texts[] = {IDS_ETH_NO_AUTHENTICATION, IDS_ETH_PLAIN, IDS_ETH_LOGIN, IDS_ETH_CRAM_MD5};
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < kAuthentications.size(); ++i) {
         CString n;
-        n.Format("%d", i);
-        if (stored == n) return LoadText(texts[i]);
+        n.Format("%d", (int)i);
+        if (stored == n) return LoadText(kAuthentications[i]);
     }
     return stored;
 }
-
-const std::vector<UINT> kReplyModes = {IDS_ETH_DIRECT_ANSWER, IDS_ETH_BROADCAST_ANSWER};
-const std::vector<UINT> kAuthentications = {IDS_ETH_NO_AUTHENTICATION, IDS_ETH_PLAIN, IDS_ETH_LOGIN, IDS_ETH_CRAM_MD5};
 
 using Col = EthernetTable::Column;
 using Ed = EthernetTable::Edit;
