@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -389,11 +390,21 @@ TEST_F(WaitTest, HeldInputForAWindowThatAModalWindowThenBlocksIsDropped)
     dlg.DestroyWindow();
 }
 
-double ProcessSeconds()
+// The processor time and the voluntary context switches (wake-ups after a
+// sleep) of the calling thread. Other threads of the process (the lock's
+// holder, the framework's own) are left out, so a busy machine does not
+// blur the figure.
+struct ThreadUse {
+    double cpu;
+    long wakeups;
+};
+
+ThreadUse ThreadUseNow()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+            u.ru_nvcsw};
 }
 
 // A wait in which nothing happens sleeps in the dispatcher: no loop looks
@@ -434,12 +445,15 @@ TEST_F(WaitTest, AnIdleWaitUsesNoMeasurableProcessorTime)
     for (const auto& [name, wait] : waits) {
         SCOPED_TRACE(name);
         auto start = std::chrono::steady_clock::now();
-        double cpu0 = ProcessSeconds();
+        ThreadUse before = ThreadUseNow();
         EXPECT_TRUE(wait());
-        double cpu = ProcessSeconds() - cpu0;
+        ThreadUse after = ThreadUseNow();
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GE(wall, ms / 1000.0 * 0.95);
-        EXPECT_LT(cpu, 0.05 * wall);
+        // A loop that looks every few milliseconds wakes hundreds of times a
+        // second; the dispatcher wakes only for what it was given to do.
+        EXPECT_LT(after.wakeups - before.wakeups, 25);
+        EXPECT_LT(after.cpu - before.cpu, 0.05 * wall);
     }
     release = true;
     holder.join();
