@@ -185,6 +185,9 @@ BOOL CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask)
 BOOL CImageList::DeleteImageList()
 {
     if (!m_hImageList) return FALSE;
+    // A control still holding the handle no longer leads back to this object.
+    auto known = vafx::ImageListObjects().find(m_hImageList);
+    if (known != vafx::ImageListObjects().end() && known->second == this) vafx::ImageListObjects().erase(known);
     ImageList_Destroy(m_hImageList);
     m_hImageList = nullptr;
     return TRUE;

@@ -220,7 +220,16 @@ TEST_F(ListCtrlTest, ImagesBesideTheItemsAndDrawnWithTheirMaskColourLeftOut)
     EXPECT_EQ(mem.GetPixel(1, 1), RGB(255, 255, 255));
     EXPECT_EQ(mem.GetPixel(8, 8), RGB(0, 255, 0));
     mem.SelectObject(old);
-    dlg.list.SetImageList(nullptr, LVSIL_SMALL);
+    EXPECT_EQ(dlg.list.SetImageList(nullptr, LVSIL_SMALL), &images);
+
+    // A list destroyed while a control still holds its handle is not handed back.
+    {
+        CImageList gone;
+        ASSERT_TRUE(gone.Create(16, 16, ILC_COLOR8 | ILC_MASK, 1, 0));
+        dlg.list.SetImageList(&gone, LVSIL_STATE);
+    }
+    EXPECT_EQ(dlg.list.GetImageList(LVSIL_STATE), nullptr);
+    EXPECT_EQ(dlg.list.SetImageList(nullptr, LVSIL_STATE), nullptr);
 }
 
 } // namespace
