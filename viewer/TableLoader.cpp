@@ -191,15 +191,27 @@ void CVornelMurvantDlg::RunOnWindow(const std::function<void()>& steps)
 void CVornelMurvantDlg::RunOnWindowLater(std::function<void()> steps)
 {
     // Runs in order with the calls made after it; the loader goes on meanwhile.
-    auto* owned = new std::function<void()>(std::move(steps));
-    if (!::SendNotifyMessage(m_hWnd, WM_LOADER_CALL, 1, reinterpret_cast<LPARAM>(owned))) delete owned;
+    {
+        std::lock_guard<std::mutex> hold(m_laterLock);
+        m_laterCalls.push_back(std::move(steps));
+    }
+    ::SendNotifyMessage(m_hWnd, WM_LOADER_CALL, 1, 0);
 }
 
 LRESULT CVornelMurvantDlg::OnLoaderCall(WPARAM wParam, LPARAM lParam)
 {
-    auto* steps = reinterpret_cast<std::function<void()>*>(lParam);
-    std::unique_ptr<std::function<void()>> owned(wParam == 1 ? steps : nullptr);
-    (*steps)();
+    if (wParam != 1) {
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
+    }
+    std::function<void()> steps;
+    {
+        std::lock_guard<std::mutex> hold(m_laterLock);
+        if (m_laterCalls.empty()) return 0;
+        steps = std::move(m_laterCalls.front());
+        m_laterCalls.pop_front();
+    }
+    steps();
     return 0;
 }
 

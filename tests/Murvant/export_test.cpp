@@ -93,7 +93,7 @@ protected:
     static std::vector<std::string> JournalCells(int64_t i)
     {
         const journalgen::JournalRow r = journalgen::JournalRowAt(i);
-        char date[16], time[16];
+        char date[32], time[32];
         std::snprintf(date, sizeof date, "%02lld-%02lld-%04lld", (long long)(r.date % 100), (long long)(r.date / 100 % 100),
                       (long long)(r.date / 10000));
         std::snprintf(time, sizeof time, "%02lld:%02lld:%02lld", (long long)(r.time / 10000), (long long)(r.time / 100 % 100),

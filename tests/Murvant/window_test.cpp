@@ -131,7 +131,8 @@ TEST_F(Viewer, JournalOpensOnItsNewestPageAndStepsBackToTheOldest)
         // Cells of the plain view: date and time in the printer's form.
         const journalgen::JournalRow last = journalgen::JournalRowAt(449);
         CString time;
-        time.Format("%02lld:%02lld:%02lld", last.time / 10000, last.time / 100 % 100, last.time % 100);
+        time.Format("%02lld:%02lld:%02lld", (long long)(last.time / 10000), (long long)(last.time / 100 % 100),
+                    (long long)(last.time % 100));
         EXPECT_EQ(dlg.m_rows.GetItemText(49, 3), CString("01-01-2024"));
         EXPECT_EQ(dlg.m_rows.GetItemText(49, 4), time);
 

@@ -149,8 +149,9 @@ TEST_F(MainWindow, GridOfEveryKeyboardPictureMatchesTheModelGeometry)
             EXPECT_EQ(dlg.GetDlgItem(150 + c.keys), nullptr);
             CWnd* display = dlg.GetDlgItem(IDC_DISPLAY_PICTURE);
             EXPECT_EQ(display != nullptr, c.model == 2 || c.model == 4);
-            if (display)
+            if (display) {
                 EXPECT_EQ(dlg.m_nDisplayState, 0);
+            }
         }
     });
 }

@@ -221,8 +221,9 @@ TEST_F(PrinterTransfer, LanSearchListsThePrintersOfTheKeyboardModel)
         });
         // Every answer to the registration query (sent three times) gives a row.
         EXPECT_EQ(rows, model == 0 ? 3 : 0) << model;
-        if (model == 0)
+        if (model == 0) {
             EXPECT_FALSE(type.IsEmpty());
+        }
     }
 }
 

@@ -130,8 +130,9 @@ TEST_F(Project, CheckCommandTablesOnATableOfCases)
                 TestDriver::AnswerMessageBoxes({IDOK});
             EXPECT_EQ(dlg.CheckCommandTables(path.c_str(), "x.db"), c.message ? 0 : 1) << c.name;
             ASSERT_EQ(TestDriver::MessageBoxes().size(), boxes + (c.message ? 1 : 0)) << c.name;
-            if (c.message == 127)
+            if (c.message == 127) {
                 EXPECT_NE(TestDriver::MessageBoxes().back().text.Find("x.db"), -1);
+            }
         }
         // The declared types: a column 2 with another name and another type fails, another
         // length under the same name passes.
