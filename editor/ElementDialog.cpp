@@ -2,8 +2,6 @@
 
 #include "ElementDialog.h"
 
-namespace {
-
 bool IsDigits(const CString& text)
 {
     if (text.IsEmpty())
@@ -13,6 +11,8 @@ bool IsDigits(const CString& text)
             return false;
     return true;
 }
+
+namespace {
 
 // The digits without their leading zeros ("0" for zero).
 CString Significant(const CString& digits)

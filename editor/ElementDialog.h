@@ -17,6 +17,8 @@
 
 #include <vector>
 
+// Whether the text is digits only (and not empty).
+bool IsDigits(const CString& text);
 // TRUE when two Ids name the same row: digit strings compare as numbers ("07" is 7),
 // anything else as text.
 BOOL IsSameElementId(const CString& a, const CString& b);

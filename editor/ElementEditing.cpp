@@ -127,10 +127,7 @@ CString IdCondition(const CString& column, const std::vector<CString>& ids, size
             if (i > from)
                 sql += ',';
             const CString& id = ids[i];
-            const bool digits = !id.IsEmpty() && id.GetLength() <= 18 &&
-                                std::all_of(id.GetString(), id.GetString() + id.GetLength(),
-                                            [](char c) { return c >= '0' && c <= '9'; });
-            sql += digits ? id.GetString() : SqlQuote(id).GetString();
+            sql += id.GetLength() <= 18 && IsDigits(id) ? id.GetString() : SqlQuote(id).GetString();
         }
         sql += ')';
     } else {
