@@ -5,15 +5,6 @@
 
 namespace {
 
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
-
-void Shade(CxShadeButton& button) { button.SetShade(1, 8, 10, 5, RGB(55, 55, 55)); }
-
 // A stored address shown in the IP address control: four parts taken from the
 // right, each read as a number and cut to one byte.
 void ShowAddress(CIPAddressCtrl& ctrl, const CString& stored)
@@ -78,8 +69,8 @@ void CEthernetModifier::DoDataExchange(CDataExchange* pDX)
 BOOL CEthernetModifier::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    Shade(m_btnOK);
-    Shade(m_btnCancel);
+    ShadeButton(m_btnOK);
+    ShadeButton(m_btnCancel);
     SetDlgItemText(m_nDescriptionId, m_strDescription);
     m_controls.clear();
     for (size_t i = 0; i < m_fields.size(); ++i) {
@@ -207,9 +198,8 @@ CEthernetSettings_SMTPUDP_Modifier2::CEthernetSettings_SMTPUDP_Modifier2()
 BOOL CEthernetSettings_SMTPUDP_Modifier2::CheckValues()
 {
     if (m_values[1] != "15021") {
-        CString caption;
-        caption.LoadString(IDS_PROGRAM_TITLE);
-        if (MessageBox(LoadText(IDS_ETH_RECEIVING_PORT_WARNING), caption, MB_ICONWARNING | MB_YESNO) != IDYES)
+        if (MessageBox(LoadText(IDS_ETH_RECEIVING_PORT_WARNING), LoadText(IDS_PROGRAM_TITLE),
+                       MB_ICONWARNING | MB_YESNO) != IDYES)
             return FALSE;
     }
     if (m_values[1].IsEmpty() || m_values[2].IsEmpty()) {

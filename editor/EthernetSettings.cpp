@@ -31,8 +31,8 @@ void CEthernetSettings::DoDataExchange(CDataExchange* pDX)
 BOOL CEthernetSettings::OnInitDialog()
 {
     CToolWindow::OnInitDialog();
-    m_btnModify.SetShade(1, 8, 10, 5, RGB(55, 55, 55));
-    m_btnClose.SetShade(1, 8, 10, 5, RGB(55, 55, 55));
+    ShadeButton(m_btnModify);
+    ShadeButton(m_btnClose);
     m_bChanged = 0;
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_sheet.AddPage(&m_pageEmail);

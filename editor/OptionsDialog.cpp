@@ -7,13 +7,6 @@ namespace {
 
 const COLORREF kHeaderColour = RGB(89, 134, 251);
 
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
-
 // The header text of an option table.
 CString TableHeader(const CString& table)
 {
@@ -45,8 +38,6 @@ CString PadLeft(const CString& value, int width)
     return v;
 }
 
-void Shade(CxShadeButton& button) { button.SetShade(1, 8, 10, 5, RGB(55, 55, 55)); }
-
 }  // namespace
 
 // ---- COptionsDialog ---------------------------------------------------------------------
@@ -75,8 +66,8 @@ void COptionsDialog::DoDataExchange(CDataExchange* pDX)
 BOOL COptionsDialog::OnInitDialog()
 {
     CToolWindow::OnInitDialog();
-    Shade(m_btnModify);
-    Shade(m_btnClose);
+    ShadeButton(m_btnModify);
+    ShadeButton(m_btnClose);
     m_bModified = 0;
     m_strSeparator = CString('-', 60);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -365,8 +356,8 @@ BOOL COptionModifier::OnInitDialog()
     auto* app = static_cast<CHaldurArmApp*>(AfxGetApp());
     m_strName = app->m_strOptionName;
     CDialog::OnInitDialog();
-    Shade(m_btnOK);
-    Shade(m_btnCancel);
+    ShadeButton(m_btnOK);
+    ShadeButton(m_btnCancel);
     int selected = -1;
     for (int i = 0; i < app->m_nOptionChoiceCount; ++i) {
         m_combo.AddString(app->m_pOptionChoices[i]);
@@ -403,8 +394,8 @@ BOOL COptionModifier1::OnInitDialog()
     auto* app = static_cast<CHaldurArmApp*>(AfxGetApp());
     m_strName = app->m_strOptionName;
     CDialog::OnInitDialog();
-    Shade(m_btnOK);
-    Shade(m_btnCancel);
+    ShadeButton(m_btnOK);
+    ShadeButton(m_btnCancel);
     const CString& range = app->m_strOptionRange;
     const int blank = range.Find(' ');
     m_strMin = blank < 0 ? range : range.Left(blank);

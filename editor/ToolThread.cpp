@@ -150,6 +150,15 @@ void CToolWindow::EndTool()
     DestroyWindow();
 }
 
+CString LoadText(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+void ShadeButton(CxShadeButton& button) { button.SetShade(1, 8, 10, 5, RGB(55, 55, 55)); }
+
 void ReportDatabaseError(CWnd* pWnd, const CppSQLite3Exception& e)
 {
     CString caption;

@@ -46,6 +46,10 @@ UINT ToolClosedMessage(int nMode);
 
 // Shows a database error caught at a handler of a tool window, with the program's caption.
 void ReportDatabaseError(CWnd* pWnd, const CppSQLite3Exception& e);
+// The text of string resource `id` in the thread's language.
+CString LoadText(UINT id);
+// The tool windows' push-button shading.
+void ShadeButton(CxShadeButton& button);
 
 class CThread : public CWinThread {
     DECLARE_DYNCREATE(CThread)
