@@ -8,19 +8,6 @@
 #include "PrinterQuery.h"
 #include "ProjectSupport.h"
 
-namespace {
-
-// Column 0 of the single row of `sql` as text; empty when there is no row.
-CString ReadText(CppSQLite3DB& db, const char* sql)
-{
-    CppSQLite3Query q = db.execQuery(sql);
-    CString value = q.eof() ? CString() : CString(q.getStringField(0));
-    q.finalize();
-    return value;
-}
-
-} // namespace
-
 BEGIN_MESSAGE_MAP(CSelectPrinter, CDialog)
     ON_CBN_SELCHANGE(IDC_DRIVE, &CSelectPrinter::OnSelchangeDrive)
     ON_BN_CLICKED(IDC_LAN_SEARCH, &CSelectPrinter::SearchEthernetPrinters)
@@ -254,33 +241,36 @@ BOOL CSelectPrinter::Fetch(const CPrinterTarget& target)
 BOOL CSelectPrinter::FitPortRows(CppSQLite3DB& db, int model)
 {
     BOOL changed = FALSE;
-    auto fit = [&](const char* select, const char* wanted, const char* update) {
-        if (ReadText(db, select) != wanted) {
-            db.execDML(update);
-            changed = TRUE;
-        }
+    auto value = [&](int row) {
+        return FirstField(db, "select IdValue from OptWorking where Id = " + Decimal(row) + ";");
+    };
+    auto set = [&](int row, int to) {
+        db.execDML("update OptWorking set IdValue = " + Decimal(to) + " where Id = " + Decimal(row) + ";");
+        changed = TRUE;
+    };
+    auto fit = [&](int row, int wanted) {
+        if (value(row) != Decimal(wanted))
+            set(row, wanted);
     };
     // Row 9 is the PS/2 port, row 10 the COM 1 port; a keyboard with display takes COM 1,
     // so the PS/2 port must not hold a keyboard there too.
     auto freePs2 = [&]() {
-        const CString ps2 = ReadText(db, "select IdValue from OptWorking where Id = 9");
-        if (ps2 == "2" || ps2 == "4") {
-            db.execDML("update OptWorking set IdValue = 1 where Id = 9;");
-            changed = TRUE;
-        }
+        const CString ps2 = value(9);
+        if (ps2 == "2" || ps2 == "4")
+            set(9, 1);
     };
     switch (model) {
     case 0:
     case 9:
-        fit("select IdValue from OptWorking where Id = 9;", "2", "update OptWorking set IdValue = 2 where Id = 9;");
-        fit("select IdValue from OptWorking where Id = 10;", "4", "update OptWorking set IdValue = 4 where Id = 10;");
+        fit(9, 2);
+        fit(10, 4);
         break;
     case 2:
-        fit("select IdValue from OptWorking where Id = 10;", "7", "update OptWorking set IdValue = 7 where Id = 10;");
+        fit(10, 7);
         freePs2();
         break;
     case 4:
-        fit("select IdValue from OptWorking where Id = 10;", "6", "update OptWorking set IdValue = 6 where Id = 10;");
+        fit(10, 6);
         freePs2();
         break;
     default:
