@@ -33,22 +33,13 @@ CString AfterLastBackslash(const CString& path)
 
 } // namespace
 
-void CopyKeyBitmap(CBitmap& from, CBitmap& to, CWnd* window)
+void CopyKeyBitmap(CBitmap& from, CBitmap& to)
 {
-    BITMAP bm = {};
     to.DeleteObject();
-    if (!from.GetSafeHandle() || !from.GetBitmap(&bm))
+    if (!from.GetSafeHandle())
         return;
-    CClientDC dc(window);
-    to.CreateCompatibleBitmap(&dc, bm.bmWidth, bm.bmHeight);
-    CDC src, dst;
-    src.CreateCompatibleDC(&dc);
-    dst.CreateCompatibleDC(&dc);
-    CBitmap* oldSrc = src.SelectObject(&from);
-    CBitmap* oldDst = dst.SelectObject(&to);
-    dst.BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &src, 0, 0, SRCCOPY);
-    src.SelectObject(oldSrc);
-    dst.SelectObject(oldDst);
+    if (HANDLE copy = ::CopyImage(from.GetSafeHandle(), IMAGE_BITMAP, 0, 0, 0))
+        to.Attach((HBITMAP)copy);
 }
 
 BOOL IsUniformBitmap(CBitmap& bitmap, COLORREF& colour)
@@ -143,7 +134,7 @@ BOOL COptionsDialog::OnInitDialog()
     m_strDatabaseName = m_checkUseDatabase.GetCheck() == BST_CHECKED ? AfterLastBackslash(app->m_strPrinterDatabasePath)
                                                                       : CString();
 
-    CopyKeyBitmap(app->m_defaultKeyBackground, m_keyBackground, this);
+    CopyKeyBitmap(app->m_defaultKeyBackground, m_keyBackground);
     m_bBackgroundIsPicture = app->m_bBackgroundIsPicture;
     ShowKeyBackground();
 
@@ -259,7 +250,7 @@ void COptionsDialog::OnDatabaseOnPrinter()
 void COptionsDialog::ShowKeyBackground()
 {
     CBitmap* shown = new CBitmap;
-    CopyKeyBitmap(m_keyBackground, *shown, this);
+    CopyKeyBitmap(m_keyBackground, *shown);
     m_keyPreview.SetBitmap(shown);
 }
 
@@ -348,7 +339,7 @@ void COptionsDialog::OnOK()
 {
     CPlankorApp* app = PlankorApp();
     UpdateData(TRUE);
-    CopyKeyBitmap(m_keyBackground, app->m_defaultKeyBackground, this);
+    CopyKeyBitmap(m_keyBackground, app->m_defaultKeyBackground);
     app->m_bBackgroundIsPicture = m_bBackgroundIsPicture;
     CString minutes;
     m_editMinutes.GetWindowText(minutes);

@@ -62,7 +62,7 @@ private:
     void EnableDatabaseControls(BOOL enable);
 };
 
-// Copies a bitmap into a new bitmap of its size compatible with `window`'s screen.
-void CopyKeyBitmap(CBitmap& from, CBitmap& to, CWnd* window);
+// Makes `to` a copy of bitmap `from` (empty when `from` is).
+void CopyKeyBitmap(CBitmap& from, CBitmap& to);
 // TRUE and the colour when every pixel of the bitmap has the same colour.
 BOOL IsUniformBitmap(CBitmap& bitmap, COLORREF& colour);
