@@ -9,17 +9,16 @@
 #include "PrinterQuery.h"
 #include "ProjectSupport.h"
 #include "SelectPrinter.h"
+#include "plankor_fixture.h"
 #include "printersim.h"
-#include "testing/tempdir.h"
-#include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
+using plankor_test::ReadAll;
 
 namespace {
 
@@ -27,14 +26,6 @@ void WriteAll(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 CString Text(UINT id)

@@ -4,14 +4,12 @@
 
 #include "Plankor.h"
 #include "ProductTargetFunctions.h"
+#include "testing/command.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <memory>
 #include <string>
 
 namespace {
@@ -29,12 +27,7 @@ const char* const kKeyboardLong =
 // Runs the sqlite3 tool on a file; its output without the last line break.
 std::string Sqlite(const std::string& file, const std::string& sql)
 {
-    const std::string cmd = "sqlite3 '" + file + "' \"" + sql + "\" 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    std::array<char, 512> buf;
-    while (pipe && fgets(buf.data(), buf.size(), pipe.get()))
-        out += buf.data();
+    std::string out = RunCommand("sqlite3 '" + file + "' \"" + sql + "\" 2>&1");
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
