@@ -19,16 +19,6 @@ CString LoadText(UINT id)
     return s;
 }
 
-// Characters a person sees in a UTF-8 text.
-int CharacterCount(const CString& text)
-{
-    int n = 0;
-    for (int i = 0; i < text.GetLength(); ++i)
-        if (((unsigned char)text[i] & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CButtonTouchModifyDialog, CKeyFaceDialog)
@@ -279,7 +269,7 @@ void CButtonTouchModifyDialog::OnTextChange()
     CString text;
     m_editText.GetWindowText(text);
     Enable(IDC_APPLY_FACE_TEXT, !text.IsEmpty());
-    const int length = CharacterCount(text);
+    const int length = Utf8CharCount(text);
     const bool narrow = m_nMultiplicity == 1 || m_nMultiplicity == 3;
     const bool wide = m_nMultiplicity == 2 || m_nMultiplicity == 4;
     if (!narrow && !wide)
@@ -390,7 +380,7 @@ void CButtonTouchModifyDialog::OnOK()
         return;
     CString text;
     m_editText.GetWindowText(text);
-    const int length = CharacterCount(text);
+    const int length = Utf8CharCount(text);
     UINT tooLong = 0;
     if ((m_nMultiplicity == 1 || m_nMultiplicity == 3) && length > 15)
         tooLong = IDS_TOO_LONG_15;
