@@ -75,8 +75,7 @@ BOOL CButtonModifyDialog::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
         // Enter saves as OK does, and only when OK may be pressed: a face without a
         // background is never saved.
-        CWnd* ok = GetDlgItem(IDOK);
-        if (ok && ok->IsWindowEnabled())
+        if (OkEnabled())
             OnOK();
         return TRUE;
     }
@@ -142,13 +141,7 @@ BOOL CButtonModifyDialog::OnInitDialog()
         return TRUE;
 
     ShowTools(true);
-    if (!::CreateDirectory(m_strBackupFolder, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        PlankorMessage(this, IDS_TEMP_FOLDER_FAILED, MB_OK | MB_ICONERROR);
-    BackUpFaceFiles();
-    const CString background = FaceFilePath(m_strWorkFolder, "\\Sfondo", m_nKey);
-    const CString temporary = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", m_nKey);
-    ::MoveFile(background, temporary);
-    m_strWorkingBackground = temporary;
+    TakeWorkingBackgrounds();
 
     CppSQLite3DB db;
     db.open(app->m_strStructureCopyPath);
@@ -465,16 +458,9 @@ void CButtonModifyDialog::OnBackgroundColor()
 
 void CButtonModifyDialog::OnOK()
 {
-    CWnd* ok = GetDlgItem(IDOK);
-    if (!ok || !ok->IsWindowEnabled())
+    if (!OkEnabled())
         return;
     CWaitCursor wait;
     if (StoreFace(m_slots[0].layer.text))
         EndDialog(IDOK);
-}
-
-void CButtonModifyDialog::OnCancel()
-{
-    DropFace();
-    EndDialog(IDCANCEL);
 }

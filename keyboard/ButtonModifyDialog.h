@@ -28,7 +28,6 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
 
     afx_msg void OnBackgroundColor();
     afx_msg void OnBackgroundImage();

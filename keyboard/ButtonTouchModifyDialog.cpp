@@ -163,8 +163,6 @@ BOOL CButtonTouchModifyDialog::OnInitDialog()
         return TRUE;
 
     m_editText.ShowWindow(SW_SHOW);
-    if (!::CreateDirectory(m_strBackupFolder, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        PlankorMessage(this, IDS_TEMP_FOLDER_FAILED, MB_OK | MB_ICONSTOP);
 
     CppSQLite3DB db;
     db.open(app->m_strStructureCopyPath);
@@ -176,11 +174,7 @@ BOOL CButtonTouchModifyDialog::OnInitDialog()
             m_keys.push_back(db.execScalar(sql) - m_nPanelIndex + 45 * p);
         }
     }
-    BackUpFaceFiles();
-    for (int key : m_keys) {
-        m_strWorkingBackground = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key);
-        ::MoveFile(FaceFilePath(m_strWorkFolder, "\\Sfondo", key), m_strWorkingBackground);
-    }
+    TakeWorkingBackgrounds();
 
     const CString background = ReadFace(db);
     Enable(IDOK, true);
@@ -375,8 +369,7 @@ void CButtonTouchModifyDialog::OnApplyText()
 
 void CButtonTouchModifyDialog::OnOK()
 {
-    CWnd* ok = GetDlgItem(IDOK);
-    if (!ok || !ok->IsWindowEnabled())
+    if (!OkEnabled())
         return;
     CString text;
     m_editText.GetWindowText(text);
@@ -393,10 +386,4 @@ void CButtonTouchModifyDialog::OnOK()
     CWaitCursor wait;
     if (StoreFace(m_strWrappedText))
         EndDialog(IDOK);
-}
-
-void CButtonTouchModifyDialog::OnCancel()
-{
-    DropFace();
-    EndDialog(IDCANCEL);
 }

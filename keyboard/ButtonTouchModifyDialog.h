@@ -51,7 +51,6 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
 
     afx_msg void OnColorChange();
     afx_msg void OnFontSizeChange();

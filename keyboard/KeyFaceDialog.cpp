@@ -81,11 +81,15 @@ bool CKeyFaceDialog::OpenKey(int scale)
     m_strBackupFolder = m_strWorkFolder + "\\Modificato\\";
     m_keys = {m_nKey};
     m_bKeyExisted = app->m_bKeyFaceDeletable == 1;
-    if (m_bKeyExisted)
-        return true;
-    ::CreateDirectory(m_strBackupFolder, nullptr);
-    BackUpFaceFiles();
-    return false;
+    const bool folderMade =
+        ::CreateDirectory(m_strBackupFolder, nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+    if (!m_bKeyExisted) {
+        BackUpFaceFiles();
+        return false;
+    }
+    if (!folderMade)
+        PlankorMessage(this, IDS_TEMP_FOLDER_FAILED, MB_OK | MB_ICONERROR);
+    return true;
 }
 
 void CKeyFaceDialog::BackUpFaceFiles()
@@ -94,6 +98,15 @@ void CKeyFaceDialog::BackUpFaceFiles()
     if (std::find(keys.begin(), keys.end(), m_nKey) == keys.end())
         keys.push_back(m_nKey);
     m_backup.Take(m_strWorkFolder, m_strBackupFolder, keys);
+}
+
+void CKeyFaceDialog::TakeWorkingBackgrounds()
+{
+    BackUpFaceFiles();
+    for (int key : m_keys) {
+        m_strWorkingBackground = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key);
+        ::MoveFile(FaceFilePath(m_strWorkFolder, "\\Sfondo", key), m_strWorkingBackground);
+    }
 }
 
 void CKeyFaceDialog::RebuildFace()
@@ -186,7 +199,14 @@ BOOL CKeyFaceDialog::StoreFace(const CString& firstText)
     return TRUE;
 }
 
-void CKeyFaceDialog::DropFace()
+void CKeyFaceDialog::OnCancel()
 {
     m_backup.Restore();
+    EndDialog(IDCANCEL);
+}
+
+bool CKeyFaceDialog::OkEnabled()
+{
+    CWnd* ok = GetDlgItem(IDOK);
+    return ok && ok->IsWindowEnabled();
 }

@@ -52,9 +52,13 @@ protected:
     // Sizes the canvas to `scale` times the edited key and takes the work and backup folders
     // for key m_nKey. A key without a face has its files backed up at once (the files it gets
     // while the editor runs go again on Cancel) and gives false: there is nothing to read.
+    // For a key with a face the backup folder is made (a failure is told) and true returned.
     bool OpenKey(int scale);
     // Copies the face files of the keys (and of m_nKey) into the backup folder.
     void BackUpFaceFiles();
+    // Backs the face files up, then gives each key written its background under the working
+    // name (SfondoTemp), which becomes the working background.
+    void TakeWorkingBackgrounds();
     // The background file, the present texts drawn again, the symbol.
     void RebuildFace();
     void RenderStoredTexts();
@@ -68,7 +72,9 @@ protected:
     // leaves the dialog open with the backgrounds under their working names (FALSE).
     BOOL StoreFace(const CString& firstText);
     // Cancel: every face file as it was when the editor opened.
-    void DropFace();
+    void OnCancel() override;
+    // OK, and Enter where it saves, act only while the OK button is enabled.
+    bool OkEnabled();
     CString TestoFile(int k, int key) const;
     void Enable(int id, bool enable);
 
