@@ -102,27 +102,3 @@ const char* CCFileVersion::GetFixedProductVersion()
         return m_szFixedVersion;
     return FormatFixed(info.dwProductVersionMS, info.dwProductVersionLS);
 }
-
-CString FormatAboutVersion(const char* fileVersion)
-{
-    // The numbers of the text, whatever separates them ("2, 0, 0, 0", "2.0.0.0").
-    unsigned numbers[3] = {};
-    int count = 0;
-    for (const char* p = fileVersion ? fileVersion : ""; *p != 0 && count < 3;) {
-        if (*p < '0' || *p > '9') {
-            ++p;
-            continue;
-        }
-        unsigned long n = 0;
-        while (*p >= '0' && *p <= '9') {
-            if (n < 100000)
-                n = n * 10 + (unsigned long)(*p - '0');
-            ++p;
-        }
-        numbers[count++] = (unsigned)n;
-    }
-    CString version;
-    if (count == 3)
-        version.Format("%u.%u%u", numbers[0], numbers[1], numbers[2]);
-    return version;
-}

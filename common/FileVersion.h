@@ -40,9 +40,3 @@ public:
 private:
     const char* FormatFixed(DWORD ms, DWORD ls);
 };
-
-// The version an About box shows after the program's name: from a file version text
-// such as "2, 0, 0, 0", the major number, a point, then the minor and build numbers
-// ("2.00"; "10, 1, 0, 0" gives "10.10"); empty when the text holds fewer than three
-// numbers.
-CString FormatAboutVersion(const char* fileVersion);

@@ -1,5 +1,7 @@
 #include "stdafx.h"
 #include "AboutDlg.h"
+#include "AboutBox.h"
+#include "MaskedBitmap.h"
 
 namespace {
 
@@ -14,25 +16,6 @@ const Picture kPictures[] = {
     {IDB_ABOUT_BANNER, 145, 40},
     {IDB_ABOUT_PICTURE, 15, 35},
 };
-
-void SetTitleFont(LOGFONT& lf, BOOL italic)
-{
-    std::memset(&lf, 0, sizeof lf);
-    lf.lfHeight = -15;
-    lf.lfWidth = 0;
-    lf.lfEscapement = 0;
-    lf.lfOrientation = 0;
-    lf.lfWeight = FW_BOLD;
-    lf.lfItalic = (BYTE)italic;
-    lf.lfUnderline = FALSE;
-    lf.lfStrikeOut = FALSE;
-    lf.lfCharSet = ANSI_CHARSET;
-    lf.lfOutPrecision = OUT_STROKE_PRECIS;
-    lf.lfClipPrecision = CLIP_STROKE_PRECIS;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    std::strcpy(lf.lfFaceName, "Arial");
-}
 
 } // namespace
 
@@ -60,19 +43,11 @@ BOOL CAboutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
-    // The program's own file version.
-    char fileVersion[100] = {};
-    char moduleName[MAX_PATH + 1] = {};
-    ::GetModuleFileName(nullptr, moduleName, MAX_PATH);
-    if (m_version.Open(moduleName)) {
-        std::snprintf(fileVersion, sizeof fileVersion, "%s", m_version.QueryValue("FileVersion", 0));
-    }
-    const CString version = FormatAboutVersion(fileVersion);
-    m_version.Close();
+    const CString version = FormatAboutVersion(ReadProgramFileVersion(m_version));
 
-    SetTitleFont(m_lfTitle, FALSE);
+    SetAboutFont(m_lfTitle, FALSE);
     m_fontTitle.CreateFontIndirect(&m_lfTitle);
-    SetTitleFont(m_lfLink, TRUE);
+    SetAboutFont(m_lfLink, TRUE);
     m_fontLink.CreateFontIndirect(&m_lfLink);
 
     CWnd* title = GetDlgItem(IDC_ABOUT_VERSION);
@@ -116,16 +91,9 @@ void CAboutDlg::OnPaint()
     dc.SelectObject(oldPen);
 
     for (const Picture& p : kPictures) {
-        CBitmap bitmap;
-        if (!bitmap.LoadBitmap(p.bitmap))
-            continue;
-        BITMAP info{};
-        bitmap.GetBitmap(&info);
-        CDC memory;
-        memory.CreateCompatibleDC(&dc);
-        CBitmap* oldBitmap = memory.SelectObject(&bitmap);
-        dc.BitBlt(p.x, p.y, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
-        memory.SelectObject(oldBitmap);
+        CMaskedBitmap bitmap;
+        if (bitmap.LoadBitmap(p.bitmap))
+            bitmap.Draw(&dc, p.x, p.y);
     }
 }
 

@@ -1,24 +1,12 @@
 #include "stdafx.h"
 
 #include "AboutDlg.h"
+#include "AboutBox.h"
+#include "MaskedBitmap.h"
 
 namespace {
 
 const COLORREF kPurple = RGB(156, 60, 156);
-
-void SetAboutFont(LOGFONT& lf, BOOL italic)
-{
-    std::memset(&lf, 0, sizeof lf);
-    lf.lfHeight = -15;
-    lf.lfWeight = FW_BOLD;
-    lf.lfItalic = (BYTE)italic;
-    lf.lfCharSet = ANSI_CHARSET;
-    lf.lfOutPrecision = OUT_STROKE_PRECIS;
-    lf.lfClipPrecision = CLIP_STROKE_PRECIS;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    std::strcpy(lf.lfFaceName, "Arial");
-}
 
 } // namespace
 
@@ -46,12 +34,7 @@ BOOL CAboutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
-    char moduleName[MAX_PATH + 1] = {};
-    ::GetModuleFileName(nullptr, moduleName, MAX_PATH);
-    CString version;
-    if (m_version.Open(moduleName))
-        version = FormatAboutVersion(m_version.QueryValue("FileVersion"));
-    m_version.Close();
+    const CString version = FormatAboutVersion(ReadProgramFileVersion(m_version));
 
     SetAboutFont(m_lfTitle, FALSE);
     m_fontTitle.CreateFontIndirect(&m_lfTitle);
@@ -99,16 +82,9 @@ void CAboutDlg::OnPaint()
         int x, y;
     } pictures[] = {{IDB_ABOUT_BANNER, 145, 40}, {IDB_ABOUT_PICTURE, 15, 35}};
     for (const auto& p : pictures) {
-        CBitmap bitmap;
-        if (!bitmap.LoadBitmap(p.id))
-            continue;
-        BITMAP info{};
-        bitmap.GetBitmap(&info);
-        CDC memory;
-        memory.CreateCompatibleDC(&dc);
-        CBitmap* old = memory.SelectObject(&bitmap);
-        dc.BitBlt(p.x, p.y, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
-        memory.SelectObject(old);
+        CMaskedBitmap bitmap;
+        if (bitmap.LoadBitmap(p.id))
+            bitmap.Draw(&dc, p.x, p.y);
     }
 }
 

@@ -1,20 +1,13 @@
 #include "stdafx.h"
 #include "AboutDlg.h"
-#include "FileVersion.h"
+#include "AboutBox.h"
+#include "MaskedBitmap.h"
 #include "Quessel.h"
 
 namespace {
 const COLORREF kPurple = RGB(156, 60, 156);
 const COLORREF kBlue = RGB(0, 0, 255);
 }  // namespace
-
-CString ShortVersion(const CString& fileVersion)
-{
-    if (fileVersion.GetLength() < 7) return CString();
-    CString s;
-    s.Format("%c.%c%c", fileVersion[0], fileVersion[3], fileVersion[6]);
-    return s;
-}
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
 ON_WM_PAINT()
@@ -40,14 +33,8 @@ BOOL CAboutDlg::OnInitDialog()
     CDialog::OnInitDialog();
 
     // The launcher's own version.
-    CString version;
-    char path[MAX_PATH] = {0};
-    ::GetModuleFileName(nullptr, path, MAX_PATH);
     CCFileVersion reader;
-    if (reader.Open(path)) {
-        version = ShortVersion(reader.QueryValue("FileVersion"));
-        reader.Close();
-    }
+    const CString version = AboutVersionByPosition(ReadProgramFileVersion(reader));
 
     // One line per installed program of the set.
     struct Line {
@@ -77,10 +64,11 @@ BOOL CAboutDlg::OnInitDialog()
     }
     m_softwareCode.SetWindowText("S Code: " QUESSEL_SOFTWARE_CODE);
 
-    m_headingFont.CreateFont(-15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
-                             CLIP_STROKE_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
-    m_linkFont.CreateFont(-15, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
-                          CLIP_STROKE_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    LOGFONT lf;
+    SetAboutFont(lf, FALSE);
+    m_headingFont.CreateFontIndirect(&lf);
+    SetAboutFont(lf, TRUE);
+    m_linkFont.CreateFontIndirect(&lf);
     CString heading;
     heading.Format("Menù                               ver. %s          ", (const char*)version);
     GetDlgItem(IDC_ABOUT_VERSION)->SetFont(&m_headingFont);
@@ -141,14 +129,7 @@ void CAboutDlg::OnPaint()
         int x, y;
     } pictures[] = {{IDB_ABOUT_TOP, 109, 40}, {IDB_ABOUT_SIDE, 15, 111}};
     for (Picture& p : pictures) {
-        CBitmap bmp;
-        if (!bmp.LoadBitmap(p.id)) continue;
-        BITMAP bm{};
-        bmp.GetBitmap(&bm);
-        CDC memory;
-        memory.CreateCompatibleDC(&dc);
-        CBitmap* o = memory.SelectObject(&bmp);
-        dc.BitBlt(p.x, p.y, bm.bmWidth, bm.bmHeight, &memory, 0, 0, SRCCOPY);
-        memory.SelectObject(o);
+        CMaskedBitmap bmp;
+        if (bmp.LoadBitmap(p.id)) bmp.Draw(&dc, p.x, p.y);
     }
 }

@@ -28,7 +28,3 @@ protected:
     CMyHyperLink m_mail, m_web;
     CFont m_headingFont, m_linkFont;
 };
-
-// "%c.%c%c" of characters 0, 3 and 6 of a file version text ("1, 0, 5, 0" gives
-// "1.05"); empty when the text is shorter than 7 characters.
-CString ShortVersion(const CString& fileVersion);

@@ -1,5 +1,7 @@
 #include "stdafx.h"
 #include "AboutDlg.h"
+#include "AboutBox.h"
+#include "MaskedBitmap.h"
 
 namespace {
 
@@ -7,28 +9,12 @@ const COLORREF kPurple = RGB(156, 60, 156);
 
 void MakeFont(CFont& font, BOOL italic)
 {
-    LOGFONT lf{};
-    lf.lfHeight = -15;
-    lf.lfWeight = FW_BOLD;
-    lf.lfItalic = (BYTE)italic;
-    lf.lfCharSet = ANSI_CHARSET;
-    lf.lfOutPrecision = OUT_STROKE_PRECIS;
-    lf.lfClipPrecision = CLIP_STROKE_PRECIS;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    std::strcpy(lf.lfFaceName, "Arial");
+    LOGFONT lf;
+    SetAboutFont(lf, italic);
     font.CreateFontIndirect(&lf);
 }
 
 }  // namespace
-
-CString AboutVersionText(const char* fileVersion)
-{
-    CString version;
-    if (fileVersion && std::strlen(fileVersion) > 6)
-        version.Format("%c.%c%c", fileVersion[0], fileVersion[3], fileVersion[6]);
-    return version;
-}
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
     ON_WM_PAINT()
@@ -47,17 +33,12 @@ void CAboutDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CAboutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    char program[MAX_PATH + 1] = {};
-    ::GetModuleFileName(nullptr, program, MAX_PATH);
-    char fileVersion[101] = {};
-    if (m_version.Open(program))
-        std::snprintf(fileVersion, sizeof fileVersion, "%s", m_version.QueryValue("FileVersion"));
-    m_version.Close();
+    const CString fileVersion = ReadProgramFileVersion(m_version);
 
     MakeFont(m_fontText, FALSE);
     MakeFont(m_fontLink, TRUE);
     CString line;
-    line.Format("Murvant ver. %s", (LPCTSTR)AboutVersionText(fileVersion));
+    line.Format("Murvant ver. %s", (LPCTSTR)AboutVersionByPosition(fileVersion));
     GetDlgItem(IDC_ABOUT_VERSION)->SetFont(&m_fontText);
     SetDlgItemText(IDC_ABOUT_VERSION, line);
     GetDlgItem(IDC_ABOUT_COMPANY)->SetFont(&m_fontText);
@@ -103,14 +84,7 @@ void CAboutDlg::OnPaint()
         int x, y;
     } pictures[] = {{IDB_ABOUT_BANNER, 145, 40}, {IDB_ABOUT_PICTURE, 15, 35}};
     for (const auto& p : pictures) {
-        CBitmap bitmap;
-        if (!bitmap.LoadBitmap(p.id)) continue;
-        BITMAP info{};
-        bitmap.GetBitmap(&info);
-        CDC memory;
-        memory.CreateCompatibleDC(&dc);
-        CBitmap* old = memory.SelectObject(&bitmap);
-        dc.BitBlt(p.x, p.y, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
-        memory.SelectObject(old);
+        CMaskedBitmap bitmap;
+        if (bitmap.LoadBitmap(p.id)) bitmap.Draw(&dc, p.x, p.y);
     }
 }

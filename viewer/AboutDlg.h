@@ -10,10 +10,6 @@
 #define MURVANT_ABOUT_WEB_URL "https://www.vornel.example/"
 #define MURVANT_ABOUT_MAIL_URL "mailto:support@vornel.example"
 
-// "1.03" of a file version text "1, 0, 3, 0": its characters 1, 4 and 7; empty when the text
-// has 6 characters or fewer.
-CString AboutVersionText(const char* fileVersion);
-
 class CAboutDlg : public CDialog {
 public:
     CAboutDlg();

@@ -2,6 +2,7 @@
 // second instance ends at once; and its About box.
 #include "stdafx.h"
 
+#include "AboutBox.h"
 #include "AboutDlg.h"
 #include "JournalGen.h"
 #include "Murvant.h"
@@ -81,7 +82,7 @@ TEST(About, ShowsTheVersionOfTheProgramsOwnVersionBlock)
         const char* in;
         const char* out;
     } cases[] = {{"1, 0, 3, 0", "1.03"}, {"2, 1, 0, 0", "2.10"}, {"1, 0, 3", "1.03"}, {"1.0.3", ""}, {"", ""}};
-    for (const auto& c : cases) EXPECT_STREQ((LPCTSTR)AboutVersionText(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_STREQ((LPCTSTR)AboutVersionByPosition(c.in), c.out) << c.in;
 
     ASSERT_TRUE(UseNewRuntimeFolder());
     theApp.SetThreadLanguage();

@@ -3,6 +3,7 @@
 // a loopback FTP server.
 #include "stdafx.h"
 
+#include "AboutBox.h"
 #include "AboutDlg.h"
 #include "Quessel.h"
 #include "QuesselDlg.h"
@@ -132,7 +133,7 @@ TEST_F(LauncherTest, OnlyInstalledProgramsHaveButtonsAndAboutLines)
 TEST(LauncherAbout, ShortVersionOfTheFileVersion)
 {
     for (auto [in, out] : {std::pair{"1, 0, 5, 0", "1.05"}, {"2, 1, 0, 3", "2.10"}, {"1, 0, 5", "1.05"}, {"1.0.5", ""}, {"", ""}})
-        EXPECT_STREQ((const char*)ShortVersion(in), out) << in;
+        EXPECT_STREQ((const char*)AboutVersionByPosition(in), out) << in;
 }
 
 TEST_F(LauncherTest, HoverShowsTheProgramsPictureAndDescription)

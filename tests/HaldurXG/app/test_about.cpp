@@ -1,6 +1,7 @@
 // The About box (opened from the window's menu) and the "Help" button.
 #include "stdafx.h"
 
+#include "AboutBox.h"
 #include "AboutDlg.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
