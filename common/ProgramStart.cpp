@@ -79,3 +79,28 @@ BOOL DrawIconWhenMinimized(CWnd* wnd, CDC& dc, HICON icon)
     dc.DrawIcon(x, y, icon);
     return TRUE;
 }
+
+void OpenGuide(CWnd* owner, const CString& folder, UINT guideName, const GuideErrorTexts& texts)
+{
+    CString guide;
+    guide.LoadString(guideName);
+    const INT_PTR result = reinterpret_cast<INT_PTR>(::ShellExecute(owner->GetSafeHwnd(), "open", guide, nullptr, folder, SW_SHOW));
+    if (result > 32)
+        return;
+    UINT text = texts.other;
+    switch (result) {
+    case 0: text = texts.outOfResources; break;
+    case SE_ERR_FNF: text = texts.fileNotFound; break;
+    case SE_ERR_PNF: text = texts.pathNotFound; break;
+    case SE_ERR_ACCESSDENIED: text = texts.accessDenied; break;
+    case SE_ERR_OOM: text = texts.outOfMemory; break;
+    case SE_ERR_ASSOCINCOMPLETE: text = texts.assocIncomplete; break;
+    case SE_ERR_NOASSOC: text = texts.noAssociation; break;
+    case SE_ERR_DLLNOTFOUND: text = texts.libraryNotFound; break;
+    default: break;
+    }
+    CString message, caption;
+    message.LoadString(text);
+    caption.LoadString(texts.caption);
+    owner->MessageBox(message, caption, MB_OK | MB_ICONERROR);
+}

@@ -1,4 +1,5 @@
-// Start-up helpers the programs share: the Windows version code and the single-instance rule.
+// Helpers the programs share: the Windows version code, the single-instance rule, the
+// minimised look and opening the program's guide.
 #pragma once
 
 #include "vafx.h"
@@ -16,3 +17,21 @@ void EnforceSingleInstance(LPCTSTR name, UINT message);
 // The main window's minimised look: when `wnd` is iconic, erases the icon background and
 // draws `icon` centred in the client area, then returns TRUE; FALSE otherwise.
 BOOL DrawIconWhenMinimized(CWnd* wnd, CDC& dc, HICON icon);
+
+// The texts a program shows when its guide does not open, by the answer of ShellExecute.
+struct GuideErrorTexts {
+    UINT outOfResources;   // 0
+    UINT fileNotFound;     // SE_ERR_FNF
+    UINT pathNotFound;     // SE_ERR_PNF
+    UINT accessDenied;     // SE_ERR_ACCESSDENIED
+    UINT outOfMemory;      // SE_ERR_OOM
+    UINT assocIncomplete;  // SE_ERR_ASSOCINCOMPLETE
+    UINT noAssociation;    // SE_ERR_NOASSOC
+    UINT libraryNotFound;  // SE_ERR_DLLNOTFOUND
+    UINT other;            // any other failure
+    UINT caption;
+};
+
+// Opens the guide named by string `guideName` in `folder`; when it does not open, says why
+// in an error box of `owner`.
+void OpenGuide(CWnd* owner, const CString& folder, UINT guideName, const GuideErrorTexts& texts);

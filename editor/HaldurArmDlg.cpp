@@ -248,30 +248,10 @@ void CHaldurArmDlg::OnSysCommand(UINT nID, LPARAM lParam)
 void CHaldurArmDlg::OnHelp()
 {
     // The guide lies in the program's "Help" folder under the name of string 214.
-    const CString folder = GetProgramDirectory() + "\\Help";
-    CString guide;
-    guide.LoadString(IDS_HELP_FILE);
-    const INT_PTR result =
-        reinterpret_cast<INT_PTR>(::ShellExecute(nullptr, "open", guide, nullptr, folder, SW_SHOW));
-    if (result > 32)
-        return;
-
-    UINT text;
-    switch (result) {
-    case 0: text = IDS_HELP_OUT_OF_RESOURCES; break;
-    case SE_ERR_FNF: text = IDS_HELP_FILE_NOT_FOUND; break;
-    case SE_ERR_PNF: text = IDS_HELP_PATH_NOT_FOUND; break;
-    case SE_ERR_ACCESSDENIED: text = IDS_HELP_ACCESS_DENIED; break;
-    case SE_ERR_OOM: text = IDS_HELP_OUT_OF_MEMORY; break;
-    case SE_ERR_ASSOCINCOMPLETE: text = IDS_HELP_ASSOC_INCOMPLETE; break;
-    case SE_ERR_NOASSOC: text = IDS_HELP_NO_ASSOC; break;
-    case SE_ERR_DLLNOTFOUND: text = IDS_HELP_DLL_NOT_FOUND; break;
-    default: text = IDS_HELP_GENERIC_ERROR; break;
-    }
-    CString message, caption;
-    message.LoadString(text);
-    caption.LoadString(IDS_ERROR);
-    MessageBox(message, caption, MB_OK | MB_ICONERROR);
+    OpenGuide(this, GetProgramDirectory() + "\\Help", IDS_HELP_FILE,
+              {IDS_HELP_OUT_OF_RESOURCES, IDS_HELP_FILE_NOT_FOUND, IDS_HELP_PATH_NOT_FOUND, IDS_HELP_ACCESS_DENIED,
+               IDS_HELP_OUT_OF_MEMORY, IDS_HELP_ASSOC_INCOMPLETE, IDS_HELP_NO_ASSOC, IDS_HELP_DLL_NOT_FOUND,
+               IDS_HELP_GENERIC_ERROR, IDS_ERROR});
 }
 
 void CHaldurArmDlg::OnDestroy()

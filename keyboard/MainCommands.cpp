@@ -8,6 +8,7 @@
 #include "Plankor.h"
 #include "PlankorDlg.h"
 #include "PrintLayout.h"
+#include "ProgramStart.h"
 #include "ProjectSupport.h"
 #include "commands_res.h"
 
@@ -139,27 +140,10 @@ void CPlankorDlg::OnOptions()
 
 void CPlankorDlg::OnHelp()
 {
-    const CString folder = GetProgramFolder() + "\\Help";
-    CString guide;
-    guide.LoadString(IDS_HELP_FILE);
-    const INT_PTR result = reinterpret_cast<INT_PTR>(::ShellExecute(nullptr, "open", guide, nullptr, folder, SW_SHOW));
-    if (result > 32)
-        return;
-    static const struct {
-        INT_PTR code;
-        UINT text;
-    } kTexts[] = {{0, IDS_HELP_OUT_OF_RESOURCES},        {SE_ERR_FNF, IDS_HELP_FILE_NOT_FOUND},
-                  {SE_ERR_PNF, IDS_HELP_PATH_NOT_FOUND},   {SE_ERR_ACCESSDENIED, IDS_HELP_ACCESS_DENIED},
-                  {SE_ERR_OOM, IDS_HELP_OUT_OF_MEMORY},    {SE_ERR_ASSOCINCOMPLETE, IDS_HELP_ASSOC_INCOMPLETE},
-                  {SE_ERR_NOASSOC, IDS_HELP_NO_ASSOC},     {SE_ERR_DLLNOTFOUND, IDS_HELP_DLL_NOT_FOUND}};
-    UINT text = IDS_HELP_GENERIC_ERROR;
-    for (const auto& t : kTexts)
-        if (t.code == result)
-            text = t.text;
-    CString message, caption;
-    message.LoadString(text);
-    caption.LoadString(IDS_ERROR);
-    MessageBox(message, caption, MB_OK | MB_ICONERROR);
+    OpenGuide(this, GetProgramFolder() + "\\Help", IDS_HELP_FILE,
+              {IDS_HELP_OUT_OF_RESOURCES, IDS_HELP_FILE_NOT_FOUND, IDS_HELP_PATH_NOT_FOUND, IDS_HELP_ACCESS_DENIED,
+               IDS_HELP_OUT_OF_MEMORY, IDS_HELP_ASSOC_INCOMPLETE, IDS_HELP_NO_ASSOC, IDS_HELP_DLL_NOT_FOUND,
+               IDS_HELP_GENERIC_ERROR, IDS_ERROR});
 }
 
 void CPlankorDlg::ShowAboutBox()

@@ -42,22 +42,6 @@ struct Band {
 const COLORREF kPurple = RGB(156, 60, 156);
 const COLORREF kGreen = RGB(49, 178, 74);
 
-// The message of a failed ShellExecute.
-UINT ShellErrorString(INT_PTR result)
-{
-    switch (result) {
-    case 0: return IDS_SHELL_ERROR_0;
-    case 2: return IDS_SHELL_ERROR_2;
-    case 3: return IDS_SHELL_ERROR_3;
-    case 5: return IDS_SHELL_ERROR_5;
-    case 8: return IDS_SHELL_ERROR_8;
-    case 27: return IDS_SHELL_ERROR_27;
-    case 31: return IDS_SHELL_ERROR_31;
-    case 32: return IDS_SHELL_ERROR_32;
-    default: return IDS_SHELL_ERROR_OTHER;
-    }
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CVornelMurvantDlg, CDialog)
@@ -274,15 +258,9 @@ void CVornelMurvantDlg::OnDropFiles(HDROP hDropInfo)
 
 void CVornelMurvantDlg::OnHelpButton()
 {
-    CString file;
-    file.LoadString(IDS_HELP_FILE);
-    const CString folder = GetProgramDirectory() + "\\Help";
-    const INT_PTR result = (INT_PTR)::ShellExecute(GetSafeHwnd(), "open", file, nullptr, folder, SW_SHOW);
-    if (result > 32) return;
-    CString text, caption;
-    text.LoadString(ShellErrorString(result));
-    caption.LoadString(IDS_ERROR_CAPTION);
-    MessageBox(text, caption, MB_ICONERROR);
+    OpenGuide(this, GetProgramDirectory() + "\\Help", IDS_HELP_FILE,
+              {IDS_SHELL_ERROR_0, IDS_SHELL_ERROR_2, IDS_SHELL_ERROR_3, IDS_SHELL_ERROR_5, IDS_SHELL_ERROR_8,
+               IDS_SHELL_ERROR_27, IDS_SHELL_ERROR_31, IDS_SHELL_ERROR_32, IDS_SHELL_ERROR_OTHER, IDS_ERROR_CAPTION});
 }
 
 void CVornelMurvantDlg::OnStop() { m_bStop = 1; }

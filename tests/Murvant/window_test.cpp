@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 void Exec(const std::string& path, const std::string& sql)
 {
@@ -351,6 +354,41 @@ TEST_F(Viewer, DroppedFilesOpenOneDatabaseOnly)
     });
     ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
     EXPECT_EQ(TestDriver::MessageBoxes()[0].text.Left(12), CString("Troppi file!"));
+}
+
+TEST_F(Viewer, HelpOpensTheGuideFromTheHelpFolderOrSaysWhatIsMissing)
+{
+    const fs::path help = fs::path(std::string(VafxHostPath(GetProgramDirectory()))) / "Help";
+    fs::remove_all(help);
+    TestDriver::RecordShellOpens();
+    CString guide;
+    guide.LoadString(IDS_HELP_FILE);
+
+    // No folder, then a folder without the guide, then the guide in place.
+    TestDriver::AnswerMessageBoxes({IDOK, IDOK});
+    Run([&](CVornelMurvantDlg& dlg) {
+        TestDriver::Click(&dlg, IDC_HELP_BUTTON);
+        fs::create_directories(help);
+        TestDriver::Click(&dlg, IDC_HELP_BUTTON);
+        std::ofstream(help / (LPCTSTR)guide) << "guide\n";
+        TestDriver::Click(&dlg, IDC_HELP_BUTTON);
+    });
+    const std::vector<std::string> opened = TestDriver::ShellOpens();
+    fs::remove_all(help);
+
+    const auto& boxes = TestDriver::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    CString missingPath, missingFile, caption;
+    missingPath.LoadString(IDS_SHELL_ERROR_3);
+    missingFile.LoadString(IDS_SHELL_ERROR_2);
+    caption.LoadString(IDS_ERROR_CAPTION);
+    EXPECT_EQ(boxes[0].text, missingPath);
+    EXPECT_EQ(boxes[1].text, missingFile);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.caption, caption);
+        EXPECT_EQ(box.type & MB_ICONMASK, (UINT)MB_ICONERROR);
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{(help / (LPCTSTR)guide).string()});
 }
 
 }  // namespace
