@@ -141,6 +141,16 @@ protected:
         TestDriver::Click(w, IDC_OPTION_MODIFY);
     }
 
+    // Modifies the option to entry `choice` of its drop-down list.
+    static void Choose(COptionsDialog* w, const char* name, int choice)
+    {
+        TestDriver::OnDialog(IDD_OPTION_MODIFIER, [choice](CDialog& d) {
+            static_cast<CComboBox*>(d.GetDlgItem(IDC_OPTION_CHOICES))->SetCurSel(choice);
+            TestDriver::Click(&d, IDOK);
+        });
+        Modify(w, name);
+    }
+
     CString Stored(const char* table, int id)
     {
         CString sql;
@@ -275,11 +285,7 @@ TEST_F(OptionsWindow, ADomainOrValueFromTheFileNeverChangesTheStatements)
     EXPECT_EQ(SingleValue(m_db, "select group_concat(IdValue, '|') from OptWorking"), "1|1|1 or 1|1");
     EXPECT_EQ(w->m_bModified, 0);
     // A value read as an integer selects its lookup row.
-    TestDriver::OnDialog(IDD_OPTION_MODIFIER, [&](CDialog& d) {
-        static_cast<CComboBox*>(d.GetDlgItem(IDC_OPTION_CHOICES))->SetCurSel(1);
-        TestDriver::Click(&d, IDOK);
-    });
-    Modify(w, "ID NON NUMERICO");
+    Choose(w, "ID NON NUMERICO", 1);
     EXPECT_EQ(Stored("OptWorking", 3), "2");
     EXPECT_EQ(w->m_bModified, 1);
     EXPECT_TRUE(TestDriver::MessageBoxes().empty());
@@ -337,13 +343,8 @@ TEST_F(OptionsWindow, AChangeMarksOnlyTheDatabaseTheWindowWasStartedOn)
             }
             if (c.otherOpened)
                 dlg.m_strWorkPath = (m_dir / "other_temp.db").c_str();
-            if (c.change) {
-                TestDriver::OnDialog(IDD_OPTION_MODIFIER, [&](CDialog& d) {
-                    static_cast<CComboBox*>(d.GetDlgItem(IDC_OPTION_CHOICES))->SetCurSel(0);
-                    TestDriver::Click(&d, IDOK);
-                });
-                Modify(w, "STAMPA LOGO");
-            }
+            if (c.change)
+                Choose(w, "STAMPA LOGO", 0);
             TestDriver::PressKey(w, VK_ESCAPE);
             ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->IsWindowEnabled(); }));
             TestDriver::Pump(10);
@@ -369,11 +370,7 @@ TEST_F(OptionsWindow, OpensBesideTheLogosWindowAndOnlyItsChangeAsksToSave)
         auto* options = dynamic_cast<COptionsDialog*>(ToolWindow());
         ASSERT_NE(options, nullptr);
         EXPECT_TRUE(logos->IsWindowVisible());
-        TestDriver::OnDialog(IDD_OPTION_MODIFIER, [&](CDialog& d) {
-            static_cast<CComboBox*>(d.GetDlgItem(IDC_OPTION_CHOICES))->SetCurSel(0);
-            TestDriver::Click(&d, IDOK);
-        });
-        Modify(options, "STAMPA LOGO");
+        Choose(options, "STAMPA LOGO", 0);
         TestDriver::Click(options, IDOK);
         ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->IsWindowEnabled(); }));
         EXPECT_FALSE(dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled());
