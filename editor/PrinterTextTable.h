@@ -35,12 +35,6 @@ public:
         }
         return (size_t)(p - s);
     }
-    CString Convert(const char* s) const
-    {
-        std::string out;
-        Append(s, out);
-        return CString(out.c_str());
-    }
 
 private:
     std::string m_text[256];
