@@ -189,13 +189,6 @@ CString Percentage(const CString& v)
     return shown + " %";
 }
 
-void ShowError(CWnd* owner, const char* text)
-{
-    CString caption;
-    caption.LoadString(IDS_PROGRAM_TITLE);
-    owner->MessageBox(text, caption, MB_OK | MB_ICONERROR);
-}
-
 } // namespace
 
 // ---- category table ------------------------------------------------------------------
@@ -249,7 +242,7 @@ void CHaldurArmDlg::UpdateInsertButton()
         try {
             count = m_db.execScalar(CString("select count(*) from ") + SqlIdent(limit->table) + ";");
         } catch (const CppSQLite3Exception& e) {
-            ShowError(this, e.errorMessage());
+            ReportDatabaseError(this, e);
         }
         m_btnInsert.EnableWindow(count < limit->insertLimit);
     } else {
@@ -407,7 +400,7 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
         q.finalize();
         flush(true);
     } catch (const CppSQLite3Exception& e) {
-        ShowError(dlg, e.errorMessage());
+        ReportDatabaseError(dlg, e);
     }
     // The frame's end and the buttons that depend on the list, in one message.
     if (framed)
@@ -505,7 +498,7 @@ void CHaldurArmDlg::ShowElementValues()
             }
         }
     } catch (const CppSQLite3Exception& e) {
-        ShowError(this, e.errorMessage());
+        ReportDatabaseError(this, e);
     }
     m_lbValues.SetHorizontalExtent(widest - 70);
     if (dc)
@@ -526,7 +519,7 @@ void CHaldurArmDlg::ShowElementValues()
                 m_db.execScalar(CString("select count(*) from ") + SqlIdent(limit->table) + ";");
             copyable = count < limit->copyLimit;
         } catch (const CppSQLite3Exception& e) {
-            ShowError(this, e.errorMessage());
+            ReportDatabaseError(this, e);
         }
     }
     m_btnCopy.EnableWindow(copyable);
@@ -592,7 +585,7 @@ void CHaldurArmDlg::OnSearchElement()
                 m_lbValues.AddString(CString('-', 72));
             }
         } catch (const CppSQLite3Exception& e) {
-            ShowError(this, e.errorMessage());
+            ReportDatabaseError(this, e);
         }
         m_strSearchValue.Empty();
         m_bAppendValues = 0;

@@ -260,13 +260,6 @@ std::vector<CString> AllTables(CppSQLite3DB& db)
     return tables;
 }
 
-void ShowDatabaseError(CWnd* owner, const char* text)
-{
-    CString caption;
-    caption.LoadString(IDS_PROGRAM_TITLE);
-    owner->MessageBox(text, caption, MB_OK | MB_ICONERROR);
-}
-
 // The file dialog and the choice of format, shared by both export threads.
 UINT RunExport(CHaldurArmDlg* dlg, bool wholeDatabase)
 {
@@ -359,7 +352,7 @@ void CHaldurArmDlg::ExportCategoryText(CString strPath)
         WriteTextTable(file, t, cells);
         file.Close();
     } catch (const CppSQLite3Exception& e) {
-        ShowDatabaseError(this, e.errorMessage());
+        ReportDatabaseError(this, e);
     } catch (CFileException* e) {
         e->Delete();
         ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
@@ -407,7 +400,7 @@ void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
         }
         file.Close();
     } catch (const CppSQLite3Exception& e) {
-        ShowDatabaseError(this, e.errorMessage());
+        ReportDatabaseError(this, e);
     } catch (CFileException* e) {
         e->Delete();
         ShowFormatted(this, IDS_FILE_IN_USE, strName);
@@ -449,7 +442,7 @@ void CHaldurArmDlg::ExportDatabaseText(CString strPath)
         tableSteps.Finish();
         file.Close();
     } catch (const CppSQLite3Exception& e) {
-        ShowDatabaseError(this, e.errorMessage());
+        ReportDatabaseError(this, e);
     } catch (CFileException* e) {
         e->Delete();
         ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
@@ -516,7 +509,7 @@ void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
         tableSteps.Finish();
         file.Close();
     } catch (const CppSQLite3Exception& e) {
-        ShowDatabaseError(this, e.errorMessage());
+        ReportDatabaseError(this, e);
     } catch (CFileException* e) {
         e->Delete();
         ShowFormatted(this, IDS_FILE_IN_USE, strName);

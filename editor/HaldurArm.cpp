@@ -53,6 +53,22 @@ CString GetProgramDirectory()
     return slash >= 0 ? folder.Left(slash) : CString();
 }
 
+CString LoadText(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+void ShadeButton(CxShadeButton& button) { button.SetShade(1, 8, 10, 5, RGB(55, 55, 55)); }
+
+void ReportDatabaseError(CWnd* pWnd, const CppSQLite3Exception& e)
+{
+    CString caption;
+    caption.LoadString(IDS_PROGRAM_TITLE);
+    pWnd->MessageBox(CString(e.errorMessage()), caption, MB_OK | MB_ICONERROR);
+}
+
 void EnforceSingleInstance()
 {
     EnforceSingleInstance(HALDUR_SINGLE_INSTANCE_NAME, WM_SINGLE_INSTANCE);

@@ -31,6 +31,13 @@ void EnforceSingleInstance();
 // The folder of the running program, without a trailing backslash.
 CString GetProgramDirectory();
 
+// The text of string resource `id` in the thread's language.
+CString LoadText(UINT id);
+// The push-button shading of the editor's dialogs and tool windows.
+void ShadeButton(CxShadeButton& button);
+// Shows a database error caught at a handler, with the program's caption.
+void ReportDatabaseError(CWnd* pWnd, const CppSQLite3Exception& e);
+
 class CHaldurArmApp : public CWinApp {
 public:
     CHaldurArmApp();

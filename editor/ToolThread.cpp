@@ -150,21 +150,7 @@ void CToolWindow::EndTool()
     DestroyWindow();
 }
 
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
-
-void ShadeButton(CxShadeButton& button) { button.SetShade(1, 8, 10, 5, RGB(55, 55, 55)); }
-
-void ReportDatabaseError(CWnd* pWnd, const CppSQLite3Exception& e)
-{
-    CString caption;
-    caption.LoadString(IDS_PROGRAM_TITLE);
-    pWnd->MessageBox(CString(e.errorMessage()), caption, MB_OK | MB_ICONERROR);
-}
+void CToolWindow::ShowDatabaseError(const CppSQLite3Exception& e) { ReportDatabaseError(this, e); }
 
 void CToolWindow::OnOK() { EndTool(); }
 void CToolWindow::OnCancel() { EndTool(); }

@@ -44,12 +44,6 @@ CToolStart ToolStartFromApp(int nMode);
 // The closed message of a tool mode (WM_LOGOS_CLOSED ...), 0 for an unknown mode.
 UINT ToolClosedMessage(int nMode);
 
-// Shows a database error caught at a handler of a tool window, with the program's caption.
-void ReportDatabaseError(CWnd* pWnd, const CppSQLite3Exception& e);
-// The text of string resource `id` in the thread's language.
-CString LoadText(UINT id);
-// The tool windows' push-button shading.
-void ShadeButton(CxShadeButton& button);
 
 class CThread : public CWinThread {
     DECLARE_DYNCREATE(CThread)
@@ -99,7 +93,7 @@ protected:
     // Ends the window now, or once its creation has returned.
     void EndToolWhenPossible();
     // A database error caught at a handler, shown with the program's caption.
-    void ShowDatabaseError(const CppSQLite3Exception& e) { ReportDatabaseError(this, e); }
+    void ShowDatabaseError(const CppSQLite3Exception& e);
 
     void OnOK() override;
     void OnCancel() override;
