@@ -8,19 +8,13 @@ namespace vafx {
 
 static void NotifyDateChange(WndState* s, const QDate& d)
 {
-    QWidget* w = s->widget;
-    WndState* parent = w ? NearestState(w->parentWidget()) : nullptr;
-    if (!parent) return;
     NMDATETIMECHANGE nm{};
-    nm.nmhdr.hwndFrom = s->hwnd;
-    nm.nmhdr.idFrom = s->id;
-    nm.nmhdr.code = DTN_DATETIMECHANGE;
     nm.dwFlags = GDT_VALID;
     nm.st.wYear = (WORD)d.year();
     nm.st.wMonth = (WORD)d.month();
     nm.st.wDay = (WORD)d.day();
     nm.st.wDayOfWeek = (WORD)(d.dayOfWeek() % 7);
-    Send(parent, WM_NOTIFY, s->id, reinterpret_cast<LPARAM>(&nm));
+    SendNotify(s, DTN_DATETIMECHANGE, &nm.nmhdr);
 }
 
 static QWidget* CreateDatePicker(WndState* s, QWidget* parent)

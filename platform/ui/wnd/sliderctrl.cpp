@@ -7,13 +7,6 @@
 
 namespace vafx {
 
-// A notification (NMHDR or a structure that starts with one) sent to the parent.
-static void NotifyParent(WndState* s, NMHDR* hdr)
-{
-    if (WndState* p = s->widget ? NearestState(s->widget->parentWidget()) : nullptr)
-        Send(p, WM_NOTIFY, s->id, reinterpret_cast<LPARAM>(hdr));
-}
-
 // The trackbar tells its parent when each painting starts (NM_CUSTOMDRAW, prepaint
 // stage), as the common control does; the answer is not used (it always draws itself).
 class VTrackbar : public VControl<QSlider> {
@@ -26,10 +19,9 @@ protected:
         if (WndState* s = StateOfWidget(this)) {
             HWND h = s->hwnd;
             NMCUSTOMDRAW cd{};
-            cd.hdr = {h, (UINT_PTR)s->id, NM_CUSTOMDRAW};
             cd.dwDrawStage = CDDS_PREPAINT;
             cd.rc = {0, 0, width(), height()};
-            NotifyParent(s, &cd.hdr);
+            SendNotify(s, NM_CUSTOMDRAW, &cd.hdr);
             if (!State(h)) return;
         }
         VControl<QSlider>::paintEvent(e);
@@ -61,8 +53,8 @@ static QWidget* CreateTrackbar(WndState* s, QWidget* parent)
         if (State(h)) ScrollNotify(st, vertical, TB_ENDTRACK, 0);
         // The mouse lets go of the thumb.
         if (WndState* again = State(h)) {
-            NMHDR hdr{h, (UINT_PTR)again->id, NM_RELEASEDCAPTURE};
-            NotifyParent(again, &hdr);
+            NMHDR hdr{};
+            SendNotify(again, NM_RELEASEDCAPTURE, &hdr);
         }
     });
     return sl;

@@ -132,12 +132,10 @@ static void SpinStep(WndState* s, int delta)
     int dir = d->hi >= d->lo ? delta : -delta;
     WndState* p = s->widget ? NearestState(s->widget->parentWidget()) : nullptr;
     HWND h = s->hwnd;
-    if (p) {
-        NMUPDOWN nm{{h, s->id, UDN_DELTAPOS}, d->pos, dir};
-        if (Send(p, WM_NOTIFY, s->id, reinterpret_cast<LPARAM>(&nm))) return;
-        if (!State(h)) return;
-        dir = nm.iDelta;
-    }
+    NMUPDOWN nm{{}, d->pos, dir};
+    if (SendNotify(s, UDN_DELTAPOS, &nm.hdr)) return;
+    if (!State(h)) return;
+    dir = nm.iDelta;
     int next = d->pos + dir;
     if (next > hi) next = (s->style & UDS_WRAP) ? lo : hi;
     if (next < lo) next = (s->style & UDS_WRAP) ? hi : lo;
