@@ -26,6 +26,10 @@
 
 namespace vafx {
 
+namespace {
+QString ToQ(std::string_view t) { return QString::fromUtf8(t.data(), (qsizetype)t.size()); }
+}  // namespace
+
 class ListBoxModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -34,8 +38,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid() || index.row() >= m_shown || role != Qt::DisplayRole) return {};
-        const std::string_view t = Text(index.row());
-        return QString::fromUtf8(t.data(), (qsizetype)t.size());
+        return ToQ(Text(index.row()));
     }
 
     int Count() const { return (int)m_items.size(); }
@@ -298,7 +301,6 @@ private:
 };
 
 struct ListData : ClassData {
-    int extent = 0;
     int anchor = -1;
 };
 
@@ -338,6 +340,7 @@ public:
     int TopRow() const { return verticalScrollBar()->value(); }
     // Rows that fit whole in the item area (at least one).
     int WholeRows() const { return std::max(1, viewport()->height() / RowHeight()); }
+    int Extent() const { return m_extent; }
     void SetExtent(int extent)
     {
         m_extent = extent;
@@ -527,8 +530,6 @@ bool IsAscii(std::string_view t)
 {
     return std::all_of(t.begin(), t.end(), [](char ch) { return (unsigned char)ch < 0x80; });
 }
-
-QString ToQ(std::string_view t) { return QString::fromUtf8(t.data(), (qsizetype)t.size()); }
 
 // A list box item against the text searched, without regard to case: whole or as a
 // prefix. ASCII text compares as bytes, other text by its characters.
@@ -801,10 +802,9 @@ static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         return r;
     }
     case LB_SETHORIZONTALEXTENT:
-        s->Data<ListData>()->extent = (int)wp;
         l->SetExtent((int)wp);
         return 0;
-    case LB_GETHORIZONTALEXTENT: return s->Data<ListData>()->extent;
+    case LB_GETHORIZONTALEXTENT: return l->Extent();
     case LB_GETITEMRECT: {
         if (!valid(idx) || !lp) return LB_ERR;
         QRect r = l->visualRect(row(idx)).translated(l->viewport()->pos());
