@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -33,3 +36,26 @@ inline bool UseNewRuntimeFolder()
     setenv("VORNEL_RUNTIME_DIR", dir.c_str(), 1);
     return true;
 }
+
+// An exclusive lock on the file `path` (made when missing), held for the object's life:
+// test processes that change one shared folder take turns.
+class ScopedFileLock {
+public:
+    explicit ScopedFileLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        m_locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0;
+    }
+    ~ScopedFileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ScopedFileLock(const ScopedFileLock&) = delete;
+    ScopedFileLock& operator=(const ScopedFileLock&) = delete;
+
+    bool Locked() const { return m_locked; }
+
+private:
+    int m_fd;
+    bool m_locked = false;
+};

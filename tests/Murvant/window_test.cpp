@@ -358,7 +358,10 @@ TEST_F(Viewer, DroppedFilesOpenOneDatabaseOnly)
 
 TEST_F(Viewer, HelpOpensTheGuideFromTheHelpFolderOrSaysWhatIsMissing)
 {
-    const fs::path help = fs::path(std::string(VafxHostPath(GetProgramDirectory()))) / "Help";
+    const fs::path program = std::string(VafxHostPath(GetProgramDirectory()));
+    const ScopedFileLock lock((program / "Help.lock").string());
+    ASSERT_TRUE(lock.Locked());
+    const fs::path help = program / "Help";
     fs::remove_all(help);
     TestDriver::RecordShellOpens();
     CString guide;

@@ -8,8 +8,6 @@
 #include "commands_res.h"
 
 #include <filesystem>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -81,9 +79,8 @@ TEST_F(Project, DeleteSelectedKeyOnTheTouchKeyboardResetsItsFaceAndBothMainLayer
 TEST_F(Project, HelpOpensTheGuideOfTheLanguageOrSaysWhatIsMissing)
 {
     const fs::path program = std::string(VafxHostPath(GetProgramFolder()));
-    const int lock = ::open((program / "Help.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const ScopedFileLock lock((program / "Help.lock").string());
+    ASSERT_TRUE(lock.Locked());
     const fs::path help = program / "Help";
     fs::remove_all(help);
     TestDriver::RecordShellOpens();
@@ -99,8 +96,6 @@ TEST_F(Project, HelpOpensTheGuideOfTheLanguageOrSaysWhatIsMissing)
         opened = TestDriver::ShellOpens();
     });
     fs::remove_all(help);
-    ::flock(lock, LOCK_UN);
-    ::close(lock);
 
     const auto& boxes = TestDriver::MessageBoxes();
     ASSERT_EQ(boxes.size(), before + 2);

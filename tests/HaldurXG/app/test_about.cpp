@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -170,9 +168,8 @@ TEST(AboutBox, OpensFromTheWindowMenuWithVersionFramePicturesAndLinks)
 TEST(HelpButton, OpensTheGuideFromTheHelpFolderOrSaysWhatIsMissing)
 {
     const fs::path program = std::string(VafxHostPath(GetProgramDirectory()));
-    const int lock = ::open((program / "Help.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const ScopedFileLock lock((program / "Help.lock").string());
+    ASSERT_TRUE(lock.Locked());
     const fs::path help = program / "Help";
     fs::remove_all(help);
     TestDriver::RecordShellOpens();
@@ -187,8 +184,6 @@ TEST(HelpButton, OpensTheGuideFromTheHelpFolderOrSaysWhatIsMissing)
     const std::vector<std::string> opened = TestDriver::ShellOpens();
 
     fs::remove_all(help);
-    ::flock(lock, LOCK_UN);
-    ::close(lock);
 
     const auto& boxes = TestDriver::MessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
