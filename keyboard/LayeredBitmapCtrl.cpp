@@ -64,16 +64,8 @@ CLayerInfo& CLayerInfo::operator=(const CLayerInfo& other)
     if (other.m_bitmap.GetSafeHandle())
         CLayeredBitmapCtrl::CopyBitmap(const_cast<CBitmap&>(other.m_bitmap), m_bitmap);
     m_region.DeleteObject();
-    m_bHasRegion = false;
-    if (other.m_bHasRegion && other.m_region.GetSafeHandle()) {
-        const int size = other.m_region.GetRegionData(nullptr, 0);
-        if (size > 0) {
-            std::vector<BYTE> data((size_t)size);
-            if (other.m_region.GetRegionData(reinterpret_cast<LPRGNDATA>(data.data()), size)
-                && m_region.CreateFromData(nullptr, size, reinterpret_cast<const RGNDATA*>(data.data())))
-                m_bHasRegion = true;
-        }
-    }
+    m_bHasRegion = other.m_bHasRegion && other.m_region.GetSafeHandle() && m_region.CreateRectRgn(0, 0, 0, 0)
+                   && m_region.CopyRgn(const_cast<CRgn*>(&other.m_region)) != ERROR;
     return *this;
 }
 
