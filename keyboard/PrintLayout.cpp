@@ -411,21 +411,3 @@ void CPreviewDialog::OnPrintLayout()
     printer.SetLayer(m_nLayer);
     printer.PrintLayout();
 }
-
-void CPreviewDialog::OnOK()
-{
-    ::DeleteFile(PreviewImagePath());
-    CDialog::OnOK();
-}
-
-void CPreviewDialog::OnCancel()
-{
-    ::DeleteFile(PreviewImagePath());
-    CDialog::OnCancel();
-}
-
-BOOL CPreviewDialog::DestroyWindow()
-{
-    ::DeleteFile(PreviewImagePath());
-    return CWnd::DestroyWindow();
-}

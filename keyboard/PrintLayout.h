@@ -91,7 +91,6 @@ public:
     enum { IDD = IDD_PRINT_PREVIEW };
 
     void SetLayer(int layer) { m_nLayer = layer; }
-    BOOL DestroyWindow() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     CxShadeButton m_btnPrintLayout, m_btnClose;
@@ -100,8 +99,6 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
 
     afx_msg void OnPrintLayout();
     DECLARE_MESSAGE_MAP()
