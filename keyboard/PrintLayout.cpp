@@ -15,12 +15,12 @@ BOOL EnterSwallowed(MSG* pMsg)
 }
 
 // One tile: the key's face stretched over it (white without one), a black border.
-void DrawTile(CDC& target, CDC& compatible, int x, int y, int w, int h, const CString& facePath, BOOL hasFace)
+void DrawTile(CDC& target, int x, int y, int w, int h, const CString& facePath, BOOL hasFace)
 {
     CBitmap tile;
-    tile.CreateCompatibleBitmap(&compatible, w, h);
+    tile.CreateCompatibleBitmap(&target, w, h);
     CDC tileDc;
-    tileDc.CreateCompatibleDC(&compatible);
+    tileDc.CreateCompatibleDC(&target);
     CBitmap* oldTile = tileDc.SelectObject(&tile);
     tileDc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
     if (hasFace) {
@@ -31,7 +31,7 @@ void DrawTile(CDC& target, CDC& compatible, int x, int y, int w, int h, const CS
             BITMAP bm = {};
             face.GetBitmap(&bm);
             CDC faceDc;
-            faceDc.CreateCompatibleDC(&compatible);
+            faceDc.CreateCompatibleDC(&target);
             CBitmap* oldFace = faceDc.SelectObject(&face);
             tileDc.StretchBlt(1, 1, w, h, &faceDc, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
             faceDc.SelectObject(oldFace);
@@ -225,7 +225,7 @@ BOOL CPrintLayoutDialog::Compose(CDC& dc, const RECT& area, int columns, int gap
             if (w > 0 && h > 0) {
                 CString face;
                 face.Format("%sTasto_%d.bmp", app->m_strWorkPath.GetString(), n + kPanelKeys * panel);
-                DrawTile(dc, dc, x, y, w, h, face, existence == "1");
+                DrawTile(dc, x, y, w, h, face, existence == "1");
             }
 
             // A key two columns wide that starts in the last column ends the row there.
