@@ -48,20 +48,21 @@ BOOL CJoinDialog::OnInitDialog()
 
 void CJoinDialog::OnMerge()
 {
-    for (CWnd* b : {(CWnd*)&m_btnMerge, (CWnd*)&m_btnSplit, (CWnd*)&m_btnOK, (CWnd*)&m_btnCancel})
-        b->EnableWindow(FALSE);
-    PlankorApp()->m_bUnionSelection = 0;
-    if (CWnd* main = AfxGetApp()->m_pMainWnd)
-        main->PostMessage(WM_UNION_MERGE, 0, 0);
+    PostRequest(WM_UNION_MERGE);
 }
 
 void CJoinDialog::OnSplit()
+{
+    PostRequest(WM_UNION_SPLIT);
+}
+
+void CJoinDialog::PostRequest(UINT message)
 {
     for (CWnd* b : {(CWnd*)&m_btnMerge, (CWnd*)&m_btnSplit, (CWnd*)&m_btnOK, (CWnd*)&m_btnCancel})
         b->EnableWindow(FALSE);
     PlankorApp()->m_bUnionSelection = 0;
     if (CWnd* main = AfxGetApp()->m_pMainWnd)
-        main->PostMessage(WM_UNION_SPLIT, 0, 0);
+        main->PostMessage(message, 0, 0);
 }
 
 void CJoinDialog::EndSession(WPARAM keep)

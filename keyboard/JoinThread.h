@@ -30,6 +30,9 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void PostNcDestroy() override;
+    // Disables every button, ends the key selection and posts `message` (merge or split)
+    // to the main window.
+    void PostRequest(UINT message);
     // Posts WM_UNION_END with `keep` to the main window and ends the window (and with it
     // the thread).
     void EndSession(WPARAM keep);
