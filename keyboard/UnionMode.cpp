@@ -18,6 +18,23 @@ const int kTouchKeysPerPanel = 45;
 // Parked key numbers lie above every real key number (five panels of 45 keys).
 const int kParkBase = 225;
 
+// The Tasti rows of the current panel: " where ..." for a touch keyboard (panel keys from
+// `offset` + 1), empty for the others (one panel).
+CString PanelRows(bool touch, int offset)
+{
+    return touch ? " where Numero>=" + Decimal(offset + 1) + " and Numero<=" + Decimal(offset + kTouchKeysPerPanel)
+                 : CString();
+}
+
+// Calls `write` with the layer and, on layers 0 and 2, with its twin (2 and 0), which
+// shows the same keys.
+template <typename Write> void ForLayerAndTwin(int layer, Write write)
+{
+    write(layer);
+    if (layer == 0 || layer == 2)
+        write(2 - layer);
+}
+
 } // namespace
 
 int CPlankorDlg::PanelOffset() const
@@ -358,24 +375,18 @@ void CPlankorDlg::MergeKeys(const int* keys, int count, int newKey)
                                    " where Numero = " + Decimal(newKey + P) + ";");
         flags = wide ? "DLflag='1', DAflag='0'" : "DLflag='0', DAflag='1'";
     }
-    if (touch) {
-        auto spanFlags = [&](int layer) {
+    if (touch)
+        ForLayerAndTwin(m_nCurrentLayer, [&](int layer) {
             m_unionKeyboardDb.execDML("update Keyboard set " + flags + " where Layer='" + Decimal(layer) +
                                       "' and Row='" + Decimal(pos[0]) + "' and Col='" + Decimal(pos[1]) + "';");
-        };
-        spanFlags(m_nCurrentLayer);
-        if (m_nCurrentLayer == 0 || m_nCurrentLayer == 2)
-            spanFlags(2 - m_nCurrentLayer);
-    }
+        });
 
     // The keys of the panel are numbered 1 to their count again, without gaps; each new
     // number is free when its row takes it.
-    const CString range =
-        touch ? "Numero>=" + Decimal(P + 1) + " and Numero<=" + Decimal(P + kTouchKeysPerPanel) : CString();
     std::vector<int> numbers;
     {
-        CppSQLite3Query q = m_unionStructureDb.execQuery(
-            "select Numero from Tasti" + (range.IsEmpty() ? CString() : " where " + range) + " order by Numero;");
+        CppSQLite3Query q =
+            m_unionStructureDb.execQuery("select Numero from Tasti" + PanelRows(touch, P) + " order by Numero;");
         for (; !q.eof(); q.nextRow())
             numbers.push_back(q.getIntField(0));
     }
@@ -421,9 +432,7 @@ void CPlankorDlg::SplitKey()
     const int K = m_nUnionFirst;
     CppSQLite3DB& db = m_unionStructureDb;
 
-    const int N = atoi(FirstField(db, touch ? "select count(*) from Tasti where Numero>=" + Decimal(P + 1) +
-                                                  " and Numero<=" + Decimal(P + kTouchKeysPerPanel) + ";"
-                                            : CString("select count(*) from Tasti;")));
+    const int N = atoi(FirstField(db, "select count(*) from Tasti" + PanelRows(touch, P) + ";"));
     for (int v = K + 1; v <= N; ++v)
         db.execDML("update Tasti set Numero = " + Decimal(v + N + kParkBase) + " where Numero = " + Decimal(v + P) +
                    ";");
@@ -438,14 +447,11 @@ void CPlankorDlg::SplitKey()
     auto resetPosition = [&](int row, int col) {
         if (!touch)
             return;
-        auto write = [&](int layer) {
+        ForLayerAndTwin(m_nCurrentLayer, [&](int layer) {
             m_unionKeyboardDb.execDML("insert or replace into Keyboard values ('" + Decimal(layer) + "', '" +
                                       Decimal(row) + "', '" + Decimal(col) +
                                       "', '0', '0', '','8','','0','0','0','2','1');");
-        };
-        write(m_nCurrentLayer);
-        if (m_nCurrentLayer == 0 || m_nCurrentLayer == 2)
-            write(2 - m_nCurrentLayer);
+        });
     };
     resetPosition(pos[0], pos[1]);
 
@@ -533,9 +539,7 @@ void CPlankorDlg::RenameKeyFaceFiles(BOOL ascending)
     GetWorkFolder(work, TRUE);
     work += "\\";
     const int P = PanelOffset();
-    const bool touch = m_catalogue.IsTouchKeyboard() != FALSE;
-    const CString range =
-        touch ? " where Numero >= " + Decimal(P + 1) + " and Numero<= " + Decimal(P + kTouchKeysPerPanel) : CString();
+    const CString range = PanelRows(m_catalogue.IsTouchKeyboard() != FALSE, P);
     const int count = atoi(FirstField(m_structureDb, "select count(*) from Tasti" + range + ";"));
     std::vector<int> numbers;
     {
@@ -644,17 +648,12 @@ LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
                 int pos[2] = {0, 0};
                 positionOf(e, pos, m_nCurrentLayer);
                 const bool topLeft = pos[0] == minRow && pos[1] == minCol;
-                clear(m_nCurrentLayer, pos[0], pos[1], topLeft);
-                if (m_nCurrentLayer == 0 || m_nCurrentLayer == 2)
-                    clear(2 - m_nCurrentLayer, pos[0], pos[1], topLeft);
+                ForLayerAndTwin(m_nCurrentLayer, [&](int layer) { clear(layer, pos[0], pos[1], topLeft); });
             }
         }
         m_bUnionSplit = 0;
 
-        const int P = PanelOffset();
-        const CString countSql = touch ? "select count(*) from Tasti where Numero>=" + Decimal(P + 1) +
-                                             "  and Numero<=" + Decimal(P + kTouchKeysPerPanel) + ";"
-                                       : CString("select count(*) from Tasti;");
+        const CString countSql = "select count(*) from Tasti" + PanelRows(touch, PanelOffset()) + ";";
         const int before = atoi(FirstField(m_structureDb, countSql));
         const int after = atoi(FirstField(m_unionStructureDb, countSql));
 
