@@ -281,10 +281,13 @@ LRESULT CPlankorDlg::OnUnionMerge(WPARAM, LPARAM)
     m_nMergeKind = 0;
 
     const int selected[4] = {m_nUnionFirst, m_nUnionSecond, m_nUnionThird, m_nUnionFourth};
+    // Each selected key's first cell now, and the key that held that cell at session start.
     int first[4];
+    int owners[4];
     for (int i = 0; i < 4; ++i) {
         const int c = FirstCellOfKey(selected[i]);
         first[i] = c < 0 ? cells : c;
+        owners[i] = first[i] < (int)m_startCells.size() ? m_startCells[first[i]] : 0;
     }
     int newKey = 0;
     if (m_nUnionThird != 0) {
@@ -297,12 +300,6 @@ LRESULT CPlankorDlg::OnUnionMerge(WPARAM, LPARAM)
         m_nMergeKind = d == 1 ? 1 : d == columns ? 2 : 0;
         newKey = first[0] < first[1] ? selected[0] : selected[1];
     }
-    const int owners[4] = {
-        first[0] < (int)m_startCells.size() ? m_startCells[first[0]] : 0,
-        first[1] < (int)m_startCells.size() ? m_startCells[first[1]] : 0,
-        first[2] < (int)m_startCells.size() ? m_startCells[first[2]] : 0,
-        first[3] < (int)m_startCells.size() ? m_startCells[first[3]] : 0,
-    };
 
     CWaitCursor wait;
     PostUnionState(0);
@@ -318,21 +315,14 @@ LRESULT CPlankorDlg::OnUnionMerge(WPARAM, LPARAM)
         keys[2] = selected[2];
         keys[3] = selected[0];
     }
-    ResetUnionKey(keys[0]);
-    m_unionKeys.push_back(owners[0]);
-    ResetUnionKey(keys[1]);
-    if (four) {
-        m_unionKeys.push_back(owners[1]);
-        ResetUnionKey(keys[2]);
-        m_unionKeys.push_back(owners[2]);
-        ResetUnionKey(keys[3]);
-        m_unionKeys.push_back(owners[3]);
-    } else {
-        m_unionKeys.push_back(owners[1]);
+    const int count = four ? 4 : 2;
+    for (int i = 0; i < count; ++i) {
+        ResetUnionKey(keys[i]);
+        m_unionKeys.push_back(owners[i]);
     }
     m_unionOffsets.resize(m_unionKeys.size(), 0);
 
-    MergeKeys(keys, four ? 4 : 2, newKey);
+    MergeKeys(keys, count, newKey);
 
     BuildKeyCellMap(TRUE);
     app->m_bUnionBusy = 0;
