@@ -82,6 +82,11 @@ public:
     void MergeKeys(const int* keys, int count, int newKey);
     // The Tasti and Keyboard changes of a split of the first selected key.
     void SplitKey();
+    // After a merge or split: the cell map from the copy, the union window told, the
+    // selection cleared.
+    void EndUnionStep();
+    // Closes the union copies of the databases and deletes their files.
+    void DropUnionCopies();
     void DeleteKeyFaceFiles(int key);
     void RenameKeyFaceFiles(BOOL ascending);
     // The rectangle (left and top corner marks, right and bottom marks) of key `target`

@@ -164,13 +164,7 @@ void CPlankorDlg::AbortUnionStart(UINT textId)
 {
     PlankorMessage(this, textId, MB_OK | MB_ICONERROR);
     // The half-made copies go; the project stays as it was, and can be saved.
-    m_unionStructureDb.close();
-    m_unionKeyboardDb.close();
-    for (CString* path : {&m_strUnionStructurePath, &m_strUnionKeyboardPath}) {
-        if (!path->IsEmpty())
-            ::DeleteFile(*path);
-        path->Empty();
-    }
+    DropUnionCopies();
     CString work;
     GetWorkFolder(work, TRUE);
     ::RemoveDirectory(work + "\\Modificato");
@@ -183,6 +177,17 @@ void CPlankorDlg::AbortUnionStart(UINT textId)
     EnableProjectControls(TRUE);
     m_nSelectedKey = m_nSavedSelectedKey;
     RefreshKeys(TRUE);
+}
+
+void CPlankorDlg::DropUnionCopies()
+{
+    m_unionStructureDb.close();
+    m_unionKeyboardDb.close();
+    for (CString* path : {&m_strUnionStructurePath, &m_strUnionKeyboardPath}) {
+        if (!path->IsEmpty())
+            ::DeleteFile(*path);
+        path->Empty();
+    }
 }
 
 BOOL CPlankorDlg::FindKeyByCornerMarks(CDC& dc, int width, int height, int target, RECT& rect)
@@ -271,13 +276,22 @@ void CPlankorDlg::ResetUnionKey(int key)
                                Decimal(key + PanelOffset()) + ";");
 }
 
+void CPlankorDlg::EndUnionStep()
+{
+    BuildKeyCellMap(TRUE);
+    PlankorApp()->m_bUnionBusy = 0;
+    PostUnionState(2);
+    if (m_pDisplay)
+        m_pDisplay->Invalidate();
+    m_nUnionFirst = m_bUnionFirstMerged = m_nUnionSecond = m_nUnionThird = m_nUnionFourth = 0;
+}
+
 LRESULT CPlankorDlg::OnUnionMerge(WPARAM, LPARAM)
 {
-    CPlankorApp* app = PlankorApp();
     int cells = 0;
     int columns = 0;
     m_catalogue.GetKeyCount(cells, columns, TRUE);
-    app->m_bUnionBusy = 1;
+    PlankorApp()->m_bUnionBusy = 1;
     m_nMergeKind = 0;
 
     const int selected[4] = {m_nUnionFirst, m_nUnionSecond, m_nUnionThird, m_nUnionFourth};
@@ -324,12 +338,7 @@ LRESULT CPlankorDlg::OnUnionMerge(WPARAM, LPARAM)
 
     MergeKeys(keys, count, newKey);
 
-    BuildKeyCellMap(TRUE);
-    app->m_bUnionBusy = 0;
-    PostUnionState(2);
-    if (m_pDisplay)
-        m_pDisplay->Invalidate();
-    m_nUnionFirst = m_bUnionFirstMerged = m_nUnionSecond = m_nUnionThird = m_nUnionFourth = 0;
+    EndUnionStep();
     return 0;
 }
 
@@ -388,8 +397,7 @@ void CPlankorDlg::MergeKeys(const int* keys, int count, int newKey)
 
 LRESULT CPlankorDlg::OnUnionSplit(WPARAM, LPARAM)
 {
-    CPlankorApp* app = PlankorApp();
-    app->m_bUnionBusy = 1;
+    PlankorApp()->m_bUnionBusy = 1;
     const int K = m_nUnionFirst;
     const int multiplicity = atoi(FirstField(m_unionStructureDb, "select Molteplicita from Tasti where Numero = " +
                                                                       Decimal(K + PanelOffset()) + ";"));
@@ -402,12 +410,7 @@ LRESULT CPlankorDlg::OnUnionSplit(WPARAM, LPARAM)
     m_nSelectedKey = selected;
     m_bUnionSplit = 1;
     SplitKey();
-    BuildKeyCellMap(TRUE);
-    app->m_bUnionBusy = 0;
-    PostUnionState(2);
-    if (m_pDisplay)
-        m_pDisplay->Invalidate();
-    m_nUnionFirst = m_bUnionFirstMerged = m_nUnionSecond = m_nUnionThird = m_nUnionFourth = 0;
+    EndUnionStep();
     return 0;
 }
 
@@ -676,13 +679,7 @@ LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
         m_bModified = 1;
     } else {
         // Nothing of a dropped session stays: its copies and its picture go.
-        m_unionStructureDb.close();
-        m_unionKeyboardDb.close();
-        for (CString* path : {&m_strUnionStructurePath, &m_strUnionKeyboardPath}) {
-            if (!path->IsEmpty())
-                ::DeleteFile(*path);
-            path->Empty();
-        }
+        DropUnionCopies();
         ::DeleteFile(unionPicture);
         m_bUnionSplit = 0;
     }
