@@ -12,9 +12,11 @@
 #define WM_ZEROING_CLOSED 3025
 #define WM_ETHERNET_CLOSED 3026
 #define WM_SCROLLTEXT_CLOSED 3027
-// The element loader hands a batch of rows to the lists (wParam 0, lParam the batch).
+// The element loader has lines waiting for the lists (the window's pending lines; no parameters).
 #define WM_APPEND_ELEMENTS (WM_APP + 1)
+// A worker's long-operation frame begins (wParam TRUE, lParam its status and total) or ends (wParam FALSE).
 #define WM_LONG_OPERATION (WM_APP + 2)
+// The element loader has ended: the frame ends and the buttons follow the list.
 #define WM_ELEMENTS_LOADED (WM_APP + 3)
 
 // Name of the single-instance mutex and of the message registered under the same name.
