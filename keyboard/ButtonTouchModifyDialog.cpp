@@ -7,7 +7,6 @@
 
 namespace {
 
-const COLORREF kBackgrounds[9] = {13160660, 16768980, 32767, 16736042, 16777062, 65407, 10789024, 5505023, 255};
 const int kFontHeights[4] = {-36, -42, -87, -100};
 const UINT kFontSizeStrings[4] = {IDS_FONT_SMALL, IDS_FONT_MEDIUM, IDS_FONT_LARGE, IDS_FONT_EXTRA_LARGE};
 const int kBlueEntry = 3;
@@ -33,26 +32,10 @@ END_MESSAGE_MAP()
 
 CButtonTouchModifyDialog::CButtonTouchModifyDialog(CWnd* pParent) : CKeyFaceDialog(IDD, pParent)
 {
-    m_crBackground = 13160660;
+    m_crBackground = ColourOfCode(0);
 }
 
 CButtonTouchModifyDialog::~CButtonTouchModifyDialog() = default;
-
-COLORREF CButtonTouchModifyDialog::ColorFromEntry(int entry)
-{
-    return entry >= 0 && entry < 9 ? kBackgrounds[entry] : kBackgrounds[0];
-}
-
-int CButtonTouchModifyDialog::ColorEntryOf(const CString& colour)
-{
-    for (int i = 0; i < 9; ++i) {
-        CString spelled;
-        spelled.Format("%lu", (unsigned long)kBackgrounds[i]);
-        if (colour == spelled)
-            return i;
-    }
-    return 0;
-}
 
 void CButtonTouchModifyDialog::DoDataExchange(CDataExchange* pDX)
 {
@@ -92,9 +75,9 @@ void CButtonTouchModifyDialog::SelectFontSizeEntry(int height)
     m_comboFontSize.SetCurSel(m_nFoundFontEntry);
 }
 
-void CButtonTouchModifyDialog::SelectColorEntry(const CString& colour)
+void CButtonTouchModifyDialog::SelectColorEntry(const CString& background)
 {
-    m_comboColor.SetCurSel(ColorEntryOf(colour));
+    m_comboColor.SetCurSel(atoi(ColourCodeOfBackground(background)));
 }
 
 void CButtonTouchModifyDialog::SelectKeyTypeEntry(int type)
@@ -190,7 +173,7 @@ BOOL CButtonTouchModifyDialog::OnInitDialog()
         }
     }
     if (!background.IsEmpty() && background[0] == '0')
-        SelectColorEntry(background.Mid(2));
+        SelectColorEntry(background);
     db.close();
     ComposeFace();
     return TRUE;
@@ -326,7 +309,7 @@ void CButtonTouchModifyDialog::OnKeyTypeChange()
 
 void CButtonTouchModifyDialog::OnColorChange()
 {
-    m_crBackground = ColorFromEntry(m_comboColor.GetCurSel());
+    m_crBackground = ColourOfCode(m_comboColor.GetCurSel());
     WriteColourBackground(m_crBackground);
     Enable(IDOK, true);
     ReadBackPositions();

@@ -29,11 +29,6 @@ public:
     // The key type chosen: 0, 1, 2 or 4.
     int GetKeyType() const { return m_nKeyType; }
 
-    // Colour list entry <-> background colour; any other entry gives 13160660, any other
-    // text entry 0.
-    static COLORREF ColorFromEntry(int entry);
-    static int ColorEntryOf(const CString& colour);
-
     // ---- state (public: the tests look at it)
     int m_nLayer = 0;
     bool m_bPanelKey = false;
@@ -63,7 +58,8 @@ protected:
 
     void FillLists();
     void SelectFontSizeEntry(int height);
-    void SelectColorEntry(const CString& colour);
+    // The colour list entry of a background value.
+    void SelectColorEntry(const CString& background);
     void SelectKeyTypeEntry(int type);
     void ComposeFace();
     void RenderTextLayer(int k, bool picture, bool fromField) override;

@@ -1,6 +1,7 @@
 #include "stdafx.h"
 #include "KeyFaceValue.h"
 #include "PlankorDlg.h"
+#include "ProjectSupport.h"
 
 #include <cstdlib>
 
@@ -72,20 +73,26 @@ CString FontSizeCode(int h)
     return "16";
 }
 
+namespace {
+
+const COLORREF kCodeColours[9] = {13160660, 16768980, 32767, 16736042, 16777062, 65407, 10789024, 5505023, 255};
+
+} // namespace
+
 CString ColourCodeOfBackground(const CString& value)
 {
     if (value.IsEmpty() || value[0] != '0')
         return "0";
-    static const char* const kColours[] = {"13160660", "16768980", "32767",    "16736042", "16777062",
-                                           "65407",    "10789024", "5505023", "255"};
     const CString colour = value.Mid(2);
     for (int i = 0; i < 9; ++i)
-        if (colour == kColours[i]) {
-            CString code;
-            code.Format("%d", i);
-            return code;
-        }
+        if (colour == Decimal((long)kCodeColours[i]))
+            return Decimal(i);
     return "0";
+}
+
+COLORREF ColourOfCode(int code)
+{
+    return code >= 0 && code < 9 ? kCodeColours[code] : kCodeColours[0];
 }
 
 COLORREF BackgroundColour(const CString& value)

@@ -23,8 +23,12 @@ BOOL ParseTextLayerValue(const CString& value, KeyFaceTextLayer& layer);
 
 // Font size code of a text layer's lfHeight: "8", "10", "14" or "16".
 CString FontSizeCode(int lfHeight);
-// Colour code "0"-"8" of a background value ("0_" + COLORREF in decimal).
+// Colour code "0"-"8" of a background value ("0_" + COLORREF in decimal); "0" for any
+// other value.
 CString ColourCodeOfBackground(const CString& value);
+// The background colour of colour code 0-8 (a touch key's colour list entry); any other
+// code gives that of code 0.
+COLORREF ColourOfCode(int code);
 // The colour of a background value ("1" is the picture: colour 0 here).
 COLORREF BackgroundColour(const CString& value);
 // A value as an SQL string literal: quotes doubled, enclosed in quotes.
