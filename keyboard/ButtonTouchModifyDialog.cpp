@@ -93,9 +93,7 @@ void CButtonTouchModifyDialog::ReadElementDescription()
     CString description;
     CPlankorApp* app = PlankorApp();
     const int command = atoi(m_strCommandId);
-    CString spelled;
-    spelled.Format("%d", command);
-    if (app->m_bUsePrinterDatabase == 1 && command >= 42 && command <= 48 && spelled == m_strCommandId) {
+    if (app->m_bUsePrinterDatabase == 1 && command >= 42 && command <= 48 && Decimal(command) == m_strCommandId) {
         try {
             CString sql;
             sql.Format("select Description from %s where Id = %s;", (LPCTSTR)LoadText(IDS_TABLE_CUSTOMER + command - 42),

@@ -69,8 +69,7 @@ void CPlankorDlg::OnEditKeyFace()
     m_nKeyRow = atoi(row);
     m_nKeyColumn = atoi(col);
     CString commandId = "0", keyType = "2", parameter = "0";
-    CString layer;
-    layer.Format("%d", m_nCurrentLayer);
+    const CString layer = Decimal(m_nCurrentLayer);
     if (!m_strKeyboardCopyPath.IsEmpty()) {
         sql.Format("select IdCommand,Key_Type,Parameter from Keyboard where Layer = '%d' and Row = '%d' and Col ='%d';",
                    m_nCurrentLayer, m_nKeyRow, m_nKeyColumn);
@@ -98,7 +97,5 @@ void CPlankorDlg::OnEditKeyFace()
     // Without a keyboard database (no command list loaded yet) there are no rows to write.
     if (m_strKeyboardCopyPath.IsEmpty())
         return;
-    CString chosenType;
-    chosenType.Format("%d", editor.GetKeyType());
-    WriteKeyLayout(commandId, m_nSelectedKey, layer, row, col, chosenType, multiplicity);
+    WriteKeyLayout(commandId, m_nSelectedKey, layer, row, col, Decimal(editor.GetKeyType()), multiplicity);
 }
