@@ -20,19 +20,10 @@ std::string Bytes(const std::string& path)
 
 class EditKeyFace : public Project {
 protected:
+    // The Keyboard value of the cell of the key the editor was opened on.
     static std::string KeyboardValue(CPlankorDlg& dlg, const char* column, int layer)
     {
-        CString sql;
-        sql.Format("select %s from Keyboard where Layer = %d and Row = %d and Col = %d;", column, layer, dlg.m_nKeyRow,
-                   dlg.m_nKeyColumn);
-        CppSQLite3Query q = dlg.m_keyboardDb.execQuery(sql);
-        return q.eof() ? std::string("<none>") : std::string(q.getStringField(0));
-    }
-    static void SelectEntry(CDialog& d, int id, int entry)
-    {
-        CComboBox* combo = static_cast<CComboBox*>(d.GetDlgItem(id));
-        combo->SetCurSel(entry);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo->GetSafeHwnd());
+        return Project::KeyboardValue(dlg, column, layer, dlg.m_nKeyRow, dlg.m_nKeyColumn);
     }
 };
 

@@ -1,14 +1,10 @@
 // The key face editors: the canvas of a key, what OK stores in the Tasti row and face
 // files, what Cancel puts back, fitting texts, and the touch editor's lists and panel keys.
-#include "stdafx.h"
+#include "plankor_fixture.h"
 
 #include "ButtonModifyDialog.h"
 #include "ButtonTouchModifyDialog.h"
-#include "Plankor.h"
 #include "ProductTargetFunctions.h"
-#include "ProjectSupport.h"
-#include "testing/tempdir.h"
-#include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +19,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+using plankor_test::SelectEntry;
 
 std::string Bytes(const CString& path)
 {
@@ -115,12 +113,6 @@ protected:
     {
         TestDriver::OnDialog(IDD_BUTTON_TOUCH_MODIFY, [&](CDialog& d) { action(static_cast<CButtonTouchModifyDialog&>(d)); });
         return dlg.DoModal();
-    }
-    static void SelectEntry(CDialog& d, int id, int entry)
-    {
-        CComboBox* combo = static_cast<CComboBox*>(d.GetDlgItem(id));
-        combo->SetCurSel(entry);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo->GetSafeHwnd());
     }
     static CString ComboText(CDialog& d, int id)
     {

@@ -16,13 +16,6 @@ protected:
         EXPECT_TRUE(ParseTextLayerValue(TastiValue(dlg, column, n), layer)) << column << " of " << n;
         return layer;
     }
-    static std::string KeyboardValue(CPlankorDlg& dlg, const char* column, int layer, int row, int col)
-    {
-        CString sql;
-        sql.Format("select %s from Keyboard where Layer = %d and Row = %d and Col = %d;", column, layer, row, col);
-        CppSQLite3Query q = dlg.m_keyboardDb.execQuery(sql);
-        return q.eof() ? std::string("<none>") : std::string(q.getStringField(0));
-    }
     // Selects grid key `key` on the current layer and stores its position, as the
     // assignment does before it draws a label.
     static void SelectKey(CPlankorDlg& dlg, int key)

@@ -47,6 +47,14 @@ inline bool Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+// Chooses entry `entry` of combo box `id` as a person does: the dialog hears the change.
+inline void SelectEntry(CDialog& d, int id, int entry)
+{
+    CComboBox* combo = static_cast<CComboBox*>(d.GetDlgItem(id));
+    combo->SetCurSel(entry);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo->GetSafeHwnd());
+}
+
 const unsigned kStandardCommands = 0x01010000;
 const unsigned kTouchCommands = 0x05020000;
 
@@ -162,6 +170,15 @@ protected:
         sql.Format("select %s from Tasti where Numero = %d;", column, n);
         CppSQLite3Query q = dlg.m_structureDb.execQuery(sql);
         return q.eof() ? CString() : CString(q.getStringField(0));
+    }
+
+    // The Keyboard value `column` of a cell on a layer, "<none>" when the cell has no row.
+    static std::string KeyboardValue(CPlankorDlg& dlg, const char* column, int layer, int row, int col)
+    {
+        CString sql;
+        sql.Format("select %s from Keyboard where Layer = %d and Row = %d and Col = %d;", column, layer, row, col);
+        CppSQLite3Query q = dlg.m_keyboardDb.execQuery(sql);
+        return q.eof() ? std::string("<none>") : std::string(q.getStringField(0));
     }
 
     std::string Members(const std::string& archive) { return RunCommand("unzip -Z1 '" + archive + "'"); }
