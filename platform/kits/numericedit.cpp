@@ -31,12 +31,17 @@ void CAMSNumericEdit::SetRange(double minValue, double maxValue)
     m_maxValue = maxValue;
 }
 
-BOOL CAMSNumericEdit::IsInRange() const
+double CAMSNumericEdit::Value() const
 {
     CString text;
     GetWindowText(text);
     text.Replace(m_chDecimal, '.');
-    const double value = std::atof(text);
+    return std::atof(text);
+}
+
+BOOL CAMSNumericEdit::IsInRange() const
+{
+    const double value = Value();
     return value >= m_minValue && value <= m_maxValue;
 }
 
@@ -45,14 +50,9 @@ void CAMSNumericEdit::ModifyFlags(UINT add, UINT remove) { m_nFlags = (m_nFlags 
 void CAMSNumericEdit::OnKillFocus(CWnd* pNewWnd)
 {
     CEdit::OnKillFocus(pNewWnd);
-    if (!(m_nFlags & ClampToRangeOnKillFocus) || IsInRange())
+    if (!(m_nFlags & ClampToRangeOnKillFocus) || GetWindowTextLength() == 0 || IsInRange())
         return;
-    CString text;
-    GetWindowText(text);
-    if (text.IsEmpty())
-        return;
-    text.Replace(m_chDecimal, '.');
-    const double bound = std::atof(text) < m_minValue ? m_minValue : m_maxValue;
+    const double bound = Value() < m_minValue ? m_minValue : m_maxValue;
     CString fixed;
     fixed.Format("%.*f", m_nMaxDecimalPlaces, bound);
     fixed.Replace('.', m_chDecimal);

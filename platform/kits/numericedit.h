@@ -47,6 +47,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    double Value() const;  // the text as a number (0 when it is none)
     BOOL TypeInto(const CString& text, int start, int end, TCHAR ch, CString& result, int& caret) const;
 
     int m_nMaxWholeDigits = 9;
