@@ -61,7 +61,12 @@ struct IpData : ClassData {
     IpField* fields[4] = {};
 };
 
-IpData* Fields(WndState* s) { return s->widget ? s->Data<IpData>() : nullptr; }
+// The control's fields; null once its widget is gone.
+IpData* Fields(WndState* s)
+{
+    IpData* d = s->widget ? s->Data<IpData>() : nullptr;
+    return d && d->fields[0] ? d : nullptr;
+}
 
 QWidget* CreateIpAddress(WndState* s, QWidget* parent)
 {
@@ -99,7 +104,7 @@ QWidget* CreateIpAddress(WndState* s, QWidget* parent)
 int GetFields(WndState* s, DWORD* address)
 {
     IpData* d = Fields(s);
-    if (!d || !d->fields[0]) return 0;
+    if (!d) return 0;
     int filled = 0;
     DWORD a = 0;
     for (IpField* f : d->fields) {
@@ -117,7 +122,7 @@ int GetFields(WndState* s, DWORD* address)
 void SetFields(WndState* s, const QString texts[4])
 {
     IpData* d = Fields(s);
-    if (!d || !d->fields[0]) return;
+    if (!d) return;
     for (int i = 0; i < 4; ++i) d->fields[i]->setText(texts[i]);
 }
 
@@ -140,7 +145,7 @@ LRESULT IpAddressProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     case IPM_ISBLANK: return GetFields(s, nullptr) == 0;
     case IPM_SETFOCUS: {
         IpData* d = Fields(s);
-        if (d && d->fields[0]) {
+        if (d) {
             IpField* f = d->fields[wp < 4 ? wp : 0];
             f->setFocus(Qt::OtherFocusReason);
             f->selectAll();
@@ -169,7 +174,7 @@ LRESULT IpAddressProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_SETFONT: {
         LRESULT r = GenericProc(s, msg, wp, lp);
-        if (IpData* d = Fields(s); d && d->fields[0])
+        if (IpData* d = Fields(s))
             for (IpField* f : d->fields) f->setFont(s->widget->font());
         return r;
     }
