@@ -115,17 +115,18 @@ bool RunFontDialog(QWidget* owner, DWORD flags, LOGFONT& lf, COLORREF& colour)
         strike->setChecked(lf.lfStrikeOut != 0);
         underline->setChecked(lf.lfUnderline != 0);
         colours = new QComboBox;
+        auto addColour = [colours](COLORREF c, const char* name) {
+            QPixmap swatch(24, 12);
+            swatch.fill(ToQColor(c));
+            colours->addItem(QIcon(swatch), name, (uint)c);
+        };
         int current = -1;
         for (int i = 0; i < 16; ++i) {
-            QPixmap swatch(24, 12);
-            swatch.fill(ToQColor(kColours[i].colour));
-            colours->addItem(QIcon(swatch), it ? kColours[i].it : kColours[i].en, (uint)kColours[i].colour);
+            addColour(kColours[i].colour, it ? kColours[i].it : kColours[i].en);
             if (kColours[i].colour == (colour & 0x00FFFFFF)) current = i;
         }
         if (current < 0) {
-            QPixmap swatch(24, 12);
-            swatch.fill(ToQColor(colour));
-            colours->addItem(QIcon(swatch), it ? "Personalizzato" : "Custom", (uint)(colour & 0x00FFFFFF));
+            addColour(colour & 0x00FFFFFF, it ? "Personalizzato" : "Custom");
             current = 16;
         }
         colours->setCurrentIndex(current);
