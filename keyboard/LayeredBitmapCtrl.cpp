@@ -475,10 +475,8 @@ void CLayeredBitmapCtrl::OnLButtonDown(UINT nFlags, CPoint point)
         if (x < L || x > R || y < T || y > B)
             continue;
         if (layer.m_nId == 5) {
-            const bool nearLeftOrRight = x == L - 1 || x == L || x == L + 1 || x == L + 2 || x == R - 3 || x == R - 2
-                                         || x == R - 1 || x == R;
-            const bool nearTopOrBottom = y == T - 1 || y == T || y == T + 1 || y == T + 2 || y == B - 3 || y == B - 2
-                                         || y == B - 1 || y == B;
+            const bool nearLeftOrRight = (x >= L - 1 && x <= L + 2) || (x >= R - 3 && x <= R);
+            const bool nearTopOrBottom = (y >= T - 1 && y <= T + 2) || (y >= B - 3 && y <= B);
             if (nearLeftOrRight) {
                 m_nResizeMode = 1;
                 m_bRightGrabbed = !(x == L || x == L + 1);
