@@ -5,6 +5,7 @@
 
 #include "JoinThread.h"
 
+#include <filesystem>
 #include <map>
 
 using namespace plankor_test;
@@ -139,18 +140,9 @@ protected:
     std::map<std::string, std::string> WorkFiles()
     {
         std::map<std::string, std::string> files;
-        for (const std::string& name : Split(RunCommand("ls -1 '" + m_work + "'")))
-            if (!name.empty())
-                files[name] = ReadAll(m_work + "/" + name);
+        for (const auto& entry : std::filesystem::directory_iterator(m_work))
+            files[entry.path().filename().string()] = ReadAll(entry.path().string());
         return files;
-    }
-    static std::vector<std::string> Split(const std::string& text)
-    {
-        std::vector<std::string> lines;
-        std::stringstream s(text);
-        for (std::string line; std::getline(s, line);)
-            lines.push_back(line);
-        return lines;
     }
 
     // Starts a session and clicks `keys` (the fourth key of a square comes by itself).
