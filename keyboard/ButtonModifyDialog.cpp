@@ -416,10 +416,6 @@ void CButtonModifyDialog::OnBackgroundImage()
     CString chosen;
     if (!ChooseBitmapFile(GetProgramFolder() + "\\DefaultKeys", chosen))
         return;
-    CBitmap picture;
-    HBITMAP loaded = (HBITMAP)::LoadImage(nullptr, chosen, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
-    if (loaded)
-        picture.Attach(loaded);
     CWaitCursor wait;
     CClientDC client(this);
     const int w = std::max(m_nCanvasWidth - 5, 1);
@@ -430,15 +426,7 @@ void CButtonModifyDialog::OnBackgroundImage()
     to.CreateCompatibleDC(&client);
     CBitmap* oldTo = to.SelectObject(&scaled);
     to.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
-    BITMAP bm = {};
-    if (picture.GetSafeHandle() && picture.GetBitmap(&bm)) {
-        CDC from;
-        from.CreateCompatibleDC(&client);
-        CBitmap* oldFrom = from.SelectObject(&picture);
-        to.SetStretchBltMode(COLORONCOLOR);
-        to.StretchBlt(0, 0, w, h, &from, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
-        from.SelectObject(oldFrom);
-    }
+    StretchBitmapFile(to, 0, 0, w, h, chosen);
     to.SelectObject(oldTo);
     m_strWorkingBackground = FaceFilePath(m_strWorkFolder, "\\SfondoTemp", m_nKey);
     SaveBitmapFile(scaled, m_strWorkingBackground);

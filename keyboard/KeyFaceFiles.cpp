@@ -201,3 +201,21 @@ void MakeColourBitmap(CDC& screen, int w, int h, COLORREF colour, CBitmap& bitma
     dc.FillSolidRect(0, 0, std::max(w, 1), std::max(h, 1), colour);
     dc.SelectObject(old);
 }
+
+bool StretchBitmapFile(CDC& dc, int x, int y, int w, int h, const CString& path)
+{
+    HBITMAP loaded = (HBITMAP)::LoadImage(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    if (!loaded)
+        return false;
+    CBitmap picture;
+    picture.Attach(loaded);
+    BITMAP bm = {};
+    picture.GetBitmap(&bm);
+    CDC source;
+    source.CreateCompatibleDC(&dc);
+    CBitmap* old = source.SelectObject(&picture);
+    dc.SetStretchBltMode(COLORONCOLOR);
+    dc.StretchBlt(x, y, w, h, &source, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    source.SelectObject(old);
+    return true;
+}

@@ -74,6 +74,9 @@ void SetBackgroundLayer(CLayeredBitmapCtrl& canvas, const CString& file);
 void AddFaceLayer(CLayeredBitmapCtrl& canvas, int id, CPoint position, bool movable, const CString& file);
 // A bitmap of w x h in one colour, compatible with `screen`.
 void MakeColourBitmap(CDC& screen, int w, int h, COLORREF colour, CBitmap& bitmap);
+// Draws the .bmp file `path` stretched over w x h at (x, y) of `dc`; false (and nothing
+// drawn) when the file cannot be read.
+bool StretchBitmapFile(CDC& dc, int x, int y, int w, int h, const CString& path);
 
 // The smallest character height, in pixels, a fitted text is shrunk to.
 const int kSmallestFitHeight = 6;

@@ -2,6 +2,7 @@
 
 #include "PrintLayout.h"
 
+#include "KeyFaceFiles.h"
 #include "Plankor.h"
 #include "ProjectSupport.h"
 
@@ -23,20 +24,8 @@ void DrawTile(CDC& target, int x, int y, int w, int h, const CString& facePath, 
     tileDc.CreateCompatibleDC(&target);
     CBitmap* oldTile = tileDc.SelectObject(&tile);
     tileDc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
-    if (hasFace) {
-        HBITMAP loaded = (HBITMAP)::LoadImage(nullptr, facePath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
-        if (loaded) {
-            CBitmap face;
-            face.Attach(loaded);
-            BITMAP bm = {};
-            face.GetBitmap(&bm);
-            CDC faceDc;
-            faceDc.CreateCompatibleDC(&target);
-            CBitmap* oldFace = faceDc.SelectObject(&face);
-            tileDc.StretchBlt(1, 1, w, h, &faceDc, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
-            faceDc.SelectObject(oldFace);
-        }
-    }
+    if (hasFace)
+        StretchBitmapFile(tileDc, 1, 1, w, h, facePath);
     CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
     CPen* oldPen = tileDc.SelectObject(&pen);
     tileDc.MoveTo(0, 0);

@@ -12,8 +12,9 @@ using namespace plankor_test;
 
 namespace {
 
-// A structure database whose Tasti rows have the given Molteplicita values, no faces.
-void MakeTasti(const std::string& path, const std::vector<const char*>& multiplicity)
+// A structure database whose Tasti rows have the given Molteplicita values; only key
+// `faced` (if any) has a face.
+void MakeTasti(const std::string& path, const std::vector<const char*>& multiplicity, int faced)
 {
     std::remove(path.c_str());
     CppSQLite3DB db;
@@ -21,7 +22,7 @@ void MakeTasti(const std::string& path, const std::vector<const char*>& multipli
     db.execDML("create table Tasti (Numero INTEGER, Esistenza TEXT, Molteplicita TEXT);");
     for (size_t i = 0; i < multiplicity.size(); ++i) {
         CString sql;
-        sql.Format("insert into Tasti values (%d, '0', '%s');", (int)i + 1, multiplicity[i]);
+        sql.Format("insert into Tasti values (%d, '%d', '%s');", (int)i + 1, (int)i + 1 == faced, multiplicity[i]);
         db.execDML(sql);
     }
 }
@@ -42,11 +43,13 @@ std::vector<std::pair<int, int>> TileCorners(CDC& dc, int width, int height)
 class PrintLayout : public Project {
 protected:
     // Lays out keys with `columns` columns, gap 2, scale 1, no reduction: a key is 10 x 10
-    // pixels, 22 wide when two columns wide and 22 tall when two rows tall.
-    std::vector<std::pair<int, int>> Layout(const std::vector<const char*>& multiplicity, int columns)
+    // pixels, 22 wide when two columns wide and 22 tall when two rows tall. `look` sees the
+    // picture drawn.
+    std::vector<std::pair<int, int>> Layout(const std::vector<const char*>& multiplicity, int columns, int faced = 0,
+                                            const std::function<void(CDC&)>& look = nullptr)
     {
         const std::string db = m_dir + "/tasti.db";
-        MakeTasti(db, multiplicity);
+        MakeTasti(db, multiplicity, faced);
         theApp.m_nKeyboardModel = 0;
         theApp.m_strStructureCopyPath = Win(db);
         theApp.m_strWorkPath = Win(m_work) + "\\";
@@ -66,6 +69,8 @@ protected:
         CBitmap* old = dc.SelectObject(&image);
         EXPECT_TRUE(window.Compose(dc, RECT{0, 0, 80, 80}, columns, 2, 1, 0));
         std::vector<std::pair<int, int>> corners = TileCorners(dc, 80, 80);
+        if (look)
+            look(dc);
         dc.SelectObject(old);
         return corners;
     }
@@ -83,6 +88,21 @@ TEST_F(PrintLayout, TallAndWideKeysShapeTheRows)
     EXPECT_EQ(Layout({"1", "4", "1", "1"}, 2), (Corners{{2, 2}, {14, 2}, {2, 14}, {2, 26}}));
     // A key of no known Molteplicita in column 0 ends its row at once.
     EXPECT_EQ(Layout({"", "1"}, 2), (Corners{{2, 2}, {2, 14}}));
+}
+
+TEST_F(PrintLayout, AKeyFaceIsStretchedOverItsTileInsideTheBorder)
+{
+    // A red face of 4 x 4 pixels on key 2; key 1 has none and stays white.
+    std::vector<uint32_t> red(16, 0x00FF0000u);
+    CBitmap face;
+    face.CreateBitmap(4, 4, 1, 32, red.data());
+    ASSERT_TRUE(SaveBitmapFile(face, Win(m_work + "/Tasto_2.bmp")));
+    Layout({"1", "1"}, 2, 2, [](CDC& dc) {
+        EXPECT_EQ(dc.GetPixel(7, 7), RGB(255, 255, 255));
+        EXPECT_EQ(dc.GetPixel(23, 11), RGB(0, 0, 0)) << "the border is drawn over the face";
+        for (const POINT p : {POINT{15, 3}, POINT{19, 7}, POINT{22, 10}})
+            EXPECT_EQ(dc.GetPixel(p.x, p.y), RGB(255, 0, 0)) << p.x << "," << p.y;
+    });
 }
 
 TEST_F(PrintLayout, PrintWindowSavesPrintsPreviewsAndClosesFromBothSides)
