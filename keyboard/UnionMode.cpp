@@ -651,22 +651,18 @@ LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
         const int after = atoi(FirstField(m_unionStructureDb, countSql));
 
         // The copies become the working data; the working copies they replace go.
-        const CString oldStructure = m_strStructureCopyPath;
-        m_unionStructureDb.close();
-        m_structureDb.close();
-        m_structureDb.open(m_strUnionStructurePath);
-        m_strStructureCopyPath = m_strUnionStructurePath;
-        ::DeleteFile(oldStructure);
-        if (touch) {
-            const CString oldKeyboard = m_strKeyboardCopyPath;
-            m_unionKeyboardDb.close();
-            m_keyboardDb.close();
-            m_keyboardDb.open(m_strUnionKeyboardPath);
-            m_strKeyboardCopyPath = m_strUnionKeyboardPath;
-            ::DeleteFile(oldKeyboard);
-        }
-        m_strUnionStructurePath.Empty();
-        m_strUnionKeyboardPath.Empty();
+        auto swapIn = [](CppSQLite3DB& copy, CString& copyPath, CppSQLite3DB& db, CString& path) {
+            const CString old = path;
+            copy.close();
+            db.close();
+            db.open(copyPath);
+            path = copyPath;
+            copyPath.Empty();
+            ::DeleteFile(old);
+        };
+        swapIn(m_unionStructureDb, m_strUnionStructurePath, m_structureDb, m_strStructureCopyPath);
+        if (touch)
+            swapIn(m_unionKeyboardDb, m_strUnionKeyboardPath, m_keyboardDb, m_strKeyboardCopyPath);
 
         RenameKeyFaceFiles(after < before ? TRUE : FALSE);
 
