@@ -53,13 +53,6 @@ CString GetProgramDirectory()
     return slash >= 0 ? folder.Left(slash) : CString();
 }
 
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
-
 void ShadeButton(CxShadeButton& button) { button.SetShade(1, 8, 10, 5, RGB(55, 55, 55)); }
 
 void ReportDatabaseError(CWnd* pWnd, const CppSQLite3Exception& e)

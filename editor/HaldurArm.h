@@ -5,6 +5,7 @@
 
 #include "stdafx.h"
 #include "resource.h"
+#include "ResourceText.h"
 
 // Private messages the tool windows post to the main window when they close.
 #define WM_LOGOS_CLOSED 2024
@@ -33,8 +34,6 @@ void EnforceSingleInstance();
 // The folder of the running program, without a trailing backslash.
 CString GetProgramDirectory();
 
-// The text of string resource `id` in the thread's language.
-CString LoadText(UINT id);
 // The push-button shading of the editor's dialogs and tool windows.
 void ShadeButton(CxShadeButton& button);
 // Shows a database error caught at a handler, with the program's caption.

@@ -4,19 +4,13 @@
 #include "ButtonTouchModifyDialog.h"
 #include "Plankor.h"
 #include "ProjectSupport.h"
+#include "ResourceText.h"
 
 namespace {
 
 const int kFontHeights[4] = {-36, -42, -87, -100};
 const UINT kFontSizeStrings[4] = {IDS_FONT_SMALL, IDS_FONT_MEDIUM, IDS_FONT_LARGE, IDS_FONT_EXTRA_LARGE};
 const int kBlueEntry = 3;
-
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "JournalView.h"
 #include "Murvant.h"
 #include "MurvantDlg.h"
+#include "ResourceText.h"
 
 #include <cstdio>
 
@@ -47,13 +48,6 @@ CString ContinuationPath(const CString& path, int part)
 }
 
 namespace {
-
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
 
 // A file written in text mode: every line ends with CR LF.
 class ExportFile {

@@ -2,6 +2,7 @@
 #include "SelectDbDialog.h"
 #include "Murvant.h"
 #include "PrinterQuery.h"
+#include "ResourceText.h"
 
 #include <sys/stat.h>
 
@@ -9,13 +10,6 @@ namespace {
 
 // The product codes of the printers whose journal the viewer reads.
 const char* const kAcceptedCodes[] = {"0401-0100", "0801-0100", "0A01-0100", "0701-0100", "1001-0100", "0E01-0100"};
-
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
 
 bool SamePath(const CString& a, const CString& b)
 {

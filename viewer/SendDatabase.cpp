@@ -3,6 +3,7 @@
 #include "Murvant.h"
 #include "MurvantDlg.h"
 #include "SelectDbDialog.h"
+#include "ResourceText.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,13 +15,6 @@ extern char** environ;
 namespace {
 
 const UINT kSendTimer = 2;
-
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
 
 CString DayText(CWnd* picker)
 {

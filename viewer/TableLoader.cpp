@@ -3,6 +3,7 @@
 #include "stdafx.h"
 #include "MurvantDlg.h"
 #include "Murvant.h"
+#include "ResourceText.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ UINT LoadTableThread(LPVOID param)
     theApp.SetThreadLanguage();
     dlg->RunTableLoad();
     return 0;
-}
-
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
 }
 
 // yyyymmdd of a date picker.

@@ -8,6 +8,7 @@
 #include "Plankor.h"
 #include "PrinterQuery.h"
 #include "ProjectSupport.h"
+#include "ResourceText.h"
 #include "SelectPrinter.h"
 #include "plankor_fixture.h"
 #include "printersim.h"
@@ -26,13 +27,6 @@ void WriteAll(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-CString Text(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
 }
 
 // A printer database of this system; `refused` spoils one check value.
@@ -251,7 +245,7 @@ TEST_F(PrinterTransfer, KeyboardSentOverTheLanFitsThePrinterDatabaseOnlyWhenNeed
     WriteAll(printer / "Database" / "Register.db", "not a database");
     TestDriver::AnswerMessageBoxes({IDYES, IDOK});
     EXPECT_EQ(send(), IDCANCEL);
-    EXPECT_EQ(Shown().back(), Text(IDS_PRINTER_FILE_FAILED));
+    EXPECT_EQ(Shown().back(), LoadText(IDS_PRINTER_FILE_FAILED));
 }
 
 TEST_F(PrinterTransfer, KeyboardSentToADriveReplacesItsFileOnlyWithACheckedCopy)
@@ -286,7 +280,7 @@ TEST_F(PrinterTransfer, KeyboardSentToADriveReplacesItsFileOnlyWithACheckedCopy)
     TestDriver::AnswerMessageBoxes({IDYES, IDOK});
     EXPECT_EQ(RunSelect(SELECT_PRINTER_SEND_KEYBOARD, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); }),
               IDCANCEL);
-    EXPECT_EQ(Shown().back(), Text(IDS_SAVE_FAILED));
+    EXPECT_EQ(Shown().back(), LoadText(IDS_SAVE_FAILED));
     EXPECT_EQ(ReadAll(usb / "Database" / "Keyboard.db"), before);
 
     // Fetching gives a working copy in the work folder.
@@ -302,7 +296,7 @@ TEST_F(PrinterTransfer, KeyboardSentToADriveReplacesItsFileOnlyWithACheckedCopy)
     theApp.m_nKeyboardModel = 6;
     EXPECT_EQ(RunSelect(SELECT_PRINTER_FETCH_DATABASE, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); }),
               IDCANCEL);
-    EXPECT_EQ(Shown().back(), Text(IDS_NO_PRINTER));
+    EXPECT_EQ(Shown().back(), LoadText(IDS_NO_PRINTER));
 }
 
 TEST_F(PrinterTransfer, OptionsAcceptOnlyAValidPrinterDatabaseAndKeepThePreviousOne)
@@ -331,7 +325,7 @@ TEST_F(PrinterTransfer, OptionsAcceptOnlyAValidPrinterDatabaseAndKeepThePrevious
                 if (s.message) {
                     ASSERT_EQ(Shown().size(), before + 1);
                     CString expected;
-                    expected.Format(Text(s.message), s.file.filename().c_str());
+                    expected.Format(LoadText(s.message), s.file.filename().c_str());
                     EXPECT_EQ(Shown().back(), expected);
                 } else {
                     EXPECT_EQ(Shown().size(), before);
@@ -415,7 +409,7 @@ TEST_F(PrinterTransfer, OptionsKeyBackgroundFromAColourOrABitmapFile)
               }),
               IDOK);
     CString refused;
-    refused.Format(Text(IDS_NOT_BMP), "face.bmp.txt");
+    refused.Format(LoadText(IDS_NOT_BMP), "face.bmp.txt");
     EXPECT_EQ(Shown().back(), refused);
     EXPECT_EQ(theApp.m_bBackgroundIsPicture, 1);
     EXPECT_FALSE(IsUniformBitmap(theApp.m_defaultKeyBackground, colour));
