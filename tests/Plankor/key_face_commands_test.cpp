@@ -48,7 +48,7 @@ TEST_F(EditKeyFace, OkWritesTheLabelFontAndKeyTypeIntoTheKeyboardRowsCancelLeave
             TestDriver::Click(&d, IDOK);
         });
         dlg.OnEditKeyFace();
-        EXPECT_EQ(KeyboardValue(dlg, "Label1", 0), std::string(dlg.m_catalogue.ToPrinterCharset("Caffè")));
+        EXPECT_EQ(KeyboardValue(dlg, "Label1", 0), std::string((LPCTSTR)dlg.m_catalogue.ToPrinterString("Caffè")));
         EXPECT_EQ(KeyboardValue(dlg, "Font_Label1", 0), "10");
         EXPECT_EQ(KeyboardValue(dlg, "Key_Type", 0), "1");
         EXPECT_EQ(KeyboardValue(dlg, "Color", 0), "2");
