@@ -65,7 +65,8 @@ TEST(UnionWindow, ProtocolEnablesTheButtonsAndPostsTheRequests)
     for (const Step& s : steps) {
         SCOPED_TRACE("code " + std::to_string(s.code));
         ASSERT_TRUE(thread->PostThreadMessage(WM_UNION_STATE, s.code, 0));
-        TestDriver::Pump(30);
+        // The window's thread takes the state in its own time.
+        TestDriver::PumpUntil([&] { return Buttons(join) == s.buttons; });
         EXPECT_EQ(Buttons(join), s.buttons);
     }
     // A wParam other than 0 or 1 changes nothing.
@@ -75,7 +76,7 @@ TEST(UnionWindow, ProtocolEnablesTheButtonsAndPostsTheRequests)
     theApp.m_bUnionSelection = 1;
     g_posted.clear();
     TestDriver::Click(join, IDC_JOIN_MERGE);
-    TestDriver::Pump(30);
+    TestDriver::PumpUntil([&] { return !g_posted.empty(); });
     EXPECT_EQ(Buttons(join), "0000");
     EXPECT_EQ(theApp.m_bUnionSelection, 0);
     EXPECT_EQ(g_posted, (std::vector<std::pair<UINT, WPARAM>>{{WM_UNION_MERGE, 0}}));
@@ -86,7 +87,7 @@ TEST(UnionWindow, ProtocolEnablesTheButtonsAndPostsTheRequests)
     theApp.m_bUnionBusy = 0;
 
     thread->PostThreadMessage(WM_UNION_STATE, 2, 0);
-    TestDriver::Pump(30);
+    TestDriver::PumpUntil([&] { return Buttons(join) == "0011"; });
     EXPECT_EQ(Buttons(join), "0011");
 
     // OK answered No: one discard, and the window and its thread end.
@@ -94,7 +95,7 @@ TEST(UnionWindow, ProtocolEnablesTheButtonsAndPostsTheRequests)
     g_posted.clear();
     TestDriver::AnswerMessageBoxes({IDNO});
     TestDriver::Click(join, IDOK);
-    TestDriver::Pump(50);
+    TestDriver::PumpUntil([&] { return !g_posted.empty(); });
     EXPECT_EQ(g_posted, (std::vector<std::pair<UINT, WPARAM>>{{WM_UNION_END, 0}}));
     EXPECT_EQ(theApp.m_bUnionModeActive, 0);
     ASSERT_FALSE(TestDriver::MessageBoxes().empty());
@@ -165,6 +166,9 @@ protected:
     // Presses Merge or Split and waits for the operation to end.
     void Operate(CPlankorDlg& dlg, CJoinDialog* join, int button)
     {
+        // The selection reaches the window's thread as a posted state: the button is enabled
+        // once that thread has taken it.
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return join->GetDlgItem(button)->IsWindowEnabled(); }));
         TestDriver::Click(join, button);
         ASSERT_TRUE(TestDriver::PumpUntil([&] { return join->GetDlgItem(IDOK)->IsWindowEnabled(); }));
     }
