@@ -4,17 +4,33 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
+
+namespace {
+
+void RemoveScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(FuzzScratchFolder(), ignored);
+}
+
+} // namespace
 
 const std::string& FuzzScratchFolder()
 {
+    // Every input is written to a file: memory-backed /dev/shm keeps that quick.
     static const std::string folder = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vornel-fuzz-XXXXXX";
+        const std::string base = tmp && *tmp ? tmp : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = base + "/vornel-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data()))
             std::abort();
         return pattern + "/";
     }();
+    // Registered once the folder's name is made, so it runs before the name is destroyed.
+    static const bool cleanup = (std::atexit(RemoveScratchFolder), true);
+    (void)cleanup;
     return folder;
 }
 

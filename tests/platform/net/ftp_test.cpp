@@ -381,8 +381,9 @@ TEST(FtpEngine, PassiveReplies)
         r.text = c.text;
         unsigned port = 99;
         EXPECT_EQ(FtpPassivePort(r, port), c.port != 0);
-        if (c.port)
+        if (c.port) {
             EXPECT_EQ(port, c.port);
+        }
     }
     std::string path;
     EXPECT_TRUE(FtpQuotedPath("257 \"/a \"\"b\"\"\" is current\r\n", path));
