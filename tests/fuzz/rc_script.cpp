@@ -1,37 +1,12 @@
 // The resource-script reader. The input is a script; a part after a line "@@" is a
 // second file the script may #include as "included.h".
+#include "memory_source.h"
 #include "ui/res/res.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <stdexcept>
 #include <string>
-
-namespace {
-
-class MemorySource : public vres::ScriptSource {
-public:
-    explicit MemorySource(std::map<std::string, std::string> files) : m_files(std::move(files)) {}
-    std::string MainKey() const override { return "main.rc"; }
-    std::string Resolve(const std::string& name, const std::string&, Use) override
-    {
-        return m_files.count(name) ? name : std::string();
-    }
-    bool Read(const std::string& key, std::string_view& text) override
-    {
-        auto it = m_files.find(key);
-        if (it == m_files.end())
-            return false;
-        text = it->second;
-        return true;
-    }
-
-private:
-    std::map<std::string, std::string> m_files;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
