@@ -211,6 +211,91 @@ bool FtpIsPlainName(const std::string& name)
     return true;
 }
 
+int FtpTakeReplyLine(std::string line, FtpReply& r)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    r.text += line + "\r\n";
+    const bool numbered = line.size() >= 3 && std::isdigit((unsigned char)line[0]) &&
+                          std::isdigit((unsigned char)line[1]) && std::isdigit((unsigned char)line[2]);
+    const int lineCode = numbered ? (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0') : 0;
+    if (r.code == 0) {
+        if (!numbered)
+            return -1;
+        r.code = lineCode;
+        return line.size() == 3 || line[3] != '-' ? 1 : 0;
+    }
+    return lineCode == r.code && (line.size() == 3 || line[3] == ' ') ? 1 : 0;
+}
+
+namespace {
+
+// A decimal number of at most five digits at `p`, moved past it.
+bool ReadPortNumber(const char*& p, unsigned& value)
+{
+    value = 0;
+    int digits = 0;
+    for (; std::isdigit((unsigned char)*p); ++p)
+        if (++digits > 5)
+            return false;
+        else
+            value = value * 10 + (unsigned)(*p - '0');
+    return digits > 0;
+}
+
+} // namespace
+
+bool FtpPassivePort(const FtpReply& r, unsigned& port)
+{
+    port = 0;
+    if (r.code == 227) {
+        // (h1,h2,h3,h4,p1,p2): the host is not used; data goes to the server of
+        // the control connection.
+        size_t open = r.text.find('(');
+        if (open == std::string::npos)
+            return false;
+        const char* p = r.text.c_str() + open + 1;
+        unsigned v[6] = {0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 6; ++i) {
+            while (*p == ' ')
+                ++p;
+            if (!ReadPortNumber(p, v[i]) || v[i] > 255 || (i < 5 && *p++ != ','))
+                return false;
+        }
+        port = v[4] * 256 + v[5];
+    } else if (r.code == 229) {
+        size_t bars = r.text.find("(|||");
+        if (bars == std::string::npos)
+            return false;
+        const char* p = r.text.c_str() + bars + 4;
+        if (!ReadPortNumber(p, port))
+            return false;
+    } else {
+        return false;
+    }
+    return port != 0 && port <= 65535;
+}
+
+bool FtpQuotedPath(const std::string& text, std::string& path)
+{
+    path.clear();
+    size_t q = text.find('"');
+    if (q == std::string::npos)
+        return false;
+    for (size_t i = q + 1; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+                path += '"';
+                ++i;
+                continue;
+            }
+            return true;
+        }
+        path += text[i];
+    }
+    return false;
+}
+
 void FtpSetThreadLastReply(const FtpReply& r) { t_lastReply = r; }
 const FtpReply& FtpThreadLastReply() { return t_lastReply; }
 
@@ -391,7 +476,6 @@ bool FtpEngine::SendLine(const std::string& line)
 bool FtpEngine::ReadReply(FtpReply& r)
 {
     r = FtpReply{};
-    int code = 0;
     for (;;) {
         size_t eol = m_inbuf.find('\n');
         if (eol == std::string::npos) {
@@ -416,25 +500,14 @@ bool FtpEngine::ReadReply(FtpReply& r)
         }
         std::string line = m_inbuf.substr(0, eol);
         m_inbuf.erase(0, eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        r.text += line + "\r\n";
-        bool numbered = line.size() >= 3 && std::isdigit((unsigned char)line[0]) &&
-                        std::isdigit((unsigned char)line[1]) && std::isdigit((unsigned char)line[2]);
-        int lineCode = numbered ? std::atoi(line.substr(0, 3).c_str()) : 0;
-        if (code == 0) {
-            if (!numbered) {
-                Close();
-                return Fail(ERROR_INTERNET_INTERNAL_ERROR);
-            }
-            code = lineCode;
-            if (line.size() == 3 || line[3] != '-')
-                break;
-        } else if (lineCode == code && (line.size() == 3 || line[3] == ' ')) {
-            break;
+        const int state = FtpTakeReplyLine(line, r);
+        if (state < 0) {
+            Close();
+            return Fail(ERROR_INTERNET_INTERNAL_ERROR);
         }
+        if (state > 0)
+            break;
     }
-    r.code = code;
     m_last = r;
     FtpSetThreadLastReply(r);
     return true;
@@ -482,23 +555,7 @@ bool FtpEngine::PrintWorkingDirectory(std::string& path)
     FtpReply r;
     if (!Simple("PWD", false, &r))
         return false;
-    // 257 "<path>" with inner quotes doubled.
-    size_t q = r.text.find('"');
-    if (q == std::string::npos)
-        return Fail(ERROR_INTERNET_EXTENDED_ERROR);
-    path.clear();
-    for (size_t i = q + 1; i < r.text.size(); ++i) {
-        if (r.text[i] == '"') {
-            if (i + 1 < r.text.size() && r.text[i + 1] == '"') {
-                path += '"';
-                ++i;
-                continue;
-            }
-            return true;
-        }
-        path += r.text[i];
-    }
-    return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    return FtpQuotedPath(r.text, path) || Fail(ERROR_INTERNET_EXTENDED_ERROR);
 }
 
 bool FtpEngine::ConnectData(const std::string& host, unsigned port)
@@ -545,25 +602,11 @@ bool FtpEngine::OpenDataChannel(const std::string& cmd)
         unsigned port = 0;
         if (!Command("PASV", r))
             return false;
-        if (r.code == 227) {
-            // (h1,h2,h3,h4,p1,p2): the host is not used; data goes to the
-            // server of the control connection.
-            size_t open = r.text.find('(');
-            unsigned v[6] = {0, 0, 0, 0, 0, 0};
-            if (open == std::string::npos ||
-                std::sscanf(r.text.c_str() + open + 1, "%u,%u,%u,%u,%u,%u", &v[0], &v[1], &v[2], &v[3],
-                            &v[4], &v[5]) != 6 || v[4] > 255 || v[5] > 255)
-                return Fail(ERROR_INTERNET_EXTENDED_ERROR);
-            port = v[4] * 256 + v[5];
-        } else {
+        if (r.code != 227) {
             if (!Command("EPSV", r))
                 return false;
-            size_t bars = r.text.find("(|||");
-            if (r.code != 229 || bars == std::string::npos)
-                return Fail(ERROR_INTERNET_EXTENDED_ERROR);
-            port = (unsigned)std::strtoul(r.text.c_str() + bars + 4, nullptr, 10);
         }
-        if (port == 0 || port > 65535)
+        if (!FtpPassivePort(r, port))
             return Fail(ERROR_INTERNET_EXTENDED_ERROR);
         if (!ConnectData(m_peerAddr, port))
             return false;

@@ -39,6 +39,16 @@ bool FtpParseListLine(const std::string& line, FtpListEntry& out);
 // no "/", "\" or ":", no control character, no blank at either end).
 bool FtpIsPlainName(const std::string& name);
 
+// Reply parsers (exposed for tests). FtpTakeReplyLine adds one line (without its LF)
+// to the reply being read: 1 when the reply is whole, 0 when more lines follow, -1 when
+// the first line has no three-digit code.
+int FtpTakeReplyLine(std::string line, FtpReply& r);
+// The data port of a PASV (227) or EPSV (229) reply; false when it names none (0 or
+// above 65535 included).
+bool FtpPassivePort(const FtpReply& r, unsigned& port);
+// The folder of a PWD reply: 257 "<path>" with inner quotes doubled.
+bool FtpQuotedPath(const std::string& text, std::string& path);
+
 class FtpEngine {
 public:
     FtpEngine();

@@ -352,3 +352,52 @@ TEST(FtpListing, LinesOfTheUsualFormats)
         EXPECT_FALSE(FtpIsPlainName(bad)) << bad;
     EXPECT_TRUE(FtpIsPlainName("Register.db"));
 }
+
+// Passive replies name the data port; anything else, including a number that would wrap
+// round to a small port, names none.
+TEST(FtpEngine, PassiveReplies)
+{
+    struct Case {
+        int code;
+        const char* text;
+        unsigned port;  // 0: refused
+    } cases[] = {
+        {227, "227 Entering Passive Mode (127,0,0,1,4,1)\r\n", 1025},
+        {227, "227 =127,0,0,1,4,1\r\n", 0},
+        {227, "227 (127,0,0,1,256,1)\r\n", 0},
+        {227, "227 (127,0,0,1,4294967297,1)\r\n", 0},
+        {227, "227 (127,0,0,1,0,0)\r\n", 0},
+        {227, "227 (127,0,0,1,4\r\n", 0},
+        {229, "229 Extended Passive Mode (|||2121|)\r\n", 2121},
+        {229, "229 (|||65536|)\r\n", 0},
+        {229, "229 (|||4294967317|)\r\n", 0},
+        {229, "229 (|||x|)\r\n", 0},
+        {500, "500 (|||2121|)\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FtpReply r;
+        r.code = c.code;
+        r.text = c.text;
+        unsigned port = 99;
+        EXPECT_EQ(FtpPassivePort(r, port), c.port != 0);
+        if (c.port) {
+            EXPECT_EQ(port, c.port);
+        }
+    }
+    std::string path;
+    EXPECT_TRUE(FtpQuotedPath("257 \"/a \"\"b\"\"\" is current\r\n", path));
+    EXPECT_EQ(path, "/a \"b\"");
+    EXPECT_FALSE(FtpQuotedPath("257 \"/unterminated\r\n", path));
+
+    // A multi-line reply ends at the line with its own code and a blank.
+    FtpReply r;
+    EXPECT_EQ(FtpTakeReplyLine("211-Features:\r", r), 0);
+    EXPECT_EQ(FtpTakeReplyLine(" MLST size*;", r), 0);
+    EXPECT_EQ(FtpTakeReplyLine("212 not the end", r), 0);
+    EXPECT_EQ(FtpTakeReplyLine("211 End", r), 1);
+    EXPECT_EQ(r.code, 211);
+    EXPECT_EQ(r.text, "211-Features:\r\n MLST size*;\r\n212 not the end\r\n211 End\r\n");
+    FtpReply bad;
+    EXPECT_EQ(FtpTakeReplyLine("2x0 no code", bad), -1);
+}

@@ -1,4 +1,5 @@
 // The resource-script reader on scripts held in memory.
+#include "memory_source.h"
 #include "ui/res/res.h"
 
 #include <gtest/gtest.h>
@@ -6,27 +7,6 @@
 #include <map>
 
 namespace {
-
-class MemorySource : public vres::ScriptSource {
-public:
-    explicit MemorySource(std::map<std::string, std::string> files) : m_files(std::move(files)) {}
-    std::string MainKey() const override { return "main.rc"; }
-    std::string Resolve(const std::string& name, const std::string&, Use) override
-    {
-        return m_files.count(name) ? name : std::string();
-    }
-    bool Read(const std::string& key, std::string_view& text) override
-    {
-        auto it = m_files.find(key);
-        if (it == m_files.end())
-            return false;
-        text = it->second;
-        return true;
-    }
-
-private:
-    std::map<std::string, std::string> m_files;
-};
 
 vres::ResourceScript Read(const std::string& main, std::map<std::string, std::string> more = {})
 {

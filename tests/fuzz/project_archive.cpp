@@ -1,0 +1,48 @@
+// A keyboard project archive, read and unpacked as an open does: the member names, the
+// check for unsafe names, then the project members into a work folder.
+#include "stdafx.h"
+#include "ProjectArchive.h"
+
+#include "fuzz_support.h"
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace {
+
+// Bounds what one input may write: a member beyond it fails to write instead of
+// filling the disk.
+constexpr rlim_t kMaxFileBytes = 32u << 20;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{kMaxFileBytes, kMaxFileBytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string archive = FuzzScratchFolder() + "project.zip";
+    static const std::string folder = FuzzScratchFolder() + "work/";
+    if (!FuzzWriteFile(archive, data, size))
+        return 0;
+    std::filesystem::create_directories(folder);
+    {
+        ZipReader zip(archive.c_str());
+        bool safe = true;
+        for (const std::string& name : zip.Names()) {
+            IsProjectMemberName(name);
+            safe = safe && !IsUnsafeMemberName(name);
+        }
+        if (safe)
+            UnpackProjectMembers(zip, folder.c_str());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}
