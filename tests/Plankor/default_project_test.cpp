@@ -92,8 +92,6 @@ TEST_F(Project, EveryDefaultProjectOpensOnItsModel)
                 EXPECT_GT(dlg.m_listFunctions.GetItemCount(), 0);
                 EXPECT_TRUE(dlg.GetDlgItem(IDC_SAVE_PROJECT)->IsWindowEnabled());
             }
-            if (const char* pictures = std::getenv("PLANKOR_TEST_PICTURES"))
-                TestDriver::SaveWindow(&dlg, (std::string(pictures) + "/default" + std::to_string(model) + ".png").c_str());
         }
     });
 }
