@@ -73,11 +73,15 @@ int CPlankorDlg::CheckCommandTables(CString path, CString name)
         CppSQLite3DB db;
         db.open(path);
         CppSQLite3Query tables = db.execQuery("select name from sqlite_master where type = 'table' order by name;");
-        const char* expected[2] = {"NormalRun", "Programming"};
-        for (int i = 0; i < 2 && !tables.eof(); ++i, tables.nextRow())
-            if (CString(tables.getStringField(0)) != expected[i])
-                wrong = true;
+        // Both command tables must be there; other tables are no concern of the check.
+        int found = 0;
+        for (; !tables.eof(); tables.nextRow()) {
+            const CString table = tables.getStringField(0);
+            if (table == "NormalRun" || table == "Programming")
+                ++found;
+        }
         tables.finalize();
+        wrong = found != 2;
         for (const char* table : {"NormalRun", "Programming"}) {
             if (wrong)
                 break;

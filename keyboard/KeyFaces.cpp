@@ -57,6 +57,8 @@ void CPlankorDlg::RefreshKeys(BOOL force)
     }
     const bool statisticsPanel = m_catalogue.IsTouchKeyboard() && m_nCurrentLayer == 7 && m_bStatisticsOnFifthPanel;
     auto existence = [&](int key) {
+        if (!m_structureDb.handle())
+            return CString("0");  // no structure database: the 102-key keyboard's default project
         CString sql;
         sql.Format("select Esistenza from Tasti where Numero = '%d'", PanelAdjustedKey(key));
         return FirstField(m_structureDb, sql);

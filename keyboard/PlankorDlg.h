@@ -231,6 +231,9 @@ public:
     // The save-changes question before the open project is replaced: TRUE to go on.
     BOOL AskSaveChanges();
     void OnCreateNewProject();
+    // Create New Project once its file and the keyboard model are chosen: the model's
+    // picture and structure template in the emptied work folder, no command list.
+    void StartNewProject(const CString& path, const CString& name);
     void OnSaveProject();
     void OnSaveProjectAs();
     afx_msg void OnDropFiles(HDROP hDropInfo);

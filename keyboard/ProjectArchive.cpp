@@ -58,6 +58,7 @@ CString KeyFile(const char* prefix, int n)
 ZipWriter::ZipWriter(const CString& path)
 {
     m_zip = zipOpen64(VafxHostPath(path).c_str(), APPEND_STATUS_CREATE);
+    m_saved = std::time(nullptr);
 }
 
 ZipWriter::~ZipWriter()
@@ -72,7 +73,17 @@ bool ZipWriter::Add(const CString& file, const char* member)
     FILE* in = fopen(VafxHostPath(file).c_str(), "rb");
     if (!in)
         return false;
+    // Every member carries the local date and time at which the save began.
     zip_fileinfo info = {};
+    std::tm local = {};
+    if (localtime_r(&m_saved, &local)) {
+        info.tmz_date.tm_sec = (uInt)local.tm_sec;
+        info.tmz_date.tm_min = (uInt)local.tm_min;
+        info.tmz_date.tm_hour = (uInt)local.tm_hour;
+        info.tmz_date.tm_mday = (uInt)local.tm_mday;
+        info.tmz_date.tm_mon = (uInt)local.tm_mon;
+        info.tmz_date.tm_year = (uInt)local.tm_year + 1900;
+    }
     bool ok = zipOpenNewFileInZip64(m_zip, member, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                     Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
     if (!ok) {

@@ -3,6 +3,7 @@
 
 #include "stdafx.h"
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
 
 private:
     void* m_zip = nullptr;
+    std::time_t m_saved = 0;  // the members' date and time
 };
 
 class ZipReader {

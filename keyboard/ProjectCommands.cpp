@@ -67,10 +67,15 @@ void CPlankorDlg::OnCreateNewProject()
     CKeyboardSelect select(nullptr);
     if (select.DoModal() != IDOK)
         return;
-    const int model = app->m_nKeyboardModel;
-    if (model == 7)
+    if (app->m_nKeyboardModel == 7)
         m_bStatisticsOnFifthPanel = PlankorMessage(this, IDS_STATISTICS_QUESTION, MB_YESNO | MB_ICONWARNING) == IDYES;
+    StartNewProject(path, name);
+}
 
+void CPlankorDlg::StartNewProject(const CString& path, const CString& name)
+{
+    CPlankorApp* app = PlankorApp();
+    const int model = app->m_nKeyboardModel;
     m_strProjectPath = path;
     m_strProjectFileName = name;
     m_bProjectFileExists = ProjectFileExists(path, name);

@@ -46,6 +46,30 @@ protected:
         return names;
     }
 
+    // In the open dialog: the printer search on the loopback adapter, then OK on the line
+    // `choice` (the first when null). The lines the search listed.
+    static std::vector<CString> SearchAndChoose(CDialog& d, const char* choice)
+    {
+        auto& s = static_cast<CSelectDbDialog&>(d);
+        TestDriver::Click(&d, IDC_MODE_PRINTER);
+        CComboBox* combo = (CComboBox*)d.GetDlgItem(IDC_INTERFACES);
+        for (size_t i = 0; i < s.m_adapters.size(); ++i)
+            if (s.m_adapters[i].strAddresses.Left(4) == "127.") combo->SetCurSel((int)i);
+        TestDriver::Click(&d, IDC_SEARCH_PRINTERS);
+        CListBox* list = (CListBox*)d.GetDlgItem(IDC_PRINTER_LINES);
+        std::vector<CString> lines;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CString t;
+            list->GetText(i, t);
+            lines.push_back(t);
+        }
+        list->SetCurSel(choice ? list->FindStringExact(-1, choice) : 0);
+        TestDriver::Click(&d, IDOK);
+        if (d.IsWindowVisible())
+            TestDriver::Click(&d, IDCANCEL);  // nothing was opened: end the dialog
+        return lines;
+    }
+
     std::string m_dir;
 };
 
@@ -118,22 +142,7 @@ TEST_F(SelectDatabase, PrinterOnTheLanListsItsDatabasesAndServesItsJournal)
 
     std::vector<CString> lines;
     Run([&](CVornelMurvantDlg& dlg) {
-        TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
-            auto& s = static_cast<CSelectDbDialog&>(d);
-            TestDriver::Click(&d, IDC_MODE_PRINTER);
-            CComboBox* combo = (CComboBox*)d.GetDlgItem(IDC_INTERFACES);
-            for (size_t i = 0; i < s.m_adapters.size(); ++i)
-                if (s.m_adapters[i].strAddresses.Left(4) == "127.") combo->SetCurSel((int)i);
-            TestDriver::Click(&d, IDC_SEARCH_PRINTERS);
-            CListBox* list = (CListBox*)d.GetDlgItem(IDC_PRINTER_LINES);
-            for (int i = 0; i < list->GetCount(); ++i) {
-                CString t;
-                list->GetText(i, t);
-                lines.push_back(t);
-            }
-            list->SetCurSel(0);
-            TestDriver::Click(&d, IDOK);
-        });
+        TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) { lines = SearchAndChoose(d, nullptr); });
         TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
         EXPECT_EQ(dlg.m_tables.GetCount(), 1);
         EXPECT_EQ(VafxHostPath(dlg.m_strDatabasePath).rfind(VafxHostPath(WorkingCopyFolder()), 0), 0u);
@@ -142,6 +151,32 @@ TEST_F(SelectDatabase, PrinterOnTheLanListsItsDatabasesAndServesItsJournal)
     EXPECT_TRUE(TestDriver::MessageBoxes().empty());
     fs::remove_all(VafxHostPath(WorkingCopyFolder()));
     unsetenv("VORNEL_REGISTRY");
+}
+
+TEST_F(SelectDatabase, TheTrialJournalPrinterIsFoundAndItsJournalOpens)
+{
+    // The simulator as the README starts it, with its journal of 20 rows.
+    TrialPrinters trial;
+    ASSERT_FALSE(trial.Start(m_dir + "/try", 20).empty()) << "the simulator did not start";
+    std::ofstream(m_dir + "/registry.ini") << "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n";
+    setenv("VORNEL_REGISTRY", (m_dir + "/registry.ini").c_str(), 1);
+    std::vector<CString> lines;
+    Run([&](CVornelMurvantDlg& dlg) {
+        TestDriver::OnDialog(IDD_SELECT_DATABASE,
+                             [&](CDialog& d) { lines = SearchAndChoose(d, "DEMO-0002 - Giornale"); });
+        TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+        EXPECT_EQ(dlg.m_tables.GetCount(), 1);
+        CppSQLite3DB db;
+        db.open(dlg.m_strDatabasePath);
+        EXPECT_EQ(db.execScalar("select count(*) from Journal;"), 20);
+    });
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<CString>{"DEMO-0001 - Giornale", "DEMO-0001 - Memoria fiscale",
+                                           "DEMO-0002 - Giornale", "DEMO-0002 - Memoria fiscale"}));
+    EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+    fs::remove_all(VafxHostPath(WorkingCopyFolder()));
+    unsetenv("VORNEL_REGISTRY");
+    unsetenv("VORNEL_DRIVES");
 }
 
 }  // namespace

@@ -212,6 +212,34 @@ TEST_F(PrinterTransfer, LanSearchListsThePrintersOfTheKeyboardModel)
     }
 }
 
+TEST_F(PrinterTransfer, TheTrialPrinterIsFoundByTheFirstModelAndServesItsCommandList)
+{
+    // The simulator as the README starts it; the keyboard selection's first choice.
+    TrialPrinters trial;
+    const fs::path folder = m_dir / "try";
+    ASSERT_FALSE(trial.Start(folder.string()).empty()) << "the simulator did not start";
+    theApp.m_nKeyboardModel = 0;
+    std::vector<CString> rows;
+    int drives = -1;
+    CString fetched;
+    const int result = RunSelect(SELECT_PRINTER_FETCH_COMMANDS, [&](CSelectPrinter& s) {
+        drives = s.m_comboDrive.GetCount();
+        SearchLan(s);
+        for (int i = 0; i < s.m_listPrinters.GetCount(); ++i) {
+            CString row;
+            s.m_listPrinters.GetText(i, row);
+            rows.push_back(row);
+        }
+        s.m_listPrinters.SetCurSel(0);
+        TestDriver::Click(&s, IDOK);
+    }, &fetched);
+    EXPECT_EQ(drives, 1) << "the printer's drive";
+    ASSERT_FALSE(rows.empty()) << "no printer found on the loopback";
+    EXPECT_EQ(rows.front(), "DEMO-0001");
+    EXPECT_EQ(result, IDOK) << (Shown().empty() ? "" : Shown().back().GetString());
+    EXPECT_EQ(ReadAll(std::string(VafxHostPath(fetched))), ReadAll((folder / "printer" / "Database" / "Command.db").string()));
+}
+
 TEST_F(PrinterTransfer, KeyboardSentOverTheLanFitsThePrinterDatabaseOnlyWhenNeeded)
 {
     StartPrinter();
@@ -289,7 +317,7 @@ TEST_F(PrinterTransfer, KeyboardSentToADriveReplacesItsFileOnlyWithACheckedCopy)
                         &fetched),
               IDOK);
     EXPECT_TRUE(fetched.Right(8) == "_temp.db") << fetched.GetString();
-    EXPECT_EQ(ReadAll(VafxHostPath(fetched)), ReadAll(usb / "Database" / "Register.db"));
+    EXPECT_EQ(ReadAll(std::string(VafxHostPath(fetched))), ReadAll(usb / "Database" / "Register.db"));
 
     // No printer chosen.
     TestDriver::AnswerMessageBoxes({IDOK});

@@ -113,7 +113,9 @@ TEST_F(Project, CheckCommandTablesOnATableOfCases)
     const Case cases[] = {
         {"valid", nullptr, false, 0},
         {"underscore table", "create table _x (a INTEGER);", false, 0},
-        {"Keyboard table", "create table Keyboard (a INTEGER);", false, 115},
+        {"table sorting first", "create table Extra (a INTEGER);", false, 0},
+        {"NormalRun missing", "drop table NormalRun;", false, 115},
+        {"Programming missing", "drop table Programming;", false, 115},
         {"column 2 renamed and retyped", "alter table NormalRun rename column Description to Descr;", false, 0},
         {"text file", nullptr, true, 127},
     };

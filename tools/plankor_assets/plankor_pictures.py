@@ -211,6 +211,38 @@ def keyboard_picture(model):
     return cv
 
 
+def pc_keyboard_picture():
+    """The 102-key keyboard of the default project that has no key layout: caps drawn
+    without corner markers, so the designer finds no keys on it."""
+    unit, gap = 26, 3
+    rows = [  # widths in units of a key, 0 for a gap
+        [1, .5, 1, 1, 1, 1, .5, 1, 1, 1, 1, .5, 1, 1, 1, 1, .25, 1, 1, 1],
+        [1] * 13 + [2, .25, 1, 1, 1, .25, 1, 1, 1, 1],
+        [1.5] + [1] * 12 + [1.5, .25, 1, 1, 1, .25, 1, 1, 1, 1],
+        [1.75] + [1] * 12 + [1.25, 4.25, 1, 1, 1, 1],
+        [1.25] + [1] * 11 + [2.75, 1.25, 1, 1.25, 1, 1, 1, 1],
+        [1.5, 1, 1.5, 7, 1.5, 1, 1.5, .25, 1, 1, 1, .25, 2, 1, 1],
+    ]
+    gaps = {(0, 1), (0, 6), (0, 11), (0, 16), (1, 14), (1, 18), (2, 14), (2, 18), (3, 14), (4, 15),
+            (5, 7), (5, 11)}
+    w, h = 640, 250
+    cv = Canvas(w, h, MAGENTA)
+    cv.rounded(8, 8, w - 8, h - 8, 16, BODY_EDGE)
+    cv.rounded(12, 12, w - 12, h - 12, 14, BODY)
+    y = 28
+    for r, widths in enumerate(rows):
+        x = 26
+        for i, kw in enumerate(widths):
+            px = int(kw * unit)
+            if (r, i) not in gaps:
+                cv.rect(x, y, x + px - gap, y + unit - gap, CAP_SHADOW)
+                cv.rect(x + 1, y + 1, x + px - gap - 2, y + unit - gap - 3, CAP)
+                cv.rect(x + 3, y + 3, x + px - gap - 4, y + unit - gap - 6, CAP_TOP)
+            x += px
+        y += unit + (8 if r == 0 else 2)
+    return cv
+
+
 def overlay(size, key, pitch, shape, split):
     """Merged (one big cap) or split (the single caps) overlay of shape 1-3."""
     w, h = size
@@ -244,13 +276,13 @@ def display_picture(w, h, state, lit):
 
 
 def panel_picture(index):
-    panel, part = divmod(index, 3)
+    """The faces of the touch keyboard's panel keys, in the order of PANEL_PICTURES: the
+    finished faces of panels 1-5, then their backgrounds, then their text layers."""
+    part, panel = divmod(index, 5)
     cv = Canvas(165, 165, (230, 180, 90))
-    if part == 1:      # background
-        cv.rect(8, 8, 157, 157, (250, 210, 130))
-    else:
-        cv.rect(8, 8, 157, 157, (250, 210, 130))
-        cv.text(30, 60, 'P %d' % (panel + 1), (60, 40, 10), 10)
+    cv.rect(8, 8, 157, 157, (250, 210, 130))
+    if part != 1:      # the background has no text
+        cv.text(23, 68, 'PAN %d' % (panel + 1), (60, 40, 10), 6)
     return cv
 
 
@@ -410,6 +442,7 @@ def main():
             save(display_picture(r - l, b - t, s, False), dark_id + s)
     for i, rid in enumerate(PANEL_PICTURES):
         save(panel_picture(i), rid)
+    pc_keyboard_picture().save(os.path.join(out, 'keyboard102.bmp'))
     save(emblem(), 182)
     save(union_bitmap(), 221)
     save(about_banner(), 195)

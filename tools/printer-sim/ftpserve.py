@@ -43,7 +43,7 @@ class EndlessListing:
 
 
 def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="FTP area ready",
-                     endless_list=None, volumes=False, extra_names=None):
+                     endless_list=None, volumes=False, extra_names=None, received=None):
     auth = DummyAuthorizer()
     auth.add_user(user, password, root, perm="elradfmwMT")
 
@@ -83,6 +83,12 @@ def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="F
                 return
             return FTPHandler.ftp_CWD(self, path)
         Handler.ftp_CWD = ftp_CWD
+
+    if received:
+        # Called with the file's path once an upload has ended whole.
+        def on_file_received(self, file):
+            received(file)
+        Handler.on_file_received = on_file_received
 
     Handler.authorizer = auth
     Handler.auth_failed_timeout = 0.1

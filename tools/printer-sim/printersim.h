@@ -147,3 +147,48 @@ private:
     unsigned m_udpPort = 0;
     unsigned m_ftpPort = 0;
 };
+
+// The printers of "printersim.py --try FOLDER", started as the README tells and with the
+// environment it prints set in this process (the ports it got, the loopback adapter, its
+// drive table). The trial files come from the build folder of the test program.
+class TrialPrinters {
+public:
+    ~TrialPrinters() { Stop(); }
+
+    // Empty when the simulator did not start; else its READY line.
+    std::string Start(const std::string& folder, int journalRows = 20)
+    {
+        const char* given = std::getenv("VORNEL_BUILD_DIR");
+        const std::string before = given ? given : "";
+#ifdef VORNEL_BINARY_DIR
+        setenv("VORNEL_BUILD_DIR", VORNEL_BINARY_DIR, 1);
+#endif
+        const std::string ready = m_proc.Start(VORNEL_PRINTER_SIM, {"--try", folder, "--udp-port", "0", "--ftp-port",
+                                                                    "0", "--rows", std::to_string(journalRows)});
+        if (given)
+            setenv("VORNEL_BUILD_DIR", before.c_str(), 1);
+        else
+            unsetenv("VORNEL_BUILD_DIR");
+        if (ready.empty())
+            return ready;
+        setenv("VORNEL_SHOW_LOOPBACK", "1", 1);
+        setenv("VORNEL_DRIVES", (folder + "/drives.txt").c_str(), 1);
+        setenv("VORNEL_UDP_PORT", Port(ready, "udp_port").c_str(), 1);
+        setenv("VORNEL_FTP_PORT", Port(ready, "ftp_port").c_str(), 1);
+        return ready;
+    }
+
+    void Stop() { m_proc.Stop(); }
+
+private:
+    // The number after "name": in the READY line.
+    static std::string Port(const std::string& ready, const char* name)
+    {
+        const std::string key = std::string("\"") + name + "\": ";
+        const size_t at = ready.find(key);
+        return at == std::string::npos ? std::string()
+                                       : std::to_string(std::atoi(ready.c_str() + at + key.size()));
+    }
+
+    HelperProcess m_proc;
+};

@@ -7,13 +7,24 @@ serve its FTP area from a folder. Queries arrive either as broadcasts to
 127.255.255.255 or addressed to the printer.
 
 Usage: printersim.py CONFIG.json   (or "-" to read the configuration from stdin)
-       printersim.py --try FOLDER [--udp-port N] [--ftp-port N]
+       printersim.py --try FOLDER [--udp-port N] [--ftp-port N] [--rows N]
+                     [--database FILE] [--commands FILE] [--journal-gen PROGRAM]
 
---try plays one printer for a person trying the programs: printer "DEMO-0001" of
-model code 0101-0100 at 127.0.0.2 (UDP port 15021, FTP port 2121, the usual
-login), its FTP area in FOLDER/printer, and its USB drive as the folder
-FOLDER/usb, named in the drive table FOLDER/drives.txt. It prints how to start
-a program against it.
+--try plays the printers of a person trying the programs (UDP port 15021, FTP
+port 2121, the usual login):
+- "DEMO-0001", model code 1001-0100, at 127.0.0.2: its storage is the folder
+  FOLDER/printer, served over FTP and seen as its USB drive F: through the drive
+  table FOLDER/drives.txt. It starts with a printer database (Database/Register.db,
+  a copy of the editor's default database), the keyboard designer's command list
+  (Database/Command.db), a journal (D/Journal.db) and a fiscal memory (E/FiscMem.db);
+  a database put into Ftpdir/ is checked and then replaces the printer's own, as
+  the printer does.
+- "DEMO-0002", model code 0A01-0100, at 127.0.0.3: a second printer, only for the
+  journal viewer, with its journal and fiscal memory in FOLDER/journal-printer.
+Journals and fiscal memories are generated with --rows rows each (default 2000).
+Files already in FOLDER are kept. The default database, command list and journal
+generator are taken from the build folder ($VORNEL_BUILD_DIR, else build/ at the
+top of the repository) unless given. It prints how to start a program against it.
 
 Configuration:
 {
@@ -40,7 +51,9 @@ Configuration:
       "ftp_root": "/path",      # the FTP area (no FTP when missing)
       "user": "...", "password": "...",  # this printer's own login
       "drop_after": 100000,     # FTP downloads break after so many bytes
-      "extra_listing": ["../x.bmp"]  # names every FTP listing adds as small files
+      "extra_listing": ["../x.bmp"],  # names every FTP listing adds as small files
+      "takes_databases": true   # Ftpdir/Register.db and Ftpdir/Keyboard.db, once put,
+                                # replace Database/ (after the check) as a printer does
     }
   ]
 }
@@ -55,9 +68,13 @@ import logging
 import os
 import select
 import signal
+import shutil
 import socket
+import sqlite3
+import subprocess
 import sys
 import threading
+import urllib.request
 
 try:
     from pyftpdlib.ioloop import IOLoop
@@ -129,32 +146,99 @@ class Printer:
             send()
 
 
+TAKEN = ("Register.db", "Keyboard.db")
+PORT_HINT = ("\n(another simulator may be running: stop it, or give other ports with --udp-port N "
+             "and --ftp-port N; the line printed at the start then names them)")
+
+
+def sound_database(path):
+    """The printer's check of a database it is given: an SQLite file that passes its
+    integrity check and holds tables."""
+    try:
+        uri = "file:%s?mode=ro" % urllib.request.pathname2url(os.path.abspath(path))
+        con = sqlite3.connect(uri, uri=True)
+        try:
+            ok = con.execute("PRAGMA integrity_check").fetchone()[0] == "ok"
+            tables = con.execute("select count(*) from sqlite_master where type = 'table'").fetchone()[0]
+        finally:
+            con.close()
+        return ok and tables > 0
+    except sqlite3.Error:
+        return False
+
+
+def take_database(root, path):
+    """A file put into the printer's Ftpdir: a database the printer knows replaces its own
+    file in Database once it passes the check; one that fails is dropped."""
+    folder, name = os.path.split(os.path.abspath(path))
+    if folder != os.path.join(os.path.abspath(root), "Ftpdir") or name not in TAKEN:
+        return
+    if sound_database(path):
+        os.replace(path, os.path.join(root, "Database", name))
+        print("printer took %s" % name, flush=True)
+    else:
+        os.remove(path)
+        print("printer refused %s: not a sound database" % name, flush=True)
+
+
+TRY_USAGE = ("printersim: --try FOLDER [--udp-port N] [--ftp-port N] [--rows N] [--database FILE] "
+             "[--commands FILE] [--journal-gen PROGRAM]")
+
+
 def trial_config(args):
-    """The configuration of --try, with the folders and the drive table made."""
+    """The configuration of --try, with the folders, their files and the drive table made."""
     folder = os.path.abspath(args[0])
-    ports = {"--udp-port": 15021, "--ftp-port": 2121}
+    build = os.environ.get("VORNEL_BUILD_DIR") or os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "build")
+    opts = {"--udp-port": "15021", "--ftp-port": "2121", "--rows": "2000",
+            "--database": os.path.join(build, "editor", "DefaultProject", "default.db"),
+            "--commands": os.path.join(build, "keyboard", "DefaultCommands", "Comandi_Standard.db"),
+            "--journal-gen": os.path.join(build, "tools", "journal-gen", "journal-gen")}
+    numeric = ("--udp-port", "--ftp-port", "--rows")
     rest = args[1:]
     while rest:
-        if len(rest) < 2 or rest[0] not in ports or not rest[1].isdigit():
-            sys.exit("printersim: --try FOLDER [--udp-port N] [--ftp-port N]")
-        ports[rest[0]] = int(rest[1])
+        if len(rest) < 2 or rest[0] not in opts or (rest[0] in numeric and not rest[1].isdigit()):
+            sys.exit(TRY_USAGE)
+        opts[rest[0]] = rest[1]
         rest = rest[2:]
-    for sub in ("printer/Database", "printer/Ftpdir", "usb/Database", "journal-printer/D",
-                "journal-printer/E"):
-        os.makedirs(os.path.join(folder, sub), exist_ok=True)
+    printer = os.path.join(folder, "printer")
+    journal = os.path.join(folder, "journal-printer")
+    for sub in ("Database", "Ftpdir", "D", "E"):
+        os.makedirs(os.path.join(printer, sub), exist_ok=True)
+    for sub in ("D", "E"):
+        os.makedirs(os.path.join(journal, sub), exist_ok=True)
+
+    def provide(target, make, what):
+        if os.path.exists(target):
+            return
+        try:
+            make(target)
+        except (OSError, subprocess.CalledProcessError) as e:
+            sys.exit("printersim: cannot make %s (%s); build the set first (scripts/build) or "
+                     "name the file: %s" % (target, e, what))
+
+    copy = lambda source: (lambda target: shutil.copyfile(source, target))
+    provide(os.path.join(printer, "Database", "Register.db"), copy(opts["--database"]), "--database FILE")
+    provide(os.path.join(printer, "Database", "Command.db"), copy(opts["--commands"]), "--commands FILE")
+    for root, (kind, sub, name) in ((root, volume) for root in (printer, journal)
+                                    for volume in (("journal", "D", "Journal.db"), ("fiscal", "E", "FiscMem.db"))):
+        provide(os.path.join(root, sub, name),
+                lambda target, kind=kind: subprocess.run(
+                    [opts["--journal-gen"], kind, target, opts["--rows"]], check=True),
+                "--journal-gen PROGRAM")
+
     drives = os.path.join(folder, "drives.txt")
     with open(drives, "w", encoding="utf-8") as f:
-        f.write("F=%s;type=removable;serial=0101-0100;label=PRINTER;fs=FAT32\n"
-                % os.path.join(folder, "usb"))
+        f.write("F=%s;type=removable;serial=1001-0100;label=PRINTER;fs=FAT32\n" % printer)
     cfg = {
-        "udp_port": ports["--udp-port"],
-        "ftp_port": ports["--ftp-port"],
-        "printers": [{"address": "127.0.0.2", "serial": "01010100", "matrf": "DEMO-0001",
-                      "frees": "8388608", "ftp_root": os.path.join(folder, "printer")},
+        "udp_port": int(opts["--udp-port"]),
+        "ftp_port": int(opts["--ftp-port"]),
+        "printers": [{"address": "127.0.0.2", "serial": "10010100", "matrf": "DEMO-0001",
+                      "frees": "8388608", "ftp_root": printer, "takes_databases": True},
                      # A printer whose journal (D:/Journal.db) and fiscal memory (E:/FiscMem.db)
                      # the journal viewer reads.
                      {"address": "127.0.0.3", "serial": "0A010100", "matrf": "DEMO-0002",
-                      "frees": "8388608", "ftp_root": os.path.join(folder, "journal-printer")}],
+                      "frees": "8388608", "ftp_root": journal}],
     }
     return cfg, drives
 
@@ -197,7 +281,7 @@ def main():
                 sock.close()
             if udp_asked == 0 and e.errno == errno.EADDRINUSE:
                 continue
-            sys.exit("printersim: cannot listen on UDP port %s: %s" % (udp_asked, e.strerror))
+            sys.exit("printersim: cannot listen on UDP port %s: %s%s" % (udp_asked, e.strerror, PORT_HINT))
 
         # FTP: one server per printer with an FTP area, all in one I/O loop.
         ioloop = IOLoop()
@@ -211,7 +295,9 @@ def main():
                                        p.get("password", cfg.get("password", "VuviDova")),
                                        p["ftp_root"], p.get("drop_after"),
                                        banner="printer FTP area ready", volumes=True,
-                                       extra_names=p.get("extra_listing"))
+                                       extra_names=p.get("extra_listing"),
+                                       received=(lambda path, root=p["ftp_root"]: take_database(root, path))
+                                       if p.get("takes_databases") else None)
             try:
                 server = FTPServer((p["address"], ftp_port), handler, ioloop=ioloop)
             except OSError as e:
@@ -227,7 +313,7 @@ def main():
         for sock in opened:
             sock.close()
         if not (ftp_asked == 0 and failed.errno == errno.EADDRINUSE):
-            sys.exit("printersim: cannot listen on FTP port %s: %s" % (ftp_port, failed.strerror))
+            sys.exit("printersim: cannot listen on FTP port %s: %s%s" % (ftp_port, failed.strerror, PORT_HINT))
     else:
         sys.exit("printersim: no port free on every printer's address")
     if servers:
@@ -244,10 +330,13 @@ def main():
         if udp_port != 15021:
             env += " VORNEL_UDP_PORT=%d" % udp_port
         env += " VORNEL_FTP_PORT=%d" % ftp_port
-        print("Printer DEMO-0001 (model 0101-0100) answers at 127.0.0.2, its USB drive F: is %s.\n"
-              "Start a program against it from another terminal, for example:\n"
+        print("Printer DEMO-0001 (model 1001-0100) answers at 127.0.0.2, its USB drive F: is %s.\n"
+              "Printer DEMO-0002 (model 0A01-0100), with a journal only, answers at 127.0.0.3.\n"
+              "Start a program against them from another terminal, for example:\n"
               "  %s scripts/run HaldurXG\n"
-              "Ctrl+C stops the simulator." % (os.path.join(os.path.dirname(trial), "usb"), env),
+              "  %s scripts/run Plankor\n"
+              "  %s scripts/run Murvant\n"
+              "Ctrl+C stops the simulator." % (os.path.join(os.path.dirname(trial), "printer"), env, env, env),
               flush=True)
 
     socks = [bsock] + [p.sock for p in printers]

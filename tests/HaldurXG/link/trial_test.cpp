@@ -1,57 +1,111 @@
-// Trying the editor without a printer, as the README tells: the simulator's trial
-// printer and USB drive appear in the printer database dialog.
+// Trying the editor without a printer, as the README tells: the simulator's trial printer
+// holds a printer database, the editor fetches it from the printer's drive and over the
+// LAN, and a database sent to the printer replaces the printer's own.
 #include "link_fixture.h"
 
+#include "DbValidation.h"
 #include "SelectDbDialog.h"
 
 using namespace linktest;
 
-namespace {
+class TrialPrinter : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        m_try = m_dir / "try";
+        ASSERT_FALSE(m_trial.Start(m_try.string()).empty()) << "the simulator did not start";
+        theApp.m_strProductCode.Empty();
+        theApp.m_strModelName.Empty();
+        theApp.m_bFetched = theApp.m_bPrinterSaved = 0;
+    }
+    void TearDown() override
+    {
+        m_trial.Stop();
+        LinkTest::TearDown();
+    }
 
-// The number after "name": in the simulator's READY line.
-std::string Port(const std::string& ready, const char* name)
+    // The printer database dialog run as a person does: the drive, or DEMO-0001 found by a
+    // LAN search, then OK. Returns the LAN list's rows (empty for the drive).
+    std::vector<std::string> RunDialog(int mode, bool lan)
+    {
+        std::vector<std::string> printers;
+        TestDriver::OnDialog(IDD_SELECT_DB, [&](CDialog& d) {
+            EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_SELECTDB_DRIVES))->GetCount(), 1);
+            if (lan) {
+                TestDriver::Click(&d, IDC_SELECTDB_ETHERNET);
+                TestDriver::Click(&d, IDC_SELECTDB_SEARCH_LAN);
+                auto* list = static_cast<CListBox*>(d.GetDlgItem(IDC_SELECTDB_PRINTERS));
+                for (int i = 0; i < list->GetCount(); ++i) {
+                    CString text;
+                    list->GetText(i, text);
+                    printers.push_back(text.str());
+                }
+                list->SetCurSel(list->FindStringExact(-1, "DEMO-0001"));
+            } else {
+                TestDriver::Click(&d, IDC_SELECTDB_USB);
+            }
+            TestDriver::Click(&d, IDOK);
+            if (d.IsWindowVisible())
+                TestDriver::Click(&d, IDCANCEL);  // the exchange failed: end the dialog
+        });
+        CSelectDbDialog dlg;
+        dlg.m_nMode = mode;
+        dlg.m_nDbVersion = 6;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        return printers;
+    }
+
+    // Fetches the printer's database; the working copy's path.
+    fs::path Fetch(bool lan)
+    {
+        theApp.m_bFetched = 0;
+        RunDialog(1, lan);
+        EXPECT_EQ(theApp.m_bFetched, 1);
+        EXPECT_EQ(theApp.m_strProductCode, "1001-0100");
+        return m_temp / theApp.m_strFetchedFile.str();
+    }
+
+    TrialPrinters m_trial;
+    fs::path m_try;
+};
+
+TEST_F(TrialPrinter, FetchChangeSendAndFetchAgainOverTheDriveAndTheLan)
 {
-    const std::string key = std::string("\"") + name + "\": ";
-    const size_t at = ready.find(key);
-    return at == std::string::npos ? std::string() : std::to_string(std::atoi(ready.c_str() + at + key.size()));
-}
+    const fs::path printerDb = m_try / "printer" / "Database" / "Register.db";
+    {
+        CppSQLite3DB db;
+        db.open(printerDb.c_str());
+        EXPECT_EQ(ValidatePrinterDatabase(db), 5) << "a complete printer database";
+    }
+    EXPECT_TRUE(SameFile(Fetch(false), printerDb));
+    const fs::path fetched = Fetch(true);
+    EXPECT_TRUE(SameFile(fetched, printerDb));
+    EXPECT_EQ(theApp.m_strModelName, "RP-510 Tower Plus");
 
-} // namespace
+    // A PLU changed in the editor's copy and sent over the LAN: the printer checks it and
+    // takes it, so both ways of fetching show the change.
+    {
+        CppSQLite3DB db;
+        db.open(fetched.c_str());
+        db.execDML("update Plu set Description = 'PLU DI PROVA' where Id = 1;");
+    }
+    theApp.m_strSavePath = fetched.c_str();
+    TestDriver::AnswerMessageBoxes({IDOK});
+    const std::vector<std::string> printers = RunDialog(0, true);
+    EXPECT_EQ(printers, std::vector<std::string>(3, "DEMO-0001")) << "the journal printer is of another model";
+    EXPECT_EQ(Boxes(), std::vector<UINT>{IDS_SUCCESSFULLY_SAVED});
+    // The printer takes the file once the transfer has ended (its answer may come first).
+    const fs::path sent = m_try / "printer" / "Ftpdir" / "Register.db";
+    EXPECT_TRUE(TestDriver::PumpUntil([&] { return !fs::exists(sent); })) << "the printer took the sent file";
+    for (bool lan : {true, false})
+        EXPECT_EQ(SingleValue(Fetch(lan), "select Description from Plu where Id = 1;"), "PLU DI PROVA") << lan;
 
-TEST_F(LinkTest, TheTrialPrinterAndItsDriveAreListed)
-{
-    HelperProcess sim;
-    const fs::path folder = m_dir / "try";
-    const std::string ready =
-        sim.Start(VORNEL_PRINTER_SIM, {"--try", folder.string(), "--udp-port", "0", "--ftp-port", "0"});
-    ASSERT_FALSE(ready.empty()) << "the simulator did not start";
-    // What the simulator tells to set, with the ports it got.
-    setenv("VORNEL_SHOW_LOOPBACK", "1", 1);
-    setenv("VORNEL_DRIVES", (folder / "drives.txt").c_str(), 1);
-    setenv("VORNEL_UDP_PORT", Port(ready, "udp_port").c_str(), 1);
-    setenv("VORNEL_FTP_PORT", Port(ready, "ftp_port").c_str(), 1);
-
-    std::vector<std::string> printers;
-    int drives = -1;
-    CString model;
-    TestDriver::OnDialog(IDD_SELECT_DB, [&](CDialog& d) {
-        drives = static_cast<CComboBox*>(d.GetDlgItem(IDC_SELECTDB_DRIVES))->GetCount();
-        model = TestDriver::GetText(&d, IDC_SELECTDB_MODEL);
-        TestDriver::Click(&d, IDC_SELECTDB_ETHERNET);
-        TestDriver::Click(&d, IDC_SELECTDB_SEARCH_LAN);
-        auto* list = static_cast<CListBox*>(d.GetDlgItem(IDC_SELECTDB_PRINTERS));
-        for (int i = 0; i < list->GetCount(); ++i) {
-            CString text;
-            list->GetText(i, text);
-            printers.push_back(text.str());
-        }
-        TestDriver::Click(&d, IDCANCEL);
-    });
-    CSelectDbDialog dlg;
-    dlg.m_nMode = 1;
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(drives, 1);
-    EXPECT_EQ(model, "RP-100 Desk");
-    ASSERT_FALSE(printers.empty());
-    EXPECT_EQ(printers.front(), "DEMO-0001");
+    // A file that is no database is dropped; the printer keeps its own.
+    const fs::path junk = m_dir / "junk.db";
+    WriteAll(junk, std::string(4096, 'x'));
+    EXPECT_EQ(PutPrinterFile(CPrinterTarget::Lan("127.0.0.2"), junk.c_str(), "/Ftpdir/Register.db"),
+              PrinterLinkResult::Ok);
+    EXPECT_TRUE(TestDriver::PumpUntil([&] { return !fs::exists(sent); }));
+    EXPECT_EQ(SingleValue(printerDb, "select Description from Plu where Id = 1;"), "PLU DI PROVA");
 }
