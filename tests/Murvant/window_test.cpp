@@ -8,6 +8,7 @@
 #include "testing/tempdir.h"
 #include "viewer_fixture.h"
 #include "testing/testdriver.h"
+#include "ui/wnd/testhooks.h"
 #include "ui/wnd/wndimpl.h"
 
 #include <gtest/gtest.h>
