@@ -1,5 +1,9 @@
 #include "IconButton.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 BEGIN_MESSAGE_MAP(CIconButton, CButton)
 END_MESSAGE_MAP()
 
@@ -58,26 +62,59 @@ void CIconButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         caption.Delete(mnemonic, 1);
 
     // 3.-4. Where caption and icon go.
-    int textX = 0, textY = 0, iconX = 0, iconY = 0;
-    CSize text(0, 0);
+    int iconX = 0, iconY = 0;
+    struct Line {
+        CString text;
+        CSize size;
+        int x = 0, y = 0;
+    };
+    std::vector<Line> lines;
     if (caption.IsEmpty()) {
         iconX = (r.right - m_nIconWidth) / 2;
         iconY = (r.bottom - m_nIconHeight) / 2;
     } else {
         if (m_font.GetSafeHandle())
             pDC->SelectObject(&m_font);
-        text = pDC->GetTextExtent(caption);
         pDC->SetBkMode(TRANSPARENT);
         pDC->SetTextColor(m_crText);
-        textY = r.bottom / 2 - text.cy / 2;
-        if (m_nIconId == 0)
-            textX = r.right / 2 - text.cx / 2;
-        else if (m_bIconRight)
-            textX = (r.right - m_nIconWidth) / 2 - text.cx / 2;
-        else
-            textX = (r.right - m_nIconWidth) / 2 - text.cx / 2 + m_nIconWidth;
         iconY = (r.bottom - r.top - m_nIconHeight + 1) / 2;
         iconX = m_bIconRight ? r.right - m_nIconWidth - 6 : 6;
+        // The caption is centred in the part of the button beside the icon. One too wide
+        // for that part is broken at the blank nearest its middle, when the two lines fit
+        // the button's height, so that it never runs into the icon.
+        const int kGap = 4;
+        const int left = m_nIconId == 0 || m_bIconRight ? 3 : iconX + m_nIconWidth + kGap;
+        const int right = m_nIconId == 0 || !m_bIconRight ? r.right - 3 : iconX - kGap;
+        lines.push_back({caption, pDC->GetTextExtent(caption)});
+        if (m_nIconId != 0 && lines[0].size.cx > right - left) {
+            int best = -1;
+            for (int i = 0; i < caption.GetLength(); ++i)
+                if (caption[i] == ' ' && (best < 0 || std::abs(2 * i - caption.GetLength()) < std::abs(2 * best - caption.GetLength())))
+                    best = i;
+            if (best > 0) {
+                Line first{caption.Left(best)}, second{caption.Mid(best + 1)};
+                first.size = pDC->GetTextExtent(first.text);
+                second.size = pDC->GetTextExtent(second.text);
+                if (first.size.cy + second.size.cy <= r.Height() - 4)
+                    lines = {first, second};
+            }
+        }
+        int height = 0;
+        for (const Line& l : lines)
+            height += l.size.cy;
+        int y = r.bottom / 2 - height / 2;
+        for (Line& l : lines) {
+            if (m_nIconId == 0)
+                l.x = r.right / 2 - l.size.cx / 2;
+            else if (m_bIconRight)
+                l.x = (r.right - m_nIconWidth) / 2 - l.size.cx / 2;
+            else
+                l.x = (r.right - m_nIconWidth) / 2 - l.size.cx / 2 + m_nIconWidth;
+            if (m_nIconId != 0 && l.size.cx <= right - left)
+                l.x = std::clamp(l.x, left, right - (int)l.size.cx);
+            l.y = y;
+            y += l.size.cy;
+        }
     }
 
     // 5. The icon (a shared handle: not destroyed).
@@ -89,17 +126,19 @@ void CIconButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 
     // 6. Pressed: one pixel right and down.
     if (selected) {
-        ++textX;
-        ++textY;
+        for (Line& l : lines) {
+            ++l.x;
+            ++l.y;
+        }
         ++iconX;
         ++iconY;
     }
 
     if (disabled) {
         // 7. Grey caption and grey icon.
-        if (!caption.IsEmpty())
-            pDC->DrawState(CPoint(textX, textY), text, (LPCTSTR)caption, DST_PREFIXTEXT | DSS_DISABLED,
-                           TRUE, 0, (HBRUSH) nullptr);
+        for (const Line& l : lines)
+            pDC->DrawState(CPoint(l.x, l.y), l.size, (LPCTSTR)l.text, DST_PREFIXTEXT | DSS_DISABLED, TRUE, 0,
+                           (HBRUSH) nullptr);
         if (hIcon) {
             HICON hMono = (HICON)::CopyImage(hIcon, IMAGE_ICON, m_nIconWidth, m_nIconHeight, LR_MONOCHROME);
             if (hMono) {
@@ -110,8 +149,8 @@ void CIconButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         }
     } else {
         // 8. Normal caption and icon.
-        if (!caption.IsEmpty())
-            pDC->TextOut(textX, textY, caption);
+        for (const Line& l : lines)
+            pDC->TextOut(l.x, l.y, l.text);
         if (hIcon)
             ::DrawIconEx(pDC->GetSafeHdc(), r.left + iconX, r.top + iconY, hIcon,
                          m_nIconWidth ? m_nIconWidth : 32, m_nIconHeight ? m_nIconHeight : 32, 0,
@@ -141,13 +180,17 @@ void CIconButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     }
 
     // 11. The mnemonic's underline (enabled captions only).
-    if (mnemonic >= 0 && mnemonic < caption.GetLength() && !disabled) {
-        const int lw = mnemonic > 0 ? pDC->GetTextExtent(caption.Left(mnemonic)).cx : 0;
-        const int cw = pDC->GetTextExtent(caption.Mid(mnemonic, CharBytesAt(caption, mnemonic))).cx;
+    if (mnemonic >= 0 && mnemonic < caption.GetLength() && !disabled && !lines.empty()) {
+        // On the line that holds it (a broken caption's second line starts after the blank).
+        const bool second = lines.size() > 1 && mnemonic > lines[0].text.GetLength();
+        const Line& line = lines[second ? 1 : 0];
+        const int at = second ? mnemonic - lines[0].text.GetLength() - 1 : mnemonic;
+        const int lw = at > 0 ? pDC->GetTextExtent(line.text.Left(at)).cx : 0;
+        const int cw = pDC->GetTextExtent(line.text.Mid(at, CharBytesAt(line.text, at))).cx;
         CPen pen(PS_SOLID, 1, m_crText);
         CPen* pOld = pDC->SelectObject(&pen);
-        pDC->MoveTo(textX + lw, textY + text.cy);
-        pDC->LineTo(textX + lw + cw, textY + text.cy);
+        pDC->MoveTo(line.x + lw, line.y + line.size.cy);
+        pDC->LineTo(line.x + lw + cw, line.y + line.size.cy);
         pDC->SelectObject(pOld);
     }
 

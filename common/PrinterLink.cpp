@@ -1,5 +1,7 @@
 #include "PrinterLink.h"
 
+#include "core/printerwait.h"
+
 #include "PrinterLogin.h"
 #include "PrinterQuery.h"
 
@@ -218,6 +220,8 @@ PrinterLinkResult RunPrinterFtp(const CPrinterTarget& target, const PrinterFtpEx
     CString user, password;
     if (!GetPrinterFtpLogin(user, password))
         return PrinterLinkResult::NoLogin;
+    // The user may give up a printer that does not answer: the exchange then fails.
+    VafxPrinterWaitScope waiting;
     CInternetSession session;
     CFtpConnection* pConnection = nullptr;
     PrinterLinkResult result = PrinterLinkResult::ConnectFailed;
@@ -237,6 +241,8 @@ PrinterLinkResult RunPrinterFtp(const CPrinterTarget& target, const PrinterFtpEx
         pConnection->Close();
     session.Close();
     delete pConnection;
+    if (result == PrinterLinkResult::Ok && VafxWaitCancelled())
+        result = PrinterLinkResult::TransferFailed;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "PrinterQuery.h"
 
+#include "core/printerwait.h"
+
 #include <climits>
 #include <cstring>
 
@@ -183,13 +185,15 @@ BOOL DiscoverLanPrinters(const CString& broadcastAddress, const PrinterAcceptFn&
     CAsyncSocket socket;
     if (!MakeQuerySocket(socket))
         return FALSE;
+    // The user may give up the search (Escape, Cancel): it then fails.
+    VafxPrinterWaitScope waiting;
 
     SendQuery(socket, PRINTER_ITEM_SERIAL, broadcastAddress);
     addresses.RemoveAll();
     modelNames.RemoveAll();
     // Each poll reads every answer queued since the last one, so a segment
     // with many printers loses none of them.
-    for (int poll = 0; poll < kDiscoveryPolls; ++poll) {
+    for (int poll = 0; poll < kDiscoveryPolls && !VafxWaitCancelled(); ++poll) {
         for (const Datagram& d : ReceiveQueued(socket)) {
             if (IndexOf(addresses, d.sender) >= 0)
                 continue;
@@ -207,7 +211,7 @@ BOOL DiscoverLanPrinters(const CString& broadcastAddress, const PrinterAcceptFn&
 
     SendQuery(socket, PRINTER_ITEM_REGISTRATION, broadcastAddress);
     rows.clear();
-    for (int poll = 0; poll < kDiscoveryPolls; ++poll) {
+    for (int poll = 0; poll < kDiscoveryPolls && !VafxWaitCancelled(); ++poll) {
         for (const Datagram& d : ReceiveQueued(socket)) {
             int printer = IndexOf(addresses, d.sender);
             CString registration;
@@ -218,7 +222,7 @@ BOOL DiscoverLanPrinters(const CString& broadcastAddress, const PrinterAcceptFn&
         PollSleep();
     }
     socket.Close();
-    return TRUE;
+    return !VafxWaitCancelled();
 }
 
 BOOL QueryPrinterFreeSpace(const CString& address, DWORD& freeBytes)
@@ -226,8 +230,9 @@ BOOL QueryPrinterFreeSpace(const CString& address, DWORD& freeBytes)
     CAsyncSocket socket;
     if (!MakeQuerySocket(socket))
         return FALSE;
+    VafxPrinterWaitScope waiting;
     SendQuery(socket, PRINTER_ITEM_FREE_SPACE, address);
-    for (int poll = 0; poll < kFreeSpacePolls; ++poll) {
+    for (int poll = 0; poll < kFreeSpacePolls && !VafxWaitCancelled(); ++poll) {
         for (const Datagram& d : ReceiveQueued(socket)) {
             CString value;
             if (d.sender == address && ParsePrinterAnswer(d.text, PRINTER_ITEM_FREE_SPACE, value)) {

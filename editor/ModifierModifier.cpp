@@ -134,7 +134,8 @@ void CModifierModifier::WriteOwnFields()
         row[2] = AmountToStored(WindowText(m_editValue));
         row[3] = AmountToStored(WindowText(m_editMaxValue));
     }
-    row[4] = IsIncrease() ? "1" : "0";
+    // One character assigned as such: GCC 12 reports a false overflow for a literal assigned here.
+    row[4] = IsIncrease() ? '1' : '0';
 }
 
 // ---- VAT rate ----------------------------------------------------------------------------

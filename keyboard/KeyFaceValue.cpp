@@ -134,7 +134,7 @@ void CPlankorDlg::ParseLabel1Value(CString value, CString& text, CString& fontCo
     KeyFaceTextLayer layer;
     if (!ParseTextLayerValue(value, layer)) {
         text.Empty();
-        fontCode = "8";
+        fontCode = '8';  // one character: GCC 12 reports a false overflow for a literal assigned here
         return;
     }
     text = layer.text;

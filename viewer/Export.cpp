@@ -217,7 +217,9 @@ bool CVornelMurvantDlg::NextSheet(ExportRun& run, const CString& heading)
     run.file.Close();
     const CString next = ContinuationPath(run.path, m_nExportPart);
     if (!run.file.Create(next)) {
+        // As for the first file: the file that cannot be made, then that the export stops.
         const int slash = std::max(next.ReverseFind('\\'), next.ReverseFind('/'));
+        ReportFileInUse(IDS_FILE_IN_USE, next.Mid(slash + 1));
         ReportFileInUse(IDS_FILE_IN_USE_ABORTED, next.Mid(slash + 1));
         return false;
     }

@@ -320,13 +320,14 @@ void CVornelMurvantDlg::ApplyFilterAvailability()
 
 // ---- opening a database -----------------------------------------------------------------
 
-void CVornelMurvantDlg::LoadDatabase(const CString& path, const CString& fileName)
+void CVornelMurvantDlg::LoadDatabase(const CString& path, const CString& fileName, const CString& shownName)
 {
     CWaitCursor wait;
+    const CString shown = shownName.IsEmpty() ? fileName : shownName;
     CString extension = fileName.Right(3);
     extension.MakeUpper();
     if (extension != ".DB") {
-        ShowError(IDS_NOT_VALID_DATABASE, fileName);
+        ShowError(IDS_NOT_VALID_DATABASE, shown);
         return;
     }
     // A worker still reading the open database ends before it is replaced.
@@ -334,6 +335,7 @@ void CVornelMurvantDlg::LoadDatabase(const CString& path, const CString& fileNam
     m_bStop = 0;
     m_bJournal = m_bFiscalMemory = 0;
     m_strFileStem = fileName.Left(fileName.GetLength() - 3);
+    m_strShownStem = shown.Left(shown.GetLength() - 3);
     m_strDatabasePath = path;
 
     for (int id : kFilterControls) GetDlgItem(id)->EnableWindow(FALSE);
@@ -353,7 +355,7 @@ void CVornelMurvantDlg::LoadDatabase(const CString& path, const CString& fileNam
     } else {
         GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(FALSE);
         GetDlgItem(IDC_SEND_DATABASE)->EnableWindow(FALSE);
-        ShowError(IDS_NOT_VALID_DATABASE, fileName);
+        ShowError(IDS_NOT_VALID_DATABASE, shown);
     }
 }
 
@@ -372,7 +374,7 @@ int CVornelMurvantDlg::OpenDatabase()
                                    SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(test);
-        ShowError(IDS_NOT_SQLITE_DATABASE, m_strFileStem);
+        ShowError(IDS_NOT_SQLITE_DATABASE, m_strShownStem);
         return 0;
     }
     char* error = nullptr;
@@ -380,7 +382,7 @@ int CVornelMurvantDlg::OpenDatabase()
     sqlite3_close(test);
     if (exec != SQLITE_OK && error) {
         sqlite3_free(error);
-        ShowError(IDS_NOT_SQLITE_DATABASE, m_strFileStem);
+        ShowError(IDS_NOT_SQLITE_DATABASE, m_strShownStem);
         return 0;
     }
 
@@ -455,5 +457,5 @@ void CVornelMurvantDlg::OnOpenDatabase()
     CSelectDbDialog dialog(this);
     dialog.m_strOpenPath = m_strDatabasePath;
     if (dialog.DoModal() == IDOK && theApp.m_bFetched == 1)
-        LoadDatabase(dialog.m_strResultPath, dialog.m_strResultName);
+        LoadDatabase(dialog.m_strResultPath, dialog.m_strResultName, dialog.m_strChosenName);
 }

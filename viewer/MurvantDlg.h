@@ -26,7 +26,9 @@ public:
     enum { IDD = IDD_MURVANT_DIALOG };
 
     // ---- opening (the command line, a dropped file, "Open Database") ----
-    void LoadDatabase(const CString& path, const CString& fileName);
+    // `shownName`, when given, is the name the messages give the file: the one the user
+    // chose, where the file opened is a working copy of it.
+    void LoadDatabase(const CString& path, const CString& fileName, const CString& shownName = CString());
     int OpenDatabase();
     void CheckJournalTable();
     void CheckFiscalMemoryTable();
@@ -64,6 +66,7 @@ public:
     CppSQLite3DB m_sendDb;
     CString m_strDatabasePath;
     CString m_strFileStem;
+    CString m_strShownStem;  // the stem the messages name
     CString m_strTable;
     int m_bJournal = 0;
     int m_bFiscalMemory = 0;

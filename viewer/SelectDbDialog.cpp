@@ -161,12 +161,15 @@ void CSelectDbDialog::OnOK()
     const CString name = NewWorkingCopyName(folder);
     const CString copy = folder + name;
     bool done = false;
+    CString chosen;
     if (fileMode) {
         done = ::CopyFile(source, copy, TRUE) != FALSE;
+        chosen = source.Mid(std::max(source.ReverseFind('\\'), source.ReverseFind('/')) + 1);
     } else {
         CString text;
         lines->GetText(line, text);
         const bool journal = text.Find(LoadText(IDS_JOURNAL)) >= 0;
+        chosen = journal ? "Journal.db" : "FiscMem.db";
         const int printer = (int)lines->GetItemData(line);
         if (printer >= 0 && printer < m_printers.GetSize()) {
             const CPrinterTarget target = CPrinterTarget::Lan(m_printers[printer]);
@@ -187,6 +190,7 @@ void CSelectDbDialog::OnOK()
     DeleteOlderWorkingCopies(folder, copy, m_strOpenPath);
     m_strResultPath = copy;
     m_strResultName = name;
+    m_strChosenName = chosen;
     theApp.m_bFetched = 1;
     EndDialog(IDOK);
 }

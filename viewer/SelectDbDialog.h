@@ -15,6 +15,8 @@ public:
     // The working copy made on OK, and its file name.
     CString m_strResultPath;
     CString m_strResultName;
+    // The name of what the copy was made from: the chosen file, or the printer's database file.
+    CString m_strChosenName;
     // The database the main window has open: never deleted as an older working copy.
     CString m_strOpenPath;
 

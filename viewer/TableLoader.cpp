@@ -8,6 +8,8 @@
 namespace {
 
 const UINT kHintTimer = 1;
+// Room beside a heading's text: the header's margins and its sort mark.
+const int kHeadingMargin = 16;
 
 using LoaderRow = std::vector<CString>;
 
@@ -357,7 +359,13 @@ void CVornelMurvantDlg::RunTableLoad()
         // below runs after it (the flags it sets live until then, the rest is copied).
         RunOnWindowLater([this, columns, window, shown, &saved, &clearList] {
             clearList();
-            for (const auto& [title, width] : columns) m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT, width);
+            // A column is at least as wide as its heading, so that every heading reads whole.
+            CClientDC dc(&m_rows);
+            CFont* oldFont = dc.SelectObject(m_rows.GetFont());
+            for (const auto& [title, width] : columns)
+                m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT,
+                                    std::max(width, (int)dc.GetTextExtent(title).cx + kHeadingMargin));
+            dc.SelectObject(oldFont);
             SaveControlStates();
             EnableSavedControls(FALSE);
             saved = true;

@@ -647,7 +647,8 @@ void TestDriver::Reset()
     s.colors.clear();
     s.fontAnswers.clear();
     s.fonts.clear();
-    // A test that met the person's colour or font dialog gets the driver's answers back.
+    // A test that met the person's file, colour or font dialog gets the driver's answers back.
+    vafx::SetFileDialogHook(FileHook);
     vafx::SetColorDialogHook(ColorHook);
     vafx::SetFontDialogHook(FontHook);
     StopRecordingShellOpens();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -161,10 +162,20 @@ TEST_F(Export, TabSeparatedExportContinuesAfter65000Rows)
     const std::string db = m_dir + "/Journal.db";
     ASSERT_TRUE(journalgen::MakeJournal(db, 65001));
     const std::string out = m_dir + "/big.xls";
+    // A second export whose continuation file cannot be made (a folder has its name).
+    const std::string blocked = m_dir + "/blocked.xls";
+    std::filesystem::create_directory(m_dir + "/blocked_1.xls");
     Run(db, [&](CVornelMurvantDlg& dlg) {
         ShowTable(dlg);
         Press(dlg, IDC_EXPORT_TABLE, out);
+        TestDriver::AnswerMessageBoxes({IDOK, IDOK});
+        Press(dlg, IDC_EXPORT_TABLE, blocked);
     });
+    std::vector<std::string> texts;
+    for (const auto& box : TestDriver::MessageBoxes()) texts.emplace_back((LPCTSTR)box.text);
+    const std::string inUse = "Il file blocked_1.xls \xC3\xA8 attualmente in uso da un altro processo. "
+                              "Terminare quel processo quindi riprovare.";
+    EXPECT_EQ(texts, (std::vector<std::string>{inUse, inUse + " Processo di esportazione interrotto."}));
     std::string heading;
     for (const std::string& h : JournalHeadings()) heading += h + "\t";
     heading += "\r\n";

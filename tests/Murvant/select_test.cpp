@@ -114,6 +114,25 @@ TEST_F(SelectDatabase, FileIsOpenedAsAWorkingCopyAndOnlyOlderCopiesGo)
     fs::remove_all(folder);
 }
 
+TEST_F(SelectDatabase, ARefusedFileIsNamedAsTheUserChoseItNotAsItsWorkingCopy)
+{
+    std::ofstream(m_dir + "/Notes.db") << "not a database";
+    Run([&](CVornelMurvantDlg& dlg) {
+        TestDriver::AnswerMessageBoxes({IDOK, IDOK});
+        TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+            d.SetDlgItemText(IDC_FILE_PATH, (m_dir + "/Notes.db").c_str());
+            TestDriver::Click(&d, IDOK);
+        });
+        TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+        EXPECT_EQ(dlg.m_tables.GetCount(), 0);
+    });
+    std::vector<std::string> texts;
+    for (const auto& box : TestDriver::MessageBoxes()) texts.emplace_back((LPCTSTR)box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Il file Notes non \xC3\xA8 un database SQLite valido.",
+                                               "Il file Notes.db non \xC3\xA8 un database valido."}));
+    fs::remove_all(VafxHostPath(WorkingCopyFolder()));
+}
+
 TEST_F(SelectDatabase, PrinterOnTheLanListsItsDatabasesAndServesItsJournal)
 {
     fs::create_directories(m_dir + "/printer/D");

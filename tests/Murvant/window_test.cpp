@@ -8,10 +8,15 @@
 #include "testing/tempdir.h"
 #include "viewer_fixture.h"
 #include "testing/testdriver.h"
+#include "ui/wnd/testhooks.h"
 #include "ui/wnd/wndimpl.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <QHeaderView>
+#include <QImage>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +123,23 @@ TEST_F(Viewer, JournalOpensOnItsNewestPageAndStepsBackToTheOldest)
         EXPECT_FALSE(Enabled(dlg, IDC_EXPORT_TABLE));
 
         SelectTable(dlg);
+        EXPECT_TRUE(TestDriver::SaveWindow(&dlg, "murvant-main.png"));
+        {
+            // Every heading reads whole, also the long "Numero ..." ones of narrow columns.
+            auto* view = qobject_cast<QTreeView*>(vafx::WidgetOf(dlg.m_rows.GetSafeHwnd()));
+            ASSERT_NE(view, nullptr);
+            const QFontMetrics fm(view->header()->font());
+            for (int c = 0; c < view->header()->count(); ++c) {
+                const QString heading = view->model()->headerData(c, Qt::Horizontal).toString();
+                EXPECT_GT(view->header()->sectionSize(c), fm.horizontalAdvance(heading)) << heading.toStdString();
+            }
+            // The window's bands of colour carry on the emblem's own: the same colour left of
+            // it, in it and right of it, on each band's rows.
+            const QImage picture("murvant-main.png");
+            for (int y : {150, 170, 190})
+                for (int x : {4, 100, 240})
+                    EXPECT_EQ(picture.pixel(x, y), picture.pixel(100, y)) << x << "," << y;
+        }
         EXPECT_STREQ((LPCTSTR)TestDriver::GetText(&dlg, IDC_PAGE_LABEL), "3/3");
         std::vector<CString> items = Column(dlg, 0);
         ASSERT_EQ(items.size(), 50u);

@@ -452,7 +452,7 @@ TEST_F(KeyFaceEditor, BothEditorsShowTheOpenKeyInItalian)
     // Standard editor: key 5 of model 0 with a text on a light grey face.
     UseModel(0);
     OpenKey(5, 40, 30, false);
-    const std::string standard = m_dir + "/standard.png";
+    const std::string standard = "keyface-standard.png";  // kept beside the test to be looked at
     TestDriver::AnswerColorDialogs({RGB(212, 208, 200)});
     RunStandard([&](CButtonModifyDialog& dlg) {
         TestDriver::Click(&dlg, IDC_BACKGROUND_COLOR);
@@ -468,7 +468,7 @@ TEST_F(KeyFaceEditor, BothEditorsShowTheOpenKeyInItalian)
          "Valore4 = '0_16736042' where Numero = 7;");
     WriteBitmap(FaceFilePath(m_work, "\\Sfondo", 7), 126, 126, RGB(42, 95, 255));
     OpenKey(7, 42, 42, true);
-    const std::string touch = m_dir + "/touch.png";
+    const std::string touch = "keyface-touch.png";
     CButtonTouchModifyDialog dlg;
     dlg.SetMultiplicity(1);
     dlg.SetKeyType("2");

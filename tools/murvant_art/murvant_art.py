@@ -44,12 +44,15 @@ def icon_shapes():
 
 
 def emblem():
-    # 160 x 112 pixels: the roll on the left, the lens on it, bands of colour on the right.
-    uw, uh = 160 / 112, 1.0
-    shapes = roll_shapes(0.02, 0.02, 0.82, 0.98) + lens_shapes(0.62, 0.58, 0.2)
-    for k, col in enumerate((PURPLE, GREEN, PURPLE)):
-        shapes.append(art.rect(0.95, 0.12 + k * 0.26, uw - 0.04, 0.34 + k * 0.26, col, 0.03))
-    return art.render(shapes, 160, 112, uw, uh)
+    # 201 x 186 pixels, drawn at (10, 10) of the main window: the roll and the lens above
+    # three bands across the whole width (rows 130 to 186), which the window's own bands
+    # (client rows 140 to 196) carry on to its edges.
+    w, h = 201, 186
+    uw, uh = w / h, 1.0
+    shapes = roll_shapes(0.30, 0.02, 0.95, 0.66) + lens_shapes(0.80, 0.40, 0.14)
+    for (top, bottom), col in zip(((130, 152), (152, 169), (169, 186)), (PURPLE, GREEN, PURPLE)):
+        shapes.append(art.rect(0.0, top / h, uw, bottom / h, col))
+    return art.render(shapes, w, h, uw, uh)
 
 
 def banner():

@@ -71,6 +71,8 @@ public:
         m_config.clear();
     }
 
+    // The simulator's process (a test stops and continues it with SIGSTOP and SIGCONT).
+    pid_t Pid() const { return m_proc.Pid(); }
     unsigned UdpPort() const { return m_udpPort; }
     unsigned FtpPort() const { return m_ftpPort; }
 

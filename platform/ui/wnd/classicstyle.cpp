@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 
 namespace {
 
@@ -34,6 +35,20 @@ public:
             return;
         }
         QProxyStyle::drawControl(element, opt, p, w);
+    }
+
+    // A group box keeps the room of its title line also without a title, as Windows
+    // does: its frame's top runs half a text line below the control's top, never on
+    // the control's first row.
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
+                         const QWidget* w) const override
+    {
+        QRect r = QProxyStyle::subControlRect(cc, opt, sc, w);
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(opt);
+        if (cc == CC_GroupBox && box && box->text.isEmpty() && !(box->subControls & SC_GroupBoxCheckBox) &&
+            (sc == SC_GroupBoxFrame || sc == SC_GroupBoxContents))
+            r.setTop(r.top() + box->fontMetrics.height() / 2);
+        return r;
     }
 };
 

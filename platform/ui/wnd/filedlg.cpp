@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
 
 #include <cstring>
 
@@ -149,6 +153,7 @@ INT_PTR CFileDialog::DoModal()
                 }
             }
         } else {
+            UseThreadLanguageInQt();
             QFileDialog dlg(TopWidget(State(owner)), Q(title));
             dlg.setOption(QFileDialog::DontUseNativeDialog, true);
             dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -167,6 +172,17 @@ INT_PTR CFileDialog::DoModal()
                 dlg.selectFile(host.empty() ? Q(initialName) : QString::fromStdString(host));
             }
             dlg.setWindowModality(Qt::ApplicationModal);
+            // Room for the detail view, whose columns take the width of what they show
+            // once a folder is read (Qt's fixed widths cut long names and the dates).
+            dlg.resize(dlg.sizeHint().expandedTo(QSize(680, 420)));
+            if (auto* view = dlg.findChild<QTreeView*>("treeView")) {
+                auto fit = [view] {
+                    for (int c = 0; c < view->header()->count(); ++c) view->resizeColumnToContents(c);
+                };
+                if (auto* files = qobject_cast<QFileSystemModel*>(view->model()))
+                    QObject::connect(files, &QFileSystemModel::directoryLoaded, view,
+                                     [view, fit] { QTimer::singleShot(0, view, fit); });
+            }
             for (;;) {
                 if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
                 QString abs = resolve(dlg.selectedFiles().first());

@@ -63,6 +63,7 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
             std::fprintf(stderr, "vafx: unanswered message box \"%s\": %s\n", (const char*)caption, (const char*)text);
             return ids[def];
         }
+        UseThreadLanguageInQt();
         WndState* os = State(owner);
         QMessageBox box(os && os->widget ? os->widget->window() : nullptr);
         box.setWindowTitle(Q(caption));

@@ -646,7 +646,7 @@ BOOL TerminateThread(HANDLE, DWORD) { return FALSE; }
 void Sleep(DWORD dwMilliseconds)
 {
     if (CanWaitOnGui()) {
-        WaitOnGui([] { return false; }, dwMilliseconds == INFINITE ? -1 : (int)dwMilliseconds);
+        WaitOnGui([] { return false; }, dwMilliseconds == INFINITE ? -1 : (int)dwMilliseconds, -1, 0, true);
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));

@@ -17,12 +17,16 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
 #include <deque>
 #include <map>
+#include <optional>
+#include <strings.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -118,6 +122,94 @@ bool BlockedByModal(QObject* receiver)
     return true;
 }
 
+// The printer wait scopes of a logical thread: how deep, whether the user gave
+// up, and the cursors its windows had before the wait cursor.
+struct PrinterWait {
+    int depth = 0;
+    bool cancelled = false;
+    bool cancelPressed = false;  // the press that cancelled: its release is swallowed too
+    std::vector<std::pair<QPointer<QWidget>, std::optional<QCursor>>> cursors;
+};
+std::map<DWORD, PrinterWait> g_printerWaits;  // GUI thread only
+
+PrinterWait* PrinterWaitOf(DWORD thread)
+{
+    auto it = g_printerWaits.find(thread);
+    return it == g_printerWaits.end() ? nullptr : &it->second;
+}
+
+// Every shown window of the thread, and each of their controls with a cursor of
+// its own, takes the wait cursor.
+void ShowWaitCursor(DWORD thread, PrinterWait& w)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        DWORD owner = 0;
+        if (!top->isVisible() || !ThreadOfReceiver(top, owner) || owner != thread) continue;
+        std::vector<QWidget*> widgets{top};
+        for (QWidget* child : top->findChildren<QWidget*>())
+            if (child->testAttribute(Qt::WA_SetCursor)) widgets.push_back(child);
+        for (QWidget* x : widgets) {
+            std::optional<QCursor> before;
+            if (x->testAttribute(Qt::WA_SetCursor)) before = x->cursor();
+            w.cursors.emplace_back(x, before);
+            x->setCursor(Qt::WaitCursor);
+        }
+    }
+}
+
+void RestoreCursors(PrinterWait& w)
+{
+    for (auto& [widget, before] : w.cursors) {
+        if (!widget) continue;
+        if (before) widget->setCursor(*before);
+        else widget->unsetCursor();
+    }
+    w.cursors.clear();
+}
+
+// The Cancel button (a layer button with the id IDCANCEL) a mouse event is for.
+bool IsCancelButton(QObject* receiver, QEvent* e)
+{
+    QWidget* w = WidgetOf(receiver);
+    if (w && !receiver->isWidgetType()) {
+        // An event of the top-level window: the control under the mouse.
+        QWidget* under = w->childAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+        if (under) w = under;
+    }
+    for (; w; w = w->parentWidget()) {
+        if (WndState* s = StateOfWidget(w))
+            return (s->style & WS_CHILD) && s->id == IDCANCEL && s->cls && strcasecmp(s->cls->name, "Button") == 0 &&
+                   w->isEnabled();
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
+// Escape or a click on Cancel in a window of a thread in a printer wait ends the
+// wait; the key or click is used up by that.
+bool CancelsPrinterWait(QObject* receiver, QEvent* e, DWORD thread)
+{
+    PrinterWait* w = PrinterWaitOf(thread);
+    if (!w || w->depth == 0) return false;
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape) return false;
+        if (e->type() == QEvent::KeyPress) w->cancelled = true;
+        return w->cancelled;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton || !IsCancelButton(receiver, e)) return false;
+        w->cancelled = w->cancelPressed = true;
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!w->cancelPressed || static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+        w->cancelPressed = false;
+        return true;
+    default: return false;
+    }
+}
+
 class InputHold : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override
@@ -135,6 +227,7 @@ public:
         DWORD thread = 0;
         if (g_waiting.empty() || !(replayed || IsInput(e)) || !ThreadOfReceiver(obj, thread) || !Waits(thread))
             return replayed && BlockedByModal(obj);
+        if (!replayed && CancelsPrinterWait(obj, e, thread)) return true;
         // Consecutive moves to one target keep only the last.
         if (e->type() == QEvent::MouseMove && !g_pending.empty()) {
             Pending& last = g_pending.back();
@@ -224,12 +317,41 @@ bool DeferTimerWhileWaiting(DWORD thread, HWND hWnd, UINT_PTR id, std::function<
 
 bool CanWaitOnGui() { return QCoreApplication::instance() && IsGuiThread(); }
 
-bool WaitOnGui(const std::function<bool()>& ready, int timeoutMs, int fd, short fdEvents)
+void EnterPrinterWait()
+{
+    const DWORD thread = CurrentLogicalThread();
+    PrinterWait& w = g_printerWaits[thread];
+    if (w.depth++ == 0) ShowWaitCursor(thread, w);
+}
+
+void LeavePrinterWait()
+{
+    auto it = g_printerWaits.find(CurrentLogicalThread());
+    if (it == g_printerWaits.end() || --it->second.depth > 0) return;
+    RestoreCursors(it->second);
+    g_printerWaits.erase(it);
+}
+
+bool PrinterWaitCancelled()
+{
+    const PrinterWait* w = PrinterWaitOf(CurrentLogicalThread());
+    return w && w->cancelled;
+}
+
+bool WaitOnGui(const std::function<bool()>& ready, int timeoutMs, int fd, short fdEvents, bool cancellable)
 {
     if (ready()) return true;
     if (timeoutMs == 0) return false;
     InstallInputHold();  // when the Qt application was made elsewhere
-    WaitScope scope(CurrentLogicalThread());
+    const DWORD thread = CurrentLogicalThread();
+    // A wait the user gave up ends at once (looked up again after each wake-up: the
+    // entry may go while other threads' handlers run).
+    const auto givenUp = [&] {
+        const PrinterWait* w = cancellable ? PrinterWaitOf(thread) : nullptr;
+        return w && w->cancelled;
+    };
+    if (givenUp()) return false;
+    WaitScope scope(thread);
     // What may end the wait wakes the dispatcher: the deadline, the descriptor,
     // and the signallers of objects and locks (they post a wake-up event).
     QTimer deadline;
@@ -251,6 +373,7 @@ bool WaitOnGui(const std::function<bool()>& ready, int timeoutMs, int fd, short 
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (ready()) return true;
+        if (givenUp()) return false;
         if (timeoutMs < 0) continue;
         qint64 left = timeoutMs - clock.elapsed();
         if (left <= 0) return false;

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -17,10 +18,12 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -667,5 +670,27 @@ int DluToPxX(int x) { return x >= 0 ? (x * 6 + 2) / 4 : -((-x * 6 + 2) / 4); }
 int DluToPxY(int y) { return y >= 0 ? (y * 13 + 4) / 8 : -((-y * 13 + 4) / 8); }
 
 bool ItalianUI() { return PRIMARYLANGID(GetThreadUILanguage()) == LANG_ITALIAN; }
+
+void UseThreadLanguageInQt()
+{
+    // Installed only while the thread that shows a dialog is Italian: installing
+    // or removing a translator tells every widget the language changed.
+    static QTranslator* italian = nullptr;
+    static bool installed = false;
+    const bool want = ItalianUI();
+    if (want == installed || !QCoreApplication::instance()) return;
+    if (want) {
+        if (!italian) {
+            italian = new QTranslator(QCoreApplication::instance());
+            if (!italian->load("qtbase_it", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                std::fprintf(stderr, "vafx: Qt's Italian translation (qtbase_it.qm) is missing\n");
+        }
+        if (italian->isEmpty()) return;
+        QCoreApplication::installTranslator(italian);
+    } else {
+        QCoreApplication::removeTranslator(italian);
+    }
+    installed = want;
+}
 
 }  // namespace vafx

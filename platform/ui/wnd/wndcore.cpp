@@ -1,6 +1,7 @@
 // Window handles, the GUI-thread invoker, message dispatch and message maps.
 #include <clocale>
 #include "ui/wnd/wndimpl.h"
+#include "core/printerwait.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -299,10 +300,11 @@ void EnsureApplication(int* argc, char** argv)
             n = ::poll(&p, 1, 0);
             err = errno;
             return n != 0;
-        }, ms, fd, events);
+        }, ms, fd, events, true);
         errno = err;
         return n;
     }});
+    VafxSetPrinterWaitHooks({&CanWaitOnGui, &EnterPrinterWait, &LeavePrinterWait, &PrinterWaitCancelled});
     if (!g_invoker && IsGuiThread()) {
         t_tableOwner = true;
         g_invoker = new Invoker;

@@ -177,7 +177,14 @@ bool CanWaitOnGui();
 // Painting, sent messages and other logical threads' windows go on meanwhile;
 // input, timers and posted messages of the waiting thread's windows wait for
 // the wait to end. Whoever makes `ready` true from another thread calls WakeGui.
-bool WaitOnGui(const std::function<bool()>& ready, int timeoutMs, int fd = -1, short fdEvents = 0);
+// A `cancellable` wait (Sleep, socket waits) inside a printer wait scope also ends,
+// returning false, when the user cancels the scope (VafxPrinterWaitScope).
+bool WaitOnGui(const std::function<bool()>& ready, int timeoutMs, int fd = -1, short fdEvents = 0,
+               bool cancellable = false);
+// The printer wait scopes of the current logical thread (VafxPrinterWaitScope).
+void EnterPrinterWait();
+void LeavePrinterWait();
+bool PrinterWaitCancelled();
 bool ThreadWaits(DWORD logicalThread);
 // While `thread` waits, keeps `deliver` (a posted message) for when it no
 // longer does and returns true; else returns false and the caller delivers.
@@ -267,5 +274,8 @@ int CopyOut(const CString& s, LPTSTR buf, int max);
 
 // Language of the calling thread: true for Italian.
 bool ItalianUI();
+// Qt's own dialogs (file, colour) speak the calling thread's language: Qt's
+// Italian translation is in force while an Italian thread shows one.
+void UseThreadLanguageInQt();
 
 }  // namespace vafx

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -154,20 +155,27 @@ TEST(HaldurApp, ProgramDirectoryIsTheProgramsFolderWithoutTrailingBackslash)
     EXPECT_NE(GetProgramDirectory().Right(1), "\\");
 }
 
-// Runs only when the test below starts it: the program's single-instance rule met inside
-// a test process.
-TEST(ExitGuard, DISABLED_SecondInstanceInsideATest)
-{
-    EnforceSingleInstance();
-    EnforceSingleInstance();   // ends the process as a second copy of the program does
-}
+// The program's single-instance rule met inside a test process: a test that exists
+// only in the process the test below starts, so the suite never lists it.
+class SecondInstanceInsideATest : public ::testing::Test {
+    void TestBody() override
+    {
+        EnforceSingleInstance();
+        EnforceSingleInstance();   // ends the process as a second copy of the program does
+    }
+};
+[[maybe_unused]] const bool g_secondInstanceChild =
+    std::getenv("VORNEL_EXIT_GUARD_CHILD") &&
+    (::testing::RegisterTest("ExitGuard", "SecondInstanceInsideATest", nullptr, nullptr, __FILE__, __LINE__,
+                             []() -> ::testing::Test* { return new SecondInstanceInsideATest; }),
+     true);
 
 TEST(ExitGuard, ASecondInstanceInsideATestFailsTheTestProgram)
 {
     char exe[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-    const std::string command = std::string("'") + exe +
-        "' --gtest_filter=ExitGuard.DISABLED_SecondInstanceInsideATest --gtest_also_run_disabled_tests 2>&1";
+    const std::string command = std::string("VORNEL_EXIT_GUARD_CHILD=1 '") + exe +
+        "' --gtest_filter=ExitGuard.SecondInstanceInsideATest 2>&1";
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string output;
@@ -177,6 +185,6 @@ TEST(ExitGuard, ASecondInstanceInsideATestFailsTheTestProgram)
     const int status = pclose(p);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 1) << output;
-    EXPECT_NE(output.find("ended by exit() in test ExitGuard.DISABLED_SecondInstanceInsideATest"),
+    EXPECT_NE(output.find("ended by exit() in test ExitGuard.SecondInstanceInsideATest"),
               std::string::npos) << output;
 }

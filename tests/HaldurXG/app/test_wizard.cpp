@@ -8,8 +8,13 @@
 #include "WizardPages.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
+#include "ui/wnd/testhooks.h"
 
 #include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QImage>
+#include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +96,23 @@ TEST_F(WizardTest, FourteenPagesWithTheirButtonsThenFinishCreatesTheChosenDataba
     RunCommand(
         [&](CPropertySheet& sheet) {
             TestDriver::Pump(10);
+            // The first page as the user sees it; its untitled group box at the page's top
+            // shows its whole frame, the top line half a text line down as on Windows.
+            TestDriver::SaveWindow(&sheet, "wizard-first-page.png");
+            for (QGroupBox* box : vafx::WidgetOf(Page(sheet)->GetSafeHwnd())->findChildren<QGroupBox*>()) {
+                if (!box->title().isEmpty())
+                    continue;
+                const QImage image = box->grab().toImage();
+                auto darkIn = [&](int row) {
+                    int n = 0;
+                    for (int x = 0; x < image.width(); ++x)
+                        n += qGray(image.pixel(x, row)) < 200;
+                    return n;
+                };
+                const int line = box->fontMetrics().height() / 2;
+                EXPECT_EQ(darkIn(0), 0);
+                EXPECT_GT(darkIn(line), image.width() / 2) << "the frame's top line";
+            }
             for (int page = 0; page < 14; ++page) {
                 buttons.push_back(Buttons(sheet));
                 CString title;

@@ -4,6 +4,13 @@
 #include "browse_fixture.h"
 
 #include "printersim.h"
+#include "ui/wnd/testhooks.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <signal.h>
 
 using namespace browsetest;
 
@@ -140,4 +147,58 @@ TEST_F(PrinterOpenTest, OverFtpAndFromADriveTheWorkingCopyOpensAndSurvivesTheTem
         EXPECT_EQ(dlg.m_lbElements.GetCount(), 0);
     });
     EXPECT_EQ(BoxIds(), (std::vector<UINT>{IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE, IDS_PRINTER_DATABASE_CORRUPTED}));
+}
+
+TEST_F(PrinterOpenTest, AStoppedPrinterShowsTheWaitCursorAndEscapeOrCancelEndTheWaitAsAFailedFetch)
+{
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        ChooseLanPrinter("REG-1");
+        TestDriver::Click(&dlg, IDC_OPEN_PRINTER);
+        ASSERT_EQ(dlg.m_lbCategories.GetCount(), 15);
+        const CString first = dlg.m_strWorkPath;
+        const std::string before = ReadAll(Host(first));
+
+        for (const bool escape : {true, false}) {
+            SCOPED_TRACE(escape ? "Escape" : "Annulla");
+            const size_t boxes = TestDriver::MessageBoxes().size();
+            TestDriver::AnswerMessageBoxes({IDOK});
+            TestDriver::OnDialog(IDD_SELECT_DB, [&](CDialog& d) {
+                TestDriver::Click(&d, IDC_SELECTDB_ETHERNET);
+                TestDriver::Click(&d, IDC_SELECTDB_SEARCH_LAN);
+                auto* list = static_cast<CListBox*>(d.GetDlgItem(IDC_SELECTDB_PRINTERS));
+                list->SetCurSel(list->FindStringExact(-1, "REG-1"));
+                // The printer stops answering: the fetch waits on its FTP greeting.
+                ASSERT_EQ(kill(m_sim.Pid(), SIGSTOP), 0);
+                QWidget* window = vafx::WidgetOf(d.GetSafeHwnd());
+                QWidget* cancel = vafx::WidgetOf(d.GetDlgItem(IDCANCEL)->GetSafeHwnd());
+                bool waitCursor = false;
+                QElapsedTimer sinceGivenUp;
+                QTimer::singleShot(500, [&] {
+                    waitCursor = window->cursor().shape() == Qt::WaitCursor &&
+                                 cancel->cursor().shape() == Qt::WaitCursor;
+                    sinceGivenUp.start();
+                    if (escape)
+                        TestDriver::PressKey(&d, VK_ESCAPE);
+                    else
+                        TestDriver::ClickAt(d.GetDlgItem(IDCANCEL), 5, 5);
+                });
+                TestDriver::Click(&d, IDOK);
+                kill(m_sim.Pid(), SIGCONT);
+                EXPECT_TRUE(waitCursor);
+                ASSERT_TRUE(sinceGivenUp.isValid());
+                EXPECT_LT(sinceGivenUp.elapsed(), 1000);
+                EXPECT_EQ(TestDriver::MessageBoxes().size(), boxes + 1) << "the failure message, once";
+                // The dialog stays, as after a broken transfer, with its own cursor back.
+                EXPECT_FALSE(theApp.m_bFetched);
+                EXPECT_TRUE(d.IsWindowVisible());
+                EXPECT_NE(window->cursor().shape(), Qt::WaitCursor);
+                TestDriver::Click(&d, IDCANCEL);
+            });
+            TestDriver::Click(&dlg, IDC_OPEN_PRINTER);
+            EXPECT_EQ(dlg.m_strWorkPath, first);
+            EXPECT_EQ(ReadAll(Host(first)), before);
+            EXPECT_EQ(dlg.m_lbCategories.GetCount(), 15);
+        }
+    });
+    EXPECT_EQ(BoxIds(), (std::vector<UINT>{IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE, IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE}));
 }

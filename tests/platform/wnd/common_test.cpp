@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
@@ -54,6 +61,71 @@ TEST_F(CommonTest, OpenDialogRefusesAMissingFile)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
     EXPECT_NE(TestDriver::MessageBoxes()[0].text.Find("File non trovato"), -1);
+}
+
+// Qt's own file dialog as a user meets it: in the thread's language, its columns whole.
+TEST_F(CommonTest, QtsFileDialogSpeaksTheThreadsLanguageAndShowsItsColumnsWhole)
+{
+    QFile file(dir.filePath("Giornale elettronico della stampante.db"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    vafx::SetFileDialogHook(nullptr);
+    TestDriver::Pump();  // the application, before the timer below
+    struct Seen {
+        QString title, open, cancel;
+        QStringList headings;
+        std::vector<int> cut;  // columns narrower than their heading or one of their texts
+    };
+    auto show = [&](LANGID language, Seen& seen, const char* picture) {
+        TestDriver::SetLanguage(language);
+        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, "Database|*.db||");
+        CString initial = Dir();
+        dlg.m_ofn.lpstrInitialDir = initial;
+        QTimer poll;
+        int ticksWithRows = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* view = box ? box->findChild<QTreeView*>("treeView") : nullptr;
+            if (!view) return;
+            box->setViewMode(QFileDialog::Detail);
+            // The folder is read by a thread of Qt's: the dialog is looked at a little after.
+            if (view->model()->rowCount(view->rootIndex()) == 0 || ++ticksWithRows < 10) return;
+            poll.stop();
+            seen.title = box->windowTitle();
+            auto* buttons = box->findChild<QDialogButtonBox*>();
+            seen.open = buttons->button(QDialogButtonBox::Open)->text();
+            seen.cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+            const QFontMetrics fm(view->header()->font());
+            const QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+            for (int c = 0; c < view->header()->count(); ++c) {
+                if (view->header()->isSectionHidden(c)) continue;
+                const QString heading = view->model()->headerData(c, Qt::Horizontal).toString();
+                seen.headings << heading;
+                const QString text = view->model()->index(row.row(), c, view->rootIndex()).data().toString();
+                // Room for the text, the file's icon in the first column and a small margin.
+                const int need = std::max(fm.horizontalAdvance(heading), view->fontMetrics().horizontalAdvance(text) +
+                                                                             (c == 0 ? view->iconSize().width() : 0)) +
+                                 4;
+                if (view->header()->sectionSize(c) < need) seen.cut.push_back(c);
+            }
+            box->grab().save(picture);
+            box->reject();
+        });
+        poll.start(20);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    };
+    Seen italian, english;
+    show(1040, italian, "filedialog-it.png");
+    show(1033, english, "filedialog-en.png");
+    TestDriver::Reset();  // the driver answers file dialogs again
+    EXPECT_EQ(italian.title, "Apri");
+    EXPECT_EQ(italian.open, "&Apri");
+    EXPECT_EQ(italian.cancel, "Annulla");
+    EXPECT_EQ(italian.headings.value(0), "Nome");
+    EXPECT_TRUE(italian.cut.empty()) << italian.headings.join(", ").toStdString();
+    EXPECT_EQ(english.open, "&Open");
+    EXPECT_EQ(english.headings.value(0), "Name");
+    EXPECT_TRUE(english.cut.empty()) << english.headings.join(", ").toStdString();
 }
 
 class CDropDlg : public CDialog {
