@@ -12,6 +12,7 @@
 #include "ProjectArchive.h"
 #include "ProjectSupport.h"
 #include "bench.h"
+#include "plankor_fixture.h"  // the command database the designer's tests import
 #include "testing/testdriver.h"
 
 #include <set>
@@ -22,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const int kTouchModel = 7;
-const unsigned kTouchCommands = 0x05020000;
 
 // A 24-bit bitmap file: a plain face with a few strokes, as a key face looks.
 void WriteBitmap(const std::string& path, int w, int h, unsigned seed)
@@ -53,23 +53,6 @@ void WriteBitmap(const std::string& path, int w, int h, unsigned seed)
     std::ofstream out(path, std::ios::binary);
     out.write((const char*)header, sizeof header);
     out.write((const char*)bits.data(), (std::streamsize)bits.size());
-}
-
-// A touch command database: both tables with a few commands.
-void MakeCommandDb(const std::string& path)
-{
-    CppSQLite3DB db;
-    db.open(path.c_str());
-    for (const char* table : {"NormalRun", "Programming"}) {
-        db.execDML((std::string("CREATE TABLE ") + table +
-                    " (Id INTEGER, OrderNr INTEGER, Description VARCHAR(22), Label VARCHAR(22), MinPar INTEGER, "
-                    "MaxPar INTEGER, Constr INTEGER);")
-                       .c_str());
-        for (const char* row : {"0, 1, 'Nessuna', '', 0, 0, 0", "2, 2, 'Cursore', 'Cur', 0, 0, 0",
-                                "5, 3, 'Contanti', 'Cont', 0, 0, 0", "13, 4, 'Carattere', 'Car', 48, 58, 0"})
-            db.execDML((std::string("insert into ") + table + " values (" + row + ");").c_str());
-    }
-    db.execDML(("PRAGMA user_version = " + std::to_string((int)kTouchCommands) + ";").c_str());
 }
 
 // The keyboard selection answers with the touch model.
@@ -121,7 +104,7 @@ void WithProject(const std::string& home, const std::string& project,
         CheckAnswered(boxes, 1, "Create New Project");
 
         const std::string commands = home + "/commands.db";
-        MakeCommandDb(commands);
+        plankor_test::MakeCommandDb(commands, plankor_test::kTouchCommands);
         bench::Check(window.ImportCommandDatabase(commands.c_str(), "commands.db", 1) == 1, "the command import");
         window.CompleteCommandImport();
 
