@@ -14,7 +14,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,12 +68,13 @@ inline double Seconds(const std::function<void()>& fn)
 // The times of a measure's runs: the first one and the best one.
 struct Times {
     double first = 0;
-    double best = 1e30;
+    double best = 0;
+    int runs = 0;
     void Add(double seconds)
     {
-        if (best == 1e30)
-            first = seconds;
-        best = std::min(best, seconds);
+        first = runs == 0 ? seconds : first;
+        best = runs == 0 ? seconds : std::min(best, seconds);
+        ++runs;
     }
 };
 
