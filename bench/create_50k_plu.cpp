@@ -1,26 +1,35 @@
 // create-50k-plu: a new database of the wizard's defaults with 50,000 PLUs through
 // CreateDefaultDatabase, against the sqlite3 tool replaying that file's dump.
-#include "stdafx.h"
+#include "plu_window.h"
 
-#include "HaldurArm.h"
-#include "HaldurArmDlg.h"
-#include "bench.h"
+namespace {
 
-int main()
+long long Plus(const std::string& path)
+{
+    return bench::Sqlite3Number(path, "select count(*) from Plu;");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
 {
     bench::Scratch scratch;
     const std::string ours = scratch.file("plu.db");
-    CHaldurArmDlg::SetWizardDefaults();
-    theApp.m_nNewPluCount = 50000;
-    const double t = bench::Best(
-        3, [&] { std::filesystem::remove(ours); },
-        [&] {
-            CppSQLite3DB db;
-            db.open(ours.c_str());
-            CProductTargetFunctions functions;
-            int stop = 0;
-            functions.CreateDefaultDatabase(db, theApp, {}, &stop);
-        });
-    bench::Report("create-50k-plu", t, "sqlite3", bench::Sqlite3Replay(scratch, ours, 3), 2);
+    if (bench::IsFirstRun(argc, argv)) {
+        bench::SetPluDefaults(50000);
+        bench::Tell("seconds", bench::Seconds([&] { bench::CreatePluDatabase(ours); }));
+        bench::Tell("plus", (double)Plus(ours));
+        return 0;
+    }
+    bench::SetPluDefaults(50000);
+    const bench::Times t = bench::Measure(
+        3, [&] { std::filesystem::remove(ours); }, [&] { bench::CreatePluDatabase(ours); },
+        [&] { bench::Check(Plus(ours) == 50000, "the new database's PLUs"); });
+    const auto first = bench::FirstRun({});
+    bench::Check(first.at("plus") == 50000, "the first run's PLUs");
+    const bench::Times theirs = bench::Sqlite3Replay(scratch, ours, 3, [&](const std::string& replayed) {
+        bench::Check(Plus(replayed) == 50000, "the replayed database's PLUs");
+    });
+    bench::Report("create-50k-plu", t, first.at("seconds"), "sqlite3", theirs, 2);
     return 0;
 }

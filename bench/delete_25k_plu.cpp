@@ -1,65 +1,101 @@
-// delete-25k-plu: deleting 25,000 of 50,000 selected PLUs (every other one) with the
-// editor's deletion, from the user's Yes to the end of its worker's frame (the reload that
-// follows is list-50k-plu's measure), against the sqlite3 tool deleting the same Ids.
+// delete-25k-plu: deleting every other of 50,000 selected PLUs with the editor's deletion,
+// from the user's Yes until the element list has reloaded, against the sqlite3 tool deleting
+// the same Ids. An optional argument names the database to delete from instead (a copy of
+// it is used).
 #include "plu_window.h"
 
-#include <filesystem>
 #include <fstream>
-#include <thread>
 
-int main()
+namespace {
+
+namespace fs = std::filesystem;
+
+// The rows left after every other row (in Id order) is deleted.
+long long RowsLeft(long long rows)
 {
+    return rows / 2;
+}
+
+// A fresh copy of the master in the window, listed, with every other row selected.
+void Prepare(bench::PluWindow& window, const std::string& master, const std::string& database, long long rows)
+{
+    CHaldurArmDlg& dlg = window.dlg();
+    bench::WaitWorkers(dlg);
+    dlg.m_db.close();
+    fs::copy_file(master, database, fs::copy_options::overwrite_existing);
+    window.Open(database);
+    bench::FillList(dlg);
+    bench::CheckList(dlg, rows);
+    for (int i = 0; i < rows; i += 2)
+        dlg.m_lbElements.SetSel(i, TRUE);
+    bench::Check(dlg.m_lbElements.GetSelCount() == rows - RowsLeft(rows), "the selection");
+}
+
+// What the user's Yes starts, until the list has reloaded.
+void Delete(CHaldurArmDlg& dlg)
+{
+    dlg.StartDeletion();
+    bench::WaitWorkers(dlg);
+}
+
+void CheckLeft(CHaldurArmDlg& dlg, const std::string& database, long long rows)
+{
+    bench::Check(bench::PluRows(database) == RowsLeft(rows), "the rows left in the database");
+    bench::CheckList(dlg, RowsLeft(rows));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (bench::IsFirstRun(argc, argv)) {
+        if (argc < 4)
+            bench::Fail("the first run needs the master and a scratch file");
+        const std::string master = argv[2], database = argv[3];
+        const long long rows = bench::PluRows(master);
+        fs::copy_file(master, database, fs::copy_options::overwrite_existing);
+        bench::PluWindow window(database);
+        Prepare(window, master, database, rows);
+        const bench::NoMessageBox boxes;
+        bench::Tell("seconds", bench::Seconds([&] { Delete(window.dlg()); }));
+        boxes.Check();
+        CheckLeft(window.dlg(), database, rows);
+        return 0;
+    }
     bench::Scratch scratch;
-    const std::string master = scratch.file("master.db"), database = scratch.file("plu.db"),
+    const std::string master = bench::PluInput(argc, argv, scratch, 50000), database = scratch.file("work.db"),
                       statement = scratch.file("delete.sql");
-    bench::MakePluDatabase(master);
-    std::filesystem::copy_file(master, database);
+    const long long rows = bench::PluRows(master);
     {
+        // The same Ids as the window deletes: every other one in Id order, from the first.
+        const std::string ids = bench::Output("sqlite3 " + bench::Quote(master) + " 'select Id from Plu order by Id;'");
+        std::istringstream in(ids);
         std::ofstream sql(statement);
         sql << "delete from Plu where Id in (";
-        for (int id = 1; id <= 50000; id += 2)
-            sql << (id > 1 ? "," : "") << id;
+        std::string id;
+        for (long long i = 0; std::getline(in, id); ++i)
+            if (i % 2 == 0)
+                sql << (i > 0 ? "," : "") << "'" << id << "'";
         sql << ");\n";
     }
+    fs::copy_file(master, database);
 
-    bench::PluWindow window(database);
-    CHaldurArmDlg& dlg = window.dlg();
-    auto loaderHoldsLock = [&] { return bench::LoaderHoldsLock(dlg); };
-    // Waits until no worker of the window runs (the reload included).
-    auto settle = [&] {
-        while (dlg.IsLongOperationRunning() || loaderHoldsLock())
-            bench::Pump();
-        for (int i = 0; i < 20; ++i) {
-            bench::Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        while (dlg.IsLongOperationRunning() || loaderHoldsLock())
-            bench::Pump();
-    };
-    const double ours = bench::Best(
-        3,
-        [&] {
-            settle();
-            dlg.m_db.close();
-            std::filesystem::copy_file(master, database, std::filesystem::copy_options::overwrite_existing);
-            dlg.m_db.open(database.c_str());
-            dlg.OnSelectCategory();
-            while (!loaderHoldsLock() && dlg.m_lbElements.GetCount() != 50000)
-                std::this_thread::yield();
-            while (loaderHoldsLock() || dlg.m_lbElements.GetCount() != 50000)
-                bench::Pump();
-            for (int i = 0; i < 50000; i += 2)
-                dlg.m_lbElements.SetSel(i, TRUE);
-        },
-        [&] {
-            dlg.StartDeletion();  // what the user's Yes starts
-            while (dlg.IsLongOperationRunning())
-                bench::Pump();
-        });
-    settle();
-    const double theirs = bench::Best(
-        3, [&] { std::filesystem::copy_file(master, database, std::filesystem::copy_options::overwrite_existing); },
-        [&] { bench::Run("sqlite3 " + bench::Quote(database) + " < " + bench::Quote(statement)); });
-    bench::Report("delete-25k-plu", ours, "sqlite3", theirs, 2.0);
+    bench::Times ours;
+    {
+        bench::PluWindow window(database);
+        const bench::NoMessageBox boxes;
+        ours = bench::Measure(
+            3, [&] { Prepare(window, master, database, rows); }, [&] { Delete(window.dlg()); },
+            [&] {
+                boxes.Check();
+                CheckLeft(window.dlg(), database, rows);
+            });
+    }
+    const auto first = bench::FirstRun({master, scratch.file("first.db")});
+    const bench::Times theirs = bench::Measure(
+        3, [&] { fs::copy_file(master, database, fs::copy_options::overwrite_existing); },
+        [&] { bench::Run("sqlite3 " + bench::Quote(database) + " < " + bench::Quote(statement)); },
+        [&] { bench::Check(bench::PluRows(database) == RowsLeft(rows), "the rows sqlite3 left"); });
+    bench::Report("delete-25k-plu", ours, first.at("seconds"), "sqlite3", theirs, 2.0);
     return 0;
 }

@@ -1,12 +1,13 @@
-// What the FTP measures share: a loopback FTP server (pyftpdlib) serving a scratch
-// folder, a 64 MiB file, and the measure's line for a throughput ratio.
+// What the FTP measures share: a loopback FTP server (pyftpdlib) serving a scratch folder,
+// a 64 MiB file, and one whole transfer as a user makes it: connection, login, the file,
+// logoff.
 #pragma once
 
 #include "Porthold.h"
 #include "bench.h"
 #include "helperprocess.h"
 
-#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -14,31 +15,47 @@ namespace bench {
 
 constexpr const char* kFtpUser = "bench";
 constexpr const char* kFtpPassword = "bench";
+constexpr size_t kFtpBytes = 64u << 20;
 
+// The server and its folders. The first-run child is handed the running server's port and
+// folders (FtpSetup(args)); the parent starts the server.
 struct FtpSetup {
-    Scratch scratch;
+    std::unique_ptr<Scratch> scratch;
     HelperProcess server;
     std::string root, local, port;
 
-    FtpSetup()
+    FtpSetup() : scratch(new Scratch)
     {
-        root = scratch.file("root");
-        local = scratch.file("local");
+        root = scratch->file("root");
+        local = scratch->file("local");
         std::filesystem::create_directories(root);
         std::filesystem::create_directories(local);
         port = server.Start(VORNEL_FTP_SERVE, {"--root", root, "--user", kFtpUser, "--password", kFtpPassword});
-        if (port.empty()) {
-            std::fprintf(stderr, "bench: the FTP server did not start\n");
-            std::exit(1);
-        }
+        if (port.empty())
+            Fail("the FTP server did not start");
     }
+    explicit FtpSetup(const std::vector<std::string>& firstRunArgs)
+    {
+        if (firstRunArgs.size() < 4)
+            Fail("the first run needs the server's port and folders");
+        port = firstRunArgs[1];
+        root = firstRunArgs[2];
+        local = firstRunArgs[3];
+    }
+    std::vector<std::string> Args() const { return {port, root, local}; }
     std::string Url(const std::string& path) const
     {
         return std::string("ftp://") + kFtpUser + ":" + kFtpPassword + "@127.0.0.1:" + port + "/" + path;
     }
-    void Login(CPorthold& client) const
+    // One session of the library, from the connection to the logoff, around `transfer`.
+    void Session(const std::function<void(CPorthold&)>& transfer) const
     {
+        CPorthold client;
         client.Login("127.0.0.1", kFtpUser, kFtpPassword, 1, std::stoi(port), 1, 1, 0);
+        if (!client.m_bLoggedIn)
+            Fail("the login to the FTP server failed");
+        transfer(client);
+        client.Logoff();
     }
 };
 
@@ -55,11 +72,20 @@ inline void MakeFile(const std::string& path, size_t bytes)
     }
 }
 
-// The measure's line for a throughput: ratio = ours over theirs (their time over ours).
-inline void ReportThroughput(const char* name, double ours, const char* tool, double theirs, double goal)
+// The transferred file is the source, byte for byte.
+inline void CheckSame(const std::string& source, const std::string& transferred, const std::string& what)
 {
-    std::printf("%s: %.4f s, %s %.4f s, ratio %.2f (goal >= %g)\n", name, ours, tool, theirs, theirs / ours, goal);
-    std::fflush(stdout);
+    Check(std::filesystem::exists(transferred), what + ": no file");
+    const auto size = std::filesystem::file_size(transferred);
+    Check(size == kFtpBytes, what + ": " + std::to_string(size) + " bytes, not " + std::to_string(kFtpBytes));
+    std::ifstream a(source, std::ios::binary), b(transferred, std::ios::binary);
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (size_t done = 0; done < kFtpBytes; done += x.size()) {
+        a.read(x.data(), (std::streamsize)x.size());
+        b.read(y.data(), (std::streamsize)y.size());
+        Check(a.gcount() == b.gcount() && std::equal(x.begin(), x.begin() + a.gcount(), y.begin()),
+              what + ": the bytes differ");
+    }
 }
 
 }  // namespace bench

@@ -1,26 +1,38 @@
 // ftp-download-64m: a 64 MiB file fetched from a loopback FTP server through CPorthold
-// (passive mode, no window), against curl fetching it from the same server.
+// (passive mode, no window; connection and login timed), against curl fetching it from the
+// same server.
 #include "ftp_bench.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    if (bench::IsFirstRun(argc, argv)) {
+        const bench::FtpSetup ftp(bench::FirstRunArgs(argc, argv));
+        const std::string target = ftp.local + "/first";
+        std::filesystem::create_directories(target);
+        bool stop = false;
+        const double t = bench::Seconds([&] {
+            ftp.Session([&](CPorthold& client) { client.Download("big.bin", target.c_str(), &stop, false, 0, 0); });
+        });
+        bench::CheckSame(ftp.root + "/big.bin", target + "/big.bin", "the first download");
+        bench::Tell("seconds", t);
+        return 0;
+    }
     bench::FtpSetup ftp;
-    bench::MakeFile(ftp.root + "/big.bin", 64u << 20);
-    CPorthold client;
-    ftp.Login(client);
+    const std::string source = ftp.root + "/big.bin";
+    bench::MakeFile(source, bench::kFtpBytes);
     bool stop = false;
     const std::string ours = ftp.local + "/big.bin", theirs = ftp.local + "/curl.bin";
-    const double t = bench::Best(
+    const bench::Times t = bench::Measure(
         3, [&] { std::filesystem::remove(ours); },
-        [&] { client.Download("big.bin", ftp.local.c_str(), &stop, false, 0, 0); });
-    if (std::filesystem::file_size(ours) != (64u << 20)) {
-        std::fprintf(stderr, "bench: the download is incomplete\n");
-        return 1;
-    }
-    client.Logoff();
-    const double c = bench::Best(
+        [&] {
+            ftp.Session([&](CPorthold& client) { client.Download("big.bin", ftp.local.c_str(), &stop, false, 0, 0); });
+        },
+        [&] { bench::CheckSame(source, ours, "the download"); });
+    const auto first = bench::FirstRun(ftp.Args());
+    const bench::Times c = bench::Measure(
         3, [&] { std::filesystem::remove(theirs); },
-        [&] { bench::Run("curl -s --ftp-pasv -o " + bench::Quote(theirs) + " " + bench::Quote(ftp.Url("big.bin"))); });
-    bench::ReportThroughput("ftp-download-64m", t, "curl", c, 0.9);
+        [&] { bench::Run("curl -s --ftp-pasv -o " + bench::Quote(theirs) + " " + bench::Quote(ftp.Url("big.bin"))); },
+        [&] { bench::CheckSame(source, theirs, "curl's download"); });
+    bench::ReportThroughput("ftp-download-64m", t, first.at("seconds"), "curl", c, 0.9);
     return 0;
 }

@@ -1,6 +1,6 @@
-// What the 50,000-PLU measures share: a database of the wizard's defaults with 50,000
-// PLUs, and the editor's main window (offscreen) with that database open and the
-// "Plu" category listed.
+// What the PLU measures share: a database of the wizard's defaults with many PLUs (or one
+// given on the command line), the editor's main window (offscreen) with that database open
+// and the "Plu" category selected, and the waits and checks on its element list.
 #pragma once
 
 #include "stdafx.h"
@@ -8,24 +8,63 @@
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
 #include "bench.h"
+#include "testing/testdriver.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace bench {
 
-// Makes the database at `path` (untimed).
-inline void MakePluDatabase(const std::string& path)
+// The wizard's defaults with `count` new PLUs.
+inline void SetPluDefaults(int count)
 {
     CHaldurArmDlg::SetWizardDefaults();
-    theApp.m_nNewPluCount = 50000;
+    theApp.m_nNewPluCount = count;
+}
+
+// A new database at `path` of the defaults set.
+inline void CreatePluDatabase(const std::string& path)
+{
     CppSQLite3DB db;
     db.open(path.c_str());
     CProductTargetFunctions functions;
     int stop = 0;
     functions.CreateDefaultDatabase(db, theApp, {}, &stop);
+}
+
+inline void MakePluDatabase(const std::string& path, int count)
+{
+    SetPluDefaults(count);
+    CreatePluDatabase(path);
+}
+
+// The PLUs of a database, counted by the sqlite3 tool.
+inline long long PluRows(const std::string& database)
+{
+    return Sqlite3Number(database, "select count(*) from Plu;");
+}
+
+// The database a measure works on: the one named on the command line (argv[1]), which must
+// hold PLUs, or else a new one of `count` PLUs in the scratch folder.
+inline std::string PluInput(int argc, char** argv, const Scratch& scratch, int count)
+{
+    if (argc > 1) {
+        const std::string given = argv[1];
+        if (!std::filesystem::is_regular_file(given))
+            Fail("no database at " + given);
+        if (std::system(("sqlite3 " + Quote(given) + " 'select 1 from Plu limit 0;' 2>/dev/null").c_str()) != 0)
+            Fail(given + " has no Plu table");
+        if (PluRows(given) == 0)
+            Fail("the Plu table of " + given + " is empty");
+        return given;
+    }
+    const std::string made = scratch.file("plu.db");
+    MakePluDatabase(made, count);
+    return made;
 }
 
 // Handles what is pending for the windows of this thread.
@@ -38,16 +77,63 @@ inline void Pump()
     }
 }
 
-// Whether a loader of the window holds its lock (a load is under way). The loader takes
-// the lock before its first call into the window and frees it at its very end.
-inline bool LoaderHoldsLock(CHaldurArmDlg& dlg)
+// Handles the window's messages until every worker it started has ended (a load, an export,
+// a deletion and the reload that follows it) and no frame is shown; fails after two minutes.
+inline void WaitWorkers(CHaldurArmDlg& dlg)
 {
-    if (dlg.m_lock.Lock(0)) {
-        dlg.m_lock.Unlock();
-        return false;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (dlg.m_nLiveWorkers.load() > 0 || dlg.IsLongOperationRunning()) {
+        Pump();
+        if (std::chrono::steady_clock::now() > limit)
+            Fail("the window's worker did not end within two minutes");
+        std::this_thread::yield();
     }
-    return true;
+    Pump();
 }
+
+// Selecting the category as the user does, until the element list is filled.
+inline void FillList(CHaldurArmDlg& dlg)
+{
+    dlg.OnSelectCategory();
+    WaitWorkers(dlg);
+}
+
+// The element list holds `rows` rows, numbered from 1, the last one "<rows>. ...".
+inline void CheckList(CHaldurArmDlg& dlg, long long rows)
+{
+    const int count = dlg.m_lbElements.GetCount();
+    Check(count == rows, "the element list shows " + std::to_string(count) + " rows, not " + std::to_string(rows));
+    CString first, last;
+    dlg.m_lbElements.GetText(0, first);
+    dlg.m_lbElements.GetText(count - 1, last);
+    Check(first.Left(3) == "1. ", "the element list's first row");
+    Check(last.Left(last.Find(' ')) == CString((std::to_string(rows) + ".").c_str()), "the element list's last row");
+}
+
+// The bytes of the texts the element list shows.
+inline long long ListTextBytes(CHaldurArmDlg& dlg)
+{
+    long long bytes = 0;
+    for (int i = 0, n = dlg.m_lbElements.GetCount(); i < n; ++i)
+        bytes += dlg.m_lbElements.GetTextLen(i);
+    return bytes;
+}
+
+// Message boxes are answered by the test driver (with their default button) and recorded:
+// a box the window shows during a measure is an error it reports, which ends the bench.
+class NoMessageBox {
+public:
+    NoMessageBox() : m_before(TestDriver::MessageBoxes().size()) {}
+    void Check() const
+    {
+        const auto& boxes = TestDriver::MessageBoxes();
+        if (boxes.size() > m_before)
+            Fail(std::string("the window reported: ") + (const char*)boxes[m_before].text);
+    }
+
+private:
+    size_t m_before;
+};
 
 // The main window, modeless and offscreen, on the database with "Plu" selected.
 class PluWindow {
@@ -63,14 +149,16 @@ public:
             setenv("VORNEL_RUNTIME_DIR", runtime, 1);
         }
         theApp.SetThreadLanguage();
-        if (!m_dlg.Create(IDD_HALDURARM_DIALOG, nullptr)) {
-            std::fprintf(stderr, "bench: the main window could not be made\n");
-            std::exit(1);
-        }
-        m_dlg.m_db.open(database.c_str());
+        if (!m_dlg.Create(IDD_HALDURARM_DIALOG, nullptr))
+            Fail("the main window could not be made");
+        Open(database);
         m_dlg.m_lbCategories.AddString("Plu");
         m_dlg.m_lbCategories.SetCurSel(0);
         m_dlg.m_strTable = "Plu";
+        // Shown and drawn, as the window is before the user's first command.
+        m_dlg.ShowWindow(SW_SHOW);
+        m_dlg.UpdateWindow();
+        Pump();
     }
     ~PluWindow()
     {
@@ -80,7 +168,14 @@ public:
             std::filesystem::remove_all(m_runtime, ec);
         }
     }
+    PluWindow(const PluWindow&) = delete;
+    PluWindow& operator=(const PluWindow&) = delete;
     CHaldurArmDlg& dlg() { return m_dlg; }
+    void Open(const std::string& database)
+    {
+        m_dlg.m_db.close();
+        m_dlg.m_db.open(database.c_str());
+    }
 
 private:
     CHaldurArmDlg m_dlg;

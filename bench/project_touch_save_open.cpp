@@ -1,15 +1,28 @@
-// project-touch-save-open: a touch keyboard project with every key faced (225 keys: the
-// background, the face, three text layers and a symbol each, five panel pictures and the
-// three databases) packed into a project archive and unpacked again, against zip and
-// unzip on the same files.
+// project-touch-save-open: a touch keyboard project with every key faced (the background, the
+// face, three text layers and a symbol each, five panel pictures and the three databases)
+// saved with the main window's Save command (packed, copied beside the project file and
+// renamed over it) and opened again with its Open command (the copy, the checks of its
+// databases, the members unpacked, the working copies, the grid drawn again), against zip
+// and unzip on the same files.
 #include "stdafx.h"
 
+#include "KeyboardSelect.h"
+#include "Plankor.h"
+#include "PlankorDlg.h"
 #include "ProjectArchive.h"
+#include "ProjectSupport.h"
 #include "bench.h"
+#include "plankor_fixture.h"  // the command database the designer's tests import
+#include "testing/testdriver.h"
 
-#include <fstream>
+#include <set>
+#include <sys/stat.h>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+const int kTouchModel = 7;
 
 // A 24-bit bitmap file: a plain face with a few strokes, as a key face looks.
 void WriteBitmap(const std::string& path, int w, int h, unsigned seed)
@@ -42,92 +55,224 @@ void WriteBitmap(const std::string& path, int w, int h, unsigned seed)
     out.write((const char*)bits.data(), (std::streamsize)bits.size());
 }
 
+// The keyboard selection answers with the touch model.
+void ChooseTouchModel()
+{
+    TestDriver::OnDialog(IDD_KEYBOARD_SELECT, [](CDialog& d) {
+        auto& select = static_cast<CKeyboardSelect&>(d);
+        for (int i = 0; i < select.m_comboModel.GetCount(); ++i)
+            if ((int)select.m_comboModel.GetItemData(i) == kTouchModel)
+                select.m_comboModel.SetCurSel(i);
+        TestDriver::Click(&d, IDOK);
+    });
+}
+
+// Every message box since `before` was answered as the bench expected.
+void CheckAnswered(size_t before, size_t expected, const char* what)
+{
+    const auto& boxes = TestDriver::MessageBoxes();
+    for (size_t i = before; i < boxes.size(); ++i)
+        if (!boxes[i].answered || i - before >= expected)
+            bench::Fail(std::string(what) + ": the window reported: " + (const char*)boxes[i].text);
+    bench::Check(boxes.size() - before == expected && TestDriver::PendingMessageBoxAnswers() == 0,
+                 std::string(what) + ": its message");
+}
+
+// The main window with a new touch project at `project`, its commands imported and every
+// key faced; `measure` runs inside the window, which closes after it.
+void WithProject(const std::string& home, const std::string& project,
+                 const std::function<void(CPlankorDlg&, const std::string& work)>& measure)
+{
+    fs::create_directories(home + "/Documents");
+    fs::create_directories(home + "/run");
+    setenv("VORNEL_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    theApp.SetThreadLanguage();
+    CString workFolder;
+    GetWorkFolder(workFolder, TRUE);
+    const std::string work = VafxHostPath(workFolder);
+
+    CPlankorDlg dlg;
+    TestDriver::OnDialog(IDD_PLANKOR_DIALOG, [&](CDialog& d) {
+        auto& window = static_cast<CPlankorDlg&>(d);
+        size_t boxes = TestDriver::MessageBoxes().size();
+        TestDriver::AnswerFileDialogs({project.c_str()});
+        ChooseTouchModel();
+        TestDriver::AnswerMessageBoxes({IDNO});  // no statistics panel
+        window.OnCreateNewProject();
+        CheckAnswered(boxes, 1, "Create New Project");
+
+        const std::string commands = home + "/commands.db";
+        plankor_test::MakeCommandDb(commands, plankor_test::kTouchCommands);
+        bench::Check(window.ImportCommandDatabase(commands.c_str(), "commands.db", 1) == 1, "the command import");
+        window.CompleteCommandImport();
+
+        std::vector<int> keys;
+        {
+            CppSQLite3Query q = window.m_structureDb.execQuery("select Numero from Tasti order by Numero;");
+            for (; !q.eof(); q.nextRow())
+                keys.push_back(q.getIntField(0));
+        }
+        bench::Check(!keys.empty(), "the project's keys");
+        window.m_structureDb.execDML("begin;");
+        for (int n : keys) {
+            const std::string value = "'1_0_0_-36_0_0_0_400_0_0_0_0_3_2_1_34_Arial_0_1_Key " + std::to_string(n) + "'";
+            window.m_structureDb.execDML(("update Tasti set Esistenza = 1, Valore1 = " + value + ", Valore2 = " +
+                                          value + ", Valore3 = " + value +
+                                          ", Valore4 = '0_13160660', Valore5 = '4_4' where Numero = " +
+                                          std::to_string(n) + ";")
+                                             .c_str());
+            const std::pair<const char*, std::pair<int, int>> faces[] = {
+                {"Sfondo", {132, 132}}, {"Tasto_", {120, 120}}, {"Testo1_", {88, 43}},
+                {"Testo2_", {88, 43}},  {"Testo3_", {88, 43}},  {"Simbolo", {40, 40}}};
+            for (const auto& f : faces)
+                WriteBitmap(work + "/" + f.first + std::to_string(n) + ".bmp", f.second.first, f.second.second,
+                            (unsigned)n);
+        }
+        window.m_structureDb.execDML("commit;");
+        for (int p = 1; p <= 5; ++p)
+            WriteBitmap(work + "/" + (p == 1 ? std::string("Tastiera.bmp") : "Tastiera" + std::to_string(p) + ".bmp"),
+                        755, 558, (unsigned)p);
+        window.m_bModified = 1;
+        measure(window, work);
+        d.EndDialog(IDCANCEL);
+    });
+    theApp.m_pMainWnd = &dlg;
+    dlg.DoModal();
+    theApp.m_pMainWnd = nullptr;
+}
+
+// Handles what is pending for the windows of this thread (the grid's painting included).
+void Pump()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+// Save, then Open on the saved file, as the user gives both commands.
+void SaveAndOpen(CPlankorDlg& dlg, const std::string& project)
+{
+    TestDriver::AnswerMessageBoxes({IDOK});  // "saved"
+    dlg.OnSaveProject();
+    ChooseTouchModel();
+    TestDriver::AnswerFileDialogs({project.c_str()});
+    dlg.OnOpenProject();
+    dlg.UpdateWindow();
+    Pump();
+}
+
+std::vector<std::string> Members(const std::string& archive)
+{
+    ZipReader zip(archive.c_str());
+    std::vector<std::string> names = zip.Names();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The project file holds `members`, and the window has the project open again: every member
+// unpacked, its working copies open with every key faced.
+void CheckSavedAndOpen(CPlankorDlg& dlg, const std::string& project, const std::string& work,
+                       const std::vector<std::string>& members, int keys)
+{
+    bench::Check(Members(project) == members, "the saved project's members");
+    for (const std::string& m : members)
+        bench::Check(fs::exists(work + "/" + m), "the opened project's member " + m);
+    bench::Check(!dlg.m_strStructureCopyPath.IsEmpty() && !dlg.m_strKeyboardCopyPath.IsEmpty() &&
+                     !dlg.m_strCommandCopyPath.IsEmpty(),
+                 "the opened project's working copies");
+    bench::Check(dlg.m_structureDb.execScalar("select count(*) from Tasti where Esistenza = 1;") == keys,
+                 "the opened project's faced keys");
+    bench::Check(dlg.m_strProjectPath == VafxWindowsPath(project), "the project open");
+}
+
+// The members a touch project with every key faced holds.
+std::vector<std::string> ExpectedMembers(CPlankorDlg& dlg, int& keys)
+{
+    std::vector<std::string> names = {"Command.db", "Keyboard.db", "Struttura.db", "Tastiera.bmp"};
+    for (int p = 2; p <= 5; ++p)
+        names.push_back("Tastiera" + std::to_string(p) + ".bmp");
+    CppSQLite3Query q = dlg.m_structureDb.execQuery("select Numero from Tasti where Esistenza = 1;");
+    keys = 0;
+    for (; !q.eof(); q.nextRow(), ++keys)
+        for (const char* prefix : {"Sfondo", "Tasto_", "Testo1_", "Testo2_", "Testo3_", "Simbolo"})
+            names.push_back(prefix + std::to_string(q.getIntField(0)) + ".bmp");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One save and open; fails unless the result is right.
+double Measured(CPlankorDlg& dlg, const std::string& project, const std::string& work,
+                const std::vector<std::string>& members, int keys)
+{
+    const size_t boxes = TestDriver::MessageBoxes().size();
+    const double t = bench::Seconds([&] { SaveAndOpen(dlg, project); });
+    CheckAnswered(boxes, 1, "Save and Open");
+    CheckSavedAndOpen(dlg, project, work, members, keys);
+    return t;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     bench::Scratch scratch;
-    const std::string work = scratch.file("work"), open = scratch.file("open"), unzipped = scratch.file("unzipped");
-    std::filesystem::create_directories(work);
-    const std::string structure = work + "/1_temp.db", keyboard = work + "/1_keyboardtemp.db",
-                      commands = work + "/1_commandtemp.db";
-    CppSQLite3DB structureDb;
-    structureDb.open(structure.c_str());
-    structureDb.execDML("CREATE TABLE Tasti (Numero INTEGER PRIMARY KEY, Esistenza INTEGER, Molteplicita INTEGER, "
-                        "Valore1 BLOB, Valore2 BLOB, Valore3 BLOB, Valore4 BLOB, Valore5 BLOB, Derivata INTEGER)");
-    structureDb.execDML("begin;");
-    std::vector<std::string> files = {"Struttura.db", "Tastiera.bmp"};
-    for (int p = 2; p <= 5; ++p)
-        files.push_back("Tastiera" + std::to_string(p) + ".bmp");
-    for (int p = 1; p <= 5; ++p)
-        WriteBitmap(work + "/" + files[p == 1 ? 1 : p], 755, 558, (unsigned)p);
-    for (int n = 1; n <= 225; ++n) {
-        const std::string value = "'1_0_0_-36_0_0_0_400_0_0_0_0_3_2_1_34_Arial_0_1_Key " + std::to_string(n) + "'";
-        structureDb.execDML(("insert into Tasti values (" + std::to_string(n) + ", 1, 1, " + value + ", " + value +
-                             ", " + value + ", '0_13160660', '4_4', " + std::to_string(n) + ");")
-                                .c_str());
-        const std::pair<const char*, std::pair<int, int>> faces[] = {
-            {"Sfondo", {132, 132}}, {"Tasto_", {120, 120}}, {"Testo1_", {88, 43}},
-            {"Testo2_", {88, 43}},  {"Testo3_", {88, 43}},  {"Simbolo", {40, 40}}};
-        for (const auto& f : faces) {
-            const std::string name = f.first + std::to_string(n) + ".bmp";
-            WriteBitmap(work + "/" + name, f.second.first, f.second.second, (unsigned)n);
-            files.push_back(name);
-        }
-    }
-    structureDb.execDML("commit;");
-    for (const std::string* db : {&keyboard, &commands}) {
-        CppSQLite3DB d;
-        d.open(db->c_str());
-        d.execDML("create table Keyboard (Layer INTEGER, Row INTEGER, Col INTEGER, IdCommand INTEGER, Parameter "
-                  "INTEGER, PRIMARY KEY(Layer, Row, Col));");
-        d.execDML("begin;");
-        for (int i = 0; i < 8 * 225; ++i)
-            d.execDML(("insert into Keyboard values (" + std::to_string(i / 225) + ", " + std::to_string(i % 225) +
-                       ", 1, 5, 0);")
-                          .c_str());
-        d.execDML("commit;");
-    }
-    // The reference side zips the same files, the databases under their member names.
-    for (const auto& copy : {std::make_pair(structure, "Struttura.db"), std::make_pair(keyboard, "Keyboard.db"),
-                             std::make_pair(commands, "Command.db")})
-        std::filesystem::copy_file(copy.first, work + "/" + copy.second,
-                                   std::filesystem::copy_options::overwrite_existing);
-    files.push_back("Keyboard.db");
-    files.push_back("Command.db");
-    {
-        std::ofstream list(scratch.file("list.txt"));
-        for (const std::string& f : files)
-            list << f << "\n";
+    const std::string home = scratch.file("home"), project = scratch.file("touch.prj");
+    if (bench::IsFirstRun(argc, argv)) {
+        WithProject(home, project, [&](CPlankorDlg& dlg, const std::string& work) {
+            int keys = 0;
+            const std::vector<std::string> members = ExpectedMembers(dlg, keys);
+            bench::Tell("seconds", Measured(dlg, project, work, members, keys));
+        });
+        return 0;
     }
 
-    const std::string archive = scratch.file("touch.zip"), theirs = scratch.file("theirs.zip");
-    auto ours = [&] {
-        if (!PackProjectMembers(archive.c_str(), work.c_str(), structure.c_str(), keyboard.c_str(), commands.c_str(),
-                                true, structureDb)) {
-            std::fprintf(stderr, "bench: packing failed\n");
-            std::exit(1);
+    bench::Times ours;
+    std::vector<std::string> members;
+    WithProject(home, project, [&](CPlankorDlg& dlg, const std::string& work) {
+        int keys = 0;
+        members = ExpectedMembers(dlg, keys);
+        for (int run = 0; run < 3; ++run) {
+            dlg.m_bModified = 1;
+            ours.Add(Measured(dlg, project, work, members, keys));
         }
-        ZipReader zip(archive.c_str());
-        for (const std::string& name : zip.Names())
-            if (IsUnsafeMemberName(name))
-                std::exit(1);
-        if (zip.Names().size() != files.size() || !UnpackProjectMembers(zip, (open + "/").c_str())) {
-            std::fprintf(stderr, "bench: unpacking failed\n");
-            std::exit(1);
-        }
-    };
-    auto reset = [&](const std::string& zip, const std::string& folder) {
-        std::filesystem::remove(zip);
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    };
-    const double t = bench::Best(3, [&] { reset(archive, open); }, ours);
-    const double z = bench::Best(3, [&] { reset(theirs, unzipped); }, [&] {
-        bench::Run("cd " + bench::Quote(work) + " && zip -q -X " + bench::Quote(theirs) + " -@ < " +
-                   bench::Quote(scratch.file("list.txt")));
-        bench::Run("unzip -q -o " + bench::Quote(theirs) + " -d " + bench::Quote(unzipped));
     });
-    bench::Report("project-touch-save-open", t, "zip+unzip", z, 1.5);
+    const double first = bench::FirstRun({}).at("seconds");
+
+    // The reference side zips the same files under the same names, and unzips them.
+    const std::string files = scratch.file("files"), list = scratch.file("list.txt"),
+                      theirs = scratch.file("theirs.zip"), unzipped = scratch.file("unzipped");
+    fs::create_directories(files);
+    {
+        ZipReader zip(project.c_str());
+        bench::Check(UnpackProjectMembers(zip, VafxWindowsPath(files) + "\\"), "the project's members unpacked");
+        std::ofstream out(list);
+        for (const std::string& m : members)
+            out << m << "\n";
+    }
+    const bench::Times z = bench::Measure(
+        3,
+        [&] {
+            fs::remove(theirs);
+            fs::remove_all(unzipped);
+            fs::create_directories(unzipped);
+        },
+        [&] {
+            bench::Run("cd " + bench::Quote(files) + " && zip -q -X " + bench::Quote(theirs) + " -@ < " +
+                       bench::Quote(list));
+            bench::Run("unzip -q -o " + bench::Quote(theirs) + " -d " + bench::Quote(unzipped));
+        },
+        [&] {
+            bench::Check(Members(theirs) == members, "zip's members");
+            size_t n = 0;
+            for (const auto& e : fs::directory_iterator(unzipped))
+                n += e.is_regular_file() ? 1 : 0;
+            bench::Check(n == members.size(), "unzip's files");
+        });
+    bench::Report("project-touch-save-open", ours, first, "zip+unzip", z, 1.5);
     return 0;
 }
