@@ -5,7 +5,10 @@
 #include "PrinterLogin.h"
 #include "PrinterQuery.h"
 
+#include "sqlite/DatabaseCopy.h"
+
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -33,6 +36,15 @@ CString IncomingName(const CString& path)
     int dot = path.ReverseFind('.');
     int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
     return (dot > cut ? path.Left(dot) : path) + ".new";
+}
+
+// Whether the file begins with an SQLite database header.
+bool IsDatabaseFile(const CString& path)
+{
+    static const char kHeader[16] = "SQLite format 3";
+    char head[sizeof kHeader] = {};
+    std::ifstream file(VafxHostPath(path), std::ios::binary);
+    return file.read(head, sizeof head) && std::memcmp(head, kHeader, sizeof kHeader) == 0;
 }
 
 // Four decimal groups 0 to 255 without leading zeros (which a resolver may
@@ -302,6 +314,13 @@ PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& 
     if (check && !check(incoming)) {
         DeleteFile(incoming);
         return PrinterLinkResult::CheckFailed;
+    }
+    // A database goes in through SQLite's locks: a journal that a writer left beside
+    // the printer's file is never applied to the new one (DatabaseCopy.h).
+    if (IsDatabaseFile(incoming)) {
+        const DatabaseCopyResult copied = CopyDatabaseFile(incoming, destination);
+        DeleteFile(incoming);
+        return copied == DatabaseCopyResult::Ok ? PrinterLinkResult::Ok : PrinterLinkResult::CopyFailed;
     }
     if (!MoveFileEx(incoming, destination, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFile(incoming);

@@ -139,8 +139,9 @@ bool PassesIntegrityCheck(const CString& path);
 
 // Replaces a file on a printer drive (strPath below the drive's root, "/"
 // between folders): the new file is written beside it under a passing name,
-// checked, and only then moved onto the old one, so a failed copy or check
-// leaves the printer's file as it was and nothing beside it.
+// checked, and only then moved onto the old one (a database is written into
+// it through SQLite's locks instead, CopyDatabaseFile), so a failed copy or
+// check leaves the printer's file as it was and nothing beside it.
 PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
                                    const PrinterFileCheck& check = {});
 

@@ -1,6 +1,10 @@
 #include "ProgramStart.h"
 
+#include "core/runtimefolder.h"
+
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <cstring>
 
 namespace {
@@ -103,4 +107,12 @@ void OpenGuide(CWnd* owner, const CString& folder, UINT guideName, const GuideEr
     message.LoadString(text);
     caption.LoadString(texts.caption);
     owner->MessageBox(message, caption, MB_OK | MB_ICONERROR);
+}
+
+CString GetUserTempFolder(LPCTSTR program)
+{
+    const std::string folder = VafxRuntimeFolder() + "/" + program + "/Temp";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return CString(folder.c_str());
 }

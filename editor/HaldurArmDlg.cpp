@@ -105,7 +105,16 @@ CHaldurArmDlg::CHaldurArmDlg(CWnd* pParent) : CDialog(CHaldurArmDlg::IDD, pParen
     m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
 }
 
-CHaldurArmDlg::~CHaldurArmDlg() {}
+CHaldurArmDlg::~CHaldurArmDlg()
+{
+    // A database-options window that outlives the window keeps the arrays it was lent.
+    for (VisibilityArrays& a : m_visArrays)
+        if (a.tables.get() == m_pVisLent) {
+            (void)a.tables.release();
+            (void)a.applicability.release();
+            (void)a.taxation.release();
+        }
+}
 
 void CHaldurArmDlg::DoDataExchange(CDataExchange* pDX)
 {

@@ -103,6 +103,14 @@ public:
     CString* m_pVisApplicability = nullptr;
     CString* m_pVisTaxation = nullptr;
     int m_nVisCount = 0;
+    // The arrays LoadVisibility made: the current ones, and earlier ones only while the
+    // database-options window they were lent to still runs (m_pVisLent).
+    struct VisibilityArrays {
+        std::unique_ptr<CString[]> tables, applicability, taxation;
+    };
+    std::vector<VisibilityArrays> m_visArrays;
+    const CString* m_pVisLent = nullptr;
+    void ReleaseVisibility();
 
     char* m_pszProbeError = nullptr;
     int m_nExportPart = 0;

@@ -15,6 +15,8 @@
 #include "SelectDbDialog.h"
 #include "SelectPrinterDialog.h"
 
+#include "sqlite/DatabaseCopy.h"
+
 namespace {
 
 // The category table: category string, table-name string.
@@ -51,6 +53,13 @@ CString FormatString(UINT id, const CString& arg)
     format.LoadString(id);
     text.Format(format, (LPCTSTR)arg);
     return text;
+}
+
+// The text of a database error: a file that stayed locked past the busy time-out is
+// in use by another program; any other error is the wrapper's own text.
+CString DatabaseErrorText(const CppSQLite3Exception& e, const CString& name)
+{
+    return IsDatabaseBusy(e.errorCode()) ? FormatString(IDS_DATABASE_IN_USE, name) : CString(e.errorMessage());
 }
 
 CString LastPart(const CString& path)
@@ -131,6 +140,22 @@ BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, 
     const CString name = FreeWorkingCopyName(temp, MakeWorkingCopyName());
     const CString sourceName = LastPart(source);
 
+    // A database is read through SQLite's locks, so a writer that holds it is waited
+    // for and its half-done transaction is never copied. Any other file, or a database
+    // SQLite cannot read whole, is copied as it is for the opening steps to judge.
+    const DatabaseCopyResult copied =
+        PathFileExists(source) ? CopyDatabaseFile(source, temp + name) : DatabaseCopyResult::Failed;
+    if (copied == DatabaseCopyResult::Ok) {
+        workFile = name;
+        workPath = temp + name;
+        return TRUE;
+    }
+    DeleteFile(temp + name);
+    if (copied == DatabaseCopyResult::Busy) {
+        ShowMessage(&d, FormatString(IDS_DATABASE_IN_USE, sourceName));
+        return FALSE;
+    }
+
     CFileOperation fo;
     fo.SetOverwriteMode(true);
     // The copy arrives under the source's name; a working copy of that name that is
@@ -181,12 +206,19 @@ int CHaldurArmDlg::OpenAndProbeDatabase()
 
 void CHaldurArmDlg::LoadVisibility()
 {
-    // Earlier arrays stay: a tool window may still hold them.
     m_nVisCount = std::max(0, m_db.execScalar("select count(*) from _Visibility;"));
-    const int room = std::max(m_nVisCount, 1);
-    m_pVisTables = new CString[room];
-    m_pVisApplicability = new CString[room];
-    m_pVisTaxation = m_nDbVersion > 3 ? new CString[room] : nullptr;
+    const size_t room = (size_t)std::max(m_nVisCount, 1);
+    VisibilityArrays arrays;
+    arrays.tables = std::make_unique<CString[]>(room);
+    arrays.applicability = std::make_unique<CString[]>(room);
+    if (m_nDbVersion > 3)
+        arrays.taxation = std::make_unique<CString[]>(room);
+    m_pVisTables = arrays.tables.get();
+    m_pVisApplicability = arrays.applicability.get();
+    m_pVisTaxation = arrays.taxation.get();
+    m_visArrays.push_back(std::move(arrays));
+    // The earlier arrays go, except those a database-options window still holds.
+    ReleaseVisibility();
     CppSQLite3Query q = m_db.execQuery(m_nDbVersion < 4 ? "select TableList, Applicability from _Visibility;"
                                                         : "select TableList, Applicability, Taxation from _Visibility;");
     for (int k = 0; !q.eof() && k < m_nVisCount; q.nextRow(), ++k) {
@@ -195,6 +227,13 @@ void CHaldurArmDlg::LoadVisibility()
         if (m_pVisTaxation)
             m_pVisTaxation[k] = q.getStringField(2, "");
     }
+}
+
+void CHaldurArmDlg::ReleaseVisibility()
+{
+    std::erase_if(m_visArrays, [this](const VisibilityArrays& a) {
+        return a.tables.get() != m_pVisTables && a.tables.get() != m_pVisLent;
+    });
 }
 
 namespace {
@@ -304,11 +343,13 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
         return FALSE;
     };
 
-    if (d.OpenAndProbeDatabase() != 0) {
+    const int probe = d.OpenAndProbeDatabase();
+    if (probe != 0) {
         if (d.m_pszProbeError) {
             sqlite3_free(d.m_pszProbeError);
             d.m_pszProbeError = nullptr;
-            ShowMessage(&d, FormatString(IDS_NOT_SQLITE_DATABASE, messageName));
+            ShowMessage(&d, FormatString(IsDatabaseBusy(probe) ? IDS_DATABASE_IN_USE : IDS_NOT_SQLITE_DATABASE,
+                                         messageName));
         }
         return refuse();
     }
@@ -319,7 +360,7 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
         if (!CheckWorkingCopy(d, way, messageName, version, versionText))
             return refuse();
     } catch (const CppSQLite3Exception& e) {
-        ShowMessage(&d, CString(e.errorMessage()));
+        ShowMessage(&d, DatabaseErrorText(e, messageName));
         return refuse();
     }
 
@@ -381,7 +422,7 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
         d.m_btnEthernet.EnableWindow(d.m_nDbVersion >= 6 && d.IsNetworkSettingsApplicable());
     } catch (const CppSQLite3Exception& e) {
         // Not expected after the validation: the window is left with no database.
-        ShowMessage(&d, CString(e.errorMessage()));
+        ShowMessage(&d, DatabaseErrorText(e, messageName));
         d.m_db.close();
         d.m_lbCategories.ResetContent();
         for (int id : kOpenEnables)
@@ -429,7 +470,7 @@ void CHaldurArmDlg::OnOpenDatabaseOnPrinter()
         return;
     m_bModified = 0;
     m_strWorkFile = theApp.m_strFetchedFile;
-    m_strWorkPath = GetProgramDirectory() + "\\Temp\\" + m_strWorkFile;
+    m_strWorkPath = GetTempFolderPath() + m_strWorkFile;
     if (RunCommonSteps(*this, Way::Printer, m_strWorkFile, m_strWorkFile, before))
         m_strSourcePath.Empty();
     UpdateData(FALSE);

@@ -3,6 +3,7 @@
 #include "PrinterExchange.h"
 
 #include "HaldurArm.h"
+#include "ProgramStart.h"
 
 namespace {
 
@@ -46,9 +47,14 @@ CString SingleValue(CppSQLite3DB& db, const char* sql)
 
 } // namespace
 
+CString GetTempFolderPath()
+{
+    return GetUserTempFolder("HaldurXG") + "\\";
+}
+
 BOOL PrepareTempFolder(CWnd* pOwner, CString& strTempFolder)
 {
-    strTempFolder = GetProgramDirectory() + "\\Temp\\";
+    strTempFolder = GetTempFolderPath();
     if (!PathIsDirectory(strTempFolder) && !CreateDirectory(strTempFolder, NULL) && !PathIsDirectory(strTempFolder))
         return Fail(pOwner, IDS_IMPOSSIBLE_CREATE_TEMPORARY_DIRECTORY);
     return TRUE;

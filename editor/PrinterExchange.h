@@ -19,8 +19,11 @@
 // and the icon given; owned by pOwner (none: the application's).
 void ShowPrinterMessage(CWnd* pOwner, UINT nText, UINT nIcon = MB_ICONERROR);
 
-// The program folder's "Temp" folder with its trailing backslash, created when
-// missing. FALSE after string 206.
+// The Temp folder with its trailing backslash: the user's own folder of the
+// editor's working copies (GetUserTempFolder), which no other user or copy of
+// the program empties.
+CString GetTempFolderPath();
+// The Temp folder's path, created when missing. FALSE after string 206.
 BOOL PrepareTempFolder(CWnd* pOwner, CString& strTempFolder);
 // Deletes the files of the Temp folder; sub-folders stay, and so does a file
 // that a database connection holds open (the working copy being edited).

@@ -7,6 +7,8 @@
 #include "RecordDialogs.h"
 #include "SelectDbDialog.h"
 
+#include "sqlite/DatabaseCopy.h"
+
 namespace {
 
 int AskProgramQuestion(CWnd* owner, UINT id)
@@ -17,33 +19,43 @@ int AskProgramQuestion(CWnd* owner, UINT id)
     return owner->MessageBox(text, caption, MB_YESNOCANCEL | MB_ICONWARNING);
 }
 
-void ShowProgramMessage(CWnd* owner, UINT id, UINT icon)
+void ShowProgramMessage(CWnd* owner, const CString& text, UINT icon)
 {
-    CString text, caption;
-    text.LoadString(id);
+    CString caption;
     caption.LoadString(IDS_PROGRAM_TITLE);
     owner->MessageBox(text, caption, MB_OK | icon);
 }
 
-// Copies the working copy to the chosen path: into the target folder under its own
-// name, the old file at the path deleted, the copy renamed. FALSE after 209 or 210.
+void ShowProgramMessage(CWnd* owner, UINT id, UINT icon)
+{
+    CString text;
+    text.LoadString(id);
+    ShowProgramMessage(owner, text, icon);
+}
+
+// Writes the working copy's content into the chosen file through SQLite's own locks
+// (DatabaseCopy.h): a writer that holds the file is waited for, a journal it left behind
+// is never applied to the new content, and a failure leaves the old file as it was.
+// FALSE after the message (209, 210, or the file in use).
 BOOL CopyWorkingCopy(CHaldurArmDlg& d, const CString& chosenPath, const CString& chosenName)
 {
-    const int slash = std::max(chosenPath.ReverseFind('\\'), chosenPath.ReverseFind('/'));
-    const CString folder = chosenPath.Left(slash + 1);
     CWaitCursor wait;
-    CFileOperation fo;
-    fo.SetOverwriteMode(true);
-    if (!fo.Copy(d.m_strWorkPath, folder)) {
-        ShowProgramMessage(&d, IDS_IMPOSSIBLE_SAVE_SELECTED_PATH, MB_ICONERROR);
+    switch (CopyDatabase(d.m_db.handle(), chosenPath)) {
+    case DatabaseCopyResult::Ok:
+        break;
+    case DatabaseCopyResult::Busy: {
+        CString format, text;
+        format.LoadString(IDS_DATABASE_IN_USE);
+        text.Format(format, (LPCTSTR)chosenName);
+        ShowProgramMessage(&d, text, MB_ICONERROR);
         return FALSE;
     }
-    if (folder + d.m_strWorkFile != chosenPath) {
-        DeleteFile(chosenPath);
-        if (!fo.Rename(folder + d.m_strWorkFile, folder + chosenName)) {
-            ShowProgramMessage(&d, IDS_IMPOSSIBLE_RENAME_TEMPORARY_FILE, MB_ICONERROR);
-            return FALSE;
-        }
+    case DatabaseCopyResult::RenameFailed:
+        ShowProgramMessage(&d, IDS_IMPOSSIBLE_RENAME_TEMPORARY_FILE, MB_ICONERROR);
+        return FALSE;
+    default:
+        ShowProgramMessage(&d, IDS_IMPOSSIBLE_SAVE_SELECTED_PATH, MB_ICONERROR);
+        return FALSE;
     }
     d.m_bModified = 0;
     ShowProgramMessage(&d, IDS_SUCCESSFULLY_SAVED, MB_ICONINFORMATION);

@@ -31,10 +31,14 @@ void CHaldurArmDlg::StartTool(int nMode)
         app->m_pVisibilityApplicability = m_pVisApplicability;
         app->m_pVisibilityTaxation = m_pVisTaxation;
         app->m_nVisibilityCount = m_nVisCount;
+        m_pVisLent = m_pVisTables;
     }
     app->m_pToolThread = CThread::Start(ToolStartFromApp(nMode));
-    if (!app->m_pToolThread)
+    if (!app->m_pToolThread) {
         GetDlgItem(ToolButton(nMode))->EnableWindow(TRUE);
+        if (nMode == TOOL_OPTIONS)
+            m_pVisLent = nullptr;
+    }
 }
 
 void CHaldurArmDlg::OnDatabaseOptions()
@@ -118,6 +122,8 @@ LRESULT CHaldurArmDlg::OnLogosClosed(WPARAM, LPARAM)
 
 LRESULT CHaldurArmDlg::OnOptionsClosed(WPARAM wParam, LPARAM)
 {
+    m_pVisLent = nullptr;
+    ReleaseVisibility();
     ToolClosed(TOOL_OPTIONS, IDC_DATABASE_OPTIONS, wParam);
     return 0;
 }

@@ -317,6 +317,8 @@ void CPlankorDlg::OnSysCommand(UINT nID, LPARAM lParam)
 void CPlankorDlg::OnDestroy()
 {
     WinHelp(0L, HELP_QUIT);
+    // The background of new key faces that ResetKeyboardOptions made goes with the window.
+    PlankorApp()->m_defaultKeyBackground.DeleteObject();
     CDialog::OnDestroy();
 }
 

@@ -3,6 +3,7 @@
 #include "stdafx.h"
 #include "QuesselDlg.h"
 #include "Quessel.h"
+#include "ProgramStart.h"
 
 #include <memory>
 
@@ -99,7 +100,8 @@ int CQuesselDlg::CheckForUpdates()
     if (server.IsEmpty()) return 0;  // no update server configured
     if (!IsInternetConnected()) return 0;
 
-    CString temp = GetProgramFolder() + "\\Temp";
+    // The user's own folder: another user's launcher never empties it mid-download.
+    CString temp = GetUserTempFolder("Quessel");
     if (!::CreateDirectory(temp, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return 0;
     {
         CFileFind find;

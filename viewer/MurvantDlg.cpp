@@ -7,6 +7,8 @@
 #include "ProgramStart.h"
 #include "SelectDbDialog.h"
 
+#include "sqlite/DatabaseCopy.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -377,6 +379,7 @@ int CVornelMurvantDlg::OpenDatabase()
         ShowError(IDS_NOT_SQLITE_DATABASE, m_strShownStem);
         return 0;
     }
+    sqlite3_busy_timeout(test, VafxDefaultBusyTimeout());
     char* error = nullptr;
     const int exec = sqlite3_exec(test, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error);
     sqlite3_close(test);

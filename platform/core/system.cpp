@@ -2,6 +2,7 @@
 #include "core/fileapi.h"
 #include "core/object.h"
 #include "core/paths.h"
+#include "core/runtimefolder.h"
 #include "core/sysimpl.h"
 
 #include <QString>
@@ -366,8 +367,10 @@ struct MutexObject : VafxKernelObject {
     }
 };
 
+} // namespace
+
 // A folder of this user's own: another user's running program never holds a lock here.
-std::string RuntimeFolder()
+std::string VafxRuntimeFolder()
 {
     for (const char* var : {"VORNEL_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
         const char* v = std::getenv(var);
@@ -385,8 +388,6 @@ std::string RuntimeFolder()
     return std::string(home) + "/.cache/Vornel";
 }
 
-} // namespace
-
 std::string VafxMutexLockFile(LPCTSTR lpName)
 {
     std::string name = lpName ? lpName : "";
@@ -398,7 +399,7 @@ std::string VafxMutexLockFile(LPCTSTR lpName)
     for (char& c : name)
         if (!std::isalnum((unsigned char)c) && c != '.' && c != '-' && c != '_')
             c = '_';
-    return RuntimeFolder() + "/vornel-" + name + ".lock";
+    return VafxRuntimeFolder() + "/vornel-" + name + ".lock";
 }
 
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL, LPCTSTR lpName)
@@ -417,7 +418,7 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL, LPCTSTR lpName)
         SetLastError(ERROR_ALREADY_EXISTS);
         return VafxNewHandle(object);
     }
-    MakeDirs(RuntimeFolder());
+    MakeDirs(VafxRuntimeFolder());
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT)
         fd = open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);

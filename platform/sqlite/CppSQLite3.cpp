@@ -1,4 +1,5 @@
 #include "sqlite/CppSQLite3.h"
+#include "sqlite/DatabaseCopy.h"
 
 #include <atomic>
 #include <cctype>
@@ -624,7 +625,7 @@ void CppSQLite3Statement::finalize()
 // CppSQLite3DB
 
 CppSQLite3DB::CppSQLite3DB()
-    : m_nTraceId(g_nextTraceId.fetch_add(1))
+    : m_nBusyTimeoutMs(VafxDefaultBusyTimeout()), m_nTraceId(g_nextTraceId.fetch_add(1))
 {
 }
 
@@ -798,6 +799,18 @@ void CppSQLite3DB::interrupt()
 {
     if (m_pDB)
         sqlite3_interrupt(m_pDB);
+}
+
+int VafxDefaultBusyTimeout()
+{
+    const char* text = std::getenv("VORNEL_BUSY_TIMEOUT_MS");
+    if (text && *text) {
+        char* end = nullptr;
+        const long ms = std::strtol(text, &end, 10);
+        if (*end == '\0' && ms >= 0 && ms <= 3600000)
+            return (int)ms;
+    }
+    return 60000;
 }
 
 void CppSQLite3DB::setBusyTimeout(int millisecs)

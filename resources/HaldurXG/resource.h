@@ -272,6 +272,7 @@
 #define IDS_IMPOSSIBLE_SAVE_DESTINATION_DISK    277
 #define IDS_IMPOSSIBLE_CREATE_FILES_TEMP        278
 #define IDS_FILE_CORRECTLY_SAVED                279
+#define IDS_DATABASE_IN_USE                     302
 #define IDS_ZEROING_TYPE                        301
 
 // Controls of the About box

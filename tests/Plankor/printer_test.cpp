@@ -12,6 +12,7 @@
 #include "SelectPrinter.h"
 #include "plankor_fixture.h"
 #include "printersim.h"
+#include "testing/command.h"
 
 #include <gtest/gtest.h>
 
@@ -299,7 +300,10 @@ TEST_F(PrinterTransfer, KeyboardSentToADriveReplacesItsFileOnlyWithACheckedCopy)
                         }),
               IDOK);
     EXPECT_EQ(drives, "CASSA (F:);");  // the drive of another model is not offered
-    EXPECT_EQ(ReadAll(usb / "Database" / "Keyboard.db"), ReadAll(m_dir / "keyboard.db"));
+    // The drive's database holds the keyboard's tables and rows (written through SQLite).
+    auto dump = [](const fs::path& db) { return RunCommand("sqlite3 '" + db.string() + "' .dump"); };
+    EXPECT_EQ(dump(usb / "Database" / "Keyboard.db"), dump(m_dir / "keyboard.db"));
+    EXPECT_NE(dump(m_dir / "keyboard.db"), "");
     EXPECT_EQ(PortRows(usb / "Database" / "Register.db"), "2;4;");
 
     // A keyboard file that fails its check leaves the drive's file as it was.

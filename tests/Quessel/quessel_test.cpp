@@ -5,6 +5,7 @@
 
 #include "AboutBox.h"
 #include "AboutDlg.h"
+#include "ProgramStart.h"
 #include "Quessel.h"
 #include "QuesselDlg.h"
 
@@ -321,7 +322,7 @@ TEST_F(LauncherTest, UpdateCheckAgainstTheUpdateServer)
     for (const Case& c : cases) {
         MakeVersions(db, c.rows);
         EXPECT_EQ(dlg.CheckForUpdates(), c.found) << c.what;
-        EXPECT_TRUE(fs::is_empty(ProgramFolder() / "Temp")) << c.what << ": the copy goes";
+        EXPECT_TRUE(fs::is_empty(GetUserTempFolder("Quessel").GetString())) << c.what << ": the copy goes";
     }
     // The marketing key missing altogether: an update.
     ::RegDeleteKey(HKEY_CURRENT_USER, QUESSEL_KEY "\\MarketingFeatures");

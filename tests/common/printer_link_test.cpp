@@ -3,6 +3,7 @@
 // folders.
 #include "PrinterLink.h"
 #include "printersim.h"
+#include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,44 @@ TEST_F(PrinterLinkFiles, DriveFileIsReplacedOnlyByACompleteCheckedFile)
     // A file that is not there yet is written as well.
     EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "Database/Fresh.db"), PrinterLinkResult::Ok);
     EXPECT_EQ(ReadAll(folder / "Fresh.db"), "new keys");
+}
+
+TEST_F(PrinterLinkFiles, ADatabaseReplacesTheDrivesOneThroughItsLocks)
+{
+    const fs::path folder = m_dir / "usbF" / "Database";
+    const fs::path printer = folder / "Register.db";
+    auto sqlite = [](const fs::path& db, const char* sql) { return SqliteWriter(db.string()).Run(sql); };
+    fs::create_directories(folder);
+    ASSERT_EQ(sqlite(printer, "create table Filler(x); create table Name(v); insert into Name values ('old');"
+                              "insert into Filler select randomblob(300) from (with recursive n(i) as "
+                              "(select 1 union all select i + 1 from n where i < 2000) select i from n);"),
+              "");
+    ASSERT_EQ(sqlite(m_local / "new.db", "create table Name(v); insert into Name values ('new');"), "");
+    const CPrinterTarget drive = CPrinterTarget::Drive('F');
+    const std::string old = ReadAll(printer);
+    {
+        // Another writer holds the printer's database: the file stays as it was.
+        ScopedBusyTimeout timeout(300);
+        SqliteWriter holder(printer.string());
+        ASSERT_EQ(holder.Run("BEGIN EXCLUSIVE;"), "");
+        EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Register.db", PassesIntegrityCheck),
+                  PrinterLinkResult::CopyFailed);
+        EXPECT_EQ(ReadAll(printer), old);
+    }
+    {
+        // A writer killed in the middle of a transaction leaves its journal beside the file.
+        SqliteWriter killed(printer.string());
+        ASSERT_EQ(killed.Run("PRAGMA cache_size = 1; BEGIN; UPDATE Filler SET x = randomblob(300);"
+                             "UPDATE Name SET v = 'half done';"),
+                  "");
+        killed.Kill();
+    }
+    ASSERT_TRUE(fs::exists(folder / "Register.db-journal"));
+    EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Register.db", PassesIntegrityCheck),
+              PrinterLinkResult::Ok);
+    EXPECT_EQ(sqlite(printer, "select v from Name;"), "new\n") << "the journal was not applied to the new file";
+    EXPECT_EQ(sqlite(printer, "select count(*) from sqlite_master;"), "1\n");
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"Command.db", "Register.db"}));
 }
 
 TEST_F(PrinterLinkFiles, PutStagesOnlyOnceThePrinterIsConnected)

@@ -8,6 +8,7 @@
 
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "PrinterExchange.h"
 #include "ProductTargetFunctions.h"
 #include "SelectPrinterDialog.h"
 #include "testing/tempdir.h"
@@ -76,7 +77,7 @@ protected:
         m_lock = ::open((m_program / "Temp.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(m_lock, 0);
         ASSERT_EQ(::flock(m_lock, LOCK_EX), 0);
-        m_temp = m_program / "Temp";
+        m_temp = TempFolder();
         fs::remove_all(m_temp);
         fs::create_directories(m_program / "DefaultProject");
         fs::copy_file(HALDUR_DEFAULT_DB, m_program / "DefaultProject" / "default.db",
@@ -94,6 +95,9 @@ protected:
         ::flock(m_lock, LOCK_UN);
         ::close(m_lock);
     }
+
+    // The editor's Temp folder for the current runtime folder.
+    static fs::path TempFolder() { return fs::path(std::string(VafxHostPath(GetTempFolderPath()))).parent_path(); }
 
     // Every model dialog from now on takes the model of this product code.
     void UseModel(const char* code)
@@ -123,6 +127,7 @@ protected:
     void RunMainWindow(const std::function<void(CHaldurArmDlg&)>& action)
     {
         ASSERT_TRUE(UseNewRuntimeFolder());  // each window takes its own single-instance lock
+        m_temp = TempFolder();               // and has its own working folder
         TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
             auto& dlg = static_cast<CHaldurArmDlg&>(d);
             action(dlg);

@@ -1,6 +1,7 @@
 // The element list loaded by the worker, the values view's formatting, the search,
 // the save and close prompt, the printer name and the export files.
 #include "browse_fixture.h"
+#include "testing/command.h"
 
 #include "RecordDialogs.h"
 
@@ -239,7 +240,10 @@ TEST_F(BrowseTest, SaveToDiskCopiesTheWorkingCopyAndTheClosePromptKeepsAFailedSa
         TestDriver::AnswerFileDialogs({saved.c_str()});
         TestDriver::AnswerMessageBoxes({IDOK});
         TestDriver::Click(&dlg, IDC_SAVE_DISK);
-        EXPECT_EQ(ReadAll(saved), ReadAll(std::string(VafxHostPath(dlg.m_strWorkPath))));
+        // The saved file holds the working copy's tables and rows.
+        auto dump = [](const std::string& db) { return RunCommand("sqlite3 '" + db + "' .dump"); };
+        EXPECT_EQ(dump(saved.string()), dump(std::string(VafxHostPath(dlg.m_strWorkPath))));
+        EXPECT_NE(dump(saved.string()), "");
         EXPECT_EQ(dlg.m_bModified, 0);
         EXPECT_EQ(dlg.m_strDbName, "default");
 

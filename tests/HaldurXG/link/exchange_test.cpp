@@ -215,7 +215,7 @@ TEST_F(UsbExchange, SaveWarnsOnLowSpaceAndLeavesACheckedDatabase)
             TestDriver::AnswerMessageBoxes({IDOK});
         ASSERT_TRUE(RunSaveFlow(nullptr, CPrinterTarget::Drive('F'), work.c_str(), 6));
         EXPECT_EQ(Boxes(), c.warns ? std::vector<UINT>{IDS_DISK_SPACE_LOW} : std::vector<UINT>{});
-        EXPECT_TRUE(SameFile(PrinterDb(), work));
+        EXPECT_TRUE(SameDatabase(PrinterDb(), work));
         EXPECT_EQ(SingleValue(PrinterDb(), "PRAGMA integrity_check;"), "ok");
         EXPECT_EQ(std::distance(fs::directory_iterator(PrinterDb().parent_path()), fs::directory_iterator()), 1);
     }

@@ -11,6 +11,7 @@
 #include "ProductTargetFunctions.h"
 #include "printersim.h"
 #include "testing/testdriver.h"
+#include "testing/command.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,18 @@ inline void WriteAll(const fs::path& p, const std::string& data)
 inline bool SameFile(const fs::path& a, const fs::path& b)
 {
     return fs::exists(a) && fs::exists(b) && ReadAll(a) == ReadAll(b);
+}
+
+// Whether two database files hold the same format version, tables and rows (as the
+// sqlite3 tool reads them).
+inline bool SameDatabase(const fs::path& a, const fs::path& b)
+{
+    auto content = [](const fs::path& db) {
+        const std::string tool = "sqlite3 '" + db.string() + "' ";
+        return RunCommand(tool + "'PRAGMA user_version;'") + RunCommand(tool + ".dump");
+    };
+    const std::string first = content(a);
+    return first.find("CREATE TABLE") != std::string::npos && first == content(b);
 }
 
 // A printer database: format version and a blob of about `bytes` bytes.
@@ -107,7 +120,7 @@ protected:
         m_lock = ::open((m_program / "Temp.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(m_lock, 0);
         ASSERT_EQ(::flock(m_lock, LOCK_EX), 0);
-        m_temp = m_program / "Temp";
+        m_temp = TempFolder();
         fs::remove_all(m_temp);
 
         m_dir = MakeTestFolder("vornel-link");
@@ -137,6 +150,9 @@ protected:
             text += l + "\n";
         WriteAll(m_dir / "drives.txt", text);
     }
+
+    // The editor's Temp folder for the current runtime folder.
+    static fs::path TempFolder() { return fs::path(std::string(VafxHostPath(GetTempFolderPath()))).parent_path(); }
 
     // The files of the Temp folder.
     std::set<std::string> TempFiles() const

@@ -158,6 +158,7 @@ protected:
     {
         ToolsTest::SetUp();
         ASSERT_TRUE(UseNewRuntimeFolder());
+        m_temp = TempFolder();
         theApp.m_strProductCode = "0101-0100";
         theApp.m_strModelName = "RP-100 Desk";
         WriteBmp24(m_dir / "photo.bmp", 1000, 500, Photo);

@@ -80,6 +80,7 @@ protected:
     void RunMainWindow(const std::function<void(CHaldurArmDlg&)>& action)
     {
         ASSERT_TRUE(UseNewRuntimeFolder());
+        m_temp = TempFolder();
         TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
             auto& dlg = static_cast<CHaldurArmDlg&>(d);
             theApp.m_pMainWnd = &dlg;

@@ -1,0 +1,38 @@
+// Copying a whole database into another file the way SQLite itself writes one, so that
+// other connections to either file are honoured.
+//
+// The copy is SQLite's online backup into the target, inside one write transaction of
+// the target: it takes the target's write lock as any writer does (waiting up to the busy
+// time-out for a writer in the middle of a transaction), a hot journal that a killed
+// writer left beside the target is rolled back into the old content before the new
+// content is written (never applied to it), and the target is never absent: a failure at
+// any step, or a crash, leaves the old file or the new one whole. The saved file's tables
+// and rows are the source's.
+//
+// A target that exists but is not a database has no locks to honour: a complete copy is
+// written beside it (flushed) and renamed over it.
+#pragma once
+
+#include "sqlite/CppSQLite3.h"
+
+// The wait on a busy database that every connection starts with: 60000 ms, or the
+// milliseconds of VORNEL_BUSY_TIMEOUT_MS (tests only). Raw sqlite3 handles use it too.
+int VafxDefaultBusyTimeout();
+
+enum class DatabaseCopyResult {
+    Ok,
+    NotADatabase,   // the source is not an SQLite database; nothing was written
+    Busy,           // the source or the target stayed locked past the busy time-out
+    RenameFailed,   // a target that is not a database could not be replaced
+    Failed,         // any other failure; the target is as it was
+};
+
+// Whether an SQLite result code (extended or not) means a lock held by someone else.
+bool IsDatabaseBusy(int rc);
+
+// Copies the database of an open connection (its "main") into the file `target` (a
+// Windows-shaped or host path, made when missing). Reads the source inside one read
+// transaction of its own unless the connection is inside a transaction already.
+DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target);
+// The same from the database file `source`, which must exist (Failed otherwise).
+DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target);

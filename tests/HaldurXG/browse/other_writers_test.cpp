@@ -1,0 +1,266 @@
+// Saving and opening beside other users of the same files: another connection in the
+// middle of a transaction, the hot journal of a killed writer, a step of the save that
+// fails, and two copies of the editor (two users) working at once, each with its own
+// runtime folder.
+#include "browse_fixture.h"
+
+#include "PrinterExchange.h"
+#include "testing/command.h"
+#include "testing/sqlitewriter.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+using namespace browsetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The output of the sqlite3 tool run on `db` with the given commands.
+std::string Sqlite(const fs::path& db, const std::string& commands)
+{
+    return RunCommand("sqlite3 '" + db.string() + "' " + commands + " 2>&1");
+}
+
+// What a file holds as the sqlite3 tool reads it: its format version, tables and rows.
+std::string Content(const fs::path& db)
+{
+    return Sqlite(db, "'PRAGMA user_version;'") + Sqlite(db, ".dump");
+}
+
+std::string PrinterName(const fs::path& db)
+{
+    return Sqlite(db, "'select Description from ProPrinterName where Id = 1;'");
+}
+
+CString InUseText(const char* name)
+{
+    CString text;
+    text.Format(Str(IDS_DATABASE_IN_USE), name);
+    return text;
+}
+
+// The default database open in the window with its printer name changed, unsaved.
+void OpenAndEdit(CHaldurArmDlg& dlg, const char* name)
+{
+    TestDriver::Click(&dlg, IDC_OPEN_DEFAULT);
+    ASSERT_TRUE(dlg.m_db.handle());
+    dlg.m_db.execDML(CString("update ProPrinterName set Description = ") + SqlQuote(name) + " where Id = 1;");
+    dlg.m_bModified = 1;
+}
+
+// Saves through "Save Database on Disk" to `target` (Yes to replacing a file that is
+// there); the text of the box that follows.
+CString SaveTo(CHaldurArmDlg& dlg, const fs::path& target)
+{
+    const bool replace = fs::exists(target);
+    const size_t expected = TestDriver::MessageBoxes().size() + (replace ? 2 : 1);
+    TestDriver::AnswerFileDialogs({target.c_str()});
+    if (replace)
+        TestDriver::AnswerMessageBoxes({IDYES, IDOK});
+    else
+        TestDriver::AnswerMessageBoxes({IDOK});
+    TestDriver::Click(&dlg, IDC_SAVE_DISK);
+    const auto& boxes = TestDriver::MessageBoxes();
+    return boxes.size() == expected ? boxes.back().text : CString("(not the boxes expected)");
+}
+
+} // namespace
+
+TEST_F(BrowseTest, SaveWaitsForAnotherWriterAndKeepsEverythingWhileItHoldsTheFile)
+{
+    ScopedBusyTimeout timeout(1500);
+    const fs::path target = DefaultCopy("shop.db");
+    SqliteWriter other(target.string());
+    ASSERT_EQ(other.Run("BEGIN EXCLUSIVE; UPDATE ProPrinterName SET Description = 'other' WHERE Id = 1;"), "");
+    const std::string before = ReadAll(target);
+
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        OpenAndEdit(dlg, "haldur");
+        const fs::path work = std::string(VafxHostPath(dlg.m_strWorkPath));
+        const std::string working = Content(work);
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(SaveTo(dlg, target), InUseText("shop.db"));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 1s) << "the save waits for the lock first";
+        EXPECT_EQ(ReadAll(target), before) << "the other writer's file is untouched";
+        EXPECT_EQ(Content(work), working);
+        EXPECT_EQ(dlg.m_bModified, 1);
+
+        EXPECT_EQ(other.Run("COMMIT;"), "");
+        EXPECT_EQ(SaveTo(dlg, target), Str(IDS_SUCCESSFULLY_SAVED));
+        EXPECT_EQ(dlg.m_bModified, 0);
+        EXPECT_EQ(Content(target), Content(work)) << "the saved file holds the working copy's tables and rows";
+    });
+    EXPECT_EQ(PrinterName(target), "haldur\n");
+}
+
+TEST_F(BrowseTest, AHotJournalOfAKilledWriterIsNeverAppliedToTheSavedFile)
+{
+    const fs::path target = DefaultCopy("hot.db");
+    // Enough pages that the writer's changes spill into the file before it commits.
+    Exec(target, "create table Filler(x);");
+    Exec(target, "insert into Filler select randomblob(300) from (with recursive n(i) as "
+                 "(select 1 union all select i + 1 from n where i < 2000) select i from n);");
+    {
+        SqliteWriter killed(target.string());
+        ASSERT_EQ(killed.Run("PRAGMA cache_size = 1; BEGIN; UPDATE Filler SET x = randomblob(300);"
+                             "UPDATE ProPrinterName SET Description = 'half done' WHERE Id = 1;"),
+                  "");
+        killed.Kill();
+    }
+    const fs::path journal = target.string() + "-journal";
+    ASSERT_TRUE(fs::exists(journal) && fs::file_size(journal) > 0) << "the writer left a hot journal";
+
+    std::string saved;
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        OpenAndEdit(dlg, "saved");
+        EXPECT_EQ(SaveTo(dlg, target), Str(IDS_SUCCESSFULLY_SAVED));
+        saved = Content(std::string(VafxHostPath(dlg.m_strWorkPath)));
+    });
+    // A fresh connection sees the saved content, whole.
+    EXPECT_EQ(PrinterName(target), "saved\n");
+    EXPECT_EQ(Content(target), saved);
+    EXPECT_EQ(Sqlite(target, "'PRAGMA integrity_check;'"), "ok\n");
+}
+
+TEST_F(BrowseTest, ASaveThatCannotWriteLeavesTheOldFileAndAnyOtherFileIsReplacedWhole)
+{
+    const fs::path target = DefaultCopy("kept.db");
+    const std::string before = ReadAll(target);
+    // The save cannot make its journal beside the file.
+    fs::create_directory(target.string() + "-journal");
+    const fs::path notes = m_dir / "notes.db";
+    WriteAll(notes, "not a database, and rather longer than its header would be\n");
+
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        OpenAndEdit(dlg, "new");
+        EXPECT_EQ(SaveTo(dlg, target), Str(IDS_IMPOSSIBLE_SAVE_SELECTED_PATH));
+        EXPECT_EQ(dlg.m_bModified, 1);
+
+        EXPECT_EQ(SaveTo(dlg, notes), Str(IDS_SUCCESSFULLY_SAVED));
+        EXPECT_EQ(Content(notes), Content(std::string(VafxHostPath(dlg.m_strWorkPath))));
+    });
+    EXPECT_EQ(ReadAll(target), before) << "byte for byte";
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(m_dir))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"kept.db", "kept.db-journal", "notes.db"})) << "nothing half made";
+}
+
+TEST_F(BrowseTest, OpeningAFileAnotherWriterHoldsSaysItIsInUseAndOpensOnceItIsFree)
+{
+    ScopedBusyTimeout timeout(1000);
+    const fs::path source = DefaultCopy("locked.db");
+    SqliteWriter other(source.string());
+    ASSERT_EQ(other.Run("BEGIN EXCLUSIVE;"), "");
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        TestDriver::AnswerMessageBoxes({IDOK});
+        OpenFromDisk(dlg, source);
+        ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+        EXPECT_EQ(TestDriver::MessageBoxes()[0].text, InUseText("locked.db"));
+        EXPECT_EQ(dlg.m_lbCategories.GetCount(), 0);
+        EXPECT_FALSE(dlg.m_btnSaveDisk.IsWindowEnabled());
+
+        EXPECT_EQ(other.Run("COMMIT;"), "");
+        OpenFromDisk(dlg, source);
+        EXPECT_EQ(TestDriver::MessageBoxes().size(), 1u);
+        EXPECT_EQ(dlg.m_strDbName, "locked");
+        EXPECT_GT(dlg.m_lbCategories.GetCount(), 0);
+    });
+}
+
+// One copy of the editor in a process of its own, started by the test below: it leaves
+// the folders the other tests share alone.
+class OneUserTest : public BrowseTest {
+protected:
+    void SetUp() override
+    {
+        theApp.SetThreadLanguage();
+        UseModel("0101-0100");
+    }
+    void TearDown() override {}
+};
+
+// Opens, changes and saves the database VORNEL_TEST_DB, twenty rounds.
+TEST_F(OneUserTest, DISABLED_OpensModifiesAndSaves)
+{
+    const char* db = std::getenv("VORNEL_TEST_DB");
+    ASSERT_TRUE(db);
+    const std::string tag = fs::path(db).stem().string();
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        for (int round = 0; round < 20; ++round) {
+            OpenFromDisk(dlg, db);
+            ASSERT_EQ(dlg.m_strDbName, tag.c_str()) << "round " << round;
+            const CString name = CString(tag.c_str()) + std::to_string(round).c_str();
+            dlg.m_db.execDML("update ProPrinterName set Description = " + SqlQuote(name) + " where Id = 1;");
+            dlg.m_bModified = 1;
+            ASSERT_EQ(SaveTo(dlg, db), Str(IDS_SUCCESSFULLY_SAVED)) << "round " << round;
+            ASSERT_EQ(PrinterName(db), std::string(name) + "\n");
+        }
+    });
+}
+
+TEST_F(BrowseTest, TwoUsersOfOneInstallationNeverLoseEachOthersWorkingCopies)
+{
+    struct User {
+        fs::path db, runtime;
+        pid_t pid = 0;
+    } users[2] = {{DefaultCopy("anna.db"), m_dir / "run-anna"}, {DefaultCopy("bruno.db"), m_dir / "run-bruno"}};
+    // The fixture's lock on the shared folders is this process's: the users must not wait for it.
+    ::flock(m_lock, LOCK_UN);
+    std::string self = fs::canonical("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=OneUserTest.DISABLED_OpensModifiesAndSaves";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    for (User& u : users) {
+        fs::create_directories(u.runtime);
+        fs::permissions(u.runtime, fs::perms::owner_all);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "VORNEL_RUNTIME_DIR=", 19) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+                env.emplace_back(*e);
+        env.push_back("VORNEL_RUNTIME_DIR=" + u.runtime.string());
+        env.push_back("XDG_RUNTIME_DIR=" + u.runtime.string());
+        env.push_back("VORNEL_TEST_DB=" + u.db.string());
+        std::vector<char*> envp;
+        for (std::string& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+        ASSERT_EQ(posix_spawn(&u.pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    }
+    for (User& u : users) {
+        int status = -1;
+        waitpid(u.pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << u.db << " lost an edit or a save";
+    }
+    ASSERT_EQ(::flock(m_lock, LOCK_EX), 0);
+    EXPECT_EQ(PrinterName(users[0].db), "anna19\n");
+    EXPECT_EQ(PrinterName(users[1].db), "bruno19\n");
+}
+
+// Open, change and save, round after round, in one window: the rounds leave nothing behind
+// (run under LeakSanitizer with --gtest_repeat for a long soak).
+TEST_F(BrowseTest, OpenModifySaveRoundsLeaveOneWorkingCopyAndNoOpenFiles)
+{
+    const fs::path target = DefaultCopy("rounds.db");
+    auto openFiles = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
+    long filesBefore = 0;
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        for (int round = 0; round < 20; ++round) {
+            OpenFromDisk(dlg, target);
+            ASSERT_EQ(dlg.m_strDbName, "rounds");
+            dlg.m_db.execDML("update ProPrinterName set Description = 'r' || Description where Id = 1;");
+            dlg.m_bModified = 1;
+            ASSERT_EQ(SaveTo(dlg, target), Str(IDS_SUCCESSFULLY_SAVED));
+            if (round == 0)
+                filesBefore = openFiles();
+        }
+        EXPECT_EQ(openFiles(), filesBefore);
+        const fs::path temp = std::string(VafxHostPath(GetTempFolderPath()));
+        // The open working copy, and the one before it, which was open while the folder was emptied.
+        EXPECT_LE(std::distance(fs::directory_iterator(temp), {}), 2);
+    });
+    EXPECT_EQ(PrinterName(target), std::string(20, 'r') + "AA\n");
+}
