@@ -198,14 +198,6 @@ std::string ZipReader::Head(size_t index, size_t bytes)
     return head;
 }
 
-bool ZipReader::ExtractNamed(const char* name, const CString& path)
-{
-    for (size_t i = 0; i < m_names.size(); ++i)
-        if (m_names[i] == name)
-            return Extract(i, path);
-    return false;
-}
-
 // ---- the project's members
 
 bool PackProjectMembers(const CString& zipPath, const CString& folder, const CString& structureCopy,

@@ -53,7 +53,6 @@ public:
     // file, when it cannot be read whole (its CRC included), or when it inflates to more
     // than its declared size or kMaxMemberBytes.
     bool Extract(size_t index, const CString& path);
-    bool ExtractNamed(const char* name, const CString& path);
     // The first bytes of member `index` (fewer when it is shorter); empty on failure.
     std::string Head(size_t index, size_t bytes);
 
