@@ -264,6 +264,7 @@ PrinterLinkResult FetchPrinterFile(const CPrinterTarget& target, const CString& 
     const CString local = strLocalFolder + strLocalName;
     if (target.IsLan()) {
         return RunPrinterFtp(target, [&](CFtpConnection& ftp) {
+            ftp.SetDownloadLimit(kMaxPrinterFileBytes);
             return ftp.GetFile(strPath, local, FALSE, FILE_ATTRIBUTE_NORMAL, FTP_TRANSFER_TYPE_BINARY, 1);
         });
     }
@@ -288,8 +289,10 @@ PrinterLinkResult FetchPrinterFile(const CPrinterTarget& target, const CString& 
 bool PassesIntegrityCheck(const CString& path)
 {
     try {
+        // The file comes from a drive: its generated columns may be built to take
+        // unbounded time or memory.
         CppSQLite3DB db;
-        db.open(path);
+        db.openReadOnly(path);
         CppSQLite3Query q = db.execQuery("PRAGMA integrity_check;");
         CString result = q.eof() ? "" : q.getStringField(0, "");
         q.finalize();

@@ -15,6 +15,12 @@
 #include <functional>
 #include <vector>
 
+// The most a download of each kind may bring, far above any real file: a peer sending
+// more is failed before it fills the disk.
+constexpr ULONGLONG kMaxPrinterFileBytes = 64ull << 20;       // printer databases, logos, texts
+constexpr ULONGLONG kMaxJournalBytes = 512ull << 20;          // journals and fiscal memories
+constexpr ULONGLONG kMaxVersionsDatabaseBytes = 16ull << 20;  // the update server's versions database
+
 // Connection kinds, as the programs' application objects keep them.
 #define PRINTER_CONNECTION_LAN 0
 #define PRINTER_CONNECTION_USB 1

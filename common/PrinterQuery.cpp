@@ -2,6 +2,8 @@
 
 #include "core/printerwait.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -15,6 +17,10 @@ constexpr int kDiscoveryPolls = 20;
 constexpr int kFreeSpacePolls = 100;
 constexpr int kPollSleepMs = 100;
 constexpr int kSendsPerQuery = 3;
+// A segment's printers are a handful: answers from more senders than this are not
+// printers, and the lists stay bounded whatever a flood sends.
+constexpr int kMaxListedPrinters = 256;
+constexpr size_t kMaxRows = (size_t)kMaxListedPrinters * kSendsPerQuery;
 // Far more answers than a segment's printers give in one poll; only a host
 // that keeps sending without pause reaches it, and the wait still ends.
 constexpr int kMaxDatagramsPerPoll = 4096;
@@ -91,10 +97,13 @@ struct Datagram {
     CString sender;
 };
 
-std::vector<Datagram> ReceiveQueued(CAsyncSocket& socket)
+using Clock = std::chrono::steady_clock;
+
+// Reading stops at `until` too: a flood cannot hold the reader past its phase.
+std::vector<Datagram> ReceiveQueued(CAsyncSocket& socket, Clock::time_point until = Clock::time_point::max())
 {
     std::vector<Datagram> out;
-    for (int read = 0; read < kMaxDatagramsPerPoll; ++read) {
+    for (int read = 0; read < kMaxDatagramsPerPoll && (read % 64 != 0 || Clock::now() < until); ++read) {
         char buf[kAnswerBufferSize];
         std::memset(buf, 0, sizeof(buf));
         CString sender;
@@ -188,39 +197,47 @@ BOOL DiscoverLanPrinters(const CString& broadcastAddress, const PrinterAcceptFn&
     // The user may give up the search (Escape, Cancel): it then fails.
     VafxPrinterWaitScope waiting;
 
+    // Each phase lasts its polls' time, however many answers come: each poll reads
+    // every answer queued since the last one, so a segment with many printers loses
+    // none of them, and a flood is read only until the phase ends.
+    auto runPhase = [&](const std::function<void(const Datagram&)>& take) {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kDiscoveryPolls * kPollSleepMs);
+        for (Clock::time_point now = Clock::now(); now < end && !VafxWaitCancelled(); now = Clock::now()) {
+            for (const Datagram& d : ReceiveQueued(socket, end))
+                take(d);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left > 0)
+                ::Sleep((DWORD)std::min<long long>(left, kPollSleepMs));
+        }
+    };
+
     SendQuery(socket, PRINTER_ITEM_SERIAL, broadcastAddress);
     addresses.RemoveAll();
     modelNames.RemoveAll();
-    // Each poll reads every answer queued since the last one, so a segment
-    // with many printers loses none of them.
-    for (int poll = 0; poll < kDiscoveryPolls && !VafxWaitCancelled(); ++poll) {
-        for (const Datagram& d : ReceiveQueued(socket)) {
-            if (IndexOf(addresses, d.sender) >= 0)
-                continue;
-            CString serial;
-            if (!ParsePrinterAnswer(d.text, PRINTER_ITEM_SERIAL, serial))
-                continue;
-            CString model;
-            if (accept && accept(ProductCodeOf(serial), model)) {
-                addresses.Add(d.sender);
-                modelNames.Add(model);
-            }
+    runPhase([&](const Datagram& d) {
+        if (addresses.GetSize() >= kMaxListedPrinters || IndexOf(addresses, d.sender) >= 0)
+            return;
+        CString serial;
+        if (!ParsePrinterAnswer(d.text, PRINTER_ITEM_SERIAL, serial))
+            return;
+        CString model;
+        if (accept && accept(ProductCodeOf(serial), model)) {
+            addresses.Add(d.sender);
+            modelNames.Add(model);
         }
-        PollSleep();
-    }
+    });
 
     SendQuery(socket, PRINTER_ITEM_REGISTRATION, broadcastAddress);
     rows.clear();
-    for (int poll = 0; poll < kDiscoveryPolls && !VafxWaitCancelled(); ++poll) {
-        for (const Datagram& d : ReceiveQueued(socket)) {
-            int printer = IndexOf(addresses, d.sender);
-            CString registration;
-            if (printer < 0 || !ParsePrinterAnswer(d.text, PRINTER_ITEM_REGISTRATION, registration))
-                continue;
-            rows.push_back({registration, printer});
-        }
-        PollSleep();
-    }
+    runPhase([&](const Datagram& d) {
+        if (rows.size() >= kMaxRows)
+            return;
+        int printer = IndexOf(addresses, d.sender);
+        CString registration;
+        if (printer < 0 || !ParsePrinterAnswer(d.text, PRINTER_ITEM_REGISTRATION, registration))
+            return;
+        rows.push_back({registration, printer});
+    });
     socket.Close();
     return !VafxWaitCancelled();
 }

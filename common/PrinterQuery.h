@@ -44,7 +44,8 @@ bool ParsePrinterAnswer(const CString& text, LPCTSTR item, CString& value);
 
 // Broadcasts SRNUM then MATRF and collects the answers (about 4 s). The
 // accepted printers go to the two index-aligned lists; each MATRF answer of an
-// accepted printer adds a row. FALSE when the socket cannot be made ready
+// accepted printer adds a row. At most 256 printers are listed (three rows each), and
+// a flood of answers does not make it last longer. FALSE when the socket cannot be made ready
 // (then nothing is sent and the lists stay as they were).
 BOOL DiscoverLanPrinters(const CString& broadcastAddress, const PrinterAcceptFn& accept,
                          CStringArray& addresses, CStringArray& modelNames, std::vector<PrinterRow>& rows);

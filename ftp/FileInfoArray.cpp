@@ -16,7 +16,7 @@ CString CFileInfo::GetFileName() const
 }
 
 INT_PTR CFileInfoArray::AddDir(const CString& folder, const CString& mask, bool recursive, int sort, bool addFolders,
-                               const volatile bool* abort, volatile ULONG* counter)
+                               const std::atomic<bool>* abort, std::atomic<ULONG>* counter)
 {
     CString dir = folder;
     dir.Replace('/', '\\');
@@ -51,7 +51,7 @@ INT_PTR CFileInfoArray::AddDir(const CString& folder, const CString& mask, bool 
         if (addFolders) {
             Add(f);
             ++added;
-            if (counter) *counter = *counter + 1;
+            if (counter) ++*counter;
         }
         if (recursive) added += AddDir(f.m_strFilePath, mask, true, sort, addFolders, abort, counter);
     }
@@ -59,7 +59,7 @@ INT_PTR CFileInfoArray::AddDir(const CString& folder, const CString& mask, bool 
         if (abort && *abort) return added;
         Add(f);
         ++added;
-        if (counter) *counter = *counter + 1;
+        if (counter) ++*counter;
     }
     return added;
 }

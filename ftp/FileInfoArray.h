@@ -4,6 +4,8 @@
 
 #include "vafx.h"
 
+#include <atomic>
+
 class CFileInfo {
 public:
     CString m_strFilePath;  // full path, "\"-separated
@@ -28,5 +30,5 @@ public:
     // sub-folders, each directly followed by its own entries when `recursive`,
     // then the folder's files. *abort true stops; *counter counts the entries.
     INT_PTR AddDir(const CString& folder, const CString& mask, bool recursive, int sort, bool addFolders,
-                   const volatile bool* abort = nullptr, volatile ULONG* counter = nullptr);
+                   const std::atomic<bool>* abort = nullptr, std::atomic<ULONG>* counter = nullptr);
 };

@@ -252,8 +252,10 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
             }
             UINT n = remote->Read(buffer, kBlock);
             if (n == 0) break;  // the data stream has ended (and was checked)
-            local.Write(buffer, n);
             total += n;
+            // More than the listing named: the server is not sending that file.
+            if (m_size != 0 && total > m_size) break;
+            local.Write(buffer, n);
             // A socket read may return less than a block at any time: the last refresh is when the listed size is reached.
             if (RefreshDue(m_size != 0 && total >= m_size)) {
                 CString line;
@@ -270,7 +272,7 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
         throw;
     }
     remote.reset();
-    if (stopped || (m_size != 0 && (unsigned)total != m_size)) {
+    if (stopped || (m_size != 0 && total != m_size)) {
         ::DeleteFile(partial);
         if (stopped && CancelSet()) ThrowFTP(CFTPException::cancelledByUser, kTransferCancelled);
         if (!stopped) ThrowFTP(CFTPException::unknownError, "Errore sconosciuto");

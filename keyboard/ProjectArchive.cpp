@@ -1,12 +1,15 @@
 #include "stdafx.h"
 #include "ProjectArchive.h"
+#include "resource.h"
 
 #include <zip.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -115,13 +118,20 @@ ZipReader::ZipReader(const CString& path)
     m_zip = unzOpen64(VafxHostPath(path).c_str());
     if (!m_zip)
         return;
-    for (int rc = unzGoToFirstFile(m_zip); rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
-        char name[1024];
+    int rc = unzGoToFirstFile(m_zip);
+    for (; rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
         unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename > kMaxMemberName)
+            break;
+        // minizip does not terminate a name that fills the buffer: the length is the header's.
+        char name[kMaxMemberName + 1];
         if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
-        m_names.emplace_back(name);
+        m_names.emplace_back(name, (size_t)info.size_filename);
+        m_sizes.push_back(info.uncompressed_size);
     }
+    m_intact = rc == UNZ_END_OF_LIST_OF_FILE;
 }
 
 ZipReader::~ZipReader()
@@ -145,7 +155,7 @@ bool ZipReader::Has(const char* name) const
     return false;
 }
 
-bool ZipReader::Extract(size_t index, const CString& path)
+bool ZipReader::OpenMember(size_t index)
 {
     if (!m_zip || index >= m_names.size())
         return false;
@@ -160,16 +170,25 @@ bool ZipReader::Extract(size_t index, const CString& path)
             m_current = -1;
             return false;
         }
-    if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+    return unzOpenCurrentFile(m_zip) == UNZ_OK;
+}
+
+bool ZipReader::Extract(size_t index, const CString& path)
+{
+    if (!OpenMember(index))
         return false;
+    const unsigned long long limit = std::min(m_sizes[index], kMaxMemberBytes);
     ::DeleteFile(path);
-    FILE* out = fopen(VafxHostPath(path).c_str(), "wb");
+    FILE* out = m_sizes[index] <= kMaxMemberBytes ? fopen(VafxHostPath(path).c_str(), "wb") : nullptr;
     bool ok = out != nullptr;
     std::vector<char> buffer(1 << 16);
+    unsigned long long total = 0;
     int n = 0;
-    while (ok && (n = unzReadCurrentFile(m_zip, buffer.data(), (unsigned)buffer.size())) > 0)
-        ok = fwrite(buffer.data(), 1, (size_t)n, out) == (size_t)n;
-    ok = ok && n == 0;
+    while (ok && (n = unzReadCurrentFile(m_zip, buffer.data(), (unsigned)buffer.size())) > 0) {
+        total += (unsigned)n;
+        ok = total <= limit && fwrite(buffer.data(), 1, (size_t)n, out) == (size_t)n;
+    }
+    ok = ok && n == 0 && total == m_sizes[index];
     if (out && fclose(out) != 0)
         ok = false;
     if (unzCloseCurrentFile(m_zip) != UNZ_OK)  // also checks the member's CRC
@@ -179,12 +198,15 @@ bool ZipReader::Extract(size_t index, const CString& path)
     return ok;
 }
 
-bool ZipReader::ExtractNamed(const char* name, const CString& path)
+std::string ZipReader::Head(size_t index, size_t bytes)
 {
-    for (size_t i = 0; i < m_names.size(); ++i)
-        if (m_names[i] == name)
-            return Extract(i, path);
-    return false;
+    if (!OpenMember(index))
+        return std::string();
+    std::string head(bytes, '\0');
+    const int n = unzReadCurrentFile(m_zip, head.data(), (unsigned)bytes);
+    unzCloseCurrentFile(m_zip);
+    head.resize(n > 0 ? (size_t)n : 0);
+    return head;
 }
 
 // ---- the project's members
@@ -243,4 +265,59 @@ bool UnpackProjectMembers(ZipReader& zip, const CString& folder)
         if (IsProjectMemberName(names[i]) && !IsUnsafeMemberName(names[i]))
             complete = zip.Extract(i, folder + names[i].c_str()) && complete;
     return complete;
+}
+
+namespace {
+
+// Sides of the picture a .bmp file starts with; false when the start is no bitmap header.
+bool PictureSides(const std::string& head, long& width, long& height)
+{
+    auto le = [&](size_t at, size_t bytes) {
+        unsigned long v = 0;
+        for (size_t i = bytes; i-- > 0;)
+            v = v << 8 | (unsigned char)head[at + i];
+        return v;
+    };
+    if (head.size() < 26 || head[0] != 'B' || head[1] != 'M')
+        return false;
+    if (le(14, 4) == 12) {
+        width = (long)le(18, 2);
+        height = (long)le(20, 2);
+    } else {
+        width = (long)(int32_t)le(18, 4);
+        height = (long)(int32_t)le(22, 4);
+    }
+    height = height < 0 ? -height : height;
+    return true;
+}
+
+} // namespace
+
+UINT ProjectArchiveFault(ZipReader& zip)
+{
+    const std::vector<std::string>& names = zip.Names();
+    if (!zip.Intact())
+        return IDS_CORRUPT_PROJECT;
+    if (names.size() > kMaxMembers)
+        return IDS_CORRUPT_PROJECT;
+    unsigned long long total = 0;
+    std::unordered_set<std::string> seen;
+    for (size_t i = 0; i < names.size(); ++i) {
+        // One name, one content: the copy checked is the copy unpacked.
+        if (IsUnsafeMemberName(names[i]) || !seen.insert(names[i]).second)
+            return IDS_CORRUPT_PROJECT;
+        if (!IsProjectMemberName(names[i]))
+            continue;
+        if (names[i].compare(names[i].size() - 4, 4, ".bmp") == 0) {
+            // Keyboard pictures fit the main window, key faces a double key.
+            const long most = names[i].compare(0, 8, "Tastiera") == 0 ? kMaxKeyboardPictureSide : kMaxKeyPictureSide;
+            long width = 0, height = 0;
+            if (PictureSides(zip.Head(i, 26), width, height) && (width > most || height > most))
+                return IDS_PICTURE_TOO_LARGE;
+        }
+        total += zip.DeclaredSize(i);
+        if (zip.DeclaredSize(i) > kMaxMemberBytes || total > kMaxProjectBytes)
+            return IDS_CORRUPT_PROJECT;
+    }
+    return 0;
 }

@@ -126,69 +126,79 @@ BOOL CPlankorDlg::OpenProject(CString path, int checkStructure)
     GetWorkFolder(folder, TRUE);
     folder += "\\";
     const CString tempZip = folder + "temp.zip";
+    // The members are unpacked into a folder of their own and checked there; only when
+    // all of them passed are they moved into the work folder, so a refused archive
+    // leaves the open project, and the work folder, as they were.
+    const CString unpackFolder = folder + "opening";
+    const CString unpacked = unpackFolder + "\\";
+    auto dropUnpacked = [&] {
+        DeleteMatching(unpacked, "*");
+        ::RemoveDirectory(unpackFolder);
+    };
     ::DeleteFile(tempZip);
+    dropUnpacked();
     ::CopyFile(path, tempZip, FALSE);
 
     // A refused project leaves the open one, and its model, as they were.
     auto refuse = [&](UINT text) {
         PlankorMessage(this, text, MB_OK | MB_ICONERROR);
+        dropUnpacked();
         ::DeleteFile(tempZip);
         app->m_nKeyboardModel = m_nProjectModel;
         return FALSE;
     };
     ZipReader zip(tempZip);
+    if (const UINT fault = ProjectArchiveFault(zip)) {
+        zip.Close();
+        return refuse(fault);
+    }
     const std::vector<std::string> names = zip.Names();
     bool picture = zip.Has("Tastiera.bmp");
     if (m_catalogue.IsTouchKeyboard())
         for (const char* other : {"Tastiera2.bmp", "Tastiera3.bmp", "Tastiera4.bmp", "Tastiera5.bmp"})
             picture = picture || zip.Has(other);
-    bool unsafe = false;
-    for (const std::string& name : names)
-        unsafe = unsafe || IsUnsafeMemberName(name);
-    if (unsafe || (checkStructure && !zip.Has("Struttura.db")) || !picture) {
+    if ((checkStructure && !zip.Has("Struttura.db")) || !picture) {
         zip.Close();
         return refuse(IDS_CORRUPT_PROJECT);
     }
+    if (!::CreateDirectory(unpackFolder, nullptr)) {
+        zip.Close();
+        return refuse(IDS_TEMP_FOLDER_FAILED);
+    }
+    // Every member whole, its CRC checked, or the archive is damaged.
+    const bool whole = UnpackProjectMembers(zip, unpacked);
+    zip.Close();
+    ::DeleteFile(tempZip);
+    if (!whole)
+        return refuse(IDS_CORRUPT_PROJECT);
 
+    // The databases are checked in the very copies that become the project's.
     for (const std::string& name : names) {
         if (name == "Command.db") {
-            const CString control = folder + LocalTimeStamp() + "_commandcontrol.db";
             unsigned family = 0;
-            bool read = zip.ExtractNamed("Command.db", control);
-            if (read)
-                try {
-                    CppSQLite3DB db;
-                    db.open(control);
-                    const unsigned version = (unsigned)db.execScalar("PRAGMA user_version;");
-                    family = version >> 24;
-                } catch (CppSQLite3Exception&) {
-                    read = false;
-                }
-            ::DeleteFile(control);
-            if (!read || (family != 1 && family != 2 && family != 4 && family != 5)) {
-                zip.Close();
-                return refuse(IDS_COMMANDS_INCOMPATIBLE);
+            bool read = true;
+            try {
+                CppSQLite3DB db;
+                db.openReadOnly(unpacked + "Command.db");
+                const unsigned version = (unsigned)db.execScalar("PRAGMA user_version;");
+                family = version >> 24;
+            } catch (CppSQLite3Exception&) {
+                read = false;
             }
+            if (!read || (family != 1 && family != 2 && family != 4 && family != 5))
+                return refuse(IDS_COMMANDS_INCOMPATIBLE);
         } else if (name == "Struttura.db" && checkStructure) {
-            const CString control = folder + LocalTimeStamp() + "_strutturacontrol.db";
-            if (!zip.ExtractNamed("Struttura.db", control)) {
-                zip.Close();
-                return refuse(IDS_COMMANDS_INCOMPATIBLE);
-            }
             int fits = 0;
             bool read = true;
             try {
                 CppSQLite3DB db;
-                db.open(control);
+                db.openReadOnly(unpacked + "Struttura.db");
                 fits = m_catalogue.CheckStructureDatabaseVersion(db);
             } catch (CppSQLite3Exception&) {
                 read = false;
             }
-            ::DeleteFile(control);
-            if (!read || !fits) {
-                zip.Close();
+            if (!read || !fits)
                 return refuse(read ? IDS_KEYBOARD_UNSUPPORTED : IDS_CORRUPT_PROJECT);
-            }
         }
     }
 
@@ -208,9 +218,11 @@ BOOL CPlankorDlg::OpenProject(CString path, int checkStructure)
 
     DeleteMatching(folder, "*.db");
     DeleteMatching(folder, "*.bmp");
-    const bool complete = UnpackProjectMembers(zip, folder);
-    zip.Close();
-    ::DeleteFile(tempZip);
+    bool complete = true;
+    for (const std::string& name : names)
+        if (IsProjectMemberName(name))
+            complete = ::MoveFile(unpacked + name.c_str(), folder + name.c_str()) && complete;
+    dropUnpacked();
     if (!complete) {
         PlankorMessage(this, IDS_PROJECT_FILES_FAILED, MB_OK | MB_ICONWARNING);
         return TRUE;

@@ -4,6 +4,7 @@
 #include "QuesselDlg.h"
 #include "Quessel.h"
 #include "ProgramStart.h"
+#include "PrinterLink.h"
 
 #include <memory>
 
@@ -132,8 +133,9 @@ int CQuesselDlg::CheckForUpdates()
         e->Delete();
         return 0;
     }
-    bool cancel = false;
+    bool cancel = false;  // nothing here stops the check: the transfer's own bounds end it
     try {
+        m_ftp.m_pConnection->SetDownloadLimit(kMaxVersionsDatabaseBytes);
         m_ftp.Download("Update\\DatabaseVersioni.db", temp, &cancel, false, 2, 0);
     } catch (CFTPException* e) {
         e->Delete();
@@ -149,6 +151,7 @@ int CQuesselDlg::CheckForUpdates()
     try {
         if (!::MoveFile(temp + "\\DatabaseVersioni.db", stamped)) throw CppSQLite3Exception(-1, "rename");
         m_db.open(stamped);
+        m_db.limitOutsideFile();
         opened = true;
 
         // Which known components this PC has.

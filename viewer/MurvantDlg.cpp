@@ -361,6 +361,10 @@ void CVornelMurvantDlg::LoadDatabase(const CString& path, const CString& fileNam
     }
 }
 
+// A step of a query over a large journal (a sort, a count) may take a while; a file made
+// to hold the viewer still ends.
+constexpr int kViewStepMs = 20000;
+
 int CVornelMurvantDlg::OpenDatabase()
 {
     m_strTable.Empty();
@@ -370,27 +374,19 @@ int CVornelMurvantDlg::OpenDatabase()
     m_nColumns = 0;
     m_db.close();
 
-    // The file must be a database SQLite can read; the test handle serves only this.
-    sqlite3* test = nullptr;
-    const int rc = sqlite3_open_v2(VafxHostPath(m_strDatabasePath).c_str(), &test,
-                                   SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close(test);
-        ShowError(IDS_NOT_SQLITE_DATABASE, m_strShownStem);
-        return 0;
-    }
-    sqlite3_busy_timeout(test, VafxDefaultBusyTimeout());
-    char* error = nullptr;
-    const int exec = sqlite3_exec(test, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error);
-    sqlite3_close(test);
-    if (exec != SQLITE_OK && error) {
-        sqlite3_free(error);
+    // The file must be a database SQLite can read. A journal is a fiscal record, perhaps
+    // on read-only media: it is only ever read.
+    try {
+        m_db.openReadOnly(m_strDatabasePath);
+        m_db.limitOutsideFile(kOutsideValueLimit, kViewStepMs);
+        m_db.execScalar("SELECT count(*) FROM sqlite_master");
+    } catch (CppSQLite3Exception&) {
+        m_db.close();
         ShowError(IDS_NOT_SQLITE_DATABASE, m_strShownStem);
         return 0;
     }
 
     try {
-        m_db.open(m_strDatabasePath);
         CheckJournalTable();
         CheckFiscalMemoryTable();
         if (!m_bJournal && !m_bFiscalMemory) {

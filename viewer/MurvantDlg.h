@@ -8,6 +8,7 @@
 #include "JournalView.h"
 #include "MaskedBitmap.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -79,8 +80,8 @@ public:
     int m_nPage = 1;
     int m_nPageCount = 0;
     int m_bFirstLoad = 0;
-    volatile int m_bStop = 0;
-    volatile int m_bBusy = 0;
+    std::atomic<int> m_bStop{0};  // set by the window, read by the loader and the export
+    std::atomic<int> m_bBusy{0};
     // What the loader reads of the controls, taken when it starts.
     int m_nTablePosition = 0;
     bool m_bLayoutChecked = false;

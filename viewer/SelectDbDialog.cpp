@@ -1,6 +1,7 @@
 #include "stdafx.h"
 #include "SelectDbDialog.h"
 #include "Murvant.h"
+#include "PrinterLink.h"
 #include "PrinterQuery.h"
 #include "ResourceText.h"
 
@@ -175,6 +176,7 @@ void CSelectDbDialog::OnOK()
             const CPrinterTarget target = CPrinterTarget::Lan(m_printers[printer]);
             const PrinterLinkResult r = RunPrinterFtp(target, [&](CFtpConnection& ftp) {
                 if (!ftp.SetCurrentDirectory(journal ? "D:" : "E:")) return FALSE;
+                ftp.SetDownloadLimit(kMaxJournalBytes);
                 return ftp.GetFile(journal ? "/Journal.db" : "/FiscMem.db", copy, TRUE, FILE_ATTRIBUTE_NORMAL,
                                    FTP_TRANSFER_TYPE_BINARY);
             });

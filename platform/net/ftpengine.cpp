@@ -660,7 +660,15 @@ bool FtpEngine::OpenDataChannel(const std::string& cmd)
     }
     m_dataEnded = false;
     m_moved = 0;
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_t.transferMs);
     return true;
+}
+
+DWORD FtpEngine::DataWaitMs()
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now()).count();
+    return (DWORD)std::clamp<long long>(left, 0, m_t.dataMs);
 }
 
 bool FtpEngine::List(const std::string& folder, std::vector<FtpListEntry>& entries)
@@ -791,7 +799,7 @@ long long FtpEngine::Read(void* buf, size_t len)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
-            if (!WaitFd(m_data, POLLIN, m_t.dataMs)) {
+            if (!WaitFd(m_data, POLLIN, DataWaitMs())) {
                 DWORD e = m_error;
                 Abort();
                 return Fail(e), -1;
@@ -810,6 +818,16 @@ long long FtpEngine::Read(void* buf, size_t len)
         }
         got += (size_t)n;
         m_moved += (size_t)n;
+        // More than announced, or than a file of its kind can be: the sender is not
+        // to be trusted with the disk. Data still coming at the deadline is given up.
+        if ((m_expected >= 0 && m_moved > (unsigned long long)m_expected) || (m_limit && m_moved > m_limit)) {
+            Abort();
+            return Fail(ERROR_FTP_DROPPED), -1;
+        }
+        if (std::chrono::steady_clock::now() >= m_deadline) {
+            Abort();
+            return Fail(ERROR_INTERNET_TIMEOUT), -1;
+        }
     }
     return (long long)got;
 }
@@ -827,7 +845,7 @@ bool FtpEngine::Write(const void* buf, size_t len)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
-            if (!WaitFd(m_data, POLLOUT, m_t.dataMs)) {
+            if (!WaitFd(m_data, POLLOUT, DataWaitMs())) {
                 DWORD e = m_error;
                 Abort();
                 return Fail(e);
@@ -840,6 +858,10 @@ bool FtpEngine::Write(const void* buf, size_t len)
         }
         done += (size_t)n;
         m_moved += (size_t)n;
+        if (std::chrono::steady_clock::now() >= m_deadline) {
+            Abort();
+            return Fail(ERROR_INTERNET_TIMEOUT);
+        }
     }
     return true;
 }

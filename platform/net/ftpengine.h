@@ -5,6 +5,7 @@
 
 #include "core/wintypes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +15,11 @@ struct FtpTimeouts {
     DWORD replyMs = 60000;    // waiting for a server reply
     DWORD sendMs = 60000;     // sending on the control connection
     DWORD dataMs = 60000;     // silence allowed on a data connection
+    DWORD transferMs = 30u * 60 * 1000;  // a whole transfer, however steadily data comes
 };
+
+// The most a download may bring when its caller sets no other maximum.
+constexpr unsigned long long kFtpDefaultDownloadLimit = 1ull << 30;
 
 struct FtpReply {
     int code = 0;       // three-digit reply code, 0 when none was read
@@ -80,6 +85,11 @@ public:
     // Gives up a transfer that is still running and drains the server's reply.
     void Abort();
 
+    // The most bytes a download may bring (0: no bound); more is a failed transfer. A
+    // download is also failed once more arrives than SIZE announced.
+    void SetDownloadLimit(unsigned long long bytes) { m_limit = bytes; }
+    unsigned long long DownloadLimit() const { return m_limit; }
+
     DWORD Error() const { return m_error; }
     const FtpReply& LastReply() const { return m_last; }
 
@@ -94,6 +104,7 @@ private:
     bool AcceptData();
     void DropData();
     bool WaitFd(int fd, short events, DWORD ms);
+    DWORD DataWaitMs();  // the silence time-out, shortened to what is left of the deadline
     bool CheckArgument(const std::string& arg);
     bool Idle();  // connected and no transfer running
     bool StartTransfer(const char* verb, const std::string& remote, bool binary, bool upload);
@@ -109,6 +120,8 @@ private:
     int m_mlsd = -1;         // -1 unknown, 0 no, 1 yes
     long long m_expected = -1;
     unsigned long long m_moved = 0;
+    unsigned long long m_limit = kFtpDefaultDownloadLimit;
+    std::chrono::steady_clock::time_point m_deadline;  // of the transfer under way
     std::string m_inbuf;
     std::string m_peerAddr;  // dotted quad of the server
     std::string m_localAddr; // our address on the control connection

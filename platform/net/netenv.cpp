@@ -31,3 +31,11 @@ bool NetShowLoopback()
     const char* v = std::getenv("VORNEL_SHOW_LOOPBACK");
     return v && std::strcmp(v, "1") == 0;
 }
+
+DWORD NetTransferDeadlineMs()
+{
+    const char* v = std::getenv("VORNEL_FTP_DEADLINE_MS");
+    char* end = nullptr;
+    const long n = v && *v ? std::strtol(v, &end, 10) : 0;
+    return n > 0 && *end == '\0' ? (DWORD)n : 30u * 60 * 1000;
+}

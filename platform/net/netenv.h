@@ -13,3 +13,7 @@ UINT NetPeerPort(UINT port);
 // Whether the loopback interface counts as a network adapter
 // (VORNEL_SHOW_LOOPBACK=1; tests and the printer simulator use it).
 bool NetShowLoopback();
+
+// The longest a whole FTP transfer may take, however steadily its data comes: 30 minutes,
+// or VORNEL_FTP_DEADLINE_MS milliseconds (tests).
+DWORD NetTransferDeadlineMs();

@@ -142,6 +142,7 @@ CFtpConnection* CInternetSession::GetFtpConnection(LPCTSTR pstrServer, LPCTSTR p
     t.sendMs = Option(m_options, INTERNET_OPTION_SEND_TIMEOUT, t.sendMs);
     t.dataMs = std::max(Option(m_options, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, t.dataMs),
                         Option(m_options, INTERNET_OPTION_DATA_SEND_TIMEOUT, t.dataMs));
+    t.transferMs = NetTransferDeadlineMs();
     UINT port = NetPeerPort(nPort == INTERNET_INVALID_PORT_NUMBER ? INTERNET_DEFAULT_FTP_PORT : nPort);
     auto* c = new CFtpConnection(this, pstrServer);
     if (!c->m_engine->Open(pstrServer, port, pstrUserName ? pstrUserName : "",
@@ -218,6 +219,11 @@ BOOL CFtpConnection::Ready() const
 }
 
 BOOL CFtpConnection::Failed() const { return SetErrorFalse(m_engine->Error()); }
+
+void CFtpConnection::SetDownloadLimit(ULONGLONG bytes)
+{
+    m_engine->SetDownloadLimit(bytes);
+}
 
 BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL bFailIfExists, DWORD,
                              DWORD dwFlags, DWORD_PTR)

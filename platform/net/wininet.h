@@ -190,6 +190,11 @@ public:
     CInternetFile* OpenFile(LPCTSTR pstrFileName, DWORD dwAccess = GENERIC_READ,
                             DWORD dwFlags = FTP_TRANSFER_TYPE_BINARY, DWORD_PTR dwContext = 1);
     virtual void Close();
+    // The most bytes one download (GetFile, a file opened for reading) may bring: 1 GiB
+    // unless set. A download is also failed once more arrives than the server's SIZE
+    // announced, and once it has taken longer than the transfer deadline
+    // (NetTransferDeadlineMs); nothing of it is then left under the local name.
+    void SetDownloadLimit(ULONGLONG bytes);
     CString GetServerName() const { return m_strServer; }
     CInternetSession* GetSession() const { return m_pSession; }
 

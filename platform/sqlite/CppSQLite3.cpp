@@ -2,6 +2,7 @@
 #include "sqlite/DatabaseCopy.h"
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -66,13 +67,20 @@ const char* SkipTrivia(const char* p)
 // (SQLITE_INTERRUPT). A crafted file (a view over an endless recursive query, say)
 // cannot hold a program. SQLite adds a step's work to the statement's counter only when
 // the step returns, so the work of the step under way is counted here.
+// On a connection with a time bound the bound is called more often, and also ends a
+// step whose time has run out.
 constexpr int kProgressPeriod = 10000;
+constexpr int kTimedProgressPeriod = 100;
 thread_local long long t_stepWork = 0;
+thread_local std::chrono::steady_clock::time_point t_stepStart;
 
 int WorkBound(void* ctx)
 {
-    t_stepWork += kProgressPeriod;
     const CppSQLite3DB* owner = static_cast<const CppSQLite3DB*>(ctx);
+    t_stepWork += owner->progressPeriod();
+    if (owner->stepTimeLimit() > 0 &&
+        std::chrono::steady_clock::now() - t_stepStart > std::chrono::milliseconds(owner->stepTimeLimit()))
+        return 1;
     const long long limit = owner->statementWorkLimit();
     if (limit <= 0)
         return 0;
@@ -92,6 +100,7 @@ bool Step(sqlite3* db, sqlite3_stmt* stmt)
     if (!sqlite3_stmt_busy(stmt))
         sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
     t_stepWork = 0;
+    t_stepStart = std::chrono::steady_clock::now();
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -636,6 +645,26 @@ CppSQLite3DB::~CppSQLite3DB()
 
 void CppSQLite3DB::open(const char* file)
 {
+    openWith(file, false);
+}
+
+void CppSQLite3DB::openReadOnly(const char* file)
+{
+    openWith(file, true);
+    limitOutsideFile();
+}
+
+void CppSQLite3DB::limitOutsideFile(int maxLength, int stepMs)
+{
+    checkDB();
+    sqlite3_limit(m_pDB, SQLITE_LIMIT_LENGTH, maxLength);
+    m_nStepMs = stepMs;
+    m_nProgressPeriod = stepMs > 0 ? kTimedProgressPeriod : kProgressPeriod;
+    sqlite3_progress_handler(m_pDB, m_nProgressPeriod, WorkBound, this);
+}
+
+void CppSQLite3DB::openWith(const char* file, bool readOnly)
+{
     close();
     if (!file)
         file = "";
@@ -644,7 +673,8 @@ void CppSQLite3DB::open(const char* file)
     if (!IsFileless(file) && !VafxMapPath(file, path))
         throw CppSQLite3Exception(SQLITE_CANTOPEN, "unable to open database file");
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         CppSQLite3Exception e(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -656,12 +686,17 @@ void CppSQLite3DB::open(const char* file)
     // with side effects, and they cannot corrupt themselves through SQL.
     sqlite3_db_config(m_pDB, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(m_pDB, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    m_nStepMs = 0;
+    m_nProgressPeriod = kProgressPeriod;
     sqlite3_progress_handler(m_pDB, kProgressPeriod, WorkBound, this);
     sqlite3_busy_timeout(m_pDB, m_nBusyTimeoutMs);
     sqlite3_trace_v2(m_pDB, SQLITE_TRACE_STMT, TraceCallback, (void*)(intptr_t)m_nTraceId);
     // A file in WAL mode keeps committed changes in its "-wal" file while open, and the
     // programs copy database files byte for byte: use a rollback journal instead.
-    if (!IsFileless(file) && JournalMode(m_pDB) == "wal") {
+    // A file only read is read as it stands; on closing, its WAL file is not folded in.
+    if (readOnly)
+        sqlite3_db_config(m_pDB, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    else if (!IsFileless(file) && JournalMode(m_pDB) == "wal") {
         char* message = nullptr;
         int rc2 = sqlite3_exec(m_pDB, "PRAGMA journal_mode = DELETE;", nullptr, nullptr, &message);
         const bool switched = rc2 == SQLITE_OK && JournalMode(m_pDB) == "delete";
@@ -702,6 +737,8 @@ void CppSQLite3DB::checkDB() const
 sqlite3_stmt* CppSQLite3DB::compile(const char* sql)
 {
     checkDB();
+    // Preparing may read the schema, which runs statements of its own: timed from here.
+    t_stepStart = std::chrono::steady_clock::now();
     const char* start = SkipTrivia(sql ? sql : "");
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;

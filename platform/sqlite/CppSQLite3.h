@@ -27,6 +27,12 @@
 // far beyond what the programs' own queries need.
 constexpr int kDefaultStatementWorkLimit = 100000000;
 
+// Bounds of a connection to a file from outside (a printer's, a journal, an archive's
+// member): the longest string or blob a value may be, far above any real one, and the
+// time one step of a statement may take.
+constexpr int kOutsideValueLimit = 8 << 20;
+constexpr int kOutsideStepMs = 1000;
+
 // A database error. A handler that lets it escape shows what() in the error box.
 class CppSQLite3Exception : public std::exception {
 public:
@@ -196,7 +202,15 @@ public:
     // Opens (creating it when missing) a database file; a Windows-shaped path is
     // mapped as the layer maps every path. Closes a connection already open first.
     void open(const char* file);
+    // Opens an existing file only to read it: nothing of it is ever written, a WAL-mode
+    // file keeps its mode and its "-wal" file as they are. Also takes the bounds of
+    // limitOutsideFile with their defaults.
+    void openReadOnly(const char* file);
     void close();
+    // A file from outside: strings and blobs longer than maxLength bytes are refused
+    // (SQLITE_TOOBIG), and a step of a statement running longer than stepMs
+    // milliseconds is interrupted (SQLITE_INTERRUPT), however its work is spread.
+    void limitOutsideFile(int maxLength = kOutsideValueLimit, int stepMs = kOutsideStepMs);
 
     bool tableExists(const char* table);
     int execDML(const char* sql);                   // rows changed by an insert, update or delete
@@ -212,6 +226,8 @@ public:
     // interrupted with SQLITE_INTERRUPT (0: no bound). Every file may come from outside.
     void setStatementWorkLimit(int steps) { m_nWorkLimit = steps; }
     int statementWorkLimit() const { return m_nWorkLimit; }
+    int stepTimeLimit() const { return m_nStepMs; }
+    int progressPeriod() const { return m_nProgressPeriod; }
     sqlite3* handle() const { return m_pDB; }
 
     static const char* SQLiteVersion() { return SQLITE_VERSION; }
@@ -227,11 +243,14 @@ public:
 
 private:
     void checkDB() const;
+    void openWith(const char* file, bool readOnly);
     sqlite3_stmt* compile(const char* sql);
 
     sqlite3* m_pDB = nullptr;
     int m_nBusyTimeoutMs = 60000;
     int m_nWorkLimit = kDefaultStatementWorkLimit;
+    int m_nStepMs = 0;            // 0: no time bound on a step
+    int m_nProgressPeriod = 10000;  // virtual-machine steps between two calls of the bound
     int m_nTraceId;
     CString m_strFile;        // host path registered as open with the layer
 };

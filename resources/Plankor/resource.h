@@ -111,6 +111,7 @@
 #define IDS_CAPTION                     103
 #define IDS_OVERWRITE_PROJECT           107
 #define IDS_CORRUPT_PROJECT             108
+#define IDS_PICTURE_TOO_LARGE           291
 #define IDS_TEMP_FILES_FAILED           109
 #define IDS_TEMP_FOLDER_FAILED          110
 #define IDS_PROJECT_FILES_FAILED        113

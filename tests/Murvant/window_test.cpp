@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -178,6 +179,35 @@ TEST_F(Viewer, JournalOpensOnItsNewestPageAndStepsBackToTheOldest)
         EXPECT_TRUE(Enabled(dlg, IDC_NEXT_PAGE));
     });
     EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+}
+
+TEST_F(Viewer, AWalModeJournalIsOnlyRead)
+{
+    // A journal in WAL mode whose last change still sits in its -wal file.
+    const std::string path = Journal(450);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        for (const char* sql : {"PRAGMA journal_mode = WAL;", "PRAGMA wal_autocheckpoint = 0;",
+                                "UPDATE Journal SET Item = 'changed' WHERE rowid = 1;"})
+            ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    }
+    auto bytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string journal = bytes(path), wal = bytes(path + "-wal");
+    ASSERT_FALSE(wal.empty());
+    Run([&](CVornelMurvantDlg& dlg) {
+        Open(dlg, path);
+        ASSERT_EQ(dlg.m_tables.GetCount(), 1);
+        SelectTable(dlg);
+        EXPECT_EQ(Column(dlg, 0).back(), Expected(450));
+    });
+    EXPECT_EQ(bytes(path), journal);
+    EXPECT_EQ(bytes(path + "-wal"), wal);
 }
 
 TEST_F(Viewer, PageCountsFollowTheRowCount)

@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -425,6 +428,171 @@ TEST_F(Project, RefusedArchivesLeaveTheOpenProject)
                         {"readme.txt", "hello"}});
         EXPECT_TRUE(dlg.OpenProject(extra.c_str(), 1));
         EXPECT_FALSE(Exists(m_work + "/readme.txt"));
+    });
+}
+
+// A member of a hostile archive: its first bytes, then so many zero bytes (written in
+// pieces, so that the test itself stays small).
+struct BigMember {
+    std::string name;
+    std::string head;
+    unsigned long long zeros = 0;
+};
+
+void MakeBigZip(const std::string& path, const std::vector<BigMember>& members)
+{
+    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    const std::string block(1 << 20, '\0');
+    for (const BigMember& m : members) {
+        zip_fileinfo info = {};
+        ASSERT_EQ(zipOpenNewFileInZip64(z, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_BEST_SPEED, m.zeros > 0xffffffffull),
+                  ZIP_OK);
+        zipWriteInFileInZip(z, m.head.data(), (unsigned)m.head.size());
+        for (unsigned long long left = m.zeros; left > 0;) {
+            const unsigned n = (unsigned)std::min<unsigned long long>(left, block.size());
+            zipWriteInFileInZip(z, block.data(), n);
+            left -= n;
+        }
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+}
+
+// A .bmp file header for a 1-bit picture of w x h (its rows follow as zeros).
+std::string OneBitBmpHead(int w, int h)
+{
+    std::string b(62, '\0');
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + i] = (char)(v >> (8 * i));
+    };
+    const uint32_t stride = ((uint32_t)w + 31) / 32 * 4;
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, (uint32_t)(62 + (unsigned long long)stride * h), 4);
+    put(10, 62, 4);
+    put(14, 40, 4);
+    put(18, (uint32_t)w, 4);
+    put(22, (uint32_t)h, 4);
+    put(26, 1, 2);
+    put(28, 1, 2);
+    put(54, 0x00ffffff, 4);
+    return b;
+}
+
+// Every file below `root` with its content.
+std::map<std::string, std::string> Tree(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    std::istringstream list(RunCommand("cd '" + root + "' && find . -type f | sort"));
+    for (std::string line; std::getline(list, line);)
+        files[line] = ReadAll(root + "/" + line);
+    return files;
+}
+
+long PeakKiB()
+{
+    rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Bytes this process has written so far (files, pipes and all).
+long long BytesWritten()
+{
+    std::ifstream io("/proc/self/io");
+    for (std::string key; io >> key;) {
+        long long value = 0;
+        io >> value;
+        if (key == "wchar:")
+            return value;
+    }
+    return 0;
+}
+
+TEST_F(Project, HostileArchivesAreRefusedBeforeTheOpenProjectIsTouched)
+{
+    const std::string good = m_dir + "/good.prj";
+    const std::string commands1 = m_dir + "/c1.db", commands3 = m_dir + "/c3.db";
+    MakeCommandDb(commands1, kStandardCommands);
+    MakeCommandDb(commands3, 0x03010000);
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, good, 1);
+        ImportCommands(dlg, kStandardCommands);
+        FaceKey(dlg, 3, "face");
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        const std::string structure = ReadAll(VafxHostPath(dlg.m_strStructureCopyPath));
+        const std::string picture = ReadAll(m_work + "/Tastiera.bmp");
+        const std::string c1 = ReadAll(commands1), c3 = ReadAll(commands3);
+
+        struct Case {
+            const char* name;
+            std::vector<BigMember> members;
+            const char* message;
+        };
+        const std::vector<BigMember> base = {{"Struttura.db", structure}, {"Tastiera.bmp", picture}};
+        auto with = [&](std::vector<BigMember> extra) {
+            std::vector<BigMember> all = base;
+            all.insert(all.end(), extra.begin(), extra.end());
+            return all;
+        };
+        const std::vector<Case> cases = {
+            {"name of 1024", with({{std::string(1020, 'n') + ".bmp", "x"}}), "progetto corrotto"},
+            {"name of 4000", with({{std::string(4000, 'n'), "x"}}), "progetto corrotto"},
+            {"huge picture",
+             {{"Struttura.db", structure}, {"Tastiera.bmp", OneBitBmpHead(32768, 32768), 32768ull * 4096}},
+             "più grande"},
+            {"1 GiB member", with({{"Sfondo3.bmp", "", 1ull << 30}}), "progetto corrotto"},
+            {"two command lists", with({{"Command.db", c1}, {"Command.db", c3}}), "progetto corrotto"},
+            {"bad CRC", base, "progetto corrotto"},
+            {"way up", with({{"../x", "x"}}), "progetto corrotto"},
+        };
+        for (const Case& c : cases) {
+            const std::string path = m_dir + "/hostile/" + c.name + ".prj";
+            (void)system(("mkdir -p '" + m_dir + "/hostile'").c_str());
+            MakeBigZip(path, c.members);
+            if (std::string(c.name) == "bad CRC") {
+                // The picture's CRC, in its local header and in the central directory.
+                std::string bytes = ReadAll(path);
+                for (const char* sig : {"PK\x03\x04", "PK\x01\x02"}) {
+                    const size_t name = bytes.find("Tastiera.bmp", bytes.find(sig + std::string()));
+                    size_t at = bytes.rfind(sig, name);
+                    ASSERT_NE(at, std::string::npos);
+                    at += std::string(sig) == "PK\x03\x04" ? 14 : 16;
+                    bytes[at] ^= 0x55;
+                }
+                std::ofstream(path, std::ios::binary) << bytes;
+            }
+        }
+        const std::map<std::string, std::string> before = Tree(m_dir);
+        const CString projectPath = dlg.m_strProjectPath, structureCopy = dlg.m_strStructureCopyPath,
+                      commandCopy = dlg.m_strCommandCopyPath;
+        const int functions = dlg.m_listFunctions.GetItemCount();
+        for (const Case& c : cases) {
+            const std::string path = m_dir + "/hostile/" + c.name + ".prj";
+            theApp.m_nKeyboardModel = 1;
+            TestDriver::AnswerMessageBoxes({IDOK});
+            const size_t shown = TestDriver::MessageBoxes().size();
+            const long peak = PeakKiB();
+            const long long written = BytesWritten();
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(dlg.OpenProject(path.c_str(), 1)) << c.name;
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+            EXPECT_LT(PeakKiB() - peak, 200 * 1024) << c.name;
+            EXPECT_LT(BytesWritten() - written, 10ll << 20) << c.name;
+            ASSERT_EQ(TestDriver::MessageBoxes().size(), shown + 1) << c.name;
+            EXPECT_NE(TestDriver::MessageBoxes().back().text.Find(c.message), -1)
+                << c.name << ": " << (LPCTSTR)TestDriver::MessageBoxes().back().text;
+            EXPECT_EQ(dlg.m_strProjectPath, projectPath) << c.name;
+            EXPECT_EQ(dlg.m_strStructureCopyPath, structureCopy) << c.name;
+            EXPECT_EQ(dlg.m_strCommandCopyPath, commandCopy) << c.name;
+            EXPECT_EQ(dlg.m_listFunctions.GetItemCount(), functions) << c.name;
+            EXPECT_TRUE(Tree(m_dir) == before) << c.name;
+        }
+        EXPECT_FALSE(Exists(m_dir + "/Documents/Vornel/Quessel/x"));
     });
 }
 

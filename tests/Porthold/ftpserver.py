@@ -10,6 +10,8 @@ prints "READY <port>" and serves until stopped.
   --bad-name NAME  every listing also names a file NAME (which does not exist)
   --rate N         send data at about N bytes a second
   --drop-after N   cut the connections after N bytes of a download
+  --endless        every download goes on without end (listings and SIZE tell the truth)
+  --drip           every download sends one byte a second without end
 Files whose names contain "locked" cannot be deleted.
 """
 import argparse
@@ -35,6 +37,8 @@ def main():
     ap.add_argument("--bad-name", default="")
     ap.add_argument("--rate", type=int, default=0)
     ap.add_argument("--drop-after", type=int, default=-1)
+    ap.add_argument("--endless", action="store_true")
+    ap.add_argument("--drip", action="store_true")
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
     base = make_ftp_handler(args.user, args.password, args.root, drop_after=args.drop_after,
@@ -73,6 +77,21 @@ def main():
 
         Handler.dtp_handler = SlowDTP
         Handler.use_sendfile = False
+
+    if args.endless or args.drip:
+        class Endless:
+            def more(self):
+                return b"\0" if args.drip else b"\0" * 65536
+
+        def ftp_RETR(self, file):
+            self.push_dtp_data(Endless(), isproducer=True, cmd="RETR")
+        Handler.ftp_RETR = ftp_RETR
+        Handler.use_sendfile = False
+        if args.drip:
+            class DripDTP(ThrottledDTPHandler):
+                write_limit = 1
+
+            Handler.dtp_handler = DripDTP
 
     if args.bad_name:
         bad = args.bad_name

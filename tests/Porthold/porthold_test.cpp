@@ -441,6 +441,39 @@ TEST_F(PortholdTest, ACutTransferIsAFailureAndLeavesNoFile)
     }
 }
 
+TEST_F(PortholdTest, ASenderThatDoesNotStopIsFailedAndLeavesNoFile)
+{
+    // The listing and SIZE say 100,000 bytes; the data never ends, or comes a byte a second.
+    WriteAll(m_root / "Logs/a.db", RandomBytes(100000, 7));
+    for (const char* mode : {"--endless", "--drip"}) {
+        const bool drip = std::string(mode) == "--drip";
+        ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", drip ? "1500" : nullptr);
+        m_server.Stop();
+        StartServer({mode});
+        Connect();
+        bool stop = false;
+        for (const char* remote : {"Logs/a.db", "Logs/*.db"}) {
+            const auto start = std::chrono::steady_clock::now();
+            auto r = Caught([&] { m_client->Download(remote, Local(), &stop, false, 0, 0); });
+            // A dripping listing ends at the deadline too, and names no file to fetch.
+            if (!drip || std::string(remote).find('*') == std::string::npos) {
+                EXPECT_NE(r.first, -1) << mode << " " << remote;
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << mode << " " << remote;
+            EXPECT_TRUE(FilesUnder(m_local).empty()) << mode << " " << remote;
+            m_client->Logoff();
+            Connect();
+        }
+        // The layer's own download.
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(m_client->m_pConnection->GetFile("/Logs/a.db", Local("a.db"), FALSE)) << mode;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << mode;
+        EXPECT_TRUE(FilesUnder(m_local).empty()) << mode;
+        m_client->Logoff();
+    }
+    ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", nullptr);
+}
+
 // ---- upload --------------------------------------------------------------------------
 
 TEST_F(PortholdTest, UploadOfAMaskedTree)

@@ -360,6 +360,38 @@ TEST_F(LauncherTest, UpdateCheckAgainstTheUpdateServer)
     ::SetEnvironmentVariable("VORNEL_SHOW_LOOPBACK", nullptr);
 }
 
+TEST_F(LauncherTest, UpdateCheckEndsOnAServerThatDoesNotStopSending)
+{
+    fs::path root = m_dir / "ftp";
+    fs::create_directories(root / "Update");
+    MakeVersions(root / "Update/DatabaseVersioni.db", {{"HaldurXG", "Program ver", "1.1", ""}});
+    ::SetEnvironmentVariable("VORNEL_FTP_HELPERS", fs::path(VORNEL_FTP_SERVE).parent_path().c_str());
+    ::SetEnvironmentVariable("VORNEL_SHOW_LOOPBACK", "1");
+    SetValue(QUESSEL_UPDATE_KEY, "AdminServer", "127.0.0.1");
+    SetValue(QUESSEL_UPDATE_KEY, "AdminUser", "upd");
+    SetValue(QUESSEL_UPDATE_KEY, "AdminPassword", "pw");
+    Install("HaldurXG", "1.05");
+    // Endless data past the listed size, then a byte a second until the transfer's deadline.
+    for (const char* mode : {"--endless", "--drip"}) {
+        HelperProcess server;
+        std::string port = server.Start(VORNEL_PORTHOLD_SERVER,
+                                        {"--root", root.string(), "--user", "upd", "--password", "pw", mode});
+        ASSERT_FALSE(port.empty());
+        ::SetEnvironmentVariable("VORNEL_FTP_PORT", port.c_str());
+        ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", std::string(mode) == "--drip" ? "1500" : nullptr);
+        CQuesselDlg dlg;
+        dlg.LoadUpdateSettings();
+        dlg.m_bAdminMode = 1;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(dlg.CheckForUpdates(), 0) << mode;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << mode;
+        EXPECT_TRUE(fs::is_empty(ProgramFolder() / "Temp")) << mode;
+    }
+    ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", nullptr);
+    ::SetEnvironmentVariable("VORNEL_FTP_PORT", nullptr);
+    ::SetEnvironmentVariable("VORNEL_SHOW_LOOPBACK", nullptr);
+}
+
 TEST(LauncherBinary, HoldsNoAccountText)
 {
     FILE* p = ::popen((std::string("strings '") + QUESSEL_PROGRAM + "'").c_str(), "r");

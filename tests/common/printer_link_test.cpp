@@ -7,7 +7,9 @@
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -295,6 +297,45 @@ TEST_F(PrinterLinkFiles, ADatabaseReplacesTheDrivesOneThroughItsLocks)
     EXPECT_EQ(sqlite(printer, "select v from Name;"), "new\n") << "the journal was not applied to the new file";
     EXPECT_EQ(sqlite(printer, "select count(*) from sqlite_master;"), "1\n");
     EXPECT_EQ(Names(folder), (std::set<std::string>{"Command.db", "Register.db"}));
+}
+
+TEST(PrinterLinkCheck, IntegrityCheckEndsQuicklyOnAFileBuiltToHoldIt)
+{
+    const std::string dir = MakeTestFolder("printer-link-check");
+    ASSERT_FALSE(dir.empty());
+    const std::string hostile = dir + "/hostile.db", normal = dir + "/normal.db";
+    {
+        // Each row's generated value is built from a 20 MB blob when it is checked. The rows
+        // go in while the value is small; the schema is then changed behind SQLite's back.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(hostile.c_str(), &db), SQLITE_OK);
+        const char* sql =
+            "CREATE TABLE Logo (Seed INTEGER, Size INTEGER GENERATED ALWAYS AS "
+            "(length(replace(hex(zeroblob(20 + Seed)),'0','ab'))) VIRTUAL NOT NULL);"
+            "INSERT INTO Logo (Seed) VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9);"
+            "PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_master SET sql = replace(sql, '20 + Seed', '20000000 + Seed') WHERE name = 'Logo';";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    {
+        CppSQLite3DB db;
+        db.open(normal.c_str());
+        db.execDML("CREATE TABLE Articoli (Id INTEGER PRIMARY KEY, Descrizione VARCHAR(22), Prezzo INTEGER, "
+                   "Immagine BLOB);");
+        db.execDML("CREATE INDEX ArticoliDescrizione ON Articoli (Descrizione);");
+        db.execDML("BEGIN;");
+        for (int i = 0; i < 2000; ++i)
+            db.execDML(("insert into Articoli values (" + std::to_string(i) + ", 'Articolo " + std::to_string(i) +
+                        "', " + std::to_string(i * 10) + ", zeroblob(2000));")
+                           .c_str());
+        db.execDML("COMMIT;");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(PassesIntegrityCheck(hostile.c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(PassesIntegrityCheck(normal.c_str()));
+    fs::remove_all(dir);
 }
 
 TEST_F(PrinterLinkFiles, PutStagesOnlyOnceThePrinterIsConnected)

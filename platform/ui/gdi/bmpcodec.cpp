@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -85,7 +86,7 @@ bool ParseHeader(const BYTE* p, size_t size, Dib& out, size_t& used)
     if (compression == BI_BITFIELDS && bpp != 16 && bpp != 32)
         return false;
     if (width <= 0 || height == 0 || width > kDibMaxSide || height > kDibMaxSide ||
-        height < -kDibMaxSide)
+        height < -kDibMaxSide || (long long)width * std::abs((long long)height) > kDibMaxPixels)
         return false;
     out.width = width;
     out.topDown = height < 0;

@@ -50,6 +50,10 @@ struct Dib {
 int DibStride(int width, int bitCount);
 // The largest picture the codec accepts (per side); larger headers are rejected.
 constexpr int kDibMaxSide = 32768;
+// The most pixels a picture the codec reads may have (16 Mi: several times the largest
+// picture the programs make, a print page), whatever its depth: a small 1-bit file
+// must not become gigabytes of pixels once drawn.
+constexpr long long kDibMaxPixels = 1ll << 24;
 
 // A whole .bmp file ("BM" header).
 bool DibReadFile(const void* data, size_t size, Dib& out);
