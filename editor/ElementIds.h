@@ -5,6 +5,7 @@
 
 #include "stdafx.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -32,14 +33,19 @@ public:
         m_text.clear();
         m_starts.clear();
     }
+    // Room for more entries (taken as at most 16 million entries and 256 MiB).
+    void Reserve(int entries, size_t bytes)
+    {
+        m_starts.reserve(m_starts.size() + std::min<size_t>((size_t)std::max(entries, 0), 1u << 24));
+        m_text.reserve(m_text.size() + std::min<size_t>(bytes, 1u << 28));
+    }
     // Fills the next entry with `length` bytes of `id`.
     // An entry that would take the texts past 4 GiB stays empty.
     void Append(const char* id, size_t length)
     {
-        if (length >= UINT32_MAX - m_text.size())
-            length = 0, id = "";
         m_starts.push_back((uint32_t)m_text.size());
-        m_text.append(id, length);
+        if (m_text.size() < UINT32_MAX && length < UINT32_MAX - m_text.size())
+            m_text.append(id, length);
         m_text += '\0';
     }
     // Fills the next `count` entries from texts each ended by a NUL, one after another.

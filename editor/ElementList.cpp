@@ -258,13 +258,20 @@ void CHaldurArmDlg::OnSelectCategory()
     m_pWorker = StartWorker(LoadElementsThread);
 }
 
-LRESULT CHaldurArmDlg::OnAppendElements(WPARAM wParam, LPARAM)
+LRESULT CHaldurArmDlg::OnAppendElements(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == kBeginElementLoad) {
         m_lbElements.ResetContent();
         m_lbValues.ResetContent();
         m_pElementIds.Reset();
         theApp.m_pElementIds = &m_pElementIds;
+        return 0;
+    }
+    if (wParam == kReserveElements) {
+        // The storage grows once, not by copies of itself (room not filled takes no memory).
+        const int rows = (int)lParam;
+        m_lbElements.SendMessage(LB_INITSTORAGE, (WPARAM)rows, (LPARAM)rows * 64);
+        m_pElementIds.Reserve(rows, (size_t)rows * 8);
         return 0;
     }
     std::string lines, ids;
@@ -319,6 +326,7 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
             return 0;
         }
         dlg->m_nElements = count;
+        dlg->SendMessage(WM_APPEND_ELEMENTS, kReserveElements, count);
 
         dlg->BeginLongOperation(IDS_STATUS_LOADING, count);
         framed = true;

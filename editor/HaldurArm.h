@@ -14,10 +14,12 @@
 #define WM_ZEROING_CLOSED 3025
 #define WM_ETHERNET_CLOSED 3026
 #define WM_SCROLLTEXT_CLOSED 3027
-// The element loader has lines waiting for the lists (the window's pending lines), or, with
-// wParam kBeginElementLoad, begins a load: the lists and the Ids are emptied.
+// The element loader has lines waiting for the lists (the window's pending lines); with
+// wParam kBeginElementLoad it begins a load (the lists and the Ids are emptied), with
+// kReserveElements it makes room for lParam rows.
 #define WM_APPEND_ELEMENTS (WM_APP + 1)
 constexpr WPARAM kBeginElementLoad = 1;
+constexpr WPARAM kReserveElements = 2;
 // A worker's long-operation frame begins (wParam TRUE, lParam its status and total) or ends (wParam FALSE).
 #define WM_LONG_OPERATION (WM_APP + 2)
 // The element loader has ended: the frame ends and the buttons follow the list.

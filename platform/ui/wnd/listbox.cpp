@@ -95,6 +95,14 @@ public:
         QueueSync();
         return true;
     }
+    // Room for `items` more items and `bytes` more text (LB_INITSTORAGE; a request beyond
+    // 16 million items or 1 GiB is taken as that): a list filled to what it reserved grows
+    // without copying itself.
+    void Reserve(size_t items, size_t bytes)
+    {
+        m_items.reserve(m_items.size() + std::min<size_t>(items, 1u << 24));
+        m_text.reserve(m_text.size() + std::min<size_t>(bytes, 1u << 30));
+    }
     void Remove(int i)
     {
         Sync();
@@ -737,6 +745,10 @@ static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     ListBoxModel* m = l->Model();
     if (ItemOp op = ListItemOp(msg); op != kNotItemOp) return ItemMessage(s, ItemList{m, nullptr}, op, s->style & LBS_SORT, wp, lp);
     if (msg == LB_GETCOUNT) return m->Count();
+    if (msg == LB_INITSTORAGE) {
+        m->Reserve((size_t)std::max<INT_PTR>((INT_PTR)wp, 0), (size_t)std::max<LPARAM>(lp, 0));
+        return m->Count() + std::max<INT_PTR>((INT_PTR)wp, 0);
+    }
     if (msg == LB_ADDSTRINGS) {
         const char* texts = reinterpret_cast<const char*>(lp);
         const int count = (int)(INT_PTR)wp;

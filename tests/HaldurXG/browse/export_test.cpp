@@ -53,7 +53,10 @@ TEST_F(BrowseTest, TextTableOfOneTable)
     MakeTables(db, 3);
     // A cell longer than 255 bytes, and a row after it.
     const std::string longText(300, 'x');
-    Exec(db, ("insert into Customer values (5, '" + longText + "'), (7, 'z');").c_str());
+    std::string insert = "insert into Customer values (5, '";
+    insert += longText;
+    insert += "'), (7, 'z');";
+    Exec(db, insert.c_str());
     fs::create_directories(out.parent_path());
     RunMainWindow([&](CHaldurArmDlg& dlg) {
         dlg.m_db.open(db.c_str());

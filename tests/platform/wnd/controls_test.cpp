@@ -92,7 +92,8 @@ TEST_F(ControlsTest, AListBoxOfManyLinesKeepsIndexesSelectionAndPlacesInStep)
     }
     std::string block;
     for (int i = 25000; i < 50000; ++i) {
-        block += "Line " + std::to_string(i);
+        block += "Line ";
+        block += std::to_string(i);
         block += '\0';
     }
     EXPECT_EQ(lb.AddStrings(block.data(), 25000), 49999);
