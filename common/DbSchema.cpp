@@ -470,9 +470,8 @@ const char* const kVisibilityTables[] = {
     "Modifier", "Operator", "OptDisplaying", "OptPrintingExt", "OptPrintingInt", "OptWorking", "Payment",
     "Plu", "RemotePrinter", "Rounding", "Tax", "TaxGroup", "Unit"};
 
-// Every statement of a new database, in the order they run; the rows of _Vornel only
-// when checkRows is set.
-void FillDatabase(CppSQLite3DB& db, const CString& printerName, int protocol, int model, bool checkRows)
+// Every statement of a new database, in the order they run.
+void FillDatabase(CppSQLite3DB& db, const CString& printerName, int protocol, int model)
 {
     for (const PrinterTableDef& t : GetPrinterTables())
         db.execDML(t.createStatement);
@@ -480,7 +479,7 @@ void FillDatabase(CppSQLite3DB& db, const CString& printerName, int protocol, in
     for (const char* table : GetPrinterFilledTables()) {
         if (std::strcmp(table, "ProPrinterName") == 0) {
             db.execDML(GetPrinterNameRowStatement(printerName));
-        } else if (checkRows || std::strcmp(table, "_Vornel") != 0) {
+        } else {
             for (const CString& sql : GetPrinterRowStatements(table, protocol, model))
                 db.execDML(sql);
         }
@@ -583,13 +582,10 @@ CString GetPrinterNameRowStatement(const CString& printerName)
 
 const std::vector<int>& GetPrinterCheckValues()
 {
-    // The checksums do not depend on the settings: they read only masks.
-    static const std::vector<int> values = [] {
-        CppSQLite3DB db;
-        db.open(":memory:");
-        FillDatabase(db, "", 0, 0, false);
-        return ComputePrinterCheckValues(db);
-    }();
+    // What ComputePrinterCheckValues gives for the rows above, kept here so that building a
+    // database costs no second build to learn them (the schema tests compare the two). They
+    // do not depend on the settings: they read only masks.
+    static const std::vector<int> values = {8511, 65096, 9412, 65096, 4500, 56904};
     return values;
 }
 
@@ -599,7 +595,7 @@ void BuildPrinterDatabase(CppSQLite3DB& db, const CString& printerName, int prot
     // statement, and it nests inside a transaction the caller may hold.
     db.execDML("savepoint build_printer_database;");
     try {
-        FillDatabase(db, printerName, protocol, model, true);
+        FillDatabase(db, printerName, protocol, model);
     } catch (...) {
         try {
             db.execDML("rollback to build_printer_database;");

@@ -217,7 +217,7 @@ BOOL CElementDialog::CheckId()
     const CString own = IsModifyMode() ? RowValue(0) : CString();
     if (!IsSameElementId(id, own) && theApp.m_pElementIds != nullptr) {
         for (int i = 0; i < theApp.m_nElementCount; ++i)
-            if (IsSameElementId(id, theApp.m_pElementIds[i])) {
+            if (IsSameElementId(id, (*theApp.m_pElementIds)[i])) {
                 RefuseInput(IDS_ID_EXISTS);
                 return FALSE;
             }

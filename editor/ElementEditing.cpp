@@ -151,7 +151,7 @@ void HandRowToDialog(CHaldurArmDlg& dlg, int modify)
     theApp.m_nRowColumns = dlg.m_nColumns;
     theApp.m_bRowChanged = 0;
     theApp.m_bModifyMode = modify;
-    theApp.m_pElementIds = dlg.m_pElementIds;
+    theApp.m_pElementIds = &dlg.m_pElementIds;
     theApp.m_nElementCount = dlg.m_nElements;
 }
 
@@ -208,7 +208,7 @@ void CHaldurArmDlg::OnModifyElement()
 {
     m_bModify = 1;
     const int caret = m_lbElements.GetCaretIndex();
-    if (caret < 0 || caret >= m_nElements || !m_pElementIds)
+    if (caret < 0 || caret >= m_nElements)
         return;
     const CString table = SqlIdent(m_strTable);
 
@@ -318,13 +318,13 @@ void CHaldurArmDlg::OnInsertElement()
         OnSelectCategory();
 }
 
-CString CHaldurArmDlg::NextElementId(const CString* pIds, int n)
+CString CHaldurArmDlg::NextElementId(const CElementIds& ids, int n)
 {
     // Counts up while the Ids run 1, 2, 3 ...; a first Id other than 1 leaves 1.
     long long value = 1;
     bool firstMissing = false;
     for (int i = 0; i < n; ++i) {
-        const long long v = std::atoll(pIds[i]);
+        const long long v = std::atoll(ids[i]);
         if (v == value)
             ++value;
         else if (i == 0) {
@@ -339,7 +339,7 @@ CString CHaldurArmDlg::NextElementId(const CString* pIds, int n)
     return text;
 }
 
-void CHaldurArmDlg::ProposeNextId(const CString* pIds)
+void CHaldurArmDlg::ProposeNextId(const CElementIds& ids)
 {
     int n = 0;
     try {
@@ -348,8 +348,8 @@ void CHaldurArmDlg::ProposeNextId(const CString* pIds)
         ShowDatabaseError(this, e);
     }
     // The list holds the loaded Ids: never read beyond it.
-    n = pIds ? std::min(n, m_nElements) : 0;
-    theApp.m_strProposedId = NextElementId(pIds, n);
+    n = std::min(n, m_nElements);
+    theApp.m_strProposedId = NextElementId(ids, n);
 }
 
 // ---- copy ----------------------------------------------------------------------------------
@@ -454,7 +454,7 @@ void CHaldurArmDlg::StartDeletion()
     std::vector<int> items(std::max(count, 0));
     const int n = count > 0 ? m_lbElements.GetSelItems(count, items.data()) : 0;
     for (int i = 0; i < n; ++i)
-        if (items[i] >= 0 && items[i] < m_nElements && m_pElementIds)
+        if (items[i] >= 0 && items[i] < m_nElements)
             m_deleteIds.push_back(m_pElementIds[items[i]]);
 
     // The frame begins here, on the window's thread, so a second Delete cannot start a

@@ -14,16 +14,6 @@
 
 namespace {
 
-// Lists `count` texts of `texts`, each ended by a NUL.
-void AddTexts(CListBox& list, const std::string& texts, int count)
-{
-    const char* p = texts.c_str();
-    for (int i = 0; i < count; ++i) {
-        list.AddString(p);
-        p += std::strlen(p) + 1;
-    }
-}
-
 struct Category {
     UINT text;
     UINT table;
@@ -268,8 +258,22 @@ void CHaldurArmDlg::OnSelectCategory()
     m_pWorker = StartWorker(LoadElementsThread);
 }
 
-LRESULT CHaldurArmDlg::OnAppendElements(WPARAM, LPARAM)
+LRESULT CHaldurArmDlg::OnAppendElements(WPARAM wParam, LPARAM lParam)
 {
+    if (wParam == kBeginElementLoad) {
+        m_lbElements.ResetContent();
+        m_lbValues.ResetContent();
+        m_pElementIds.Reset();
+        theApp.m_pElementIds = &m_pElementIds;
+        return 0;
+    }
+    if (wParam == kReserveElements) {
+        // The storage grows once, not by copies of itself (room not filled takes no memory).
+        const int rows = (int)lParam;
+        m_lbElements.SendMessage(LB_INITSTORAGE, (WPARAM)rows, (LPARAM)rows * 64);
+        m_pElementIds.Reserve(rows, (size_t)rows * 8);
+        return 0;
+    }
     std::string lines, ids;
     int count = 0, loaded = 0;
     {
@@ -285,8 +289,8 @@ LRESULT CHaldurArmDlg::OnAppendElements(WPARAM, LPARAM)
         return 0;  // listed already by a later message
     // The lists draw no line as it is added; the element list redraws itself when the new
     // lines reach the rows in view.
-    AddTexts(m_lbElements, lines, count);
-    AddTexts(m_lbIds, ids, count);
+    m_lbElements.AddStrings(lines.data(), count);
+    m_pElementIds.AppendMany(ids.data(), count);
     m_progress.SetPos(loaded);
     return 0;
 }
@@ -303,9 +307,7 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
     dlg->m_btnModify.EnableWindow(FALSE);
     dlg->m_btnDelete.EnableWindow(FALSE);
     dlg->m_btnCopy.EnableWindow(FALSE);
-    dlg->m_lbElements.ResetContent();
-    dlg->m_lbValues.ResetContent();
-    dlg->m_lbIds.ResetContent();
+    dlg->SendMessage(WM_APPEND_ELEMENTS, kBeginElementLoad);
 
     dlg->m_nCategory = dlg->m_lbCategories.GetCurSel();
     // GetCategoryTable reads the list: on the GUI thread through the list's calls.
@@ -324,10 +326,7 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
             return 0;
         }
         dlg->m_nElements = count;
-        // The previous array is replaced; no window holds it while a load runs.
-        delete[] dlg->m_pElementIds;
-        dlg->m_pElementIds = new CString[std::max(count, 1)];
-        theApp.m_pElementIds = dlg->m_pElementIds;
+        dlg->SendMessage(WM_APPEND_ELEMENTS, kReserveElements, count);
 
         dlg->BeginLongOperation(IDS_STATUS_LOADING, count);
         framed = true;
@@ -371,7 +370,7 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
         const CPrinterTextTable charset(dlg->m_targetFunctions);
         CppSQLite3Query q = dlg->m_db.execQuery("select Description,Id from " + table + " order by Id;");
         int k = 0;
-        char number[16];
+        char number[24];
         for (; !q.eof(); q.nextRow()) {
             if (dlg->IsStopRequested())
                 break;
@@ -379,12 +378,18 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
             const auto numbered = std::to_chars(number, number + sizeof number, k);
             lines.append(number, numbered.ptr);
             lines += ". ";
-            charset.Append(q.getStringField(0, ""), lines);
+            {
+                // The row's two values under one take of the connection's lock; an
+                // integer Id is written as digits without SQLite's text conversion.
+                const CppSQLite3Query::RowLock row(q);
+                charset.Append(q.getStringField(0, ""), lines);
+                const CppSQLite3Query::Value id = q.getValue(1);
+                if (id.type == SQLITE_INTEGER)
+                    ids.append(number, std::to_chars(number, number + sizeof number, id.integer).ptr);
+                else if (id.text)
+                    ids += id.text;
+            }
             lines += '\0';
-            const char* id = q.getStringField(1, "");
-            if (k <= count)
-                dlg->m_pElementIds[k - 1] = id;
-            ids += id;
             ids += '\0';
             ++batched;
             loaded = k;
@@ -422,7 +427,7 @@ void CHaldurArmDlg::ShowElementValues()
     if (m_bAppendValues != 1)
         m_lbValues.ResetContent();
     const int caret = m_lbElements.GetCaretIndex();
-    if (caret < 0 || caret >= m_nElements || !m_pElementIds)
+    if (caret < 0 || caret >= m_nElements)
         return;
     const CString id = m_pElementIds[caret];
     const CString table = SqlIdent(m_strTable);
@@ -576,7 +581,7 @@ void CHaldurArmDlg::OnSearchElement()
             m_bAppendValues = 1;
             m_lbElements.SetSel(-1, FALSE);
             for (const CString& id : found) {
-                const int index = m_lbIds.FindStringExact(-1, id);
+                const int index = m_pElementIds.Find(id);
                 if (index < 0)
                     continue;  // not loaded (a stopped load): nothing to select
                 m_lbElements.SetSel(index, TRUE);

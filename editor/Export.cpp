@@ -144,13 +144,27 @@ TableLayout ReadLayout(CHaldurArmDlg& dlg, const CString& table)
 }
 
 // The cells of a table's rows, read in one pass for the text table: their readable
-// text one after another, where each ends, and the longest stored value of every
-// column (each stored byte is one character of the converted text).
+// text one after another, the length of each, and the longest stored value of every
+// column (each stored byte is one character of the converted text). A length takes
+// one byte; a cell of 255 bytes or more has its length in `longLengths`.
 struct TextCells {
+    static constexpr unsigned char kLong = 255;
     std::string text;
-    std::vector<size_t> ends;  // row by row, column by column
+    std::vector<unsigned char> lengths;  // row by row, column by column
+    std::vector<size_t> longLengths;     // in the order of their cells
     std::vector<int> longest;
     int columns = 0;
+
+    void Add(size_t length)
+    {
+        if (length < kLong) {
+            lengths.push_back((unsigned char)length);
+        } else {
+            lengths.push_back(kLong);
+            longLengths.push_back(length);
+        }
+    }
+    size_t Cells() const { return lengths.size(); }
 };
 
 // Reads the rows of a table; FALSE when stopped (the rows read so far are kept).
@@ -165,9 +179,10 @@ bool ReadTextRows(CHaldurArmDlg& dlg, const CString& table, TextCells& cells, Pr
         if (dlg.IsStopRequested())
             return false;
         for (int c = 0; c < n; ++c) {
+            const size_t before = cells.text.size();
             const size_t stored = charset.Append(q.getStringField(c, ""), cells.text);
             cells.longest[(size_t)c] = std::max(cells.longest[(size_t)c], (int)stored);
-            cells.ends.push_back(cells.text.size());
+            cells.Add(cells.text.size() - before);
         }
         steps.Step();
     }
@@ -225,15 +240,16 @@ void WriteTextTable(ExportFile& file, const TableLayout& t, const TextCells& cel
 {
     file.Write(TextHeading(t));
     std::string line;
-    size_t start = 0;
+    size_t start = 0, nextLong = 0;
     const int n = cells.columns;
-    for (size_t i = 0; i < cells.ends.size();) {
+    for (size_t i = 0; i < cells.Cells();) {
         line.clear();
         for (int c = 0; c < n; ++c, ++i) {
-            const size_t end = cells.ends[i];
+            const size_t length =
+                cells.lengths[i] == TextCells::kLong ? cells.longLengths[nextLong++] : cells.lengths[i];
             const int width = c < (int)t.widths.size() ? t.widths[(size_t)c] : 0;
-            AppendCell(line, cells.text.data() + start, end - start, width, c + 1 == n);
-            start = end;
+            AppendCell(line, cells.text.data() + start, length, width, c + 1 == n);
+            start += length;
         }
         line += '\n';
         file.Write(line);

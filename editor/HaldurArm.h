@@ -6,6 +6,7 @@
 #include "stdafx.h"
 #include "resource.h"
 #include "ResourceText.h"
+#include "ElementIds.h"
 
 // Private messages the tool windows post to the main window when they close.
 #define WM_LOGOS_CLOSED 2024
@@ -13,8 +14,12 @@
 #define WM_ZEROING_CLOSED 3025
 #define WM_ETHERNET_CLOSED 3026
 #define WM_SCROLLTEXT_CLOSED 3027
-// The element loader has lines waiting for the lists (the window's pending lines; no parameters).
+// The element loader has lines waiting for the lists (the window's pending lines); with
+// wParam kBeginElementLoad it begins a load (the lists and the Ids are emptied), with
+// kReserveElements it makes room for lParam rows.
 #define WM_APPEND_ELEMENTS (WM_APP + 1)
+constexpr WPARAM kBeginElementLoad = 1;
+constexpr WPARAM kReserveElements = 2;
 // A worker's long-operation frame begins (wParam TRUE, lParam its status and total) or ends (wParam FALSE).
 #define WM_LONG_OPERATION (WM_APP + 2)
 // The element loader has ended: the frame ends and the buttons follow the list.
@@ -86,8 +91,8 @@ public:
     CString m_strCurrentTable;
     CString m_strSearchColumn;
     int m_bExactSearch = 0;
-    // The element Ids of the selected category (the main dialog's array).
-    CString* m_pElementIds = nullptr;
+    // The element Ids of the selected category (the main dialog's list).
+    const CElementIds* m_pElementIds = nullptr;
     // The copy dialog: how many more rows the table takes (in), the copies wanted (out).
     LONGLONG m_nCopyLimit = 0;
     int m_nCopyCount = 0;

@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "IconButton.h"
 #include "PreviewRect.h"
+#include "ElementIds.h"
 #include "ProductTargetFunctions.h"
 
 #include <atomic>
@@ -87,11 +88,15 @@ public:
     CString m_strSearchColumn;
     int m_nCategory = 0;
     int m_nElements = 0;
-    CString* m_pElementIds = nullptr;  // m_nElements entries, in the order of the element list
+    // m_nElements entries, in the order of the element list; an entry is filled when its
+    // line is listed. Changed on the window's thread only.
+    CElementIds m_pElementIds;
     // Lines the loader has read and the window has not listed yet: the loader goes on
     // reading while the window lists them (WM_APPEND_ELEMENTS, posted when the first
     // lines arrive in an empty queue). Each buffer holds its texts one after another, each
-    // ended by a NUL: a batch of thousands of lines costs no allocation per line.
+    // ended by a NUL: a batch of thousands of lines costs no allocation per line. The
+    // lines go to the element list and the Ids to m_pElementIds (list 1014 stays empty:
+    // each Id is held once).
     std::mutex m_pendingLock;
     std::string m_pendingLines, m_pendingIds;
     int m_nPendingCount = 0;  // lines in m_pendingLines (and Ids in m_pendingIds)
@@ -221,9 +226,9 @@ public:
     void OpenElementDialog(int nCategory);
     // The smallest free Id after the run of Ids from 1 (see NextElementId) into the
     // application object's proposed Id.
-    void ProposeNextId(const CString* pIds);
-    // The Id proposed for a new row of a table whose first n Ids, ascending, are pIds.
-    static CString NextElementId(const CString* pIds, int n);
+    void ProposeNextId(const CElementIds& ids);
+    // The Id proposed for a new row of a table whose first n Ids, ascending, are ids.
+    static CString NextElementId(const CElementIds& ids, int n);
     afx_msg void OnCopyElement();
     afx_msg void OnDeleteElement();
     // After the user's Yes: takes the selected elements' Ids, begins the frame and starts

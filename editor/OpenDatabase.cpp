@@ -368,7 +368,7 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
     d.m_lbCategories.ResetContent();
     d.m_lbElements.ResetContent();
     d.m_lbValues.ResetContent();
-    d.m_lbIds.ResetContent();
+    d.m_pElementIds.Reset();
     d.m_nElements = 0;
     d.m_strTable.Empty();
     for (int id : {IDC_EXPORT_CATEGORY, IDC_SEARCH_ELEMENT, IDC_INSERT_ELEMENT, IDC_MODIFY_ELEMENT,

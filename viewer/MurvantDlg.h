@@ -15,8 +15,8 @@
 
 // Sent by the table loader with the page's rows (a std::vector<std::vector<CString>>*).
 #define WM_LOADER_ROWS (WM_APP + 13)
-// Sent by the table loader to run a block of its steps on the window's thread (a
-// const std::function<void()>*, or with wParam 1 the oldest of the window's queued calls).
+// Sent by the table loader to run its steps on the window's thread (lParam a
+// const std::function<void()>*).
 #define WM_LOADER_CALL (WM_APP + 14)
 
 class CVornelMurvantDlg : public CDialog {
@@ -135,11 +135,6 @@ protected:
 private:
     struct ExportRun;
     void RunOnWindow(const std::function<void()>& steps);
-    void RunOnWindowLater(std::function<void()> steps);
-    // Calls queued by RunOnWindowLater; kept here so a call whose message never runs
-    // is freed with the window.
-    std::mutex m_laterLock;
-    std::deque<std::function<void()>> m_laterCalls;
     void StartWorker(AFX_THREADPROC proc);
     bool ChooseExportFile(const CString& proposed, CString& path, CString& name);
     std::vector<int> ColumnWidths(const CString& table, const std::vector<CString>& names,

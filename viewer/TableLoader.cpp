@@ -184,30 +184,9 @@ void CVornelMurvantDlg::RunOnWindow(const std::function<void()>& steps)
     SendMessage(WM_LOADER_CALL, 0, reinterpret_cast<LPARAM>(&steps));
 }
 
-void CVornelMurvantDlg::RunOnWindowLater(std::function<void()> steps)
+LRESULT CVornelMurvantDlg::OnLoaderCall(WPARAM, LPARAM lParam)
 {
-    // Runs in order with the calls made after it; the loader goes on meanwhile.
-    {
-        std::lock_guard<std::mutex> hold(m_laterLock);
-        m_laterCalls.push_back(std::move(steps));
-    }
-    ::SendNotifyMessage(m_hWnd, WM_LOADER_CALL, 1, 0);
-}
-
-LRESULT CVornelMurvantDlg::OnLoaderCall(WPARAM wParam, LPARAM lParam)
-{
-    if (wParam != 1) {
-        (*reinterpret_cast<const std::function<void()>*>(lParam))();
-        return 0;
-    }
-    std::function<void()> steps;
-    {
-        std::lock_guard<std::mutex> hold(m_laterLock);
-        if (m_laterCalls.empty()) return 0;
-        steps = std::move(m_laterCalls.front());
-        m_laterCalls.pop_front();
-    }
-    steps();
+    (*reinterpret_cast<const std::function<void()>*>(lParam))();
     return 0;
 }
 
@@ -251,20 +230,13 @@ void CVornelMurvantDlg::CheckTicketFilterAvailability()
 void CVornelMurvantDlg::RunTableLoad()
 {
     CSingleLock lock(&m_csLoader, TRUE);
-    // The loader's steps on the controls run in a few calls on the window's thread, each a
-    // block of the steps below: every call waits for the window's thread, paints included.
-    bool cleared = false;
-    auto clearList = [&] {
-        m_rows.DeleteAllItems();
-        for (int i = 0; i < m_nColumns; ++i) m_rows.DeleteColumn(0);
-        m_nColumns = 0;
-        cleared = true;
-    };
+    // The loader reads the page on its own and hands it to the window in one call at its
+    // end: the view, the page's rows and the controls change together, with one redraw.
 
     CString error;
-    bool saved = false;
     bool clearAmountBounds = false, clearTicketBounds = false;
     PageWindow window;
+    std::vector<std::pair<CString, int>> columns;  // the view's columns: title, width
     std::vector<LoaderRow> rows;
     try {
         // The table at the selected line's position (the list holds the tables in name order).
@@ -303,7 +275,6 @@ void CVornelMurvantDlg::RunTableLoad()
         req.fiscalDb = m_bFiscalMemory;
         req.layout = layout;
         const ViewKind kind = KindOf(req);
-        std::vector<std::pair<CString, int>> columns;
         auto addColumn = [&](const CString& title, int width) { columns.emplace_back(title, width); };
         if (kind == ViewKind::JournalLayout) {
             addColumn(LoadText(IDS_COL_ITEM), 342);
@@ -354,38 +325,6 @@ void CVornelMurvantDlg::RunTableLoad()
             m_nPageCount = window.pageCount;
             m_bFirstLoad = 1;
         }
-        const long long shown = window.paging ? window.show : total;
-        // The view is set up on the window's thread while the rows are read; the final call
-        // below runs after it (the flags it sets live until then, the rest is copied).
-        RunOnWindowLater([this, columns, window, shown, &saved, &clearList] {
-            clearList();
-            // A column is at least as wide as its heading, so that every heading reads whole.
-            CClientDC dc(&m_rows);
-            CFont* oldFont = dc.SelectObject(m_rows.GetFont());
-            for (const auto& [title, width] : columns)
-                m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT,
-                                    std::max(width, (int)dc.GetTextExtent(title).cx + kHeadingMargin));
-            dc.SelectObject(oldFont);
-            SaveControlStates();
-            EnableSavedControls(FALSE);
-            saved = true;
-            GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(FALSE);
-            GetDlgItem(IDC_EXPORT_TABLE)->EnableWindow(FALSE);
-            if (window.paging) {
-                CString label;
-                label.Format("%d/%d", m_nPage, m_nPageCount);
-                SetDlgItemText(IDC_PAGE_LABEL, label);
-            }
-            GetDlgItem(IDC_PREVIOUS_PAGE)->EnableWindow(FALSE);
-            GetDlgItem(IDC_NEXT_PAGE)->EnableWindow(FALSE);
-            m_loadProgress.SetRange32(0, (int)std::min<long long>(shown, INT_MAX));
-            m_loadProgress.SetPos(0);
-            m_loadProgress.SetStep(1);
-            m_loadProgress.ShowWindow(SW_SHOW);
-            GetDlgItem(IDC_STOP)->EnableWindow(TRUE);
-            GetDlgItem(IDC_STOP)->ShowWindow(SW_SHOW);
-        });
-
         // Only the page's rows are read: the rows before its window are skipped by SQLite.
         const bool hideTypes = m_bFiscalMemory && m_strTable == "FiscalMemory";
         const CString closure = LoadText(IDS_TYPE_DAILY_CLOSURE);
@@ -407,31 +346,42 @@ void CVornelMurvantDlg::RunTableLoad()
             for (int k = 1; k < fields; ++k)
                 row.push_back(FormatCell(kind, k, ConvertPrinterText(q.getStringField(k, ""))));
             rows.push_back(std::move(row));
-            // Posted: the worker does not wait for the window to draw the bar.
-            if (rows.size() % 50 == 0) m_loadProgress.PostMessage(PBM_SETPOS, (WPARAM)rows.size());
         }
     } catch (CppSQLite3Exception& e) {
         error = e.errorMessage();
     }
 
-    // The page's rows, the end of the load and the filters' availability go to the window in
-    // one call on its thread.
+    // The view's columns, the page's rows, the end of the load and the filters' availability
+    // go to the window in one call on its thread. The controls a load disables (and the
+    // "Stop" button and the bar it shows) come back within the same call, so they are
+    // left as they are.
     m_bRecompute = 1;
     RunOnWindow([&] {
-        if (!cleared) clearList();
+        m_rows.DeleteAllItems();
+        for (int i = 0; i < m_nColumns; ++i) m_rows.DeleteColumn(0);
+        m_nColumns = 0;
+        {
+            // A column is at least as wide as its heading, so that every heading reads whole.
+            CClientDC dc(&m_rows);
+            CFont* oldFont = dc.SelectObject(m_rows.GetFont());
+            for (const auto& [title, width] : columns)
+                m_rows.InsertColumn(m_nColumns++, title, LVCFMT_LEFT,
+                                    std::max(width, (int)dc.GetTextExtent(title).cx + kHeadingMargin));
+            dc.SelectObject(oldFont);
+        }
+        if (window.paging) {
+            CString label;
+            label.Format("%d/%d", m_nPage, m_nPageCount);
+            SetDlgItemText(IDC_PAGE_LABEL, label);
+        }
         OnLoaderRows(0, reinterpret_cast<LPARAM>(&rows));
         if (m_bBusy) {
             OnWorkerBusy(0, 0);
             m_bBusy = 0;
         }
-        m_loadProgress.SetPos(0);
-        m_loadProgress.ShowWindow(SW_HIDE);
         m_bStop = 0;
-        GetDlgItem(IDC_STOP)->EnableWindow(FALSE);
-        GetDlgItem(IDC_STOP)->ShowWindow(SW_HIDE);
         GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(TRUE);
         GetDlgItem(IDC_EXPORT_TABLE)->EnableWindow(TRUE);
-        if (saved) EnableSavedControls(TRUE);
         if (window.paging) {
             GetDlgItem(IDC_PREVIOUS_PAGE)->EnableWindow(m_nPage > 1);
             GetDlgItem(IDC_NEXT_PAGE)->EnableWindow(m_nPage < m_nPageCount);

@@ -353,6 +353,34 @@ bool CppSQLite3Query::fieldIsNull(const char* field) const
     return fieldIsNull(fieldIndex(field));
 }
 
+CppSQLite3Query::RowLock::RowLock(const CppSQLite3Query& q)
+    : m_pMutex(q.m_pDB ? sqlite3_db_mutex(q.m_pDB) : nullptr)
+{
+    sqlite3_mutex_enter(m_pMutex);  // no-op for a connection without a lock
+}
+
+CppSQLite3Query::RowLock::~RowLock()
+{
+    sqlite3_mutex_leave(m_pMutex);
+}
+
+CppSQLite3Query::Value CppSQLite3Query::getValue(int field) const
+{
+    checkField(field);
+    // A column's value object may be read only under the connection's lock: RowLock.
+    sqlite3_value* v = sqlite3_column_value(m_pStmt, field);
+    Value value{sqlite3_value_type(v), 0, nullptr, 0};
+    if (value.type == SQLITE_INTEGER) {
+        value.integer = sqlite3_value_int64(v);
+    } else if (value.type != SQLITE_NULL) {
+        value.text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        value.bytes = sqlite3_value_bytes(v);
+        if (!value.text)
+            value.text = "";  // an empty blob
+    }
+    return value;
+}
+
 bool CppSQLite3Query::eof() const
 {
     checkStmt();

@@ -88,6 +88,30 @@ public:
     bool fieldIsNull(int field) const;
     bool fieldIsNull(const char* field) const;
 
+    // Holds the connection's lock while a row's values are read: each read then finds the
+    // lock its own thread's, instead of taking it once per value. Hold it only around
+    // the reads (a connection used from another thread waits meanwhile).
+    class RowLock {
+    public:
+        explicit RowLock(const CppSQLite3Query& q);
+        ~RowLock();
+        RowLock(const RowLock&) = delete;
+        RowLock& operator=(const RowLock&) = delete;
+
+    private:
+        sqlite3_mutex* m_pMutex;
+    };
+    // A value of the current row, read in one call: its type (SQLITE_INTEGER ...), for an
+    // integer its number, for any other type its text (NULL for a NULL value) and bytes.
+    // Only under a RowLock; the text lasts until the next row.
+    struct Value {
+        int type;
+        sqlite3_int64 integer;
+        const char* text;
+        int bytes;
+    };
+    Value getValue(int field) const;
+
     bool eof() const;
     void nextRow();
     void finalize();

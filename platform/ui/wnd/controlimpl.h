@@ -78,7 +78,7 @@ struct ItemList {
     CString Bytes(int i) const;
     qulonglong Data(int i) const;
     void SetData(int i, qulonglong v);
-    void Insert(int at, const char* t);
+    bool Insert(int at, const char* t);  // false when the list is full
     void Remove(int i);
     // Windows' search: after `start` (-1: from the top), wrapping, without regard to case.
     int Find(int start, const char* s, bool exact) const;

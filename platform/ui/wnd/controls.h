@@ -96,6 +96,9 @@ public:
     int GetAnchorIndex() const;
     void SetAnchorIndex(int nIndex);
     int AddString(LPCTSTR lpszItem);
+    // The layer's own: `count` texts, each ended by a NUL, one after another, added as
+    // AddString adds them but in one message (LB_ADDSTRINGS); the index of the last.
+    int AddStrings(const char* texts, int count);
     int DeleteString(UINT nIndex);
     int InsertString(int nIndex, LPCTSTR lpszItem);
     void ResetContent();

@@ -47,25 +47,61 @@ public:
         const Item& it = m_items[(size_t)i];
         return std::string_view(m_text.data() + it.offset, it.length);
     }
-    qulonglong Data(int i) const { return m_items[(size_t)i].data; }
-    void SetData(int i, qulonglong v) { m_items[(size_t)i].data = v; }
-
-    void Insert(int at, const char* t)
+    qulonglong Data(int i) const { return m_data.empty() ? 0 : m_data[(size_t)i]; }
+    void SetData(int i, qulonglong v)
     {
+        if (m_data.empty()) {
+            if (!v) return;
+            m_data.assign(m_items.size(), 0);
+        }
+        m_data[(size_t)i] = v;
+    }
+
+    // False when the texts would pass what an item can address (the list is full).
+    bool Insert(int at, const char* t)
+    {
+        const size_t length = t ? strlen(t) : 0;
+        if (!Fits(length)) return false;
         if (at < Count()) Sync();
-        const Item item = Store(t);
+        const Item item = Store(t, length);
         if (at == Count()) {
-            m_items.push_back(item);
-            if (!m_syncQueued) {
-                m_syncQueued = true;
-                QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
-            }
-            return;
+            Append(item);
+            return true;
         }
         beginInsertRows({}, at, at);
         m_items.insert(m_items.begin() + at, item);
+        if (!m_data.empty()) m_data.insert(m_data.begin() + at, 0);
         ++m_shown;
         endInsertRows();
+        return true;
+    }
+    // Appends `count` texts, each ended by a NUL, one after another: the texts go in one
+    // copy and the view learns of them once. False (nothing added) when they do not fit.
+    bool AppendMany(const char* texts, int count)
+    {
+        size_t bytes = 0;
+        for (int i = 0; i < count; ++i) bytes += strlen(texts + bytes) + 1;
+        if (!Fits(bytes)) return false;
+        m_items.reserve(m_items.size() + (size_t)count);
+        if (!m_data.empty()) m_data.resize(m_items.size() + (size_t)count, 0);
+        size_t base = m_text.size();
+        m_text.append(texts, bytes);
+        for (int i = 0; i < count; ++i) {
+            const size_t length = strlen(m_text.data() + base);
+            m_items.push_back({(uint32_t)base, (uint32_t)length});
+            base += length + 1;
+        }
+        m_unused += (size_t)count;  // the NULs between the texts
+        QueueSync();
+        return true;
+    }
+    // Room for `items` more items and `bytes` more text (LB_INITSTORAGE; a request beyond
+    // 16 million items or 1 GiB is taken as that): a list filled to what it reserved grows
+    // without copying itself.
+    void Reserve(size_t items, size_t bytes)
+    {
+        m_items.reserve(m_items.size() + std::min<size_t>(items, 1u << 24));
+        m_text.reserve(m_text.size() + std::min<size_t>(bytes, 1u << 30));
     }
     void Remove(int i)
     {
@@ -73,6 +109,7 @@ public:
         beginRemoveRows({}, i, i);
         m_unused += m_items[(size_t)i].length;
         m_items.erase(m_items.begin() + i);
+        if (!m_data.empty()) m_data.erase(m_data.begin() + i);
         --m_shown;
         endRemoveRows();
         if (m_unused > 4096 && m_unused > m_text.size() / 2) Compact();
@@ -83,6 +120,7 @@ public:
         // The storage stays for the next lines: a list refilled with as many lines
         // (the next load of the same table) takes no new memory.
         m_items.clear();
+        m_data.clear();
         m_text.clear();
         m_unused = 0;
         m_shown = 0;
@@ -99,20 +137,31 @@ public:
     }
 
 private:
-    // An item: its text's place in m_text (the texts of all items, one after another)
-    // and its value.
+    // An item: its text's place in m_text (the texts of all items, one after another).
+    // Its value, when any item has one, is in m_data.
     struct Item {
-        size_t offset;
-        size_t length;
-        qulonglong data;
+        uint32_t offset;
+        uint32_t length;
     };
 
-    Item Store(const char* t)
+    bool Fits(size_t bytes) const { return bytes <= UINT32_MAX - std::min<size_t>(m_text.size(), UINT32_MAX); }
+    Item Store(const char* t, size_t length)
     {
-        const size_t length = t ? strlen(t) : 0;
-        const Item item{m_text.size(), length, 0};
+        const Item item{(uint32_t)m_text.size(), (uint32_t)length};
         m_text.append(t ? t : "", length);
         return item;
+    }
+    void Append(const Item& item)
+    {
+        m_items.push_back(item);
+        if (!m_data.empty()) m_data.push_back(0);
+        QueueSync();
+    }
+    void QueueSync()
+    {
+        if (m_syncQueued) return;
+        m_syncQueued = true;
+        QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
     }
     // Drops the texts of removed items.
     void Compact()
@@ -122,13 +171,14 @@ private:
         for (Item& it : m_items) {
             const size_t offset = text.size();
             text.append(m_text, it.offset, it.length);
-            it.offset = offset;
+            it.offset = (uint32_t)offset;
         }
         m_text = std::move(text);
         m_unused = 0;
     }
 
     std::vector<Item> m_items;
+    std::vector<qulonglong> m_data;  // empty while every item's value is 0
     std::string m_text;
     size_t m_unused = 0;  // bytes of m_text that no item uses
     int m_shown = 0;      // rows the view knows
@@ -581,18 +631,16 @@ void ItemList::SetData(int i, qulonglong v)
     else c->setItemData(i, QVariant::fromValue(v));
 }
 
-void ItemList::Insert(int at, const char* t)
+bool ItemList::Insert(int at, const char* t)
 {
-    if (l) {
-        l->Insert(at, t);
-        return;
-    }
+    if (l) return l->Insert(at, t);
     QString edit = c->isEditable() ? c->currentText() : QString();
     int cur = c->currentIndex();
     c->insertItem(at, Q(t), QVariant::fromValue<qulonglong>(0));
     // Adding an item never selects it.
     if (cur < 0) c->setCurrentIndex(-1);
     if (c->isEditable()) c->setEditText(edit);
+    return true;
 }
 
 void ItemList::Remove(int i)
@@ -648,8 +696,7 @@ LRESULT ItemMessage(WndState* s, ItemList items, ItemOp op, bool sorted, WPARAM 
         int at = op == kAdd ? (sorted ? items.SortedPosition(t) : n) : (idx < 0 ? n : idx);
         if (at > n) return -1;
         QuietScope q(s);
-        items.Insert(at, t);
-        return at;
+        return items.Insert(at, t) ? at : -2;  // LB_ERRSPACE, CB_ERRSPACE
     }
     case kDelete: {
         if (!valid) return -1;
@@ -698,6 +745,22 @@ static LRESULT ListBoxProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     ListBoxModel* m = l->Model();
     if (ItemOp op = ListItemOp(msg); op != kNotItemOp) return ItemMessage(s, ItemList{m, nullptr}, op, s->style & LBS_SORT, wp, lp);
     if (msg == LB_GETCOUNT) return m->Count();
+    if (msg == LB_INITSTORAGE) {
+        m->Reserve((size_t)std::max<INT_PTR>((INT_PTR)wp, 0), (size_t)std::max<LPARAM>(lp, 0));
+        return m->Count() + std::max<INT_PTR>((INT_PTR)wp, 0);
+    }
+    if (msg == LB_ADDSTRINGS) {
+        const char* texts = reinterpret_cast<const char*>(lp);
+        const int count = (int)(INT_PTR)wp;
+        if (!texts || count <= 0) return LB_ERR;
+        QuietScope q(s);
+        if (!(s->style & LBS_SORT)) return m->AppendMany(texts, count) ? m->Count() - 1 : LB_ERRSPACE;
+        // A sorted list places each text as LB_ADDSTRING does.
+        LRESULT at = LB_ERR;
+        for (int i = 0; i < count; ++i, texts += strlen(texts) + 1)
+            if ((at = ItemMessage(s, ItemList{m, nullptr}, kAdd, true, 0, reinterpret_cast<LPARAM>(texts))) < 0) break;
+        return at;
+    }
     if (msg == LB_RESETCONTENT) {
         QuietScope q(s);
         m->Clear();
@@ -876,6 +939,7 @@ int CListBox::SetCaretIndex(int nIndex, BOOL bScroll) { return (int)SendMessage(
 int CListBox::GetAnchorIndex() const { return (int)SendMessage(LB_GETANCHORINDEX); }
 void CListBox::SetAnchorIndex(int nIndex) { SendMessage(LB_SETANCHORINDEX, (WPARAM)(INT_PTR)nIndex); }
 int CListBox::AddString(LPCTSTR lpszItem) { return (int)SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszItem)); }
+int CListBox::AddStrings(const char* texts, int count) { return (int)SendMessage(LB_ADDSTRINGS, (WPARAM)count, reinterpret_cast<LPARAM>(texts)); }
 int CListBox::DeleteString(UINT nIndex) { return (int)SendMessage(LB_DELETESTRING, nIndex); }
 int CListBox::InsertString(int nIndex, LPCTSTR lpszItem) { return (int)SendMessage(LB_INSERTSTRING, (WPARAM)(INT_PTR)nIndex, reinterpret_cast<LPARAM>(lpszItem)); }
 void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT); }

@@ -483,6 +483,9 @@
 #define LB_SETCOUNT 0x01A7
 #define LB_INITSTORAGE 0x01A8
 #define LB_ITEMFROMPOINT 0x01A9
+// The layer's own: wParam texts, each ended by a NUL, one after another at lParam, added
+// as LB_ADDSTRING adds them, in one message; the index of the last (LB_ERR, LB_ERRSPACE).
+#define LB_ADDSTRINGS 0x01B8
 
 // ---- combo box notifications and messages
 #define CB_OKAY 0

@@ -68,6 +68,15 @@ inline std::vector<CString> Lines(CListBox& list)
     return lines;
 }
 
+// The Ids of the listed elements, in list order.
+inline std::vector<CString> Ids(const CHaldurArmDlg& dlg)
+{
+    std::vector<CString> ids;
+    for (int i = 0; i < dlg.m_pElementIds.Loaded(); ++i)
+        ids.push_back(dlg.m_pElementIds[i]);
+    return ids;
+}
+
 class BrowseTest : public ::testing::Test {
 protected:
     void SetUp() override

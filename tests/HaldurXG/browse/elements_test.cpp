@@ -41,15 +41,14 @@ void MakeFixture(const fs::path& p)
 // The values view of row `id` of `table`.
 std::vector<CString> ValuesOf(CHaldurArmDlg& dlg, const char* table, const char* id)
 {
-    CString ids[1] = {id};
     dlg.m_strTable = table;
-    dlg.m_pElementIds = ids;
+    dlg.m_pElementIds = CElementIds{id};
     dlg.m_nElements = 1;
     dlg.m_lbElements.ResetContent();
     dlg.m_lbElements.AddString("1. x");
     dlg.m_lbElements.SetCaretIndex(0, FALSE);
     dlg.ShowElementValues();
-    dlg.m_pElementIds = nullptr;
+    dlg.m_pElementIds.Reset();
     dlg.m_nElements = 0;
     return Lines(dlg.m_lbValues);
 }
@@ -83,7 +82,9 @@ TEST_F(BrowseTest, SelectingACategoryLoadsItsElementsInTheWorker)
         EXPECT_EQ(Lines(dlg.m_lbElements)[0], "1. Nome reparto 1");
         EXPECT_EQ(dlg.m_nElements, dlg.m_lbElements.GetCount());
         EXPECT_EQ(dlg.m_pElementIds[0], "1");
-        EXPECT_EQ(dlg.m_lbIds.GetCount(), dlg.m_nElements);
+        EXPECT_EQ(dlg.m_pElementIds.Loaded(), dlg.m_nElements);
+        // Each Id is held once: the hidden list of Ids stays empty.
+        EXPECT_EQ(dlg.m_lbIds.GetCount(), 0);
         // The frame ended: controls back, "Stop" and the bar hidden, the status line gone.
         EXPECT_FALSE(dlg.m_btnStop.IsWindowVisible());
         EXPECT_FALSE(dlg.m_progress.IsWindowVisible());
@@ -163,8 +164,8 @@ TEST_F(BrowseTest, EmptyTablesAndStoppedLoadsKeepWhatWasLoaded)
         const int loaded = dlg.m_lbElements.GetCount();
         EXPECT_GT(loaded, 0);
         EXPECT_LT(loaded, 400000);
-        EXPECT_EQ(dlg.m_lbIds.GetCount(), loaded);
-        EXPECT_EQ(dlg.m_pElementIds[loaded - 1], Lines(dlg.m_lbIds).back());
+        EXPECT_EQ(dlg.m_pElementIds.Loaded(), loaded);
+        EXPECT_EQ(dlg.m_pElementIds[loaded - 1], (std::to_string(loaded)).c_str());
         EXPECT_TRUE(dlg.m_pElementIds[loaded].IsEmpty());
         EXPECT_FALSE(dlg.m_btnStop.IsWindowVisible());
 
@@ -177,7 +178,8 @@ TEST_F(BrowseTest, EmptyTablesAndStoppedLoadsKeepWhatWasLoaded)
         EXPECT_EQ(lines.front(), "1. cliente 1");
         EXPECT_EQ(lines[12345], "12346. cliente 12346");
         EXPECT_EQ(lines.back(), "30000. cliente 30000");
-        EXPECT_EQ(Lines(dlg.m_lbIds).back(), "30000");
+        EXPECT_EQ(Ids(dlg).back(), "30000");
+        EXPECT_EQ(Ids(dlg).size(), 30000u);
         EXPECT_TRUE(dlg.m_btnSearch.IsWindowEnabled());
 
         // Closing while a load runs stops it and waits for it: no worker outlives the window.

@@ -51,6 +51,12 @@ TEST_F(BrowseTest, TextTableOfOneTable)
 {
     const fs::path db = m_dir / "tables.db", out = m_dir / "out" / "Customer.TXT";
     MakeTables(db, 3);
+    // A cell longer than 255 bytes, and a row after it.
+    const std::string longText(300, 'x');
+    std::string insert = "insert into Customer values (5, '";
+    insert += longText;
+    insert += "'), (7, 'z');";
+    Exec(db, insert.c_str());
     fs::create_directories(out.parent_path());
     RunMainWindow([&](CHaldurArmDlg& dlg) {
         dlg.m_db.open(db.c_str());
@@ -61,10 +67,12 @@ TEST_F(BrowseTest, TextTableOfOneTable)
         ExportThroughButton(dlg, IDC_EXPORT_CATEGORY, out, out);
         EXPECT_TRUE(dlg.m_btnExportCategory.IsWindowEnabled()) << "the frame gives the controls back";
     });
-    // Widths 2 and 11: cells of width + 2, the last one without its "|".
-    const std::string dashes(17, '-');
-    EXPECT_EQ(ReadAll(out), dashes + "\r\n" + "Id |Descrizione \r\n" + dashes + "\r\n" + "1  |abc         \r\n" +
-                                "12 |hello world \r\n");
+    // Widths 2 and 300: cells of width + 2, the last one without its "|".
+    const std::string dashes(306, '-');
+    auto cell = [](const std::string& text) { return text + std::string(301 - std::min<size_t>(text.size(), 301), ' '); };
+    EXPECT_EQ(ReadAll(out), dashes + "\r\n" + "Id |" + cell("Descrizione") + "\r\n" + dashes + "\r\n" + "1  |" +
+                                cell("abc") + "\r\n" + "12 |" + cell("hello world") + "\r\n" + "5  |" +
+                                cell(longText) + "\r\n" + "7  |" + cell("z") + "\r\n");
 }
 
 TEST_F(BrowseTest, TabSeparatedExportSplitsIntoPartsOf65000Rows)

@@ -46,14 +46,14 @@ protected:
         int i = 0;
         for (const char* v : row)
             m_row[i++] = v;
-        m_ids.assign(ids.begin(), ids.end());
+        m_ids = CElementIds(ids);
         theApp.m_pCurrentRow = m_row.data();
         theApp.m_pRowColumnNames = nullptr;
         theApp.m_nRowColumns = 0;
         theApp.m_bModifyMode = modify ? 1 : 0;
         theApp.m_strProposedId = proposed;
-        theApp.m_pElementIds = m_ids.data();
-        theApp.m_nElementCount = (int)m_ids.size();
+        theApp.m_pElementIds = &m_ids;
+        theApp.m_nElementCount = m_ids.Loaded();
         theApp.m_bRowChanged = -1;
     }
 
@@ -96,7 +96,7 @@ protected:
     }
 
     std::vector<CString> m_row;
-    std::vector<CString> m_ids;
+    CElementIds m_ids;
 };
 
 } // namespace elementtest

@@ -118,7 +118,7 @@ TEST(ProposedId, SmallestFreeIdAfterTheRunFromOne)
     };
     const Case cases[] = {{{}, "1"}, {{"1", "2", "3"}, "4"}, {{"1", "2", "4", "5"}, "3"}, {{"2", "3"}, "1"}};
     for (const Case& c : cases)
-        EXPECT_EQ(CHaldurArmDlg::NextElementId(c.ids.data(), (int)c.ids.size()), c.proposed) << c.proposed;
+        EXPECT_EQ(CHaldurArmDlg::NextElementId(CElementIds(c.ids), (int)c.ids.size()), c.proposed) << c.proposed;
 }
 
 TEST_F(EditingTest, ModifyWritesEveryColumnInOneTransactionAndRenamesWithTheId)
@@ -153,11 +153,11 @@ TEST_F(EditingTest, ModifyWritesEveryColumnInOneTransactionAndRenamesWithTheId)
             TestDriver::Click(&d, IDOK);
         });
         TestDriver::Click(&dlg, IDC_MODIFY_ELEMENT);
-        WaitForLists(dlg, [&] { return dlg.m_lbIds.GetCount() == 4 && Lines(dlg.m_lbIds)[2] == "7"; });
+        WaitForLists(dlg, [&] { return dlg.m_pElementIds.Loaded() == 4 && Ids(dlg)[2] == "7"; });
         EXPECT_EQ(Traced("update"), (std::vector<std::string>{
                                         "update \"Unit\" set \"Id\" = '7' where \"Id\" = '5';",
                                         "update \"Unit\" set \"Description\" = 'Kg' where \"Id\" = '7';"}));
-        EXPECT_EQ(Lines(dlg.m_lbIds), (std::vector<CString>{"1", "3", "7", "9"}));
+        EXPECT_EQ(Ids(dlg), (std::vector<CString>{"1", "3", "7", "9"}));
 
         // A failing statement undoes the ones before it: the row stays as it was.
         Exec(m_db, "create trigger refuse before update of Description on Unit "
@@ -302,11 +302,11 @@ TEST_F(EditingTest, DeleteRunsOneStatementForAFewElementsAndClearsOnlyTheExactRe
         CppSQLite3DB::clearTrace();
         TestDriver::AnswerMessageBoxes({IDYES});
         TestDriver::Click(&dlg, IDC_DELETE_ELEMENT);
-        WaitForLists(dlg, [&] { return dlg.m_lbIds.GetCount() == 1; });
+        WaitForLists(dlg, [&] { return dlg.m_pElementIds.Loaded() == 1; });
         EXPECT_EQ(TestDriver::MessageBoxes().back().text, Str(IDS_CONFIRM_REMOVAL));
         EXPECT_EQ(Traced("delete"),
                   (std::vector<std::string>{"delete from \"Unit\" where  Id = '3' or Id = '5' or Id = '9';"}));
-        EXPECT_EQ(Lines(dlg.m_lbIds), (std::vector<CString>{"1"}));
+        EXPECT_EQ(Ids(dlg), (std::vector<CString>{"1"}));
         EXPECT_EQ(dlg.m_bModified, 1);
 
         // No deletes nothing; the Delete key asks too, but not while a long operation runs.
@@ -332,8 +332,8 @@ TEST_F(EditingTest, DeleteRunsOneStatementForAFewElementsAndClearsOnlyTheExactRe
         Pick(dlg, 1);
         TestDriver::AnswerMessageBoxes({IDYES});
         dlg.OnDeleteElement();
-        WaitForLists(dlg, [&] { return dlg.m_lbIds.GetCount() == 1; });
-        EXPECT_EQ(Lines(dlg.m_lbIds), (std::vector<CString>{"1"}));
+        WaitForLists(dlg, [&] { return dlg.m_pElementIds.Loaded() == 1; });
+        EXPECT_EQ(Ids(dlg), (std::vector<CString>{"1"}));
     });
     EXPECT_EQ(Sqlite(m_db, "select count(*) from Unit;"), "1\n");
     EXPECT_EQ(Sqlite(m_db, "select * from HeaderInt order by Id;"), "1,'uno',0,0,0,1,1\n2,'',0,0,0,1,1\n");
@@ -375,7 +375,7 @@ TEST_F(EditingTest, CopiesTakeTheFirstFreeIdsAndTheCountIsLimitedByTheTable)
         });
         TestDriver::Click(&dlg, IDC_COPY_ELEMENT);
         WaitForLists(dlg, [&] { return dlg.m_lbElements.GetCount() == 5; });
-        EXPECT_EQ(Lines(dlg.m_lbIds), (std::vector<CString>{"1", "2", "3", "4", "5"}));
+        EXPECT_EQ(Ids(dlg), (std::vector<CString>{"1", "2", "3", "4", "5"}));
     });
     const std::string copies = Sqlite(m_db, "select * from Department where Id in (2, 4, 5) order by Id;");
     std::istringstream lines(copies);

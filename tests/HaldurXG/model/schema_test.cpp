@@ -1,6 +1,7 @@
 #include "model_test.h"
 
 #include "DbSchema.h"
+#include "DbValidation.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,8 @@ TEST_F(PrinterSchemaTest, FixedRowsOfEveryKind)
 
     const std::vector<int>& check = GetPrinterCheckValues();
     ASSERT_EQ(check.size(), 6u);
+    // The values kept in the code are those the validation computes for these rows.
+    EXPECT_EQ(ComputePrinterCheckValues(m_db), check);
     std::vector<std::string> stored = Column("select Value from _Vornel order by Id;");
     ASSERT_EQ(stored.size(), 6u);
     for (size_t i = 0; i < 6; ++i) {

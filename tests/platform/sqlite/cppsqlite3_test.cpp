@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -232,6 +234,56 @@ TEST_F(SqliteTest, BindRoundTripsEveryType)
     sel.bind(1, 3);
     CppSQLite3Query r = sel.execQuery();
     EXPECT_STREQ(r.getStringField(0, "null"), "");
+}
+
+// A row read under one take of the connection's lock: each value's type, an integer as
+// its number, anything else as its text; meanwhile another thread's statement waits.
+TEST_F(SqliteTest, ValuesOfARowReadUnderOneLock)
+{
+    m_db.execDML("create table t (a);");
+    m_db.execDML("insert into t values (-9000000000), ('07'), (NULL), (x''), (2.5), (x'4142');");
+    CppSQLite3Query q = m_db.execQuery("select a from t order by rowid;");
+    struct Expected {
+        int type;
+        sqlite3_int64 integer;
+        const char* text;
+    };
+    const Expected expected[] = {{SQLITE_INTEGER, -9000000000LL, nullptr}, {SQLITE_TEXT, 0, "07"},
+                                 {SQLITE_NULL, 0, nullptr},                 {SQLITE_BLOB, 0, ""},
+                                 {SQLITE_FLOAT, 0, "2.5"},                  {SQLITE_BLOB, 0, "AB"}};
+    for (const Expected& e : expected) {
+        ASSERT_FALSE(q.eof());
+        const CppSQLite3Query::RowLock row(q);
+        const CppSQLite3Query::Value v = q.getValue(0);
+        EXPECT_EQ(v.type, e.type);
+        EXPECT_EQ(v.integer, e.integer);
+        if (e.text) {
+            ASSERT_NE(v.text, nullptr);
+            EXPECT_STREQ(v.text, e.text);
+            EXPECT_EQ(v.bytes, (int)std::strlen(e.text));
+        } else {
+            EXPECT_EQ(v.text, nullptr);
+        }
+        q.nextRow();
+    }
+    EXPECT_TRUE(q.eof());
+    EXPECT_THROW(q.getValue(0), CppSQLite3Exception);
+
+    // The lock is the connection's: another thread's statement waits until the row is left.
+    CppSQLite3Query again = m_db.execQuery("select a from t;");
+    std::atomic<bool> ran{false};
+    std::thread other;
+    {
+        const CppSQLite3Query::RowLock row(again);
+        other = std::thread([&] {
+            m_db.execScalar("select count(*) from t;");
+            ran = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(ran);
+    }
+    other.join();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(SqliteTest, QuotedValuesStayValues)

@@ -84,20 +84,39 @@ TEST_F(ControlsTest, AListBoxOfManyLinesKeepsIndexesSelectionAndPlacesInStep)
 {
     CListBox lb;
     ASSERT_TRUE(lb.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOTIFY, CRect(0, 0, 120, 80), &dlg, 900));
+    // Half the lines one by one, half in one message.
     CString line;
-    for (int i = 0; i < 50000; ++i) {
+    for (int i = 0; i < 25000; ++i) {
         line.Format("Line %d", i);
         lb.AddString(line);
     }
+    std::string block;
+    for (int i = 25000; i < 50000; ++i) {
+        block += "Line ";
+        block += std::to_string(i);
+        block += '\0';
+    }
+    EXPECT_EQ(lb.AddStrings(block.data(), 25000), 49999);
     EXPECT_EQ(lb.GetCount(), 50000);
+    EXPECT_EQ(lb.SetItemData(40000, 77), 0);
     EXPECT_EQ(lb.SetCurSel(40000), 40000);
     EXPECT_EQ(lb.InsertString(1, "inserted"), 1);  // before the selection: it moves down
     EXPECT_EQ(lb.DeleteString(0), 50000);
     lb.GetText(0, line);
     EXPECT_STREQ(line, "inserted");
+    lb.GetText(24999, line);
+    EXPECT_STREQ(line, "Line 24999");
+    lb.GetText(25000, line);
+    EXPECT_STREQ(line, "Line 25000");
     lb.GetText(49999, line);
     EXPECT_STREQ(line, "Line 49999");
     EXPECT_EQ(lb.GetCurSel(), 40000);
+    // Item values move with their lines.
+    EXPECT_EQ(lb.GetItemData(40000), 77u);
+    EXPECT_EQ(lb.GetItemData(39999), 0u);
+    EXPECT_EQ(lb.AddString("last"), 50000);
+    EXPECT_EQ(lb.GetItemData(50000), 0u);
+    EXPECT_EQ(lb.DeleteString(50000), 50000);
     lb.GetText(lb.GetCurSel(), line);
     EXPECT_STREQ(line, "Line 40000");
 
@@ -128,6 +147,19 @@ TEST_F(ControlsTest, AListBoxOfManyLinesKeepsIndexesSelectionAndPlacesInStep)
     EXPECT_EQ(lb.GetCount(), 0);
     EXPECT_EQ(lb.GetCurSel(), LB_ERR);
     lb.DestroyWindow();
+
+    // A sorted list places each line of a block where LB_ADDSTRING would.
+    CListBox sorted;
+    ASSERT_TRUE(sorted.Create(WS_CHILD | LBS_SORT, CRect(0, 0, 120, 80), &dlg, 901));
+    sorted.AddString("beta");
+    EXPECT_EQ(sorted.AddStrings("gamma\0alfa\0delta\0", 3), 2);  // the last, "delta", at 2
+    std::vector<std::string> lines;
+    for (int i = 0; i < sorted.GetCount(); ++i) {
+        sorted.GetText(i, line);
+        lines.emplace_back(line.GetString());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"alfa", "beta", "delta", "gamma"}));
+    sorted.DestroyWindow();
 }
 
 // Strings come back byte for byte, whatever their character set; the search ignores
