@@ -385,7 +385,7 @@ TEST_F(LauncherTest, UpdateCheckEndsOnAServerThatDoesNotStopSending)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(dlg.CheckForUpdates(), 0) << mode;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << mode;
-        EXPECT_TRUE(fs::is_empty(ProgramFolder() / "Temp")) << mode;
+        EXPECT_TRUE(fs::is_empty(GetUserTempFolder("Quessel").GetString())) << mode;
     }
     ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", nullptr);
     ::SetEnvironmentVariable("VORNEL_FTP_PORT", nullptr);

@@ -183,24 +183,32 @@ protected:
     void TearDown() override {}
 };
 
-// Opens, changes and saves the database VORNEL_TEST_DB, twenty rounds.
-TEST_F(OneUserTest, DISABLED_OpensModifiesAndSaves)
-{
-    const char* db = std::getenv("VORNEL_TEST_DB");
-    ASSERT_TRUE(db);
-    const std::string tag = fs::path(db).stem().string();
-    RunMainWindow([&](CHaldurArmDlg& dlg) {
-        for (int round = 0; round < 20; ++round) {
-            OpenFromDisk(dlg, db);
-            ASSERT_EQ(dlg.m_strDbName, tag.c_str()) << "round " << round;
-            const CString name = CString(tag.c_str()) + std::to_string(round).c_str();
-            dlg.m_db.execDML("update ProPrinterName set Description = " + SqlQuote(name) + " where Id = 1;");
-            dlg.m_bModified = 1;
-            ASSERT_EQ(SaveTo(dlg, db), Str(IDS_SUCCESSFULLY_SAVED)) << "round " << round;
-            ASSERT_EQ(PrinterName(db), std::string(name) + "\n");
-        }
-    });
-}
+// Opens, changes and saves the database VORNEL_TEST_DB, twenty rounds: a test that exists
+// only in the processes the test below starts, so the suite never lists it.
+class OneUserRounds : public OneUserTest {
+    void TestBody() override
+    {
+        const char* db = std::getenv("VORNEL_TEST_DB");
+        ASSERT_TRUE(db);
+        const std::string tag = fs::path(db).stem().string();
+        RunMainWindow([&](CHaldurArmDlg& dlg) {
+            for (int round = 0; round < 20; ++round) {
+                OpenFromDisk(dlg, db);
+                ASSERT_EQ(dlg.m_strDbName, tag.c_str()) << "round " << round;
+                const CString name = CString(tag.c_str()) + std::to_string(round).c_str();
+                dlg.m_db.execDML("update ProPrinterName set Description = " + SqlQuote(name) + " where Id = 1;");
+                dlg.m_bModified = 1;
+                ASSERT_EQ(SaveTo(dlg, db), Str(IDS_SUCCESSFULLY_SAVED)) << "round " << round;
+                ASSERT_EQ(PrinterName(db), std::string(name) + "\n");
+            }
+        });
+    }
+};
+[[maybe_unused]] const bool g_oneUserChild =
+    std::getenv("VORNEL_TEST_DB") &&
+    (::testing::RegisterTest("OneUserTest", "OpensModifiesAndSaves", nullptr, nullptr, __FILE__, __LINE__,
+                             []() -> OneUserTest* { return new OneUserRounds; }),
+     true);
 
 TEST_F(BrowseTest, TwoUsersOfOneInstallationNeverLoseEachOthersWorkingCopies)
 {
@@ -211,8 +219,7 @@ TEST_F(BrowseTest, TwoUsersOfOneInstallationNeverLoseEachOthersWorkingCopies)
     // The fixture's lock on the shared folders is this process's: the users must not wait for it.
     ::flock(m_lock, LOCK_UN);
     std::string self = fs::canonical("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=OneUserTest.DISABLED_OpensModifiesAndSaves";
-    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::string filter = "--gtest_filter=OneUserTest.OpensModifiesAndSaves";
     for (User& u : users) {
         fs::create_directories(u.runtime);
         fs::permissions(u.runtime, fs::perms::owner_all);
@@ -227,7 +234,7 @@ TEST_F(BrowseTest, TwoUsersOfOneInstallationNeverLoseEachOthersWorkingCopies)
         for (std::string& v : env)
             envp.push_back(v.data());
         envp.push_back(nullptr);
-        char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+        char* argv[] = {self.data(), filter.data(), nullptr};
         ASSERT_EQ(posix_spawn(&u.pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     }
     for (User& u : users) {
