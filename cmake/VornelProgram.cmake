@@ -4,7 +4,8 @@
 #     [SHARED]                      a shared library (such as an FTP library) instead of an executable
 #     [LIBRARY <lib>]               put SOURCES into the static library <lib> (tests link it); the
 #                                   binary takes all of it, so nothing needs referencing from main
-#     SOURCES <files>...            the program's code (without MAIN)
+#     [SOURCES <files>...]          the program's code (without MAIN); by default every .cpp
+#                                   and .h file of the calling folder but MAIN
 #     [MAIN <file>]                 an executable's main.cpp (one line: return AfxWinMain(argc, argv);)
 #     [LINK <targets>...]           what the code links (default: vornel_common vafx)
 #     [OWN <file stems>...]         classes of common/ the program has its own variant of (same
@@ -18,6 +19,10 @@
 #     [DESTINATION <folder>]        its folder inside the set's folder: <name> by default, "." for
 #                                   the top of the set's folder
 #     [FOLDERS <folders>...]        empty folders installed beside it (Temp, Help ...)
+#     [HELP <files>...]             the user's guide (and what it needs), installed in the
+#                                   program's HELP_FOLDER
+#     [HELP_FOLDER <folder>]        inside the program's folder: Help by default, "." for the
+#                                   program's folder itself
 #     [NO_INSTALL])                 not part of the set (test programs)
 #
 # The version block of the binary is the first VERSIONINFO of its script. Every dialog of the
@@ -26,8 +31,8 @@
 # never meet. A test that runs the program's windows takes its resources with
 # vornel_program_resources(<test target> <name>).
 function(vornel_program name)
-  cmake_parse_arguments(P "SHARED;NO_INSTALL" "LIBRARY;MAIN;PCH;RC;DESTINATION"
-    "SOURCES;LINK;OWN;RC_SEARCH_DIRS;RC_DEPENDS;RC_CLASSES;FOLDERS" ${ARGN})
+  cmake_parse_arguments(P "SHARED;NO_INSTALL" "LIBRARY;MAIN;PCH;RC;DESTINATION;HELP_FOLDER"
+    "SOURCES;LINK;OWN;RC_SEARCH_DIRS;RC_DEPENDS;RC_CLASSES;FOLDERS;HELP" ${ARGN})
   if(P_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "vornel_program(${name}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
   endif()
@@ -39,6 +44,13 @@ function(vornel_program name)
   endif()
   if(NOT P_SHARED AND NOT P_MAIN)
     message(FATAL_ERROR "vornel_program(${name}): an executable needs its MAIN")
+  endif()
+  if(NOT P_SOURCES)
+    file(GLOB P_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(P_MAIN)
+      get_filename_component(_main "${P_MAIN}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      list(REMOVE_ITEM P_SOURCES "${_main}")
+    endif()
   endif()
   if(NOT DEFINED P_LINK)
     set(P_LINK vornel_common vafx)
@@ -112,6 +124,19 @@ function(vornel_program name)
       install(DIRECTORY DESTINATION ${P_DESTINATION}/${_f})
     endif()
   endforeach()
+  if(P_HELP)
+    if(NOT DEFINED P_HELP_FOLDER)
+      set(P_HELP_FOLDER Help)
+    endif()
+    if(P_HELP_FOLDER STREQUAL ".")
+      set(_help ${P_DESTINATION})
+    elseif(P_DESTINATION STREQUAL ".")
+      set(_help ${P_HELP_FOLDER})
+    else()
+      set(_help ${P_DESTINATION}/${P_HELP_FOLDER})
+    endif()
+    install(FILES ${P_HELP} DESTINATION ${_help})
+  endif()
 endfunction()
 
 # vornel_program_resources(<target> <program>): the program's resources embedded in <target>

@@ -26,6 +26,8 @@ void CMyHyperLink::SetHoverColour(COLORREF colour) { m_crHoverColour = colour; }
 void CMyHyperLink::SetVisitedColour(COLORREF colour) { m_crVisitedColour = colour; }
 void CMyHyperLink::EnableTipText(BOOL enable) { m_bTipText = enable; }
 
+void CMyHyperLink::EnableTooltip(BOOL enable) { EnableTipText(enable); }
+
 void CMyHyperLink::SetTipText(LPCSTR text)
 {
     if (m_bTipText)

@@ -16,6 +16,8 @@ public:
     void SetHoverColour(COLORREF colour);
     void SetVisitedColour(COLORREF colour);
     void EnableTipText(BOOL enable);
+    // TRUE lets the tip follow the link's address (the same switch as EnableTipText).
+    void EnableTooltip(BOOL enable);
     // Sets the tip shown over the link, once tips are enabled; else does nothing.
     void SetTipText(LPCSTR text);
 

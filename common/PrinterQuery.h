@@ -36,6 +36,9 @@ using PrinterAcceptFn = std::function<bool(const CString& productCode, CString& 
 DWORD ParseIpAddress(const CString& text);
 // "%d.%d.%d.%d" of the four bytes, highest first.
 CString FormatIpAddress(DWORD value);
+// The journal viewer's names of the same two conversions.
+inline DWORD IpTextToNumber(const CString& text) { return ParseIpAddress(text); }
+inline CString IpNumberToText(DWORD value) { return FormatIpAddress(value); }
 // The address with every bit outside the mask set.
 CString MakeBroadcastAddress(const CString& address, const CString& mask);
 // Whether the received text answers the item; then the value. An answer whose

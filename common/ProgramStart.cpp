@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,50 @@ unsigned int GetWindowsVersionCode()
         ::GetSystemInfo(&info);
 
     return ClassifyWindowsVersion(ok, version, info.wProcessorArchitecture, ::GetSystemMetrics(SM_SERVERR2));
+}
+
+void SetThreadLanguage()
+{
+    const LANGID italian = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);
+    if (GetWindowsVersionCode() >= 5)
+        ::SetThreadUILanguage(italian);
+    else
+        ::SetThreadLocale(MAKELCID(italian, SORT_DEFAULT));
+}
+
+BOOL ReadProgramFolder(CString& folder)
+{
+    folder.Empty();
+    // The whole path, however long: the buffer grows until the name fits.
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetModuleFileName(nullptr, path.data(), (DWORD)path.size());
+        if (n == 0)
+            return FALSE;
+        if (n < path.size())
+            break;
+        path.resize(path.size() * 2);
+    }
+    const CString full(path.data());
+    const int slash = full.ReverseFind('\\');
+    if (slash < 0)
+        return FALSE;
+    folder = full.Left(slash);
+    return TRUE;
+}
+
+CString ProgramFolder()
+{
+    CString folder;
+    ReadProgramFolder(folder);
+    return folder;
+}
+
+BOOL RunMainDialog(CWinApp* app, CDialog* dialog)
+{
+    app->m_pMainWnd = dialog;
+    dialog->DoModal();
+    return FALSE;
 }
 
 void EnforceSingleInstance(LPCTSTR name, UINT message)

@@ -1,5 +1,5 @@
-// Helpers the programs share: the Windows version code, the single-instance rule, the
-// minimised look and opening the program's guide.
+// Helpers the programs share: the Windows version code, the thread language, the program
+// folder, the single-instance rule, the minimised look and opening the program's guide.
 #pragma once
 
 #include "vafx.h"
@@ -8,6 +8,23 @@
 // 5/6 Vista (x64), 7/8 Server 2008 (x64), 9/10 7 or Server 2008 R2 (x64),
 // 254/255 anything newer (x64).
 unsigned int GetWindowsVersionCode();
+
+// Sets the calling thread's language to Italian (1040), so that every resource loads in
+// Italian: the user-interface language from Windows Vista on (version code 5 or more), the
+// thread locale on older systems. Every thread of a program calls it first.
+void SetThreadLanguage();
+
+// The folder of the running program's file (its path however long, cut before the last
+// ""), without a trailing "". FALSE, with `folder` empty, when the path cannot be read
+// or holds no "".
+BOOL ReadProgramFolder(CString& folder);
+// The same folder, empty when it cannot be read.
+CString ProgramFolder();
+
+// The end of a program's start-up: `dialog` (made with new; it lives until the process
+// ends) becomes the application's main window and runs modally, the program's only main
+// loop. Returns FALSE, InitInstance's answer, so that the program ends with the dialog.
+BOOL RunMainDialog(CWinApp* app, CDialog* dialog);
 
 // When another instance holds the mutex `name` (or it belongs to another user), broadcasts
 // `message` and ends the process with exit code 0. The mutex stays held for the life of the

@@ -4,33 +4,14 @@
 
 #include "stdafx.h"
 #include "resource.h"
-#include "FileVersion.h"
-#include "MyHyperLink.h"
+#include "AboutBox.h"
 
 // The About box's link targets.
 #define HALDUR_ABOUT_WEB_URL "https://www.vornel.example/"
 #define HALDUR_ABOUT_MAIL_URL "mailto:info@vornel.example"
 
-class CAboutDlg : public CDialog {
+class CAboutDlg : public CAboutBox {
 public:
-    CAboutDlg();
-    ~CAboutDlg() override;
-
     enum { IDD = IDD_ABOUTBOX };
-
-    CMyHyperLink m_linkMail;
-    CMyHyperLink m_linkWeb;
-    CFont m_fontTitle;
-    CCFileVersion m_version;
-    LOGFONT m_lfTitle;
-    CFont m_fontLink;
-    LOGFONT m_lfLink;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
-
-    afx_msg void OnPaint();
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-    DECLARE_MESSAGE_MAP()
+    CAboutDlg();
 };

@@ -282,12 +282,14 @@ BOOL CEthernetPage::PreTranslateMessage(MSG* pMsg)
 
 BOOL CEthernetPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    // The handlers a page names in its message map come first.
+    if (CPropertyPage::OnNotify(wParam, lParam, pResult))
+        return TRUE;
     const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
     for (size_t i = 0; nm && i < m_tables.size(); ++i) {
         if (nm->idFrom != m_tables[i].listId)
             continue;
         if (nm->code == (UINT)NM_CLICK) {
-            OnClickList(i);
             *pResult = 0;
             return TRUE;
         }
@@ -301,7 +303,7 @@ BOOL CEthernetPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             return TRUE;
         }
     }
-    return CPropertyPage::OnNotify(wParam, lParam, pResult);
+    return FALSE;
 }
 
 void CEthernetPage::ShowDatabaseError(const CppSQLite3Exception& e) { ReportDatabaseError(this, e); }
@@ -316,14 +318,18 @@ BOOL CEthernetPage::IsRowVisible(LPCTSTR applicability, LPCTSTR taxation)
 
 void CEthernetPage::FillLists()
 {
-    for (size_t i = 0; i < m_tables.size(); ++i) {
-        const BOOL shown = IsTableShown(i);
-        m_lists[i]->ShowWindow(shown ? SW_SHOWNORMAL : SW_HIDE);
-        if (shown)
-            FillList(i);
-        else
-            m_lists[i]->DeleteAllItems();
-    }
+    for (size_t i = 0; i < m_tables.size(); ++i)
+        FillTable(i);
+}
+
+void CEthernetPage::FillTable(size_t i)
+{
+    const BOOL shown = IsTableShown(i);
+    m_lists[i]->ShowWindow(shown ? SW_SHOWNORMAL : SW_HIDE);
+    if (shown)
+        FillList(i);
+    else
+        m_lists[i]->DeleteAllItems();
 }
 
 void CEthernetPage::FillList(size_t i)
@@ -562,6 +568,17 @@ CEthernetSettings_SMTPUDP::CEthernetSettings_SMTPUDP()
           TRUE)
 {
 }
+
+BEGIN_MESSAGE_MAP(CEthernetSettings_SMTPUDP, CEthernetPage)
+    ON_NOTIFY(NM_CLICK, IDC_ETH_SMTP_LIST, &CEthernetSettings_SMTPUDP::OnClickSmtpServerList)
+    ON_NOTIFY(NM_CLICK, IDC_ETH_UDPCLIENT_LIST, &CEthernetSettings_SMTPUDP::OnClickUdpClientList)
+    ON_NOTIFY(NM_CLICK, IDC_ETH_UDPSERVER_LIST, &CEthernetSettings_SMTPUDP::OnClickUdpServerList)
+    ON_NOTIFY(NM_CLICK, IDC_ETH_SMTPS_LIST, &CEthernetSettings_SMTPUDP::OnClickSmtpsServerList)
+    ON_NOTIFY(NM_DBLCLK, IDC_ETH_SMTP_LIST, &CEthernetSettings_SMTPUDP::OnDblclkSmtpServerList)
+    ON_NOTIFY(NM_DBLCLK, IDC_ETH_UDPCLIENT_LIST, &CEthernetSettings_SMTPUDP::OnDblclkUdpClientList)
+    ON_NOTIFY(NM_DBLCLK, IDC_ETH_UDPSERVER_LIST, &CEthernetSettings_SMTPUDP::OnDblclkUdpServerList)
+    ON_NOTIFY(NM_DBLCLK, IDC_ETH_SMTPS_LIST, &CEthernetSettings_SMTPUDP::OnDblclkSmtpsServerList)
+END_MESSAGE_MAP()
 
 BOOL CEthernetSettings_SMTPUDP::IsTableShown(size_t i)
 {

@@ -157,10 +157,11 @@ protected:
     virtual BOOL IsTableShown(size_t) { return TRUE; }
     // The edit dialog of table `i`.
     virtual std::unique_ptr<CEthernetModifier> MakeModifier(size_t i) = 0;
-    // A click in a list (only the SMTP & UDP page keeps track of it).
-    virtual void OnClickList(size_t) {}
 
     void FillLists();
+    // Shows table `i`'s list filled from its table, or hides it emptied when the table is
+    // not shown.
+    void FillTable(size_t i);
     void FillList(size_t i);
     BOOL IsRowVisible(LPCTSTR applicability, LPCTSTR taxation);
     void ShowDatabaseError(const CppSQLite3Exception& e);
@@ -232,8 +233,32 @@ public:
     void ModifyUdpServer() { ModifyTable(2); }
     void ModifySmtpsServer() { ModifyTable(3); }
 
+    // The lists, each from its table (the secure SMTP list only when the file has it).
+    void FillSmtpServerList() { FillTable(0); }
+    void FillUdpClientList() { FillTable(1); }
+    void FillUdpServerList() { FillTable(2); }
+    void FillSmtpsServerList() { FillTable(3); }
+
 protected:
     BOOL IsTableShown(size_t i) override;
     std::unique_ptr<CEthernetModifier> MakeModifier(size_t i) override;
-    void OnClickList(size_t i) override { m_nActiveList = (int)i; }
+
+    // A click makes its list the one "Modify Setting" edits; a double click edits the
+    // list's selected row.
+    afx_msg void OnClickSmtpServerList(NMHDR*, LRESULT* pResult) { Activate(0, pResult); }
+    afx_msg void OnClickUdpClientList(NMHDR*, LRESULT* pResult) { Activate(1, pResult); }
+    afx_msg void OnClickUdpServerList(NMHDR*, LRESULT* pResult) { Activate(2, pResult); }
+    afx_msg void OnClickSmtpsServerList(NMHDR*, LRESULT* pResult) { Activate(3, pResult); }
+    afx_msg void OnDblclkSmtpServerList(NMHDR*, LRESULT* pResult) { ModifySmtpServer(); *pResult = 0; }
+    afx_msg void OnDblclkUdpClientList(NMHDR*, LRESULT* pResult) { ModifyUdpClient(); *pResult = 0; }
+    afx_msg void OnDblclkUdpServerList(NMHDR*, LRESULT* pResult) { ModifyUdpServer(); *pResult = 0; }
+    afx_msg void OnDblclkSmtpsServerList(NMHDR*, LRESULT* pResult) { ModifySmtpsServer(); *pResult = 0; }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Activate(int list, LRESULT* pResult)
+    {
+        m_nActiveList = list;
+        *pResult = 0;
+    }
 };

@@ -21,21 +21,12 @@ BOOL CHaldurArmApp::InitInstance()
     AfxEnableControlContainer();
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     SetThreadLanguage();
-
-    // The main dialog is the program's only main window; it lives until the process ends.
-    CHaldurArmDlg* pDlg = new CHaldurArmDlg(nullptr);
-    m_pMainWnd = pDlg;
-    pDlg->DoModal();
-    return FALSE;
+    return RunMainDialog(this, new CHaldurArmDlg(nullptr));
 }
 
 void CHaldurArmApp::SetThreadLanguage()
 {
-    const LANGID italian = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);
-    if (GetWindowsVersionCode() >= 5)
-        ::SetThreadUILanguage(italian);
-    else
-        ::SetThreadLocale(MAKELCID(italian, SORT_DEFAULT));
+    ::SetThreadLanguage();
 }
 
 unsigned int CHaldurArmApp::GetWindowsVersionCode()
@@ -45,12 +36,7 @@ unsigned int CHaldurArmApp::GetWindowsVersionCode()
 
 CString GetProgramDirectory()
 {
-    char path[MAX_PATH];
-    memset(path, 0, sizeof(path));
-    ::GetModuleFileName(AfxGetInstanceHandle(), path, MAX_PATH);
-    CString folder(path);
-    const int slash = folder.ReverseFind('\\');
-    return slash >= 0 ? folder.Left(slash) : CString();
+    return ProgramFolder();
 }
 
 void ShadeButton(CxShadeButton& button) { button.SetShade(1, 8, 10, 5, RGB(55, 55, 55)); }

@@ -125,7 +125,7 @@ CReserchElement::CReserchElement(CWnd* pParent) : CDialog(IDD, pParent) {}
 CReserchElement::~CReserchElement() = default;
 
 BEGIN_MESSAGE_MAP(CReserchElement, CDialog)
-    ON_CBN_SELCHANGE(IDC_SEARCH_COLUMN, &CReserchElement::OnSelchangeColumn)
+    ON_CBN_SELCHANGE(IDC_SEARCH_COLUMN, &CReserchElement::OnSelchangeSearchBy)
 END_MESSAGE_MAP()
 
 void CReserchElement::DoDataExchange(CDataExchange* pDX)
@@ -165,7 +165,7 @@ BOOL CReserchElement::OnInitDialog()
     return TRUE;
 }
 
-void CReserchElement::OnSelchangeColumn()
+void CReserchElement::OnSelchangeSearchBy()
 {
     const int sel = m_cbColumn.GetCurSel();
     m_chkExact.EnableWindow(sel >= 0 && m_cbColumn.GetItemData(sel) == kDescription);

@@ -66,6 +66,6 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    afx_msg void OnSelchangeColumn();
+    afx_msg void OnSelchangeSearchBy();
     DECLARE_MESSAGE_MAP()
 };

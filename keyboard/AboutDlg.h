@@ -5,32 +5,10 @@
 #include "stdafx.h"
 #include "resource.h"
 #include "commands_res.h"
-#include "FileVersion.h"
-#include "MyHyperLink.h"
+#include "AboutBox.h"
 
-#define PLANKOR_ABOUT_WEB_URL "https://www.vornel.example/"
-#define PLANKOR_ABOUT_MAIL_URL "mailto:info@vornel.example"
-
-class CAboutDlg : public CDialog {
+class CAboutDlg : public CAboutBox {
 public:
-    CAboutDlg();
-    ~CAboutDlg() override;
-
     enum { IDD = IDD_ABOUTBOX };
-
-    CMyHyperLink m_linkMail;
-    CMyHyperLink m_linkWeb;
-    LOGFONT m_lfTitle;
-    CFont m_fontTitle;
-    LOGFONT m_lfLink;
-    CFont m_fontLink;
-    CCFileVersion m_version;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
-
-    afx_msg void OnPaint();
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-    DECLARE_MESSAGE_MAP()
+    CAboutDlg();
 };

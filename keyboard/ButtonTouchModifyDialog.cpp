@@ -26,7 +26,7 @@ END_MESSAGE_MAP()
 
 CButtonTouchModifyDialog::CButtonTouchModifyDialog(CWnd* pParent) : CKeyFaceDialog(IDD, pParent)
 {
-    m_crBackground = ColourOfCode(0);
+    m_crBackground = ColorFromEntry(0);
 }
 
 CButtonTouchModifyDialog::~CButtonTouchModifyDialog() = default;
@@ -205,7 +205,7 @@ void CButtonTouchModifyDialog::RenderTextLayer(int k, bool picture, bool fromFie
         CFont font;
         font.CreateFontIndirect(&drawn);
         CFont* old = dc.SelectObject(&font);
-        m_strWrappedText = BreakAtLastBlank(text, &dc, m_nCanvasWidth);
+        m_strWrappedText = WrapFirstText(text, &dc);
         dc.SelectObject(old);
     }
     slot.layer.text = text;
@@ -301,7 +301,7 @@ void CButtonTouchModifyDialog::OnKeyTypeChange()
 
 void CButtonTouchModifyDialog::OnColorChange()
 {
-    m_crBackground = ColourOfCode(m_comboColor.GetCurSel());
+    m_crBackground = ColorFromEntry(m_comboColor.GetCurSel());
     WriteColourBackground(m_crBackground);
     Enable(IDOK, true);
     ReadBackPositions();

@@ -7,6 +7,7 @@
 #include "stdafx.h"
 #include "resource.h"
 #include "KeyFaceDialog.h"
+#include "KeyFaceValue.h"
 #include "ProductTargetFunctions.h"
 
 #include <vector>
@@ -60,6 +61,14 @@ protected:
     void SelectFontSizeEntry(int height);
     // The colour list entry of a background value.
     void SelectColorEntry(const CString& background);
+    // The background colour of a colour list entry (that of entry 0 for no entry).
+    static COLORREF ColorFromEntry(int entry) { return ColourOfCode(entry); }
+    // Text layer 1 with at most one line feed, measured in the font selected in `dc` against
+    // the canvas (three keys wide).
+    CString WrapFirstText(const CString& text, CDC* dc) const
+    {
+        return BreakAtLastBlank(text, dc, m_nCanvasWidth);
+    }
     void SelectKeyTypeEntry(int type);
     void ComposeFace();
     void RenderTextLayer(int k, bool picture, bool fromField) override;

@@ -381,6 +381,11 @@ CRect CLayeredBitmapCtrl::LayerRect(const CLayerInfo& layer)
     return rect;
 }
 
+bool CLayeredBitmapCtrl::GetOverlap(const CLayerInfo& layer, const CLayerInfo& floating, CRect& overlap)
+{
+    return overlap.IntersectRect(LayerRect(layer), LayerRect(floating)) != FALSE;
+}
+
 CLayerInfo CLayeredBitmapCtrl::MakeFrameLayer(CPoint position, CSize size, COLORREF colour)
 {
     CLayerInfo frame;
@@ -422,7 +427,7 @@ void CLayeredBitmapCtrl::OnPaint()
     for (CLayerInfo& layer : m_layers) {
         if (overlapRedraw && layer.m_bVisible && floating) {
             CRect overlap;
-            if (overlap.IntersectRect(LayerRect(layer), LayerRect(*floating))) {
+            if (GetOverlap(layer, *floating, overlap)) {
                 CLayerInfo piece;
                 CRect cut(overlap);
                 cut.OffsetRect(-layer.m_ptPosition.x, -layer.m_ptPosition.y);

@@ -93,6 +93,8 @@ private:
     bool SortLayers();
     bool RenumberLayers();
     static CRect LayerRect(const CLayerInfo& layer);
+    // Whether the two layers' rectangles meet; then `overlap` is where.
+    static bool GetOverlap(const CLayerInfo& layer, const CLayerInfo& floating, CRect& overlap);
     static CLayerInfo MakeFrameLayer(CPoint position, CSize size, COLORREF colour);
     void ResizeLayerAndSave(int dx, int dy);
     void ReadBackgroundColour();

@@ -26,23 +26,14 @@ BOOL CPlankorApp::InitInstance()
         m_strProjectPath = m_lpCmdLine;
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     SetThreadLanguage();
-
-    // The main window is the program's only main window; it lives until the process ends.
-    CPlankorDlg* pDlg = new CPlankorDlg(nullptr);
-    m_pMainWnd = pDlg;
-    pDlg->DoModal();
-    return FALSE;
+    return RunMainDialog(this, new CPlankorDlg(nullptr));
 }
 
 void CPlankorApp::SetThreadLanguage()
 {
     m_nEdition = 2;
     m_bShortLabels = 1;
-    const LANGID italian = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);
-    if (GetWindowsVersionCode() > 4)
-        ::SetThreadUILanguage(italian);
-    else
-        ::SetThreadLocale(MAKELCID(italian, SORT_DEFAULT));
+    ::SetThreadLanguage();
 }
 
 void GetWorkFolder(CString& out, BOOL create)
@@ -64,28 +55,10 @@ void GetWorkFolder(CString& out, BOOL create)
 
 BOOL GetExeFolder(CString& folder)
 {
-    folder.Empty();
-    // The whole path, however long: the buffer grows until the name fits.
-    std::vector<char> path(260);
-    for (;;) {
-        const DWORD n = ::GetModuleFileName(nullptr, path.data(), (DWORD)path.size());
-        if (n == 0)
-            return FALSE;
-        if (n < path.size())
-            break;
-        path.resize(path.size() * 2);
-    }
-    CString full(path.data());
-    const int slash = full.ReverseFind('\\');
-    if (slash < 0)
-        return FALSE;
-    folder = full.Left(slash);
-    return TRUE;
+    return ReadProgramFolder(folder);
 }
 
 CString GetProgramFolder()
 {
-    CString folder;
-    GetExeFolder(folder);
-    return folder;
+    return ProgramFolder();
 }

@@ -332,8 +332,6 @@ void CPrintLayoutDialog::OnPrintPreview()
     CPreviewDialog preview(nullptr);
     preview.SetLayer(m_nLayer);
     preview.DoModal();
-    // However the preview ended, its picture goes with it.
-    ::DeleteFile(PreviewImagePath());
 }
 
 void CPrintLayoutDialog::EndByUser()
@@ -385,6 +383,12 @@ BOOL CPreviewDialog::OnInitDialog()
     m_picture.LoadFromFile(PreviewImagePath());
     m_picture.LimitBitmapSize(320, 240);
     return TRUE;
+}
+
+BOOL CPreviewDialog::DestroyWindow()
+{
+    ::DeleteFile(PreviewImagePath());
+    return CDialog::DestroyWindow();
 }
 
 BOOL CPreviewDialog::PreTranslateMessage(MSG* pMsg)

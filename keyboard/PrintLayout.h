@@ -92,6 +92,8 @@ public:
 
     void SetLayer(int layer) { m_nLayer = layer; }
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The preview's picture goes with its window, however the preview is closed.
+    BOOL DestroyWindow() override;
 
     CxShadeButton m_btnPrintLayout, m_btnClose;
     CPreviewRect m_picture;

@@ -2,6 +2,7 @@
 #include "ProductTargetFunctions.h"
 
 #include "Plankor.h"
+#include "PrinterQuery.h"
 
 
 namespace {
@@ -340,28 +341,12 @@ BOOL CProductTargetFunctions::GetNetworkPrinterName(CString productCode, CString
 
 unsigned int CProductTargetFunctions::ParseIPv4(CString text)
 {
-    unsigned int result = 0;
-    int pos = 0;
-    const int length = text.GetLength();
-    for (int group = 0; group < 4; ++group) {
-        unsigned int value = 0;
-        while (pos < length && text[pos] != '.') {
-            value = value * 10 + (unsigned int)(text[pos] - '0');
-            ++pos;
-        }
-        if (pos < length)
-            ++pos;  // the "."
-        result = result * 256 + value;
-    }
-    return result;
+    return ParseIpAddress(text);
 }
 
 CString CProductTargetFunctions::FormatIPv4(unsigned int address)
 {
-    CString text;
-    text.Format("%d.%d.%d.%d", (int)((address >> 24) & 0xFF), (int)((address >> 16) & 0xFF),
-                (int)((address >> 8) & 0xFF), (int)(address & 0xFF));
-    return text;
+    return FormatIpAddress(address);
 }
 
 BOOL ExtractResourceToFile(LPCTSTR type, UINT id, CString fileName, CString folder)

@@ -4,15 +4,14 @@
 
 #include "stdafx.h"
 #include "resource.h"
-
-#include "MyHyperLink.h"
+#include "AboutBox.h"
 
 // The maker's details shown in the box.
 #define QUESSEL_WEB_ADDRESS "https://vornel.example"
 #define QUESSEL_SUPPORT_MAIL "help@vornel.example"
 #define QUESSEL_SOFTWARE_CODE "QS0105ITA"
 
-class CAboutDlg : public CDialog {
+class CAboutDlg : public CAboutBox {
 public:
     CAboutDlg();
     enum { IDD = IDD_ABOUTBOX };
@@ -20,11 +19,6 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    afx_msg void OnPaint();
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-    DECLARE_MESSAGE_MAP()
 
     CStatic m_verMurvant, m_verHaldurXG, m_verPlankor, m_verGravik, m_softwareCode;
-    CMyHyperLink m_mail, m_web;
-    CFont m_headingFont, m_linkFont;
 };

@@ -268,7 +268,7 @@ void CQuesselDlg::OnTimer(UINT_PTR nIDEvent)
 UINT UpdateThread(LPVOID pParam)
 {
     auto* dlg = static_cast<CQuesselDlg*>(pParam);
-    ::SetThreadUILanguage(MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN));
+    SetThreadLanguage();
     if (dlg->CheckForUpdates() == 1) dlg->m_bUpdateFound = 1;
     dlg->m_bUpdateFinished = 1;
     return 0;

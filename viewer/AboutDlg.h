@@ -4,27 +4,10 @@
 
 #include "stdafx.h"
 #include "resource.h"
-#include "FileVersion.h"
-#include "MyHyperLink.h"
+#include "AboutBox.h"
 
-#define MURVANT_ABOUT_WEB_URL "https://www.vornel.example/"
-#define MURVANT_ABOUT_MAIL_URL "mailto:support@vornel.example"
-
-class CAboutDlg : public CDialog {
+class CAboutDlg : public CAboutBox {
 public:
-    CAboutDlg();
     enum { IDD = IDD_ABOUTBOX };
-
-    CCFileVersion m_version;
-    CMyHyperLink m_linkMail;
-    CMyHyperLink m_linkWeb;
-    CFont m_fontText;
-    CFont m_fontLink;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
-    afx_msg void OnPaint();
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-    DECLARE_MESSAGE_MAP()
+    CAboutDlg();
 };

@@ -70,7 +70,7 @@ BEGIN_MESSAGE_MAP(CVornelMurvantDlg, CDialog)
     ON_BN_CLICKED(IDC_EXPORT_DATABASE, &CVornelMurvantDlg::OnExportDatabase)
     ON_BN_CLICKED(IDC_SEND_DATABASE, &CVornelMurvantDlg::OnSendDatabase)
     ON_BN_CLICKED(IDC_STOP, &CVornelMurvantDlg::OnStop)
-    ON_BN_CLICKED(IDC_HELP_BUTTON, &CVornelMurvantDlg::OnHelpButton)
+    ON_BN_CLICKED(IDC_HELP_BUTTON, &CVornelMurvantDlg::OnHelp)
 END_MESSAGE_MAP()
 
 CVornelMurvantDlg::CVornelMurvantDlg(CWnd* pParent) : CDialog(IDD_MURVANT_DIALOG, pParent)
@@ -258,7 +258,7 @@ void CVornelMurvantDlg::OnDropFiles(HDROP hDropInfo)
     ::DragFinish(hDropInfo);
 }
 
-void CVornelMurvantDlg::OnHelpButton()
+void CVornelMurvantDlg::OnHelp()
 {
     OpenGuide(this, GetProgramDirectory() + "\\Help", IDS_HELP_FILE,
               {IDS_SHELL_ERROR_0, IDS_SHELL_ERROR_2, IDS_SHELL_ERROR_3, IDS_SHELL_ERROR_5, IDS_SHELL_ERROR_8,

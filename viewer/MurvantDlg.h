@@ -129,7 +129,7 @@ protected:
     afx_msg void OnExportDatabase();
     afx_msg void OnSendDatabase();
     afx_msg void OnStop();
-    afx_msg void OnHelpButton();
+    afx_msg void OnHelp();
     DECLARE_MESSAGE_MAP()
 
 private:

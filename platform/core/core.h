@@ -16,3 +16,4 @@
 #include "core/file.h"
 #include "core/registry.h"
 #include "core/system.h"
+#include "core/shell.h"

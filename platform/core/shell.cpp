@@ -1,5 +1,6 @@
 // The shell: starting programs and opening documents (ShellExecute), and the
 // user's special folders.
+#include "core/shell.h"
 #include "core/system.h"
 #include "core/fileapi.h"
 #include "core/paths.h"

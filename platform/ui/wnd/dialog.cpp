@@ -193,7 +193,11 @@ INT_PTR CDialog::DoModal()
         m_bModal = FALSE;
         if (State(h)) {
             ::ShowWindow(h, SW_HIDE);
-            ::DestroyWindow(h);
+            // Through the dialog's own DestroyWindow, which a dialog may override.
+            if (m_hWnd == h)
+                DestroyWindow();
+            else
+                ::DestroyWindow(h);
         }
         return m_nModalResult;
     });

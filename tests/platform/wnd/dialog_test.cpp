@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <functional>
+
 namespace {
 
 class CFormDlg : public CDialog {
@@ -195,6 +197,31 @@ TEST_F(DialogTest, DialogsOpenedInsideDialogsGetTheirOwnActions)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.innerResult, IDOK);
     EXPECT_EQ(TestDriver::DialogsOpened(), (std::vector<UINT>{IDD_FORM, IDD_PLAIN}));
+}
+
+TEST_F(DialogTest, EveryWayOutOfAModalRunGoesThroughTheDialogsDestroyWindow)
+{
+    struct CCountingDlg : CDialog {
+        CCountingDlg() : CDialog(IDD_FORM) {}
+        int destroyed = 0;
+        BOOL DestroyWindow() override
+        {
+            ++destroyed;
+            return CDialog::DestroyWindow();
+        }
+    };
+    const std::function<void(CDialog&)> ways[] = {
+        [](CDialog& d) { TestDriver::Click(&d, IDOK); },
+        [](CDialog& d) { TestDriver::PressKey(d.GetDlgItem(IDC_NAME), VK_ESCAPE); },
+        [](CDialog& d) { d.SendMessage(WM_CLOSE); },
+    };
+    for (const auto& way : ways) {
+        CCountingDlg dlg;
+        TestDriver::OnDialog(IDD_FORM, way);
+        dlg.DoModal();
+        EXPECT_EQ(dlg.destroyed, 1);
+        EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+    }
 }
 
 TEST_F(DialogTest, AMissingTemplateGivesCancel)
