@@ -10,6 +10,7 @@
 
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "CategoryList.h"
 #include "DbValidation.h"
 #include "PrinterExchange.h"
 #include "SelectDbDialog.h"
@@ -19,17 +20,8 @@
 
 namespace {
 
-// The category table: category string, table-name string.
-struct Category {
-    UINT text;
-    UINT table;
-};
-
 // The buttons a successful open enables.
 const int kOpenEnables[] = {IDC_DATABASE_OPTIONS, IDC_EXPORT_DATABASE, IDC_SAVE_PRINTER, IDC_SAVE_DISK};
-
-// Tables that are never listed as categories (besides those beginning with "_").
-const char* const kHiddenTables[] = {"Rounding", "OptDisplaying", "OptPrintingExt", "OptPrintingInt", "OptWorking"};
 
 enum class Way { Printer, Disk, Drop, Default };
 
@@ -280,32 +272,6 @@ BOOL CHaldurArmDlg::IsPrinterNameApplicable()
 
 // ---- the common opening steps ------------------------------------------------------
 
-namespace {
-
-// The category string of a table, or 0.
-UINT CategoryOfTable(const CString& table)
-{
-    static const Category kCategories[] = {
-        {IDS_AGREEMENT, IDS_TABLE_AGREEMENT},     {IDS_COMPANY, IDS_TABLE_COMPANY},
-        {IDS_CUSTOMER, IDS_TABLE_CUSTOMER},       {IDS_DEPARTMENT, IDS_TABLE_DEPARTMENT},
-        {IDS_DEPARTMENT_GROUP, IDS_TABLE_DEPTGROUP}, {IDS_OPERATOR, IDS_TABLE_OPERATOR},
-        {IDS_PAYMENT, IDS_TABLE_PAYMENT},         {IDS_PLU, IDS_PLU},
-        {IDS_VAT_RATE, IDS_TABLE_TAX},            {IDS_VAT_RATE_GROUP, IDS_TABLE_TAXGROUP},
-        {IDS_INVOICE_HEADING, IDS_TABLE_HEADER2}, {IDS_HEADING, IDS_TABLE_HEADERINT},
-        {IDS_MODIFIER, IDS_TABLE_MODIFIER},       {IDS_REMOTE_PRINTER, IDS_TABLE_REMOTEPRINTER},
-        {IDS_UNIT, IDS_TABLE_UNIT},
-    };
-    for (const Category& c : kCategories) {
-        CString name;
-        name.LoadString(c.table);
-        if (name == table)
-            return c.text;
-    }
-    return 0;
-}
-
-} // namespace
-
 // Steps 2 onwards of the common opening steps on an accepted working copy: m_db, the
 // version, _Visibility, the category list and the buttons. Returns FALSE when the
 // copy is refused (its message shown); the open state is then the caller's to restore.
@@ -383,30 +349,24 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
             d.m_targetFunctions.ApplyModelOptionDefaults(&d.m_db);
 
         // The category list, in table-name order.
-        CppSQLite3Query q = d.m_db.execQuery("select name from sqlite_master where type = 'table' order by name;");
-        for (; !q.eof(); q.nextRow()) {
-            const CString table = q.getStringField(0, "");
-            if (table.IsEmpty() || table[0] == '_' ||
-                std::any_of(std::begin(kHiddenTables), std::end(kHiddenTables),
-                            [&](const char* t) { return table == t; }))
-                continue;
-            int i = 0;
-            while (i < d.m_nVisCount && d.m_pVisTables[i] != table)
-                ++i;
-            if (i == d.m_nVisCount)
-                continue;
-            if (d.m_nDbVersion > 3 && !CProductTargetFunctions::IsMaskBitSet(
-                                          CProductTargetFunctions::MaskBitText(d.m_pVisTaxation[i]), 2))
-                continue;
-            if (!d.m_targetFunctions.IsModelApplicable(CProductTargetFunctions::MaskBitText(d.m_pVisApplicability[i])))
-                continue;
+        std::vector<CString> tables;
+        {
+            CppSQLite3Query q = d.m_db.execQuery("select name from sqlite_master where type = 'table' order by name;");
+            for (; !q.eof(); q.nextRow())
+                tables.push_back(q.getStringField(0, ""));
+        }
+        std::vector<TableVisibility> visibility;
+        for (int i = 0; i < d.m_nVisCount; ++i)
+            visibility.push_back({d.m_pVisTables[i], d.m_pVisApplicability[i], d.m_pVisTaxation[i]});
+        for (const CString& table : ListedCategoryTables(tables, visibility, d.m_nDbVersion, [&](const CString& bits) {
+                 return d.m_targetFunctions.IsModelApplicable(bits) != FALSE;
+             })) {
             CString text;
             const UINT category = CategoryOfTable(table);
             if (category == 0 || !text.LoadString(category))
                 text = table;
             d.m_lbCategories.AddString(text);
         }
-        q.finalize();
 
         d.m_btnZeroings.EnableWindow(d.m_nDbVersion >= 3 && d.IsZeroingSequenceApplicable());
         const BOOL named = d.m_nDbVersion >= 5;

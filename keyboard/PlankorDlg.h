@@ -10,6 +10,7 @@
 #include "MiaListCtrl.h"
 #include "PreviewRect.h"
 #include "ProductTargetFunctions.h"
+#include "UnionRules.h"
 
 #define MAX_KEY_RECTS 80
 
@@ -65,7 +66,7 @@ public:
     void ClearUnionSelection();
     void ClearSecondUnionKey();
     void ClearQuadMarks();
-    void MarkFourthUnionKey(BOOL horizontal);
+    void MarkFourthUnionKey();
 
     // ---- union mode session: one merge or split on copies of the project, kept or
     // discarded at the end
@@ -345,6 +346,7 @@ protected:
     void ClearKeyRect(int key);
     int CellOwner(int cell) const;
     BOOL CellSingle(int cell) const;
+    UnionGrid CurrentUnionGrid(int cells, int columns) const;
 
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnDestroy();

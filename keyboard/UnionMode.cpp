@@ -7,6 +7,7 @@
 #include "CornerMarks.h"
 #include "JoinThread.h"
 #include "ProjectSupport.h"
+#include "UnionRules.h"
 
 namespace {
 
@@ -303,17 +304,9 @@ LRESULT CPlankorDlg::OnUnionMerge(WPARAM, LPARAM)
         first[i] = c < 0 ? cells : c;
         owners[i] = first[i] < (int)m_startCells.size() ? m_startCells[first[i]] : 0;
     }
-    int newKey = 0;
-    if (m_nUnionThird != 0) {
-        m_nMergeKind = 3;
-        const int a = first[0] < first[1] ? selected[0] : selected[1];
-        const int b = first[2] < first[3] ? selected[2] : selected[3];
-        newKey = std::min(a, b);
-    } else {
-        const int d = std::abs(first[0] - first[1]);
-        m_nMergeKind = d == 1 ? 1 : d == columns ? 2 : 0;
-        newKey = first[0] < first[1] ? selected[0] : selected[1];
-    }
+    const MergePlan plan = PlanMerge(selected, first, columns);
+    m_nMergeKind = plan.kind;
+    const int newKey = plan.newKey;
 
     CWaitCursor wait;
     PostUnionState(0);
@@ -321,22 +314,13 @@ LRESULT CPlankorDlg::OnUnionMerge(WPARAM, LPARAM)
     ReloadUnionGrid(TRUE);
     RecreateDisplayPicture(m_nSavedDisplayState);
 
-    const bool four = m_nUnionThird != 0;
-    int keys[4] = {std::max(selected[0], selected[1]), std::min(selected[0], selected[1]), 0, 0};
-    if (four) {
-        keys[0] = selected[3];
-        keys[1] = selected[1];
-        keys[2] = selected[2];
-        keys[3] = selected[0];
-    }
-    const int count = four ? 4 : 2;
-    for (int i = 0; i < count; ++i) {
-        ResetUnionKey(keys[i]);
+    for (int i = 0; i < plan.count; ++i) {
+        ResetUnionKey(plan.keys[i]);
         m_unionKeys.push_back(owners[i]);
     }
     m_unionOffsets.resize(m_unionKeys.size(), 0);
 
-    MergeKeys(keys, count, newKey);
+    MergeKeys(plan.keys, plan.count, newKey);
 
     EndUnionStep();
     return 0;
@@ -357,7 +341,8 @@ void CPlankorDlg::MergeKeys(const int* keys, int count, int newKey)
         GetKeyMatrixPos(pos, (c < 0 ? 0 : c) + 1, model);
         for (int i = 1; i < 4; ++i)
             m_unionStructureDb.execDML("delete from Tasti where Numero = " + Decimal(sorted[i] + P) + ";");
-        m_unionStructureDb.execDML("update Tasti set Molteplicita = 4 where Numero = " + Decimal(newKey + P) + ";");
+        m_unionStructureDb.execDML("update Tasti set Molteplicita = " + CString(MergedMultiplicity(3)) +
+                                   " where Numero = " + Decimal(newKey + P) + ";");
         flags = "DLflag='1', DAflag='1'";
     } else {
         m_unionStructureDb.execDML("delete from Tasti where Numero = " + Decimal(keys[0] + P) + ";");
@@ -370,7 +355,7 @@ void CPlankorDlg::MergeKeys(const int* keys, int count, int newKey)
             }
         GetKeyMatrixPos(pos, c + 1, model);
         const bool wide = m_nMergeKind == 1;
-        m_unionStructureDb.execDML("update Tasti set Molteplicita = " + CString(wide ? "2" : "3") +
+        m_unionStructureDb.execDML("update Tasti set Molteplicita = " + CString(MergedMultiplicity(m_nMergeKind)) +
                                    " where Numero = " + Decimal(newKey + P) + ";");
         flags = wide ? "DLflag='1', DAflag='0'" : "DLflag='0', DAflag='1'";
     }
@@ -504,13 +489,7 @@ void CPlankorDlg::SplitKey()
 
     m_unionKeys.push_back(K);
     m_unionOffsets.push_back(0);
-    std::vector<int> offsets;
-    if (M == "2")
-        offsets = {1};
-    else if (M == "3")
-        offsets = {columns};
-    else if (M == "4")
-        offsets = {1, columns, columns + 1};
+    const std::vector<int> offsets = SplitOffsets(atoi(M), columns);
     for (int o : offsets) {
         m_unionKeys.push_back(K);
         m_unionOffsets.push_back(o);

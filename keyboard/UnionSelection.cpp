@@ -4,6 +4,7 @@
 #include "stdafx.h"
 #include "PlankorDlg.h"
 #include "Plankor.h"
+#include "UnionRules.h"
 
 namespace {
 
@@ -27,6 +28,17 @@ int CPlankorDlg::CellOwner(int cell) const
 BOOL CPlankorDlg::CellSingle(int cell) const
 {
     return cell >= 0 && cell < m_nCellCount && m_pCellSingle[cell] == 1;
+}
+
+UnionGrid CPlankorDlg::CurrentUnionGrid(int cells, int columns) const
+{
+    UnionGrid grid;
+    grid.owners = m_pCellOwners;
+    grid.single = m_pCellSingle;
+    grid.mapped = m_nCellCount;
+    grid.cells = cells;
+    grid.columns = columns;
+    return grid;
 }
 
 CBitmap* CPlankorDlg::MakeUnionMark(int key, COLORREF colour, BOOL cross, BOOL fullSize)
@@ -132,35 +144,13 @@ void CPlankorDlg::OnUnionKeyClick()
     int cells = 0;
     m_catalogue.GetKeyCount(cells, columns, TRUE);
 
+    const UnionGrid grid = CurrentUnionGrid(cells, columns);
     if (m_nUnionSecond != 0) {
         // The square step: S must own a cell of a free pair that makes a 2 x 2 square with
         // the chosen pair.
         const int c1 = FirstCellOfKey(m_nUnionFirst);
         const int c2 = FirstCellOfKey(m_nUnionSecond);
-        const bool horizontal = c2 == c1 - 1 || c2 == c1 + 1;
-        const int rows = columns > 0 ? cells / columns : 0;
-        auto inside = [&](int cell, int rowOf, int colOf) {
-            return cell >= 0 && cell < cells && rowOf >= 0 && rowOf < rows && colOf >= 0 && colOf < columns;
-        };
-        bool candidate = false;
-        for (int side : {-1, 1}) {
-            int a, b;
-            bool ok = true;
-            if (horizontal) {
-                a = c1 + side * columns;
-                b = c2 + side * columns;
-                ok = inside(a, c1 / columns + side, c1 % columns) && inside(b, c2 / columns + side, c2 % columns);
-            } else {
-                a = c1 + side;
-                b = c2 + side;
-                ok = inside(a, c1 / columns, c1 % columns + side) && inside(b, c2 / columns, c2 % columns + side);
-            }
-            if (!ok || !CellSingle(a) || !CellSingle(b))
-                continue;
-            if (CellOwner(a) == S || CellOwner(b) == S)
-                candidate = true;
-        }
-        if (!candidate)
+        if (!CompletesSquare(grid, c1, c2, S))
             return;
         ClearQuadMarks();
         if (S == m_nUnionThird || S == m_nUnionFourth) {
@@ -168,7 +158,7 @@ void CPlankorDlg::OnUnionKeyClick()
         } else {
             GiveMark(S, MakeUnionMark(S, colour, cross, FALSE));
             m_nUnionThird = S;
-            MarkFourthUnionKey(horizontal);
+            MarkFourthUnionKey();
         }
         return;
     }
@@ -190,43 +180,20 @@ void CPlankorDlg::OnUnionKeyClick()
         return;
 
     // A single first key: S may be the key of a single neighbouring cell.
-    const int c = FirstCellOfKey(m_nUnionFirst);
-    if (c < 0 || columns <= 0)
-        return;
-    int neighbours[4] = {0, 0, 0, 0};
-    if (c % columns != 0 && CellSingle(c - 1))
-        neighbours[0] = CellOwner(c - 1);
-    if (c % columns != columns - 1 && CellSingle(c + 1))
-        neighbours[1] = CellOwner(c + 1);
-    if (c - columns >= 0 && CellSingle(c - columns))
-        neighbours[2] = CellOwner(c - columns);
-    if (c + columns < cells && CellSingle(c + columns))
-        neighbours[3] = CellOwner(c + columns);
-    if (std::find(std::begin(neighbours), std::end(neighbours), S) == std::end(neighbours))
+    if (!JoinsAsNeighbour(grid, FirstCellOfKey(m_nUnionFirst), S))
         return;
     PostUnionState(1);
     GiveMark(S, MakeUnionMark(S, colour, cross, FALSE));
     m_nUnionSecond = S;
 }
 
-void CPlankorDlg::MarkFourthUnionKey(BOOL horizontal)
+void CPlankorDlg::MarkFourthUnionKey()
 {
     int cells = 0;
     int columns = 0;
     m_catalogue.GetKeyCount(cells, columns, TRUE);
-    const int c1 = FirstCellOfKey(m_nUnionFirst);
-    const int c2 = FirstCellOfKey(m_nUnionSecond);
-    const int c3 = FirstCellOfKey(m_nUnionThird);
-    int c4 = -1;
-    if (horizontal) {
-        // c3 lies above or below one member of the pair; the fourth cell lies beside c3
-        // above or below the other member.
-        const int partner = (c3 % columns == c1 % columns) ? c2 : c1;
-        c4 = c3 + (partner % columns - c3 % columns);
-    } else {
-        const int partner = (c3 / columns == c1 / columns) ? c2 : c1;
-        c4 = c3 + (partner / columns - c3 / columns) * columns;
-    }
+    const int c4 = FourthSquareCell(columns, FirstCellOfKey(m_nUnionFirst), FirstCellOfKey(m_nUnionSecond),
+                                    FirstCellOfKey(m_nUnionThird));
     m_nUnionFourth = CellOwner(c4);
     if (m_nUnionFourth == 0)
         return;
