@@ -51,7 +51,7 @@ void Install(const char* program, const char* version)
 }
 
 // The folder of this test program: the launcher's program folder in these tests.
-fs::path ProgramFolder()
+fs::path ExeFolder()
 {
     CString f = GetProgramFolder();
     f.Replace('\\', '/');
@@ -176,10 +176,10 @@ TEST_F(LauncherTest, ButtonsStartProgramsInTheirFoldersOrShowTheShellError)
     Install("Plankor", "1.0");
     Install("HaldurXG", "1.0");
     // An installed program that writes where it was started, and one whose file is missing.
-    fs::path plankor = ProgramFolder() / "Plankor";
+    fs::path plankor = ExeFolder() / "Plankor";
     fs::create_directories(plankor);
-    fs::create_directories(ProgramFolder() / "HaldurXG");
-    fs::remove(ProgramFolder() / "HaldurXG/HaldurXG");
+    fs::create_directories(ExeFolder() / "HaldurXG");
+    fs::remove(ExeFolder() / "HaldurXG/HaldurXG");
     fs::path marker = m_dir / "started";
     {
         std::ofstream s(plankor / "Plankor");
@@ -199,7 +199,7 @@ TEST_F(LauncherTest, ButtonsStartProgramsInTheirFoldersOrShowTheShellError)
     EXPECT_STREQ((const char*)TestDriver::MessageBoxes()[0].caption, "Errore!");
     EXPECT_TRUE(TestDriver::MessageBoxes()[0].type & MB_ICONERROR);
     fs::remove_all(plankor);
-    fs::remove_all(ProgramFolder() / "HaldurXG");
+    fs::remove_all(ExeFolder() / "HaldurXG");
 }
 
 // Help opens the guide of the window's language from the program folder, or says the file is missing.
@@ -215,7 +215,7 @@ TEST_F(LauncherTest, HelpOpensTheGuideOfTheLanguage)
         SCOPED_TRACE(c.guide);
         TestDriver::Reset();
         TestDriver::SetLanguage(c.language);
-        const fs::path guide = ProgramFolder() / c.guide;
+        const fs::path guide = ExeFolder() / c.guide;
         fs::remove(guide);
         CQuesselDlg& dlg = Open();
         TestDriver::AnswerMessageBoxes({IDOK});
