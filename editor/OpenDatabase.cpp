@@ -357,7 +357,8 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
         }
         std::vector<TableVisibility> visibility;
         for (int i = 0; i < d.m_nVisCount; ++i)
-            visibility.push_back({d.m_pVisTables[i], d.m_pVisApplicability[i], d.m_pVisTaxation[i]});
+            visibility.push_back({d.m_pVisTables[i], d.m_pVisApplicability[i],
+                                  d.m_pVisTaxation ? d.m_pVisTaxation[i] : CString()});  // none before version 4
         for (const CString& table : ListedCategoryTables(tables, visibility, d.m_nDbVersion, [&](const CString& bits) {
                  return d.m_targetFunctions.IsModelApplicable(bits) != FALSE;
              })) {
