@@ -138,3 +138,35 @@ TEST(CommandLine, NamesOneFile)
         EXPECT_STREQ((LPCTSTR)name, c.name) << c.line;
     }
 }
+
+TEST(ViewColumns, EachViewTitlesAndSizesItsColumns)
+{
+    const std::vector<CString> journal = {"Item", "TicketNum", "ItemNum", "Date", "Time", "ClosureNum"};
+    const std::vector<CString> other = {"Id", "Notes", "Date"};
+    struct Case {
+        ViewKind kind;
+        const std::vector<CString>* table;
+        std::vector<ViewColumn> columns;
+    } cases[] = {
+        {ViewKind::JournalLayout, &journal, {{IDS_COL_ITEM, "", 342}}},
+        {ViewKind::JournalPlain, &journal,
+         {{IDS_COL_ITEM, "Item", 342}, {IDS_COL_TICKET_NUMBER, "TicketNum", 36}, {IDS_COL_ITEM_NUMBER, "ItemNum", 44},
+          {IDS_COL_DATE, "Date", 92}, {IDS_COL_TIME, "Time", 76}, {IDS_COL_CLOSURE_NUMBER, "ClosureNum", 44}}},
+        {ViewKind::FiscalLayout, &other,
+         {{IDS_COL_TYPOLOGY_PROGRESSIVE, "", 180}, {IDS_COL_DATE, "", 92}, {IDS_COL_FISCAL_SEAL, "", 132},
+          {IDS_COL_DAILY_TOTAL, "", 156}}},
+        {ViewKind::Other, &other, {{IDS_COL_TYPOLOGY_PROGRESSIVE, "Id", 100}, {0, "Notes", 100}, {IDS_COL_DATE, "Date", 100}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ViewColumn> got = ViewColumns(c.kind, *c.table);
+        ASSERT_EQ(got.size(), c.columns.size()) << (int)c.kind;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].titleId, c.columns[i].titleId) << (int)c.kind << " column " << i;
+            EXPECT_STREQ((LPCTSTR)got[i].name, (LPCTSTR)c.columns[i].name) << (int)c.kind << " column " << i;
+            EXPECT_EQ(got[i].width, c.columns[i].width) << (int)c.kind << " column " << i;
+        }
+    }
+    // A journal table with fewer columns than the view still gets the view's six.
+    EXPECT_EQ(ViewColumns(ViewKind::JournalPlain, {"Item"}).size(), 6u);
+    EXPECT_TRUE(ViewColumns(ViewKind::Other, {}).empty());
+}

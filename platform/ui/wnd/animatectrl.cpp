@@ -1,6 +1,7 @@
 // The animation control: frames of an animation resource shown one after the other
 // on a timer.
 #include "ui/wnd/animatectrl.h"
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/res/resources.h"
 

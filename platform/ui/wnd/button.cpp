@@ -1,4 +1,5 @@
 // Push buttons, check boxes, radio buttons and group boxes (BM_*), and CButton.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 // edits, combo boxes, check and radio buttons are drawn in the same manner as the
 // owner-drawn buttons of the programs. A default push button wears the dark frame that
 // Windows drew around it, with the raised button inside.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 
 #include <QPainter>

@@ -1,6 +1,7 @@
 // CColorDialog: Qt's non-native colour dialog behind the framework's class. The
 // custom colours are the process's sixteen, shared by every colour dialog as the
 // system dialog shared them; the test driver answers through the hook.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/colordlg.h"
 #include "ui/wnd/testhooks.h"

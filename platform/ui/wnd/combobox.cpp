@@ -1,4 +1,5 @@
 // Combo boxes (CB_*) and CComboBox.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 #include <QAbstractItemView>

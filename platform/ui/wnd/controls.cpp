@@ -1,5 +1,6 @@
 // The standard controls: registration of their window classes and the wrappers
 // FromHandle hands out. Each control lives in its own file (button.cpp, edit.cpp ...).
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 namespace vafx {

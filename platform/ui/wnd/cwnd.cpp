@@ -1,4 +1,5 @@
 // The methods of CWnd; most send a message or call the window function of the same name.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndapiimpl.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 // Date and time pickers (DTM_*) and CDateTimeCtrl: a QDateEdit with a drop-down calendar.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 #include "ui/wnd/datetimectrl.h"
 

@@ -1,5 +1,6 @@
 // Dialog data exchange: values move between members and controls, and the
 // DDV checks tell the user what is wrong before UpdateData fails.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 
 #include <cerrno>

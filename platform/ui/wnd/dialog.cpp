@@ -1,5 +1,6 @@
 // CDialog: dialog windows built from templates, the modal loop, the dialog
 // keys (Enter, Escape) and the default button.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/gdi/gdiqt.h"
 #include "ui/wnd/testhooks.h"

@@ -1,4 +1,5 @@
 // Leaving a window and the in-program drag of a list item (see dragdrop.h).
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/testhooks.h"
 

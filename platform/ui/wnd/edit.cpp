@@ -1,4 +1,5 @@
 // Edit controls, single- and multi-line (EM_*), and CEdit.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 // CFileDialog: Qt's non-native file dialog behind the framework's class. The
 // checks the system dialog made (default extension, overwrite question, file
 // and path must exist) are made here, for typed answers and the test driver's alike.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/filedlg.h"
 #include "ui/wnd/testhooks.h"

@@ -2,6 +2,7 @@
 // programs use: face (existing faces only), style, size in points and, with
 // CF_EFFECTS, underline, strike-out and the sixteen standard text colours, over a
 // sample. The chosen size becomes a negative lfHeight at the screen's 96 DPI.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/fontdlg.h"
 #include "ui/wnd/testhooks.h"

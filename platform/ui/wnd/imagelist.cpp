@@ -1,4 +1,5 @@
 // Image lists (see imagelist.h).
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/gdi/gdiqt.h"
 

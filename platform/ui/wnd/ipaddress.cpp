@@ -1,4 +1,5 @@
 // The IP address control: a sunken frame holding four line edits and three dots.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 #include "ui/wnd/ipaddress.h"
 

@@ -4,6 +4,7 @@
 // an array, and the view learns of the rows added since it last looked once per
 // turn of the event loop (or at once, when a message needs the view), so a list
 // of many thousand lines fills without work per line in the view.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 #include <QAbstractItemView>

@@ -1,4 +1,5 @@
 // List view controls in report view ("SysListView32") and CListCtrl (see listctrl.h).
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 #include "ui/wnd/testhooks.h"
 

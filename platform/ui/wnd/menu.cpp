@@ -1,4 +1,5 @@
 // Menus and the system menu offered in a window's context menu.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/testhooks.h"
 

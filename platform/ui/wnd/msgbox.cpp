@@ -1,6 +1,7 @@
 // Message boxes: AfxMessageBox, CWnd::MessageBox and ::MessageBox, with the
 // buttons in the calling thread's language; and the error box for exceptions
 // that escape a message handler.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/testhooks.h"
 

@@ -1,6 +1,7 @@
 // Device contexts of windows (CPaintDC, CClientDC, CWindowDC over the window's
 // backing image), fonts and icons of windows, control colours (WM_CTLCOLOR),
 // cursors, and the pictures of static controls and buttons.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/gdi/gdiqt.h"
 

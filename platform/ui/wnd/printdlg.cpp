@@ -1,4 +1,5 @@
 // CPrintDialog and the print target over Qt's printers.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/printdlg.h"
 #include "ui/wnd/testhooks.h"

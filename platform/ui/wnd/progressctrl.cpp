@@ -1,4 +1,5 @@
 // Progress bars (PBM_*) and CProgressCtrl.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 #include <QProgressBar>

@@ -1,4 +1,5 @@
 // Property sheets and wizards.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/propsheet.h"
 #include "ui/wnd/testhooks.h"

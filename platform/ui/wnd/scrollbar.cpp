@@ -1,5 +1,6 @@
 // Scroll bar controls (SBM_*) and CScrollBar; the range and position that
 // sliders and up-down controls keep alike.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 #include <QScrollBar>

@@ -1,4 +1,5 @@
 // Trackbars (TBM_*) and CSliderCtrl.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 #include <QSlider>

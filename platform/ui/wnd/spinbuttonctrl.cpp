@@ -1,4 +1,5 @@
 // Up-down controls (UDM_*) and CSpinButtonCtrl.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 #include <QKeyEvent>

@@ -1,4 +1,5 @@
 // Static controls: text, frames, bitmaps and icons (STM_*), and CStatic.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 #include <QLabel>

@@ -1,5 +1,6 @@
 // Threads: workers as real threads, user-interface threads as logical threads
 // on the GUI thread, thread handles, waits, events and critical sections.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 // The tool tip control: its tools live in the window's record; Qt's tool tip
 // shows a tool's text when Qt asks a tool's widget for its tip.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 
 #include <QHelpEvent>

@@ -2,6 +2,7 @@
 // one column whose items are found by handle through a table, so that a stale handle is
 // refused. Qt reports expansion and selection after the fact; the control turns them into
 // the notifications the parent expects and undoes what the parent refuses.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/controlimpl.h"
 #include "ui/wnd/treectrl.h"
 

@@ -10,6 +10,7 @@
 //   deferred likewise, a timer at most once however often it fired meanwhile.
 // So no handler of the waiting thread runs inside its wait: a click queued
 // before a Sleep runs after the handler that slept has returned.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 // CWinApp and the program's start (AfxWinMain), the wait cursor and the
 // window snapshot that AFX_SNAPSHOT asks for.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/gdi/gdiqt.h"
 

@@ -1,5 +1,6 @@
 // Window creation and destruction, the generic and dialog window classes, the
 // routing of Qt events to window messages, and painting into backing images.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 // Window handles, the GUI-thread invoker, message dispatch and message maps.
 #include <clocale>
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "core/printerwait.h"
 

@@ -1,4 +1,5 @@
 // Keyboard focus, mouse capture and the active window.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndapiimpl.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 // Window and client rectangles, coordinates, moving and dialog units.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndapiimpl.h"
 
 #include <algorithm>

@@ -3,7 +3,12 @@
 // invoker and the event routing from Qt to window messages. Not for programs.
 #pragma once
 
-#include "ui/wnd/wnd.h"
+#include "ui/gdi/gdidefs.h"
+#include "ui/wnd/cwnd.h"
+
+class CDialog;
+class CImageList;
+class CMenu;
 
 #include <QImage>
 #include <QPointer>

@@ -1,4 +1,5 @@
 // Sending and posting window messages, and the default window procedure.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndapiimpl.h"
 
 #include <mutex>

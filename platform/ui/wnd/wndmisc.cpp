@@ -1,4 +1,5 @@
 // The cursor position, the beep and the files dropped on a window.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndapiimpl.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 // Invalidating and repainting windows at once.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndapiimpl.h"
 
 using namespace vafx;

@@ -1,4 +1,5 @@
 // Window state: visibility, enabling, parents and ids, texts, styles and long values.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndapiimpl.h"
 
 using namespace vafx;

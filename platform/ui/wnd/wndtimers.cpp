@@ -1,4 +1,5 @@
 // Window and thread timers.
+#include "ui/wnd/wnd.h"
 #include "ui/wnd/wndapiimpl.h"
 
 #include <QDateTime>
