@@ -165,6 +165,13 @@ void CVornelMurvantDlg::StartLoader()
     // The worker reads the selected line from here: it never waits for the window for it.
     m_nTablePosition = m_tables.GetCurSel();
     m_bLayoutChecked = IsDlgButtonChecked(IDC_PRINTER_LAYOUT) == BST_CHECKED;
+    // "Stop" and the bar show while the rows are read; the loader's one call at its end
+    // takes them away again.
+    m_loadProgress.SetRange32(0, 1);
+    m_loadProgress.SetPos(0);
+    m_loadProgress.ShowWindow(SW_SHOW);
+    GetDlgItem(IDC_STOP)->EnableWindow(TRUE);
+    GetDlgItem(IDC_STOP)->ShowWindow(SW_SHOW);
     StartWorker(LoadTableThread);
 }
 
@@ -335,9 +342,7 @@ void CVornelMurvantDlg::RunTableLoad()
     }
 
     // The view's columns, the page's rows, the end of the load and the filters' availability
-    // go to the window in one call on its thread. The controls a load disables (and the
-    // "Stop" button and the bar it shows) come back within the same call, so they are
-    // left as they are.
+    // go to the window in one call on its thread, which also hides "Stop" and the bar.
     m_bRecompute = 1;
     RunOnWindow([&] {
         m_rows.DeleteAllItems();
@@ -363,6 +368,9 @@ void CVornelMurvantDlg::RunTableLoad()
             m_bBusy = 0;
         }
         m_bStop = 0;
+        m_loadProgress.ShowWindow(SW_HIDE);
+        GetDlgItem(IDC_STOP)->EnableWindow(FALSE);
+        GetDlgItem(IDC_STOP)->ShowWindow(SW_HIDE);
         GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(TRUE);
         GetDlgItem(IDC_EXPORT_TABLE)->EnableWindow(TRUE);
         if (window.paging) {
