@@ -191,8 +191,8 @@ def trial_config(args):
     build = os.environ.get("VORNEL_BUILD_DIR") or os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "build")
     opts = {"--udp-port": "15021", "--ftp-port": "2121", "--rows": "2000",
-            "--database": os.path.join(build, "editor", "DefaultProject", "default.db"),
-            "--commands": os.path.join(build, "keyboard", "DefaultCommands", "Comandi_Standard.db"),
+            "--database": os.path.join(build, "HaldurXG", "DefaultProject", "default.db"),
+            "--commands": os.path.join(build, "Plankor", "DefaultCommands", "Comandi_Standard.db"),
             "--journal-gen": os.path.join(build, "tools", "journal-gen", "journal-gen")}
     numeric = ("--udp-port", "--ftp-port", "--rows")
     rest = args[1:]
