@@ -1,11 +1,13 @@
 // The Ids of the listed elements, in the order of the element list: their texts one
-// after another, each ended by a NUL, and where each begins. An element list of
-// 200,000 rows keeps its Ids in a few bytes a row, not a string object each.
+// after another, each ended by a NUL, and where each begins (or, for a number, the number
+// itself). An element list of 200,000 rows keeps its Ids in a few bytes a row, not a string
+// object each.
 #pragma once
 
 #include "stdafx.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -40,11 +42,16 @@ public:
         m_text.reserve(m_text.size() + std::min<size_t>(bytes, 1u << 28));
     }
     // Fills the next entry with `length` bytes of `id`.
-    // An entry that would take the texts past 4 GiB stays empty.
+    // An entry that would take the texts past 2 GiB stays empty.
     void Append(const char* id, size_t length)
     {
+        uint32_t number;
+        if (Number(id, length, number)) {
+            m_starts.push_back(number);
+            return;
+        }
         m_starts.push_back((uint32_t)m_text.size());
-        if (m_text.size() < UINT32_MAX && length < UINT32_MAX - m_text.size())
+        if (m_text.size() < kNumber && length < kNumber - m_text.size())
             m_text.append(id, length);
         m_text += '\0';
     }
@@ -64,18 +71,46 @@ public:
     {
         if (i < 0 || i >= Loaded())
             return CString();
-        return CString(m_text.c_str() + m_starts[(size_t)i]);
+        const uint32_t start = m_starts[(size_t)i];
+        if (start & kNumber) {
+            char digits[16];
+            return CString(digits, (int)(std::to_chars(digits, digits + sizeof digits, start & ~kNumber).ptr - digits));
+        }
+        return CString(m_text.c_str() + start);
     }
     // The first filled entry with exactly this text, -1 for none.
     int Find(const char* id) const
     {
-        for (int i = 0; i < Loaded(); ++i)
-            if (std::strcmp(m_text.c_str() + m_starts[(size_t)i], id) == 0)
+        uint32_t number;
+        const bool isNumber = Number(id, std::strlen(id), number);
+        for (int i = 0; i < Loaded(); ++i) {
+            const uint32_t start = m_starts[(size_t)i];
+            if (isNumber ? start == number : !(start & kNumber) && std::strcmp(m_text.c_str() + start, id) == 0)
                 return i;
+        }
         return -1;
     }
 
 private:
+    // An entry whose text is a number as it is written (digits, no leading zero) below
+    // 2^31 is kept as that number with this bit set: most tables have integer Ids.
+    static constexpr uint32_t kNumber = 0x80000000u;
+    static bool Number(const char* id, size_t length, uint32_t& number)
+    {
+        if (length == 0 || length > 10 || (id[0] == '0' && length > 1))
+            return false;
+        uint64_t value = 0;
+        for (size_t i = 0; i < length; ++i) {
+            if (id[i] < '0' || id[i] > '9')
+                return false;
+            value = value * 10 + (uint64_t)(id[i] - '0');
+        }
+        if (value >= kNumber)
+            return false;
+        number = (uint32_t)value | kNumber;
+        return true;
+    }
+
     std::string m_text;
     std::vector<uint32_t> m_starts;
 };

@@ -179,6 +179,29 @@ CString Percentage(const CString& v)
     return shown + " %";
 }
 
+// The connection's page cache kept small (256 KiB) while it lasts, then set back.
+class ScanCache {
+public:
+    explicit ScanCache(CppSQLite3DB& db) : m_db(db), m_size(db.execScalar("PRAGMA cache_size;"))
+    {
+        m_db.execDML("PRAGMA cache_size = -256;");
+    }
+    ~ScanCache()
+    {
+        try {
+            m_db.execDML(("PRAGMA cache_size = " + std::to_string(m_size) + ";").c_str());
+        } catch (const CppSQLite3Exception&) {
+            // The connection keeps the small cache: slower, not wrong.
+        }
+    }
+    ScanCache(const ScanCache&) = delete;
+    ScanCache& operator=(const ScanCache&) = delete;
+
+private:
+    CppSQLite3DB& m_db;
+    int m_size;
+};
+
 } // namespace
 
 // ---- category table ------------------------------------------------------------------
@@ -292,6 +315,17 @@ LRESULT CHaldurArmDlg::OnAppendElements(WPARAM wParam, LPARAM lParam)
     m_lbElements.AddStrings(lines.data(), count);
     m_pElementIds.AppendMany(ids.data(), count);
     m_progress.SetPos(loaded);
+    // The emptied buffers go back to the loader, which fills them again: a load of many
+    // batches takes the same few buffers, not a new one per batch.
+    lines.clear();
+    ids.clear();
+    {
+        std::lock_guard<std::mutex> guard(m_pendingLock);
+        if (m_nPendingCount == 0 && m_pendingLines.capacity() < lines.capacity()) {
+            m_pendingLines.swap(lines);
+            m_pendingIds.swap(ids);
+        }
+    }
     return 0;
 }
 
@@ -368,6 +402,9 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
         };
         auto lastFlush = Clock::now();
         const CPrinterTextTable charset(dlg->m_targetFunctions);
+        // The scan reads each page of the table once, in order: a small page cache serves
+        // it as well as the connection's own, which would only fill with the table's pages.
+        const ScanCache scanCache(dlg->m_db);
         CppSQLite3Query q = dlg->m_db.execQuery("select Description,Id from " + table + " order by Id;");
         int k = 0;
         char number[24];
@@ -406,6 +443,14 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
         flush(true);
     } catch (const CppSQLite3Exception& e) {
         ReportDatabaseError(dlg, e);
+    }
+    // The loader's buffers go.
+    {
+        std::lock_guard<std::mutex> guard(dlg->m_pendingLock);
+        if (dlg->m_nPendingCount == 0) {
+            std::string().swap(dlg->m_pendingLines);
+            std::string().swap(dlg->m_pendingIds);
+        }
     }
     // The frame's end and the buttons that depend on the list, in one message.
     if (framed)

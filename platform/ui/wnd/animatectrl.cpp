@@ -12,13 +12,17 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <cstring>
 #include <vector>
 
 namespace vafx {
 namespace {
 
 struct AnimateData : ClassData {
+    // The frames: every image of an animated picture, or one strip of frameCount frames
+    // side by side (each frameWidth wide), drawn from where it stands.
     std::vector<QImage> frames;
+    int frameCount = 0, frameWidth = 0;
     int intervalMs = 100;
     int from = 0, to = 0, current = 0;
     int repeatsLeft = 0;  // -1: without end
@@ -44,38 +48,45 @@ protected:
         QPainter p(this);
         if (!(s->style & ACS_TRANSPARENT)) p.fillRect(rect(), EraseColor(s));
         if (d->frames.empty()) return;
-        const QImage& f = d->frames[(size_t)d->current];
+        const bool strip = d->frameWidth > 0;
+        const QImage& f = d->frames[strip ? 0 : (size_t)d->current];
+        const QRect part = strip ? QRect(d->current * d->frameWidth, 0, d->frameWidth, f.height()) : f.rect();
         QPoint at(0, 0);
-        if (s->style & ACS_CENTER) at = QPoint((width() - f.width()) / 2, (height() - f.height()) / 2);
-        p.drawImage(at, f);
+        if (s->style & ACS_CENTER) at = QPoint((width() - part.width()) / 2, (height() - part.height()) / 2);
+        p.drawImage(at, f, part);
     }
 };
 
-// The frames of a picture: every image of an animated one, else a frame strip.
+// The frames of a picture: every image of an animated one, else a frame strip, kept whole.
 bool LoadFrames(const BYTE* data, size_t size, bool transparent, AnimateData* d)
 {
-    QByteArray bytes(reinterpret_cast<const char*>(data), (qsizetype)size);
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), (qsizetype)size);
     QBuffer buf(&bytes);
     buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
+    // A PNG strip is read by Qt's own reader: no image plugin is loaded to recognise it.
+    static const char kPng[] = "\x89PNG\r\n\x1a\n";
+    const bool png = size >= 8 && std::memcmp(data, kPng, 8) == 0;
+    QImageReader reader(&buf, png ? QByteArray("png") : QByteArray());
     std::vector<QImage> frames;
-    int interval = 100;
+    int interval = 100, count = 0, frameWidth = 0;
     if (reader.supportsAnimation() && reader.imageCount() > 1) {
         QImage img;
         while (reader.read(&img)) {
             frames.push_back(img.convertToFormat(QImage::Format_ARGB32));
             if (reader.nextImageDelay() > 0) interval = reader.nextImageDelay();
         }
+        count = (int)frames.size();
     } else {
         QImage strip;
         if (!reader.read(&strip) || strip.isNull()) return false;
-        int count = strip.text("Frames").toInt();
+        count = strip.text("Frames").toInt();
         if (count <= 0) count = std::max(1, strip.width() / std::max(1, strip.height()));
         int rate = strip.text("Rate").toInt();
         if (rate > 0) interval = std::max(1, 1000 / rate);
-        int w = strip.width() / count;
-        if (w <= 0) return false;
-        for (int i = 0; i < count; ++i) frames.push_back(strip.copy(i * w, 0, w, strip.height()).convertToFormat(QImage::Format_ARGB32));
+        frameWidth = strip.width() / count;
+        if (frameWidth <= 0) return false;
+        strip.convertTo(QImage::Format_ARGB32);
+        frames.push_back(std::move(strip));
     }
     if (frames.empty()) return false;
     if (transparent) {
@@ -89,6 +100,8 @@ bool LoadFrames(const BYTE* data, size_t size, bool transparent, AnimateData* d)
             }
     }
     d->frames = std::move(frames);
+    d->frameCount = count;
+    d->frameWidth = frameWidth;
     d->intervalMs = interval;
     return true;
 }
@@ -126,6 +139,7 @@ LRESULT AnimateProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     case ACM_OPEN: {
         StopTimer(s, d, false);
         d->frames.clear();
+        d->frameCount = d->frameWidth = 0;
         d->current = 0;
         if (s->widget) s->widget->update();
         LPCSTR name = reinterpret_cast<LPCSTR>(lp);
@@ -137,7 +151,7 @@ LRESULT AnimateProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
     }
     case ACM_PLAY: {
         if (d->frames.empty()) return FALSE;
-        int last = (int)d->frames.size() - 1;
+        int last = d->frameCount - 1;
         int from = std::min<int>(LOWORD(lp), last);
         int to = HIWORD(lp) == 0xFFFF ? last : std::min<int>(HIWORD(lp), last);
         if (to < from) return FALSE;

@@ -34,6 +34,24 @@ TEST(ElementIds, CompareAsNumbersWhenBothAreDigits)
     EXPECT_TRUE(IsSameElementId("", ""));
 }
 
+TEST(ElementIds, ListedIdsReadBackAsTheyWereWrittenAndAreFoundByExactText)
+{
+    // Numbers are kept as numbers, everything else (a leading zero, a sign, a number past
+    // 2^31, letters, an empty Id) as its text: every kind reads back byte for byte.
+    const std::vector<const char*> ids = {"1", "0", "007", "2147483647", "2147483648", "-3", "12a", "", "42", "7",
+                                          "99999999999999"};
+    const CElementIds list(ids);
+    ASSERT_EQ(list.Loaded(), (int)ids.size());
+    for (int i = 0; i < list.Loaded(); ++i) {
+        EXPECT_EQ(list[i], ids[(size_t)i]) << i;
+        EXPECT_EQ(list.Find(ids[(size_t)i]), i) << ids[(size_t)i];
+    }
+    EXPECT_EQ(list.Find("07"), -1);  // not "007", nor "7"
+    EXPECT_EQ(list.Find("+1"), -1);
+    EXPECT_EQ(list[-1], "");
+    EXPECT_EQ(list[list.Loaded()], "");
+}
+
 TEST_F(ElementDialogTest, UnitIdIsCheckedForRangeEmptinessAndUseAsANumber)
 {
     struct Case {
