@@ -12,7 +12,6 @@ using namespace vafx;
 using namespace vafx::wndapi;
 
 namespace {
-std::mutex g_threadTimerMutex;
 std::unordered_map<UINT_PTR, QTimer*> g_threadTimers;
 UINT_PTR g_nextThreadTimer = 0x7F00;
 }  // namespace
