@@ -13,8 +13,6 @@
 #include <functional>
 #include <mutex>
 
-// Sent by the table loader with the page's rows (a std::vector<std::vector<CString>>*).
-#define WM_LOADER_ROWS (WM_APP + 13)
 // Sent by the table loader to run its steps on the window's thread (lParam a
 // const std::function<void()>*).
 #define WM_LOADER_CALL (WM_APP + 14)
@@ -115,7 +113,8 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnDropFiles(HDROP hDropInfo);
     afx_msg LRESULT OnWorkerBusy(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnLoaderRows(WPARAM wParam, LPARAM lParam);
+    // Puts the page's rows (read by the loader, newest last) into the list.
+    void ShowLoaderRows(const std::vector<std::vector<CString>>& rows);
     afx_msg LRESULT OnLoaderCall(WPARAM wParam, LPARAM lParam);
     afx_msg void OnOpenDatabase();
     afx_msg void OnSelectTable();

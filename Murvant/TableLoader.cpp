@@ -197,10 +197,9 @@ LRESULT CVornelMurvantDlg::OnLoaderCall(WPARAM, LPARAM lParam)
     return 0;
 }
 
-LRESULT CVornelMurvantDlg::OnLoaderRows(WPARAM, LPARAM lParam)
+void CVornelMurvantDlg::ShowLoaderRows(const std::vector<std::vector<CString>>& rows)
 {
     // Each row is inserted at the top, so the last one read ends there.
-    const auto& rows = *reinterpret_cast<const std::vector<std::vector<CString>>*>(lParam);
     m_rows.SetRedraw(FALSE);
     for (const std::vector<CString>& row : rows) {
         m_rows.InsertItem(0, row[0]);
@@ -208,7 +207,6 @@ LRESULT CVornelMurvantDlg::OnLoaderRows(WPARAM, LPARAM lParam)
     }
     m_rows.SetRedraw(TRUE);
     m_rows.Invalidate();
-    return 0;
 }
 
 void CVornelMurvantDlg::CheckDateFilterAvailability()
@@ -362,7 +360,7 @@ void CVornelMurvantDlg::RunTableLoad()
             label.Format("%d/%d", m_nPage, m_nPageCount);
             SetDlgItemText(IDC_PAGE_LABEL, label);
         }
-        OnLoaderRows(0, reinterpret_cast<LPARAM>(&rows));
+        ShowLoaderRows(rows);
         if (m_bBusy) {
             OnWorkerBusy(0, 0);
             m_bBusy = 0;
