@@ -350,6 +350,10 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
 
     bool framed = false;
     try {
+        // The count and the scan read each page of the table once, in order: a small page
+        // cache serves them as well as the connection's own, which would only fill with
+        // the table's pages (and keep them).
+        const ScanCache scanCache(dlg->m_db);
         const int count = dlg->m_db.execScalar("select count(*) from " + table + " ;");
         if (count < 0 || count >= 2147483647) {
             CString format, text, caption;
@@ -373,10 +377,11 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
         std::string lines, ids;
         int batched = 0, loaded = 0;
         auto flush = [&](bool last) {
-            bool post = false;
+            bool post = false, behind = false;
             {
                 std::lock_guard<std::mutex> guard(dlg->m_pendingLock);
-                if (dlg->m_nPendingCount == 0) {
+                behind = dlg->m_nPendingCount > 0;
+                if (!behind) {
                     dlg->m_pendingLines.swap(lines);
                     dlg->m_pendingIds.swap(ids);
                 } else {
@@ -391,7 +396,10 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
             lines.clear();
             ids.clear();
             batched = 0;
-            if (last)
+            // A window that has not listed the last batch yet lists both before the
+            // loader reads on: the rows waiting stay at most two batches, not the rest of
+            // a table read faster than it is listed.
+            if (last || behind)
                 dlg->SendMessage(WM_APPEND_ELEMENTS);
             else if (post)
                 dlg->PostMessage(WM_APPEND_ELEMENTS);
@@ -402,9 +410,6 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
         };
         auto lastFlush = Clock::now();
         const CPrinterTextTable charset(dlg->m_targetFunctions);
-        // The scan reads each page of the table once, in order: a small page cache serves
-        // it as well as the connection's own, which would only fill with the table's pages.
-        const ScanCache scanCache(dlg->m_db);
         CppSQLite3Query q = dlg->m_db.execQuery("select Description,Id from " + table + " order by Id;");
         int k = 0;
         char number[24];
@@ -433,7 +438,7 @@ UINT CHaldurArmDlg::LoadElementsThread(LPVOID pParam)
             // A batch goes when the window has listed the last one (so it lists while the
             // next rows are read, and few rows are left for the end), when it is large, or
             // when the rows come slowly.
-            if ((k & 255) == 0 && (batched >= 8192 || (batched >= 2048 && windowIdle()) ||
+            if ((k & 255) == 0 && (batched >= 4096 || (batched >= 2048 && windowIdle()) ||
                                    Clock::now() - lastFlush > std::chrono::milliseconds(100))) {
                 flush(false);
                 lastFlush = Clock::now();

@@ -43,11 +43,7 @@ public:
     }
 
     int Count() const { return (int)m_items.size(); }
-    std::string_view Text(int i) const
-    {
-        const Item& it = m_items[(size_t)i];
-        return std::string_view(m_text.data() + it.offset, it.length);
-    }
+    std::string_view Text(int i) const { return std::string_view(m_text.data() + m_items[(size_t)i]); }
     qulonglong Data(int i) const { return m_data.empty() ? 0 : m_data[(size_t)i]; }
     void SetData(int i, qulonglong v)
     {
@@ -62,7 +58,7 @@ public:
     bool Insert(int at, const char* t)
     {
         const size_t length = t ? strlen(t) : 0;
-        if (!Fits(length)) return false;
+        if (!Fits(length + 1)) return false;
         if (at < Count()) Sync();
         const Item item = Store(t, length);
         if (at == Count()) {
@@ -88,11 +84,9 @@ public:
         size_t base = m_text.size();
         m_text.append(texts, bytes);
         for (int i = 0; i < count; ++i) {
-            const size_t length = strlen(m_text.data() + base);
-            m_items.push_back({(uint32_t)base, (uint32_t)length});
-            base += length + 1;
+            m_items.push_back((Item)base);
+            base += strlen(m_text.data() + base) + 1;
         }
-        m_unused += (size_t)count;  // the NULs between the texts
         QueueSync();
         return true;
     }
@@ -108,7 +102,7 @@ public:
     {
         Sync();
         beginRemoveRows({}, i, i);
-        m_unused += m_items[(size_t)i].length;
+        m_unused += Text(i).size() + 1;
         m_items.erase(m_items.begin() + i);
         if (!m_data.empty()) m_data.erase(m_data.begin() + i);
         --m_shown;
@@ -138,18 +132,16 @@ public:
     }
 
 private:
-    // An item: its text's place in m_text (the texts of all items, one after another).
-    // Its value, when any item has one, is in m_data.
-    struct Item {
-        uint32_t offset;
-        uint32_t length;
-    };
+    // An item: where its text begins in m_text (the texts of all items, each ended by a
+    // NUL, one after another). Its value, when any item has one, is in m_data.
+    using Item = uint32_t;
 
     bool Fits(size_t bytes) const { return bytes <= UINT32_MAX - std::min<size_t>(m_text.size(), UINT32_MAX); }
     Item Store(const char* t, size_t length)
     {
-        const Item item{(uint32_t)m_text.size(), (uint32_t)length};
+        const Item item = (Item)m_text.size();
         m_text.append(t ? t : "", length);
+        m_text += '\0';
         return item;
     }
     void Append(const Item& item)
@@ -171,8 +163,9 @@ private:
         text.reserve(m_text.size() - m_unused);
         for (Item& it : m_items) {
             const size_t offset = text.size();
-            text.append(m_text, it.offset, it.length);
-            it.offset = (uint32_t)offset;
+            text.append(m_text.data() + it);
+            text += '\0';
+            it = (Item)offset;
         }
         m_text = std::move(text);
         m_unused = 0;
