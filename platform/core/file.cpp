@@ -2,7 +2,9 @@
 #include "core/paths.h"
 #include "core/threadlang.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,6 +194,8 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     m_fd = fd;
     m_hFile = FdHandle(fd);
     m_strFileName = FullPathOf(lpszFileName);
+    m_readOnly = access == modeRead;
+    DropReadAhead();
     return TRUE;
 }
 
@@ -201,9 +205,32 @@ UINT CFile::Read(void* lpBuf, UINT nCount)
 {
     if (m_fd < 0)
         CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    char* out = static_cast<char*>(lpBuf);
+    UINT done = std::min(nCount, m_aheadEnd - m_aheadPos);
+    if (done) {
+        std::memcpy(out, m_ahead.get() + m_aheadPos, done);
+        m_aheadPos += done;
+    }
+    if (done == nCount)
+        return done;
+    if (!m_readOnly || nCount - done >= kReadAhead)
+        return done + ReadDirect(out + done, nCount - done);
+    if (!m_ahead)
+        m_ahead.reset(new char[kReadAhead]);
+    DropReadAhead();
+    m_aheadEnd = ReadDirect(m_ahead.get(), kReadAhead);
+    const UINT more = std::min(nCount - done, m_aheadEnd);
+    std::memcpy(out + done, m_ahead.get(), more);
+    m_aheadPos = more;
+    return done + more;
+}
+
+// Up to nCount bytes from the file itself (fewer only at its end).
+UINT CFile::ReadDirect(char* out, UINT nCount)
+{
     UINT done = 0;
     while (done < nCount) {
-        ssize_t n = read(m_fd, (char*)lpBuf + done, nCount - done);
+        ssize_t n = read(m_fd, out + done, nCount - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -235,6 +262,10 @@ ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
     if (m_fd < 0)
         CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
     int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
+    // The file itself goes back to where its reader stands (past what was handed out).
+    if (m_aheadEnd > m_aheadPos)
+        lseek(m_fd, -(off_t)(m_aheadEnd - m_aheadPos), SEEK_CUR);
+    DropReadAhead();
     off_t r = lseek(m_fd, (off_t)lOff, whence);
     if (r < 0) {
         if (errno == EINVAL)
@@ -249,7 +280,7 @@ ULONGLONG CFile::GetPosition() const
     off_t r = m_fd < 0 ? -1 : lseek(m_fd, 0, SEEK_CUR);
     if (r < 0)
         CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
-    return (ULONGLONG)r;
+    return (ULONGLONG)r - (m_aheadEnd - m_aheadPos);
 }
 
 ULONGLONG CFile::GetLength() const
@@ -281,6 +312,7 @@ void CFile::Close()
     int fd = m_fd;
     m_fd = -1;
     m_hFile = hFileNull;
+    DropReadAhead();
     if (close(fd) != 0 && errno != EINTR)
         ThrowErrno(errno);
 }
@@ -291,6 +323,7 @@ void CFile::Abort()
         close(m_fd);
     m_fd = -1;
     m_hFile = hFileNull;
+    DropReadAhead();
 }
 
 CString CFile::GetFileName() const { return NamePart(m_strFileName); }

@@ -1,6 +1,8 @@
 // The framework's file classes: CFile, CStdioFile, CFileFind, CFileException, CFileStatus.
 #pragma once
 
+#include <memory>
+
 #include "core/fileapi.h"
 #include "core/object.h"
 
@@ -120,6 +122,17 @@ protected:
 
     int m_fd = -1;
     CString m_strFileName;
+
+private:
+    // A file opened only for reading is read ahead in blocks of kReadAhead: many small
+    // reads cost one system call per block. m_ahead[m_aheadPos, m_aheadEnd) is what was
+    // read from the file and not yet handed out.
+    static constexpr UINT kReadAhead = 64 * 1024;
+    void DropReadAhead() { m_aheadPos = m_aheadEnd = 0; }
+    UINT ReadDirect(char* out, UINT nCount);
+    std::unique_ptr<char[]> m_ahead;
+    UINT m_aheadPos = 0, m_aheadEnd = 0;
+    bool m_readOnly = false;
 };
 
 // Text files: in text mode (the default) '\n' is written as CR LF and CR LF is read as '\n'.

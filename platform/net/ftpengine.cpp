@@ -838,7 +838,37 @@ bool FtpEngine::Write(const void* buf, size_t len)
         return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
     if (m_data < 0)
         return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    // Small writes gather into one send: a file written a few KiB at a time costs a
+    // system call per kSendChunk, not per block. What is gathered goes at the latest
+    // when the transfer finishes.
     const char* in = static_cast<const char*>(buf);
+    if (m_out.size() + len < kSendChunk) {
+        m_out.append(in, len);
+        return true;
+    }
+    if (!m_out.empty()) {
+        const size_t fill = kSendChunk - m_out.size();
+        m_out.append(in, fill);
+        in += fill;
+        len -= fill;
+        if (!SendGathered())
+            return false;
+    }
+    if (len >= kSendChunk)
+        return SendData(in, len);
+    m_out.append(in, len);
+    return true;
+}
+
+bool FtpEngine::SendGathered()
+{
+    const bool ok = SendData(m_out.data(), m_out.size());
+    m_out.clear();
+    return ok;
+}
+
+bool FtpEngine::SendData(const char* in, size_t len)
+{
     size_t done = 0;
     while (done < len) {
         ssize_t n = ::send(m_data, in + done, len - done, MSG_NOSIGNAL);
@@ -870,6 +900,8 @@ bool FtpEngine::Finish()
 {
     if (m_data < 0)
         return m_dataEnded || Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    if (m_upload && !m_out.empty() && !SendGathered())
+        return false;
     ::close(m_data);
     m_data = -1;
     m_inTransfer = false;
@@ -886,6 +918,7 @@ bool FtpEngine::Finish()
 
 void FtpEngine::DropData()
 {
+    m_out.clear();
     if (m_listen >= 0) {
         ::close(m_listen);
         m_listen = -1;

@@ -107,6 +107,8 @@ private:
     DWORD DataWaitMs();  // the silence time-out, shortened to what is left of the deadline
     bool CheckArgument(const std::string& arg);
     bool Idle();  // connected and no transfer running
+    bool SendData(const char* in, size_t len);
+    bool SendGathered();  // sends what Write gathered
     bool StartTransfer(const char* verb, const std::string& remote, bool binary, bool upload);
 
     int m_ctrl = -1;
@@ -123,6 +125,8 @@ private:
     unsigned long long m_limit = kFtpDefaultDownloadLimit;
     std::chrono::steady_clock::time_point m_deadline;  // of the transfer under way
     std::string m_inbuf;
+    static constexpr size_t kSendChunk = 64 * 1024;
+    std::string m_out;  // upload bytes written and not yet sent (less than kSendChunk)
     std::string m_peerAddr;  // dotted quad of the server
     std::string m_localAddr; // our address on the control connection
     FtpTimeouts m_t;

@@ -53,7 +53,12 @@ protected:
         const QRect part = strip ? QRect(d->current * d->frameWidth, 0, d->frameWidth, f.height()) : f.rect();
         QPoint at(0, 0);
         if (s->style & ACS_CENTER) at = QPoint((width() - part.width()) / 2, (height() - part.height()) / 2);
-        p.drawImage(at, f, part);
+        // A strip of palette colours is kept as it was read: only the frame shown is
+        // turned into colours, not the whole strip.
+        if (f.format() == QImage::Format_Indexed8)
+            p.drawImage(at, f.copy(part));
+        else
+            p.drawImage(at, f, part);
     }
 };
 
@@ -63,13 +68,15 @@ bool LoadFrames(const BYTE* data, size_t size, bool transparent, AnimateData* d)
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), (qsizetype)size);
     QBuffer buf(&bytes);
     buf.open(QIODevice::ReadOnly);
-    // A PNG strip is read by Qt's own reader: no image plugin is loaded to recognise it.
+    // A PNG is a frame strip, read by Qt's own reader: no image plugin is loaded to
+    // recognise it or to ask whether it is animated.
     static const char kPng[] = "\x89PNG\r\n\x1a\n";
     const bool png = size >= 8 && std::memcmp(data, kPng, 8) == 0;
     QImageReader reader(&buf, png ? QByteArray("png") : QByteArray());
+    if (png) reader.setAutoDetectImageFormat(false);
     std::vector<QImage> frames;
     int interval = 100, count = 0, frameWidth = 0;
-    if (reader.supportsAnimation() && reader.imageCount() > 1) {
+    if (!png && reader.supportsAnimation() && reader.imageCount() > 1) {
         QImage img;
         while (reader.read(&img)) {
             frames.push_back(img.convertToFormat(QImage::Format_ARGB32));
@@ -85,11 +92,19 @@ bool LoadFrames(const BYTE* data, size_t size, bool transparent, AnimateData* d)
         if (rate > 0) interval = std::max(1, 1000 / rate);
         frameWidth = strip.width() / count;
         if (frameWidth <= 0) return false;
-        strip.convertTo(QImage::Format_ARGB32);
+        if (strip.format() != QImage::Format_Indexed8) strip.convertTo(QImage::Format_ARGB32);
         frames.push_back(std::move(strip));
     }
     if (frames.empty()) return false;
-    if (transparent) {
+    if (transparent && frames[0].format() == QImage::Format_Indexed8) {
+        // Palette colours: the background's entries become transparent.
+        QImage& f = frames[0];
+        const QRgb key = f.pixel(0, 0) & 0xFFFFFFu;
+        QList<QRgb> colours = f.colorTable();
+        for (QRgb& c : colours)
+            if ((c & 0xFFFFFFu) == key) c = 0;
+        f.setColorTable(colours);
+    } else if (transparent) {
         // The colour of the first frame's top-left pixel is the background.
         QRgb key = frames[0].pixel(0, 0);
         for (QImage& f : frames)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -177,6 +179,54 @@ TEST(Files, FileOpenFailuresAndSeek)
     ASSERT_TRUE(CFile::GetStatus(path.c_str(), st));
     EXPECT_EQ(st.m_size, 3u);
     EXPECT_FALSE(CFile::GetStatus((dir / "none").c_str(), st));
+}
+
+TEST(Files, SmallReadsOfAReadOnlyFileKeepTheirPlace)
+{
+    TempDir dir;
+    std::string path = dir / "big.bin";
+    std::string data(200000, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (char)(i * 7 + i / 251);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(data.data(), (std::streamsize)data.size());
+    }
+    CFile f(path.c_str(), CFile::modeRead | CFile::typeBinary);
+    std::string got(data.size(), '\0');
+    // Reads of a few bytes, of 4 KiB, across the read-ahead and larger than it, each
+    // followed by where the file says it stands; seeks from every origin between them.
+    struct Step {
+        char op;  // 'r' read n, 'c' seek n from current, 'b' from the beginning, 'e' from the end
+        long long n;
+    };
+    const Step steps[] = {{'r', 10},    {'r', 4096},  {'r', 70000}, {'c', -5000}, {'r', 4096}, {'r', 140000},
+                          {'b', 65530}, {'r', 12},    {'c', 100},   {'r', 1},     {'e', -3},   {'r', 10},
+                          {'b', 0},     {'r', 200000}};
+    unsigned long long at = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(1, s.op) + std::to_string(s.n));
+        if (s.op == 'r') {
+            const UINT n = f.Read(got.data(), (UINT)s.n);
+            const UINT expect = (UINT)std::min<unsigned long long>((unsigned long long)s.n, data.size() - at);
+            ASSERT_EQ(n, expect);
+            EXPECT_EQ(got.compare(0, n, data, (size_t)at, n), 0);
+            at += n;
+        } else {
+            const UINT from = s.op == 'c' ? CFile::current : s.op == 'b' ? CFile::begin : CFile::end;
+            at = (s.op == 'c' ? at : s.op == 'b' ? 0 : data.size()) + s.n;
+            EXPECT_EQ(f.Seek(s.n, from), at);
+        }
+        EXPECT_EQ(f.GetPosition(), at);
+    }
+    // A seek that fails leaves the reader where it was.
+    f.SeekToBegin();
+    char four[4];
+    EXPECT_EQ(f.Read(four, 4), 4u);
+    EXPECT_THROW(f.Seek(-100, CFile::current), CFileException*);
+    EXPECT_EQ(f.GetPosition(), 4u);
+    EXPECT_EQ(f.Read(four, 4), 4u);
+    EXPECT_EQ(std::string(four, 4), data.substr(4, 4));
 }
 
 TEST(Files, FindFileMatchesWildcardsWithoutCase)

@@ -140,6 +140,38 @@ TEST_F(FtpTest, StreamingReadAndWriteThroughOpenFile)
     EXPECT_TRUE(ReadAll(m_root / "w.bin") == data);
 }
 
+TEST_F(FtpTest, WritesOfAnySizeArriveWholeAndALostServerFailsTheClose)
+{
+    StartServer();
+    const std::string data = RandomBytes(400000, 4);
+    std::unique_ptr<CFtpConnection> conn(Connect());
+    std::unique_ptr<CInternetFile> out(conn->OpenFile("/g.bin", GENERIC_WRITE));
+    // Small writes, writes across 64 KiB, exactly 64 KiB and larger ones, then the rest.
+    size_t at = 0;
+    for (size_t n : {1, 4095, 4096, 70000, 100, 65536, 131072, 7}) {
+        out->Write(data.data() + at, (UINT)n);
+        at += n;
+    }
+    out->Write(data.data() + at, (UINT)(data.size() - at));
+    out->Close();
+    EXPECT_TRUE(ReadAll(m_root / "g.bin") == data);
+
+    // Bytes written but not yet sent when the server went: the transfer fails at its close.
+    out.reset(conn->OpenFile("/h.bin", GENERIC_WRITE));
+    out->Write(data.data(), 4096);
+    m_server.Stop();
+    EXPECT_THROW(
+        {
+            try {
+                out->Close();
+            } catch (CInternetException* e) {
+                e->Delete();
+                throw 1;
+            }
+        },
+        int);
+}
+
 TEST_F(FtpTest, FoldersFilesAndListingsWithAndWithoutMlsd)
 {
     for (bool mlsd : {true, false}) {

@@ -5,7 +5,7 @@ Usage: porthold_art.py OUTDIR
 
 Writes OUTDIR/transfer126.png (31 frames, 15 per second: a sheet flying from
 a folder to a computer) and OUTDIR/login402.png (26 frames, 10 per second: a
-plug moving into a socket, with sparks once it is in). Each is one 24-bit PNG
+plug moving into a socket, with sparks once it is in). Each is one palette PNG
 with the frames of 272 x 60 pixels side by side and the text keys "Frames" and
 "Rate". The background is one flat colour (the top-left pixel), which the
 animation control shows as transparent. Only the standard library is used.
@@ -109,14 +109,21 @@ def png_chunk(kind, data):
 
 def write_strip(path, frames, rate):
     n = len(frames)
+    # A palette image (the background its first colour): a byte a pixel to unpack.
+    palette = [BG]
+    index = {BG: 0}
     raw = bytearray()
     for y in range(H):
         raw.append(0)
         for f in frames:
-            for (r, g, b) in f.px[y]:
-                raw += bytes((r, g, b))
-    ihdr = struct.pack(">IIBBBBB", W * n, H, 8, 2, 0, 0, 0)
+            for col in f.px[y]:
+                if col not in index:
+                    index[col] = len(palette)
+                    palette.append(col)
+                raw.append(index[col])
+    ihdr = struct.pack(">IIBBBBB", W * n, H, 8, 3, 0, 0, 0)
     out = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr)
+    out += png_chunk(b"PLTE", b"".join(bytes(c) for c in palette))
     out += png_chunk(b"tEXt", b"Frames\x00" + str(n).encode())
     out += png_chunk(b"tEXt", b"Rate\x00" + str(rate).encode())
     out += png_chunk(b"IDAT", zlib.compress(bytes(raw), 9))
