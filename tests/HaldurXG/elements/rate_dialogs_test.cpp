@@ -294,8 +294,9 @@ TEST_F(RateDialogTest, VatRateShowsItsPercentageAndNeedsAGroup)
                                       std::tuple{"10", -1, Message(IDS_FIELD_VALUE_MISSING, IDS_VAT_RATE_GROUP)}}) {
         Prepare(false, {}, {}, id);
         CString refused;
+        const int chosen = group;  // a structured binding cannot be captured before C++20's clang 16
         Run<CTaxModifier>([&](CDialog& d) {
-            Combo(d, IDC_TAX_GROUP)->SetCurSel(group);
+            Combo(d, IDC_TAX_GROUP)->SetCurSel(chosen);
             refused = Refusal(d);
         });
         EXPECT_EQ(refused, message) << id;

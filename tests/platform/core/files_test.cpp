@@ -223,7 +223,12 @@ TEST(Files, SmallReadsOfAReadOnlyFileKeepTheirPlace)
     f.SeekToBegin();
     char four[4];
     EXPECT_EQ(f.Read(four, 4), 4u);
-    EXPECT_THROW(f.Seek(-100, CFile::current), CFileException*);
+    try {
+        f.Seek(-100, CFile::current);
+        ADD_FAILURE() << "a seek before the beginning went through";
+    } catch (CFileException* e) {
+        e->Delete();
+    }
     EXPECT_EQ(f.GetPosition(), 4u);
     EXPECT_EQ(f.Read(four, 4), 4u);
     EXPECT_EQ(std::string(four, 4), data.substr(4, 4));
