@@ -199,8 +199,11 @@ public:
     CPoint(POINT p) { x = p.x; y = p.y; }
     explicit CPoint(LPARAM lp) { x = GET_X_LPARAM(lp); y = GET_Y_LPARAM(lp); }
     void Offset(int dx, int dy) { x += dx; y += dy; }
+    // Also for two CPoints: C++20 would find the POINT form ambiguous with its reverse.
     bool operator==(const POINT& o) const { return x == o.x && y == o.y; }
     bool operator!=(const POINT& o) const { return !(*this == o); }
+    bool operator==(const CPoint& o) const { return *this == static_cast<const POINT&>(o); }
+    bool operator!=(const CPoint& o) const { return !(*this == o); }
     CPoint operator+(const POINT& o) const { return CPoint(x + o.x, y + o.y); }
     CPoint operator-(const POINT& o) const { return CPoint(x - o.x, y - o.y); }
     CPoint& operator+=(const POINT& o) { x += o.x; y += o.y; return *this; }
@@ -214,6 +217,8 @@ public:
     CSize(SIZE s) { cx = s.cx; cy = s.cy; }
     bool operator==(const SIZE& o) const { return cx == o.cx && cy == o.cy; }
     bool operator!=(const SIZE& o) const { return !(*this == o); }
+    bool operator==(const CSize& o) const { return *this == static_cast<const SIZE&>(o); }
+    bool operator!=(const CSize& o) const { return !(*this == o); }
 };
 
 class CRect : public RECT {
@@ -268,6 +273,8 @@ public:
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
     bool operator!=(const RECT& o) const { return !(*this == o); }
+    bool operator==(const CRect& o) const { return *this == static_cast<const RECT&>(o); }
+    bool operator!=(const CRect& o) const { return !(*this == o); }
     operator LPRECT() { return this; }
     operator LPCRECT() const { return this; }
 };

@@ -231,7 +231,7 @@ void CxShadeButton::DrawItem(LPDRAWITEMSTRUCT dis)
     const UINT state = dis->itemState;
     const bool disabled = (state & ODS_DISABLED) != 0;
     const bool pressed = (state & ODS_SELECTED) || (m_checkBox && GetCheck() == BST_CHECKED);
-    if (!(m_faceSize == r.Size()) || !m_faces[0])
+    if (m_faceSize != r.Size() || !m_faces[0])
         MakeFaces(r.Width(), r.Height());
 
     // Face.
