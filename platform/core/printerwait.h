@@ -19,11 +19,3 @@ private:
 };
 bool VafxWaitCancelled();
 
-// The windows module keeps the scopes of the GUI thread's logical threads.
-struct VafxPrinterWaitHooks {
-    bool (*onGui)();
-    void (*enter)();
-    void (*leave)();
-    bool (*cancelled)();
-};
-void VafxSetPrinterWaitHooks(const VafxPrinterWaitHooks& hooks);

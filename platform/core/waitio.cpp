@@ -7,12 +7,23 @@
 namespace {
 std::atomic<bool (*)()> g_onGui{nullptr};
 std::atomic<int (*)(int, short, int)> g_waitFd{nullptr};
+std::atomic<void (*)()> g_enterPrinterWait{nullptr};
+std::atomic<void (*)()> g_leavePrinterWait{nullptr};
+std::atomic<bool (*)()> g_printerWaitCancelled{nullptr};
 }
 
 void VafxSetWaitHooks(const VafxWaitHooks& hooks)
 {
     g_waitFd = hooks.waitFd;
+    g_enterPrinterWait = hooks.enterPrinterWait;
+    g_leavePrinterWait = hooks.leavePrinterWait;
+    g_printerWaitCancelled = hooks.printerWaitCancelled;
     g_onGui = hooks.onGui;
+}
+
+VafxWaitHooks VafxCurrentWaitHooks()
+{
+    return {g_onGui, g_waitFd, g_enterPrinterWait, g_leavePrinterWait, g_printerWaitCancelled};
 }
 
 int VafxPollFd(int fd, short events, int ms)

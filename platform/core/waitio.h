@@ -10,9 +10,15 @@
 // waiting thread's windows wait until the call returns.
 int VafxPollFd(int fd, short events, int ms);
 
-// The windows module says when a wait is the GUI thread's and how it waits.
+// The windows module says when a wait is the GUI thread's and how it waits, and
+// keeps the printer-wait scopes of the GUI thread's logical threads.
 struct VafxWaitHooks {
     bool (*onGui)();
     int (*waitFd)(int fd, short events, int ms);
+    void (*enterPrinterWait)();
+    void (*leavePrinterWait)();
+    bool (*printerWaitCancelled)();
 };
 void VafxSetWaitHooks(const VafxWaitHooks& hooks);
+// The hooks as last set (all null before).
+VafxWaitHooks VafxCurrentWaitHooks();

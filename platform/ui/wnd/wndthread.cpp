@@ -3,7 +3,7 @@
 #include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/wndcoreimpl.h"
-#include "core/printerwait.h"
+#include "core/waitio.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -156,7 +156,8 @@ void EnsureApplication(int* argc, char** argv)
     // Qt takes the environment's locale; program code parses and prints numbers
     // with the C library and expects the "C" conventions, as on Windows.
     std::setlocale(LC_NUMERIC, "C");
-    // A socket wait on the GUI thread (FTP transfers) is the GUI thread's one wait.
+    // A socket wait on the GUI thread (FTP transfers) is the GUI thread's one wait;
+    // a wait on a printer there may be given up.
     VafxSetWaitHooks({&CanWaitOnGui, [](int fd, short events, int ms) {
         int n = 0, err = 0;
         WaitOnGui([&] {
@@ -167,8 +168,7 @@ void EnsureApplication(int* argc, char** argv)
         }, ms, fd, events, true);
         errno = err;
         return n;
-    }});
-    VafxSetPrinterWaitHooks({&CanWaitOnGui, &EnterPrinterWait, &LeavePrinterWait, &PrinterWaitCancelled});
+    }, &EnterPrinterWait, &LeavePrinterWait, &PrinterWaitCancelled});
     if (!g_invoker && IsGuiThread()) {
         t_tableOwner = true;
         g_invoker = new Invoker;
