@@ -1,5 +1,4 @@
 #include "sqlite/CppSQLite3.h"
-#include "sqlite/DatabaseCopy.h"
 
 #include <atomic>
 #include <chrono>
@@ -69,8 +68,6 @@ const char* SkipTrivia(const char* p)
 // the step returns, so the work of the step under way is counted here.
 // On a connection with a time bound the bound is called more often, and also ends a
 // step whose time has run out.
-constexpr int kProgressPeriod = 10000;
-constexpr int kTimedProgressPeriod = 100;
 thread_local long long t_stepWork = 0;
 thread_local std::chrono::steady_clock::time_point t_stepStart;
 
@@ -709,15 +706,10 @@ void CppSQLite3DB::openWith(const char* file, bool readOnly)
         throw e;
     }
     m_pDB = db;
-    sqlite3_limit(m_pDB, SQLITE_LIMIT_ATTACHED, 0);
-    // Files come from printers, drives and other people: their schema runs no function
-    // with side effects, and they cannot corrupt themselves through SQL.
-    sqlite3_db_config(m_pDB, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(m_pDB, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    SqlHardenConnection(m_pDB, m_nBusyTimeoutMs);
     m_nStepMs = 0;
     m_nProgressPeriod = kProgressPeriod;
     sqlite3_progress_handler(m_pDB, kProgressPeriod, WorkBound, this);
-    sqlite3_busy_timeout(m_pDB, m_nBusyTimeoutMs);
     sqlite3_trace_v2(m_pDB, SQLITE_TRACE_STMT, TraceCallback, (void*)(intptr_t)m_nTraceId);
     // A file in WAL mode keeps committed changes in its "-wal" file while open, and the
     // programs copy database files byte for byte: use a rollback journal instead.
@@ -876,6 +868,21 @@ int VafxDefaultBusyTimeout()
             return (int)ms;
     }
     return 60000;
+}
+
+bool IsDatabaseBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+void SqlHardenConnection(sqlite3* db, int busyTimeoutMs)
+{
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    // Files come from printers, drives and other people: their schema runs no function
+    // with side effects, and they cannot corrupt themselves through SQL.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
 }
 
 void CppSQLite3DB::setBusyTimeout(int millisecs)

@@ -5,7 +5,8 @@
 //   white space, comments and ';' is refused with a CppSQLite3Exception (execDML,
 //   execQuery, execScalar, getTable, compileStatement);
 // - attaching other databases is refused (the ATTACH limit is 0);
-// - a busy database is waited for up to 60 s (setBusyTimeout changes it);
+// - a busy database is waited for up to the default busy time-out (setBusyTimeout
+//   changes it);
 // - while the connection is open, its file counts as open for the layer's file
 //   functions, so deleting it fails as it did on Windows.
 // Values from users, files or peers go into SQL as bound parameters or through
@@ -245,7 +246,7 @@ public:
 
     sqlite3_int64 lastRowId() const;
     void interrupt();
-    void setBusyTimeout(int millisecs);            // 60000 by default
+    void setBusyTimeout(int millisecs);            // VafxDefaultBusyTimeout() at first
     // The most virtual-machine steps one run of a statement may take before it is
     // interrupted with SQLITE_INTERRUPT (0: no bound). Every file may come from outside.
     void setStatementWorkLimit(int steps) { m_nWorkLimit = steps; }
@@ -271,13 +272,27 @@ private:
     sqlite3_stmt* compile(const char* sql);
 
     sqlite3* m_pDB = nullptr;
-    int m_nBusyTimeoutMs = 60000;
+    int m_nBusyTimeoutMs;
     int m_nWorkLimit = kDefaultStatementWorkLimit;
     int m_nStepMs = 0;            // 0: no time bound on a step
-    int m_nProgressPeriod = 10000;  // virtual-machine steps between two calls of the bound
+    // Virtual-machine steps between two calls of the work bound, on a connection
+    // without and with a time bound.
+    static constexpr int kProgressPeriod = 10000;
+    static constexpr int kTimedProgressPeriod = 100;
+    int m_nProgressPeriod = kProgressPeriod;
     int m_nTraceId;
     CString m_strFile;        // host path registered as open with the layer
 };
+
+// The wait on a busy database that every connection starts with: the default busy
+// time-out, which VORNEL_BUSY_TIMEOUT_MS (milliseconds) lowers for tests. Raw sqlite3
+// handles use it too.
+int VafxDefaultBusyTimeout();
+// Whether an SQLite result code (extended or not) means a lock held by someone else.
+bool IsDatabaseBusy(int rc);
+// The rules every connection keeps, on a raw handle just opened: no ATTACH, defensive,
+// an untrusted schema, and a wait of busyTimeoutMs on a busy database.
+void SqlHardenConnection(sqlite3* db, int busyTimeoutMs);
 
 // ---- building SQL text -----------------------------------------------------
 // A value as an SQL string literal: in single quotes, every quote doubled.

@@ -19,10 +19,7 @@ sqlite3* OpenConnection(const std::string& host, int flags)
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, VafxDefaultBusyTimeout());
-    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    SqlHardenConnection(db, VafxDefaultBusyTimeout());
     return db;
 }
 
@@ -126,11 +123,6 @@ DatabaseCopyResult CopyInto(sqlite3* source, const std::string& host)
 }
 
 } // namespace
-
-bool IsDatabaseBusy(int rc)
-{
-    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-}
 
 DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target)
 {

@@ -15,10 +15,6 @@
 
 #include "sqlite/CppSQLite3.h"
 
-// The wait on a busy database that every connection starts with: 60000 ms, or the
-// milliseconds of VORNEL_BUSY_TIMEOUT_MS (tests only). Raw sqlite3 handles use it too.
-int VafxDefaultBusyTimeout();
-
 enum class DatabaseCopyResult {
     Ok,
     NotADatabase,   // the source is not an SQLite database; nothing was written
@@ -26,9 +22,6 @@ enum class DatabaseCopyResult {
     RenameFailed,   // a target that is not a database could not be replaced
     Failed,         // any other failure; the target is as it was
 };
-
-// Whether an SQLite result code (extended or not) means a lock held by someone else.
-bool IsDatabaseBusy(int rc);
 
 // Copies the database of an open connection (its "main") into the file `target` (a
 // Windows-shaped or host path, made when missing). Reads the source inside one read
