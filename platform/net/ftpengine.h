@@ -88,7 +88,6 @@ public:
     // The most bytes a download may bring (0: no bound); more is a failed transfer. A
     // download is also failed once more arrives than SIZE announced.
     void SetDownloadLimit(unsigned long long bytes) { m_limit = bytes; }
-    unsigned long long DownloadLimit() const { return m_limit; }
 
     DWORD Error() const { return m_error; }
     const FtpReply& LastReply() const { return m_last; }

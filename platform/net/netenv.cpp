@@ -1,28 +1,31 @@
 #include "net/netenv.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-UINT PortFromEnv(const char* name, UINT fallback)
+// The positive decimal number of an environment variable, at most `max`; the
+// fallback when the variable is unset, empty or anything else.
+long long EnvNumber(const char* name, long long fallback, long long max)
 {
     const char* v = std::getenv(name);
     if (!v || !*v)
         return fallback;
     char* end = nullptr;
-    long n = std::strtol(v, &end, 10);
-    if (*end != '\0' || n <= 0 || n > 65535)
+    const long long n = std::strtoll(v, &end, 10);
+    if (*end != '\0' || n <= 0 || n > max)
         return fallback;
-    return (UINT)n;
+    return n;
 }
 } // namespace
 
 UINT NetPeerPort(UINT port)
 {
     if (port == kFixedFtpPort)
-        return PortFromEnv("VORNEL_FTP_PORT", port);
+        return (UINT)EnvNumber("VORNEL_FTP_PORT", port, 65535);
     if (port == kFixedPrinterUdpPort)
-        return PortFromEnv("VORNEL_UDP_PORT", port);
+        return (UINT)EnvNumber("VORNEL_UDP_PORT", port, 65535);
     return port;
 }
 
@@ -32,10 +35,7 @@ bool NetShowLoopback()
     return v && std::strcmp(v, "1") == 0;
 }
 
-DWORD NetTransferDeadlineMs()
+DWORD NetTransferDeadlineMs(DWORD fallback)
 {
-    const char* v = std::getenv("VORNEL_FTP_DEADLINE_MS");
-    char* end = nullptr;
-    const long n = v && *v ? std::strtol(v, &end, 10) : 0;
-    return n > 0 && *end == '\0' ? (DWORD)n : 30u * 60 * 1000;
+    return (DWORD)EnvNumber("VORNEL_FTP_DEADLINE_MS", fallback, UINT32_MAX);
 }

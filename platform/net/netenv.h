@@ -14,6 +14,6 @@ UINT NetPeerPort(UINT port);
 // (VORNEL_SHOW_LOOPBACK=1; tests and the printer simulator use it).
 bool NetShowLoopback();
 
-// The longest a whole FTP transfer may take, however steadily its data comes: 30 minutes,
-// or VORNEL_FTP_DEADLINE_MS milliseconds (tests).
-DWORD NetTransferDeadlineMs();
+// The longest a whole FTP transfer may take, however steadily its data comes: the
+// caller's fallback, or VORNEL_FTP_DEADLINE_MS milliseconds (tests).
+DWORD NetTransferDeadlineMs(DWORD fallback);

@@ -142,7 +142,7 @@ CFtpConnection* CInternetSession::GetFtpConnection(LPCTSTR pstrServer, LPCTSTR p
     t.sendMs = Option(m_options, INTERNET_OPTION_SEND_TIMEOUT, t.sendMs);
     t.dataMs = std::max(Option(m_options, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, t.dataMs),
                         Option(m_options, INTERNET_OPTION_DATA_SEND_TIMEOUT, t.dataMs));
-    t.transferMs = NetTransferDeadlineMs();
+    t.transferMs = NetTransferDeadlineMs(t.transferMs);
     UINT port = NetPeerPort(nPort == INTERNET_INVALID_PORT_NUMBER ? INTERNET_DEFAULT_FTP_PORT : nPort);
     auto* c = new CFtpConnection(this, pstrServer);
     if (!c->m_engine->Open(pstrServer, port, pstrUserName ? pstrUserName : "",
