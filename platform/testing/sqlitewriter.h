@@ -1,6 +1,6 @@
 // Another program working on a database beside the code under test: the sqlite3 tool in a
 // process of its own, driven statement by statement (holding a lock, committing, or killed in
-// the middle of a transaction), and the busy time-out of the connections a test makes.
+// the middle of a transaction).
 #pragma once
 
 #include <csignal>
@@ -82,13 +82,4 @@ private:
     pid_t m_pid = 0;
     FILE* m_in = nullptr;
     FILE* m_out = nullptr;
-};
-
-// The busy time-out (VORNEL_BUSY_TIMEOUT_MS) of every connection made while it lives.
-class ScopedBusyTimeout {
-public:
-    explicit ScopedBusyTimeout(int ms) { setenv("VORNEL_BUSY_TIMEOUT_MS", std::to_string(ms).c_str(), 1); }
-    ~ScopedBusyTimeout() { unsetenv("VORNEL_BUSY_TIMEOUT_MS"); }
-    ScopedBusyTimeout(const ScopedBusyTimeout&) = delete;
-    ScopedBusyTimeout& operator=(const ScopedBusyTimeout&) = delete;
 };

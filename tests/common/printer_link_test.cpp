@@ -3,6 +3,7 @@
 // folders.
 #include "PrinterLink.h"
 #include "printersim.h"
+#include "testing/scopedenv.h"
 #include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 
@@ -276,7 +277,7 @@ TEST_F(PrinterLinkFiles, ADatabaseReplacesTheDrivesOneThroughItsLocks)
     const std::string old = ReadAll(printer);
     {
         // Another writer holds the printer's database: the file stays as it was.
-        ScopedBusyTimeout timeout(300);
+        ScopedEnv timeout("VORNEL_BUSY_TIMEOUT_MS", "300");
         SqliteWriter holder(printer.string());
         ASSERT_EQ(holder.Run("BEGIN EXCLUSIVE;"), "");
         EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Register.db", PassesIntegrityCheck),

@@ -6,6 +6,7 @@
 
 #include "PrinterExchange.h"
 #include "testing/command.h"
+#include "testing/scopedenv.h"
 #include "testing/sqlitewriter.h"
 
 #include <spawn.h>
@@ -69,7 +70,7 @@ CString SaveTo(CHaldurArmDlg& dlg, const fs::path& target)
 
 TEST_F(BrowseTest, SaveWaitsForAnotherWriterAndKeepsEverythingWhileItHoldsTheFile)
 {
-    ScopedBusyTimeout timeout(1500);
+    ScopedEnv timeout("VORNEL_BUSY_TIMEOUT_MS", "1500");
     const fs::path target = DefaultCopy("shop.db");
     SqliteWriter other(target.string());
     ASSERT_EQ(other.Run("BEGIN EXCLUSIVE; UPDATE ProPrinterName SET Description = 'other' WHERE Id = 1;"), "");
@@ -151,7 +152,7 @@ TEST_F(BrowseTest, ASaveThatCannotWriteLeavesTheOldFileAndAnyOtherFileIsReplaced
 
 TEST_F(BrowseTest, OpeningAFileAnotherWriterHoldsSaysItIsInUseAndOpensOnceItIsFree)
 {
-    ScopedBusyTimeout timeout(1000);
+    ScopedEnv timeout("VORNEL_BUSY_TIMEOUT_MS", "1000");
     const fs::path source = DefaultCopy("locked.db");
     SqliteWriter other(source.string());
     ASSERT_EQ(other.Run("BEGIN EXCLUSIVE;"), "");

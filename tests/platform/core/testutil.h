@@ -1,6 +1,7 @@
 // Small fixtures shared by the core tests.
 #pragma once
 
+#include "testing/scopedenv.h"
 #include "testing/tempdir.h"
 
 #include <cstdlib>
@@ -40,25 +41,3 @@ inline std::string ReadBytes(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
-
-// Sets an environment variable for the life of the object.
-struct ScopedEnv {
-    ScopedEnv(const char* name, const std::string& value) : name(name)
-    {
-        const char* old = std::getenv(name);
-        had = old != nullptr;
-        if (had)
-            previous = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (had)
-            setenv(name, previous.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    const char* name;
-    bool had = false;
-    std::string previous;
-};

@@ -1,5 +1,6 @@
 #include "net/net.h"
 #include "net/netenv.h"
+#include "testing/scopedenv.h"
 
 #include <gtest/gtest.h>
 
@@ -7,28 +8,6 @@
 #include <string>
 
 namespace {
-
-struct ScopedEnv {
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        if (old)
-            m_old = old, m_had = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-    std::string m_name, m_old;
-    bool m_had = false;
-};
 
 UINT BoundPort(CAsyncSocket& s)
 {
