@@ -113,8 +113,7 @@ BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, 
     // A database is read through SQLite's locks, so a writer that holds it is waited
     // for and its half-done transaction is never copied. Any other file, or a database
     // SQLite cannot read whole, is copied as it is for the opening steps to judge.
-    const DatabaseCopyResult copied =
-        PathFileExists(source) ? CopyDatabaseFile(source, temp + name) : DatabaseCopyResult::Failed;
+    const DatabaseCopyResult copied = CopyDatabaseFile(source, temp + name);
     if (copied == DatabaseCopyResult::Ok) {
         workFile = name;
         workPath = temp + name;
