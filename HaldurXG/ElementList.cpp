@@ -11,7 +11,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstring>
 
 namespace {
 
