@@ -22,5 +22,13 @@ std::vector<CString> ListedCategoryTables(const std::vector<CString>& tables,
                                           const std::vector<TableVisibility>& visibility, int dbVersion,
                                           const std::function<bool(const CString& bits)>& fitsModel);
 
+// Whether a table with this row of _Visibility is shown: from format version 4 on only when
+// its Taxation has bit 2, and only when its Applicability bits fit the current model.
+bool IsVisibilityRowShown(const TableVisibility& row, int dbVersion,
+                          const std::function<bool(const CString& bits)>& fitsModel);
+
 // The string id of a table's category label, or 0 when the table is listed by its name.
 UINT CategoryOfTable(const CString& table);
+
+// The table listed under a category label, or an empty string when no category has that label.
+CString TableOfCategory(const CString& label);

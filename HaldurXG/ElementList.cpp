@@ -3,6 +3,7 @@
 // the element search.
 #include "stdafx.h"
 
+#include "CategoryList.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
 #include "PrinterTextTable.h"
@@ -10,26 +11,8 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstring>
 
 namespace {
-
-struct Category {
-    UINT text;
-    UINT table;
-};
-
-// The category table, in the order categories are recognised.
-const Category kCategories[] = {
-    {IDS_AGREEMENT, IDS_TABLE_AGREEMENT},        {IDS_COMPANY, IDS_TABLE_COMPANY},
-    {IDS_CUSTOMER, IDS_TABLE_CUSTOMER},          {IDS_DEPARTMENT, IDS_TABLE_DEPARTMENT},
-    {IDS_DEPARTMENT_GROUP, IDS_TABLE_DEPTGROUP}, {IDS_OPERATOR, IDS_TABLE_OPERATOR},
-    {IDS_PAYMENT, IDS_TABLE_PAYMENT},            {IDS_PLU, IDS_PLU},
-    {IDS_VAT_RATE, IDS_TABLE_TAX},               {IDS_VAT_RATE_GROUP, IDS_TABLE_TAXGROUP},
-    {IDS_INVOICE_HEADING, IDS_TABLE_HEADER2},    {IDS_HEADING, IDS_TABLE_HEADERINT},
-    {IDS_MODIFIER, IDS_TABLE_MODIFIER},          {IDS_REMOTE_PRINTER, IDS_TABLE_REMOTEPRINTER},
-    {IDS_UNIT, IDS_TABLE_UNIT},
-};
 
 // Row limits: Insert Element (by category) and Copy Element (by table).
 struct RowLimit {
@@ -212,16 +195,7 @@ CString CHaldurArmDlg::GetCategoryTable(int index)
     if (index < 0 || index >= m_lbCategories.GetCount())
         return CString();
     m_lbCategories.GetText(index, text);
-    for (const Category& c : kCategories) {
-        CString name;
-        name.LoadString(c.text);
-        if (name == text) {
-            CString table;
-            table.LoadString(c.table);
-            return table;
-        }
-    }
-    return CString();
+    return TableOfCategory(text);
 }
 
 CString CHaldurArmDlg::ColumnLabel(CString column, int stripId)

@@ -158,7 +158,8 @@ protected:
     // The edit dialog of table `i`.
     virtual std::unique_ptr<CEthernetModifier> MakeModifier(size_t i) = 0;
 
-    void FillLists();
+    // Fills the page's lists on activation: each table's in turn.
+    virtual void FillLists();
     // Shows table `i`'s list filled from its table, or hides it emptied when the table is
     // not shown.
     void FillTable(size_t i);
@@ -242,6 +243,13 @@ public:
 protected:
     BOOL IsTableShown(size_t i) override;
     std::unique_ptr<CEthernetModifier> MakeModifier(size_t i) override;
+    void FillLists() override
+    {
+        FillSmtpServerList();
+        FillUdpClientList();
+        FillUdpServerList();
+        FillSmtpsServerList();
+    }
 
     // A click makes its list the one "Modify Setting" edits; a double click edits the
     // list's selected row.

@@ -5,6 +5,7 @@
 
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "PrinterExchange.h"
 #include "PrinterTextTable.h"
 
 #include <atomic>
@@ -46,11 +47,7 @@ CString PartPath(const CString& path, int part)
 
 void ShowFormatted(CWnd* owner, UINT id, const CString& name)
 {
-    CString format, text, caption;
-    format.LoadString(id);
-    text.Format(format, (LPCTSTR)name);
-    caption.LoadString(IDS_PROGRAM_TITLE);
-    owner->MessageBox(text, caption, MB_OK | MB_ICONERROR);
+    ShowProgramMessage(owner, FormatString(id, name));
 }
 
 // A text-mode export file with a write buffer (lines end in CR LF on disk).

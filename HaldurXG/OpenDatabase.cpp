@@ -25,28 +25,6 @@ const int kOpenEnables[] = {IDC_DATABASE_OPTIONS, IDC_EXPORT_DATABASE, IDC_SAVE_
 
 enum class Way { Printer, Disk, Drop, Default };
 
-void ShowMessage(CWnd* owner, const CString& text, UINT icon = MB_ICONERROR)
-{
-    CString caption;
-    caption.LoadString(IDS_PROGRAM_TITLE);
-    owner->MessageBox(text, caption, MB_OK | icon);
-}
-
-void ShowMessage(CWnd* owner, UINT id, UINT icon = MB_ICONERROR)
-{
-    CString text;
-    text.LoadString(id);
-    ShowMessage(owner, text, icon);
-}
-
-CString FormatString(UINT id, const CString& arg)
-{
-    CString format, text;
-    format.LoadString(id);
-    text.Format(format, (LPCTSTR)arg);
-    return text;
-}
-
 // The text of a database error: a file that stayed locked past the busy time-out is
 // in use by another program; any other error is the wrapper's own text.
 CString DatabaseErrorText(const CppSQLite3Exception& e, const CString& name)
@@ -135,8 +113,7 @@ BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, 
     // A database is read through SQLite's locks, so a writer that holds it is waited
     // for and its half-done transaction is never copied. Any other file, or a database
     // SQLite cannot read whole, is copied as it is for the opening steps to judge.
-    const DatabaseCopyResult copied =
-        PathFileExists(source) ? CopyDatabaseFile(source, temp + name) : DatabaseCopyResult::Failed;
+    const DatabaseCopyResult copied = CopyDatabaseFile(source, temp + name);
     if (copied == DatabaseCopyResult::Ok) {
         workFile = name;
         workPath = temp + name;
@@ -144,7 +121,7 @@ BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, 
     }
     DeleteFile(temp + name);
     if (copied == DatabaseCopyResult::Busy) {
-        ShowMessage(&d, FormatString(IDS_DATABASE_IN_USE, sourceName));
+        ShowProgramMessage(&d, FormatString(IDS_DATABASE_IN_USE, sourceName));
         return FALSE;
     }
 
@@ -153,12 +130,12 @@ BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, 
     // The copy arrives under the source's name; a working copy of that name that is
     // still open (the one being edited) would be in the way.
     if (PathFileExists(temp + sourceName) || !fo.Copy(source, temp)) {
-        ShowMessage(&d, copyFailure);
+        ShowProgramMessage(&d, copyFailure);
         return FALSE;
     }
     if (!fo.Rename(temp + sourceName, temp + name)) {
         DeleteFile(temp + sourceName);
-        ShowMessage(&d, IDS_IMPOSSIBLE_RENAME_TEMPORARY_DATABASE);
+        ShowProgramMessage(&d, IDS_IMPOSSIBLE_RENAME_TEMPORARY_DATABASE);
         return FALSE;
     }
     workFile = name;
@@ -184,7 +161,7 @@ int CHaldurArmDlg::OpenAndProbeDatabase()
     try {
         probe.open(m_strWorkPath);
     } catch (const CppSQLite3Exception& e) {
-        ShowMessage(this, FormatString(IDS_NOT_SQLITE_DATABASE, m_strWorkFile));
+        ShowProgramMessage(this, FormatString(IDS_NOT_SQLITE_DATABASE, m_strWorkFile));
         return e.errorCode() != 0 ? e.errorCode() : SQLITE_ERROR;
     }
     try {
@@ -283,14 +260,14 @@ static BOOL CheckWorkingCopy(CHaldurArmDlg& d, Way way, const CString& messageNa
     versionText = ScalarText(check, "PRAGMA user_version;");
     version = atoi(versionText);
     if (version > VersionLimit(way)) {
-        ShowMessage(&d, IDS_VERSION_NOT_SUPPORTED);
+        ShowProgramMessage(&d, IDS_VERSION_NOT_SUPPORTED);
         return FALSE;
     }
     if (ValidatePrinterDatabase(check) != 5) {
         if (way == Way::Printer)
-            ShowMessage(&d, IDS_PRINTER_DATABASE_CORRUPTED);
+            ShowProgramMessage(&d, IDS_PRINTER_DATABASE_CORRUPTED);
         else
-            ShowMessage(&d, FormatString(IDS_NOT_VALID_DATABASE, messageName));
+            ShowProgramMessage(&d, FormatString(IDS_NOT_VALID_DATABASE, messageName));
         return FALSE;
     }
     return TRUE;
@@ -314,7 +291,7 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
         if (d.m_pszProbeError) {
             sqlite3_free(d.m_pszProbeError);
             d.m_pszProbeError = nullptr;
-            ShowMessage(&d, FormatString(IsDatabaseBusy(probe) ? IDS_DATABASE_IN_USE : IDS_NOT_SQLITE_DATABASE,
+            ShowProgramMessage(&d, FormatString(IsDatabaseBusy(probe) ? IDS_DATABASE_IN_USE : IDS_NOT_SQLITE_DATABASE,
                                          messageName));
         }
         return refuse();
@@ -326,7 +303,7 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
         if (!CheckWorkingCopy(d, way, messageName, version, versionText))
             return refuse();
     } catch (const CppSQLite3Exception& e) {
-        ShowMessage(&d, DatabaseErrorText(e, messageName));
+        ShowProgramMessage(&d, DatabaseErrorText(e, messageName));
         return refuse();
     }
 
@@ -383,7 +360,7 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
         d.m_btnEthernet.EnableWindow(d.m_nDbVersion >= 6 && d.IsNetworkSettingsApplicable());
     } catch (const CppSQLite3Exception& e) {
         // Not expected after the validation: the window is left with no database.
-        ShowMessage(&d, DatabaseErrorText(e, messageName));
+        ShowProgramMessage(&d, DatabaseErrorText(e, messageName));
         d.m_db.close();
         d.m_lbCategories.ResetContent();
         for (int id : kOpenEnables)

@@ -1,6 +1,7 @@
 #include "stdafx.h"
 #include "OptionsDialog.h"
 
+#include "CategoryList.h"
 #include "HaldurArm.h"
 
 namespace {
@@ -107,13 +108,14 @@ BOOL COptionsDialog::IsTableVisible(const CString& table)
         if (!s.pVisibilityTables || s.pVisibilityTables[i] != table)
             continue;
         // The first entry of the table decides.
-        if (s.nDbVersion >= 4) {
-            const CString taxation = s.pVisibilityTaxation ? s.pVisibilityTaxation[i] : CString();
-            if (!CProductTargetFunctions::IsMaskBitSet(CProductTargetFunctions::MaskBitText(taxation), 2))
-                return FALSE;
-        }
-        const CString applicability = s.pVisibilityApplicability ? s.pVisibilityApplicability[i] : CString();
-        return m_functions.IsModelApplicable(CProductTargetFunctions::MaskBitText(applicability));
+        TableVisibility row;
+        row.table = table;
+        if (s.pVisibilityTaxation)
+            row.taxation = s.pVisibilityTaxation[i];
+        if (s.pVisibilityApplicability)
+            row.applicability = s.pVisibilityApplicability[i];
+        return IsVisibilityRowShown(row, s.nDbVersion,
+                                    [&](const CString& bits) { return m_functions.IsModelApplicable(bits) != FALSE; });
     }
     return FALSE;
 }

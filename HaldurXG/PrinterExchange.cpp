@@ -17,22 +17,36 @@ const char kDatabaseName[] = "Register.db";
 
 } // namespace
 
-void ShowPrinterMessage(CWnd* pOwner, UINT nText, UINT nIcon)
+void ShowProgramMessage(CWnd* pOwner, const CString& strText, UINT nIcon)
 {
-    CString text, caption;
-    text.LoadString(nText);
+    CString caption;
     caption.LoadString(IDS_PROGRAM_TITLE);
     if (pOwner)
-        pOwner->MessageBox(text, caption, MB_OK | nIcon);
+        pOwner->MessageBox(strText, caption, MB_OK | nIcon);
     else
-        ::MessageBox(NULL, text, caption, MB_OK | nIcon);
+        ::MessageBox(NULL, strText, caption, MB_OK | nIcon);
+}
+
+void ShowProgramMessage(CWnd* pOwner, UINT nText, UINT nIcon)
+{
+    CString text;
+    text.LoadString(nText);
+    ShowProgramMessage(pOwner, text, nIcon);
+}
+
+CString FormatString(UINT nFormat, const CString& strArg)
+{
+    CString format, text;
+    format.LoadString(nFormat);
+    text.Format(format, (LPCTSTR)strArg);
+    return text;
 }
 
 namespace {
 
 BOOL Fail(CWnd* pOwner, UINT nText)
 {
-    ShowPrinterMessage(pOwner, nText, MB_ICONERROR);
+    ShowProgramMessage(pOwner, nText, MB_ICONERROR);
     return FALSE;
 }
 
@@ -104,7 +118,7 @@ BOOL CheckPrinterFreeSpace(CWnd* pOwner, const CPrinterTarget& target, const CSt
         available += status.m_size;
     }
     if (available / kMiB < kLowSpaceMiB)
-        ShowPrinterMessage(pOwner, IDS_DISK_SPACE_LOW, MB_ICONWARNING);
+        ShowProgramMessage(pOwner, IDS_DISK_SPACE_LOW, MB_ICONWARNING);
     return TRUE;
 }
 

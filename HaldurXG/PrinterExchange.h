@@ -15,9 +15,12 @@
 
 #include "PrinterLink.h"
 
-// A message box of the printer link: string nText, caption string 201, OK
-// and the icon given; owned by pOwner (none: the application's).
-void ShowPrinterMessage(CWnd* pOwner, UINT nText, UINT nIcon = MB_ICONERROR);
+// A message box of the program: the text given (or string nText), caption
+// string 201, OK and the icon given; owned by pOwner (none: the application's).
+void ShowProgramMessage(CWnd* pOwner, const CString& strText, UINT nIcon = MB_ICONERROR);
+void ShowProgramMessage(CWnd* pOwner, UINT nText, UINT nIcon = MB_ICONERROR);
+// String nFormat with its one %s replaced by strArg.
+CString FormatString(UINT nFormat, const CString& strArg);
 
 // The Temp folder with its trailing backslash: the user's own folder of the
 // editor's working copies (GetUserTempFolder), which no other user or copy of

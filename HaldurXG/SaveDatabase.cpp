@@ -4,6 +4,7 @@
 
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "PrinterExchange.h"
 #include "RecordDialogs.h"
 #include "SelectDbDialog.h"
 
@@ -19,20 +20,6 @@ int AskProgramQuestion(CWnd* owner, UINT id)
     return owner->MessageBox(text, caption, MB_YESNOCANCEL | MB_ICONWARNING);
 }
 
-void ShowProgramMessage(CWnd* owner, const CString& text, UINT icon)
-{
-    CString caption;
-    caption.LoadString(IDS_PROGRAM_TITLE);
-    owner->MessageBox(text, caption, MB_OK | icon);
-}
-
-void ShowProgramMessage(CWnd* owner, UINT id, UINT icon)
-{
-    CString text;
-    text.LoadString(id);
-    ShowProgramMessage(owner, text, icon);
-}
-
 // Writes the working copy's content into the chosen file through SQLite's own locks
 // (DatabaseCopy.h): a writer that holds the file is waited for, a journal it left behind
 // is never applied to the new content, and a failure leaves the old file as it was.
@@ -43,13 +30,9 @@ BOOL CopyWorkingCopy(CHaldurArmDlg& d, const CString& chosenPath, const CString&
     switch (CopyDatabase(d.m_db.handle(), chosenPath)) {
     case DatabaseCopyResult::Ok:
         break;
-    case DatabaseCopyResult::Busy: {
-        CString format, text;
-        format.LoadString(IDS_DATABASE_IN_USE);
-        text.Format(format, (LPCTSTR)chosenName);
-        ShowProgramMessage(&d, text, MB_ICONERROR);
+    case DatabaseCopyResult::Busy:
+        ShowProgramMessage(&d, FormatString(IDS_DATABASE_IN_USE, chosenName), MB_ICONERROR);
         return FALSE;
-    }
     case DatabaseCopyResult::RenameFailed:
         ShowProgramMessage(&d, IDS_IMPOSSIBLE_RENAME_TEMPORARY_FILE, MB_ICONERROR);
         return FALSE;
@@ -140,9 +123,7 @@ void CHaldurArmDlg::ShowPrinterName()
         const CString stored = q.eof() ? CString() : CString(q.getStringField(0, ""));
         m_editPrinterName.SetWindowText(m_targetFunctions.FromPrinterCharset(stored));
     } catch (const CppSQLite3Exception& e) {
-        CString caption;
-        caption.LoadString(IDS_PROGRAM_TITLE);
-        MessageBox(e.errorMessage(), caption, MB_OK | MB_ICONERROR);
+        ShowProgramMessage(this, CString(e.errorMessage()));
     }
 }
 
@@ -153,9 +134,7 @@ void CHaldurArmDlg::OnChangePrinterName()
         CppSQLite3Query q = m_db.execQuery("select Description from ProPrinterName where Id = 1;");
         dlg.m_strPrinterName = m_targetFunctions.FromPrinterCharset(q.eof() ? "" : q.getStringField(0, ""));
     } catch (const CppSQLite3Exception& e) {
-        CString caption;
-        caption.LoadString(IDS_PROGRAM_TITLE);
-        MessageBox(e.errorMessage(), caption, MB_OK | MB_ICONERROR);
+        ShowProgramMessage(this, CString(e.errorMessage()));
         return;
     }
     if (dlg.DoModal() != IDOK)
@@ -166,9 +145,7 @@ void CHaldurArmDlg::OnChangePrinterName()
                             SqlQuote(m_targetFunctions.ToPrinterString(dlg.m_strPrinterName)) + " where Id = 1;";
         m_db.execDML(sql);
     } catch (const CppSQLite3Exception& e) {
-        CString caption;
-        caption.LoadString(IDS_PROGRAM_TITLE);
-        MessageBox(e.errorMessage(), caption, MB_OK | MB_ICONERROR);
+        ShowProgramMessage(this, CString(e.errorMessage()));
         return;
     }
     m_bModified = 1;

@@ -176,7 +176,7 @@ void CSelectDbDialog::OnSearchLan()
                                   [this](const CString& code, CString& model) { return AcceptLanPrinter(code, model); },
                                   m_arrPrinterAddresses, m_arrPrinterNames, rows);
     if (!ok) {
-        ShowPrinterMessage(this, IDS_UNABLE_SEARCH_ETHERNET_PRINTERS);
+        ShowProgramMessage(this, IDS_UNABLE_SEARCH_ETHERNET_PRINTERS);
         return;
     }
     m_lbPrinters.ResetContent();
@@ -202,7 +202,7 @@ void CSelectDbDialog::OnOK()
     const bool usb = m_btnUsb.GetCheck() == BST_CHECKED;
     int sel = usb ? m_cbDrives.GetCurSel() : m_lbPrinters.GetCurSel();
     if (sel < 0) {
-        ShowPrinterMessage(this, IDS_NO_PRINTER_SELECTED);
+        ShowProgramMessage(this, IDS_NO_PRINTER_SELECTED);
         return;
     }
     CPrinterTarget target;
@@ -235,7 +235,7 @@ void CSelectDbDialog::OnOK()
     }
     if (!RunSaveFlow(this, target, theApp.m_strSavePath, m_nDbVersion))
         return;
-    ShowPrinterMessage(this, IDS_SUCCESSFULLY_SAVED, MB_ICONINFORMATION);
+    ShowProgramMessage(this, IDS_SUCCESSFULLY_SAVED, MB_ICONINFORMATION);
     theApp.m_bPrinterSaved = 1;
     EndDialog(IDOK);
 }

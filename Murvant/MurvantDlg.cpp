@@ -7,10 +7,6 @@
 #include "ProgramStart.h"
 #include "SelectDbDialog.h"
 
-#include "sqlite/DatabaseCopy.h"
-
-#include <sqlite3.h>
-
 namespace {
 
 // The controls a worker disables and re-enables.

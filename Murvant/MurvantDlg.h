@@ -9,9 +9,7 @@
 #include "MaskedBitmap.h"
 
 #include <atomic>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 // Sent by the table loader to run its steps on the window's thread (lParam a
 // const std::function<void()>*).

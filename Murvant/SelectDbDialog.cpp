@@ -12,6 +12,10 @@ namespace {
 // The product codes of the printers whose journal the viewer reads.
 const char* const kAcceptedCodes[] = {"0401-0100", "0801-0100", "0A01-0100", "0701-0100", "1001-0100", "0E01-0100"};
 
+// The most a journal or fiscal memory download may bring, far above any real file: a
+// printer sending more is failed before it fills the disk.
+constexpr ULONGLONG kMaxJournalBytes = 512ull << 20;
+
 bool SamePath(const CString& a, const CString& b)
 {
     return !a.IsEmpty() && !b.IsEmpty() && VafxHostPath(a) == VafxHostPath(b);

@@ -4,13 +4,15 @@
 #include "QuesselDlg.h"
 #include "Quessel.h"
 #include "ProgramStart.h"
-#include "PrinterLink.h"
 
 #include <memory>
 
 namespace {
 
 const REGSAM kAccess = KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE;
+// The most the versions database download may bring, far above any real file: a server
+// sending more is failed before it fills the disk.
+constexpr ULONGLONG kMaxVersionsDatabaseBytes = 16ull << 20;
 const char* const kKnown[] = {"HaldurXG", "Murvant", "Plankor", "Quessel", "Gravik", "MarketingFeatures"};
 
 // A key of the current user, closed when it goes.

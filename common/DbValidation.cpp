@@ -1,7 +1,5 @@
 #include "DbValidation.h"
 
-#include <algorithm>
-
 namespace {
 
 // Rows of the check table (see ComputePrinterCheckValues).

@@ -15,11 +15,9 @@
 #include <functional>
 #include <vector>
 
-// The most a download of each kind may bring, far above any real file: a peer sending
-// more is failed before it fills the disk.
-constexpr ULONGLONG kMaxPrinterFileBytes = 64ull << 20;       // printer databases, logos, texts
-constexpr ULONGLONG kMaxJournalBytes = 512ull << 20;          // journals and fiscal memories
-constexpr ULONGLONG kMaxVersionsDatabaseBytes = 16ull << 20;  // the update server's versions database
+// The most a printer file download (printer databases, logos, texts) may bring, far above
+// any real file: a peer sending more is failed before it fills the disk.
+constexpr ULONGLONG kMaxPrinterFileBytes = 64ull << 20;
 
 // Connection kinds, as the programs' application objects keep them.
 #define PRINTER_CONNECTION_LAN 0

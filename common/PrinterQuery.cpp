@@ -167,7 +167,7 @@ CString FormatIpAddress(DWORD value)
 
 CString MakeBroadcastAddress(const CString& address, const CString& mask)
 {
-    return FormatIpAddress(ParseIpAddress(address) | ~ParseIpAddress(mask));
+    return IpNumberToText(IpTextToNumber(address) | ~IpTextToNumber(mask));
 }
 
 bool ParsePrinterAnswer(const CString& text, LPCTSTR item, CString& value)

@@ -39,7 +39,8 @@ CString FormatIpAddress(DWORD value);
 // The journal viewer's names of the same two conversions.
 inline DWORD IpTextToNumber(const CString& text) { return ParseIpAddress(text); }
 inline CString IpNumberToText(DWORD value) { return FormatIpAddress(value); }
-// The address with every bit outside the mask set.
+// The address with every bit outside the mask set, through the viewer's two conversions:
+// the broadcast address of the viewer's (and the editor's) printer search.
 CString MakeBroadcastAddress(const CString& address, const CString& mask);
 // Whether the received text answers the item; then the value. An answer whose
 // text is shorter than its length field says is no answer.

@@ -15,8 +15,8 @@ unsigned int GetWindowsVersionCode();
 void SetThreadLanguage();
 
 // The folder of the running program's file (its path however long, cut before the last
-// ""), without a trailing "". FALSE, with `folder` empty, when the path cannot be read
-// or holds no "".
+// "\"), without a trailing "\". FALSE, with `folder` empty, when the path cannot be read
+// or holds no "\".
 BOOL ReadProgramFolder(CString& folder);
 // The same folder, empty when it cannot be read.
 CString ProgramFolder();
