@@ -11,9 +11,8 @@
 #include "PlankorDlg.h"
 #include "ProjectArchive.h"
 #include "ProjectSupport.h"
-#include "bench.h"
+#include "bench_window.h"
 #include "plankor_fixture.h"  // the command database the designer's tests import
-#include "testing/testdriver.h"
 
 #include <set>
 #include <sys/stat.h>
@@ -143,16 +142,6 @@ void WithProject(const std::string& home, const std::string& project,
     theApp.m_pMainWnd = nullptr;
 }
 
-// Handles what is pending for the windows of this thread (the grid's painting included).
-void Pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 // Save, then Open on the saved file, as the user gives both commands.
 void SaveAndOpen(CPlankorDlg& dlg, const std::string& project)
 {
@@ -162,7 +151,7 @@ void SaveAndOpen(CPlankorDlg& dlg, const std::string& project)
     TestDriver::AnswerFileDialogs({project.c_str()});
     dlg.OnOpenProject();
     dlg.UpdateWindow();
-    Pump();
+    bench::Pump();  // the grid's painting
 }
 
 std::vector<std::string> Members(const std::string& archive)
