@@ -72,16 +72,8 @@ int CPlankorDlg::CheckCommandTables(CString path, CString name)
     try {
         CppSQLite3DB db;
         db.open(path);
-        CppSQLite3Query tables = db.execQuery("select name from sqlite_master where type = 'table' order by name;");
         // Both command tables must be there; other tables are no concern of the check.
-        int found = 0;
-        for (; !tables.eof(); tables.nextRow()) {
-            const CString table = tables.getStringField(0);
-            if (table == "NormalRun" || table == "Programming")
-                ++found;
-        }
-        tables.finalize();
-        wrong = found != 2;
+        wrong = !db.tableExists("NormalRun") || !db.tableExists("Programming");
         for (const char* table : {"NormalRun", "Programming"}) {
             if (wrong)
                 break;

@@ -345,7 +345,6 @@ protected:
     void GiveMark(int key, CBitmap* mark);
     void ClearKeyRect(int key);
     int CellOwner(int cell) const;
-    BOOL CellSingle(int cell) const;
     UnionGrid CurrentUnionGrid(int cells, int columns) const;
 
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);

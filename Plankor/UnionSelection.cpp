@@ -25,11 +25,6 @@ int CPlankorDlg::CellOwner(int cell) const
     return cell >= 0 && cell < m_nCellCount ? m_pCellOwners[cell] : 0;
 }
 
-BOOL CPlankorDlg::CellSingle(int cell) const
-{
-    return cell >= 0 && cell < m_nCellCount && m_pCellSingle[cell] == 1;
-}
-
 UnionGrid CPlankorDlg::CurrentUnionGrid(int cells, int columns) const
 {
     UnionGrid grid;

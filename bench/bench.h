@@ -269,4 +269,18 @@ inline long long Sqlite3Number(const std::string& database, const std::string& s
     return Number("sqlite3 " + Quote(database) + " " + Quote(sql));
 }
 
+// A database given on a bench's command line must be a file (else the bench fails with
+// `missing`) with a `table` the sqlite3 tool reads (else `noTable`) that holds rows (else
+// `empty`).
+inline void CheckGivenDatabase(const std::string& path, const std::string& table, const std::string& missing,
+                               const std::string& noTable, const std::string& empty)
+{
+    if (!std::filesystem::is_regular_file(path))
+        Fail(missing);
+    if (std::system(("sqlite3 " + Quote(path) + " 'select 1 from " + table + " limit 0;' 2>/dev/null").c_str()) != 0)
+        Fail(noTable);
+    if (Sqlite3Number(path, "select count(*) from " + table + ";") == 0)
+        Fail(empty);
+}
+
 } // namespace bench

@@ -2,15 +2,6 @@
 // CreateDefaultDatabase, against the sqlite3 tool replaying that file's dump.
 #include "plu_window.h"
 
-namespace {
-
-long long Plus(const std::string& path)
-{
-    return bench::Sqlite3Number(path, "select count(*) from Plu;");
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     bench::Scratch scratch;
@@ -18,17 +9,17 @@ int main(int argc, char** argv)
     if (bench::IsFirstRun(argc, argv)) {
         bench::SetPluDefaults(50000);
         bench::Tell("seconds", bench::Seconds([&] { bench::CreatePluDatabase(ours); }));
-        bench::Tell("plus", (double)Plus(ours));
+        bench::Tell("plus", (double)bench::PluRows(ours));
         return 0;
     }
     bench::SetPluDefaults(50000);
     const bench::Times t = bench::Measure(
         3, [&] { std::filesystem::remove(ours); }, [&] { bench::CreatePluDatabase(ours); },
-        [&] { bench::Check(Plus(ours) == 50000, "the new database's PLUs"); });
+        [&] { bench::Check(bench::PluRows(ours) == 50000, "the new database's PLUs"); });
     const auto first = bench::FirstRun({});
     bench::Check(first.at("plus") == 50000, "the first run's PLUs");
     const bench::Times theirs = bench::Sqlite3Replay(scratch, ours, 3, [&](const std::string& replayed) {
-        bench::Check(Plus(replayed) == 50000, "the replayed database's PLUs");
+        bench::Check(bench::PluRows(replayed) == 50000, "the replayed database's PLUs");
     });
     bench::Report("create-50k-plu", t, first.at("seconds"), "sqlite3", theirs, 2);
     return 0;

@@ -8,8 +8,7 @@
 #include "JournalView.h"
 #include "Murvant.h"
 #include "MurvantDlg.h"
-#include "bench.h"
-#include "testing/testdriver.h"
+#include "bench_window.h"
 
 #include <cstdlib>
 
@@ -74,7 +73,7 @@ void RunViewer(const bench::Scratch& scratch, int run, const std::string& db, co
     const std::string locks = scratch.file("run" + std::to_string(run));
     std::filesystem::create_directory(locks);
     setenv("VORNEL_RUNTIME_DIR", locks.c_str(), 1);
-    const size_t boxes = TestDriver::MessageBoxes().size();
+    const bench::NoMessageBox boxes("the viewer");
     CVornelMurvantDlg dlg;
     double open = 0, filter = 0;
     TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
@@ -99,8 +98,7 @@ void RunViewer(const bench::Scratch& scratch, int run, const std::string& db, co
     theApp.m_pMainWnd = &dlg;
     dlg.DoModal();
     theApp.m_pMainWnd = nullptr;
-    if (TestDriver::MessageBoxes().size() > boxes)
-        bench::Fail(std::string("the viewer reported: ") + (const char*)TestDriver::MessageBoxes()[boxes].text);
+    boxes.Check();
     done(open, filter);
 }
 
@@ -124,12 +122,8 @@ std::string JournalInput(int argc, char** argv, const bench::Scratch& scratch)
 {
     if (argc > 1) {
         const std::string given = argv[1];
-        if (!std::filesystem::is_regular_file(given))
-            bench::Fail("no journal at " + given);
-        if (std::system(("sqlite3 " + bench::Quote(given) + " 'select 1 from Journal limit 0;' 2>/dev/null").c_str()) != 0)
-            bench::Fail(given + " is not a journal");
-        if (bench::Sqlite3Number(given, "select count(*) from Journal;") == 0)
-            bench::Fail("the journal " + given + " is empty");
+        bench::CheckGivenDatabase(given, "Journal", "no journal at " + given, given + " is not a journal",
+                                  "the journal " + given + " is empty");
         return given;
     }
     const std::string made = scratch.file("Journal.db");

@@ -7,8 +7,7 @@
 
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
-#include "bench.h"
-#include "testing/testdriver.h"
+#include "bench_window.h"
 
 #include <chrono>
 #include <cstdio>
@@ -54,27 +53,13 @@ inline std::string PluInput(int argc, char** argv, const Scratch& scratch, int c
 {
     if (argc > 1) {
         const std::string given = argv[1];
-        if (!std::filesystem::is_regular_file(given))
-            Fail("no database at " + given);
-        if (std::system(("sqlite3 " + Quote(given) + " 'select 1 from Plu limit 0;' 2>/dev/null").c_str()) != 0)
-            Fail(given + " has no Plu table");
-        if (PluRows(given) == 0)
-            Fail("the Plu table of " + given + " is empty");
+        CheckGivenDatabase(given, "Plu", "no database at " + given, given + " has no Plu table",
+                           "the Plu table of " + given + " is empty");
         return given;
     }
     const std::string made = scratch.file("plu.db");
     MakePluDatabase(made, count);
     return made;
-}
-
-// Handles what is pending for the windows of this thread.
-inline void Pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
 }
 
 // Handles the window's messages until every worker it started has ended (a load, an export,
@@ -118,22 +103,6 @@ inline long long ListTextBytes(CHaldurArmDlg& dlg)
         bytes += dlg.m_lbElements.GetTextLen(i);
     return bytes;
 }
-
-// Message boxes are answered by the test driver (with their default button) and recorded:
-// a box the window shows during a measure is an error it reports, which ends the bench.
-class NoMessageBox {
-public:
-    NoMessageBox() : m_before(TestDriver::MessageBoxes().size()) {}
-    void Check() const
-    {
-        const auto& boxes = TestDriver::MessageBoxes();
-        if (boxes.size() > m_before)
-            Fail(std::string("the window reported: ") + (const char*)boxes[m_before].text);
-    }
-
-private:
-    size_t m_before;
-};
 
 // The main window, modeless and offscreen, on the database with "Plu" selected.
 class PluWindow {

@@ -6,14 +6,12 @@
 // and unzip on the same files.
 #include "stdafx.h"
 
-#include "KeyboardSelect.h"
 #include "Plankor.h"
 #include "PlankorDlg.h"
 #include "ProjectArchive.h"
 #include "ProjectSupport.h"
-#include "bench.h"
-#include "plankor_fixture.h"  // the command database the designer's tests import
-#include "testing/testdriver.h"
+#include "bench_window.h"
+#include "plankor_fixture.h"  // the designer's tests' setting up and command database
 
 #include <set>
 #include <sys/stat.h>
@@ -55,18 +53,6 @@ void WriteBitmap(const std::string& path, int w, int h, unsigned seed)
     out.write((const char*)bits.data(), (std::streamsize)bits.size());
 }
 
-// The keyboard selection answers with the touch model.
-void ChooseTouchModel()
-{
-    TestDriver::OnDialog(IDD_KEYBOARD_SELECT, [](CDialog& d) {
-        auto& select = static_cast<CKeyboardSelect&>(d);
-        for (int i = 0; i < select.m_comboModel.GetCount(); ++i)
-            if ((int)select.m_comboModel.GetItemData(i) == kTouchModel)
-                select.m_comboModel.SetCurSel(i);
-        TestDriver::Click(&d, IDOK);
-    });
-}
-
 // Every message box since `before` was answered as the bench expected.
 void CheckAnswered(size_t before, size_t expected, const char* what)
 {
@@ -85,20 +71,14 @@ void WithProject(const std::string& home, const std::string& project,
 {
     fs::create_directories(home + "/Documents");
     fs::create_directories(home + "/run");
-    setenv("VORNEL_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
-    theApp.SetThreadLanguage();
-    CString workFolder;
-    GetWorkFolder(workFolder, TRUE);
-    const std::string work = VafxHostPath(workFolder);
+    const std::string work = plankor_test::UseHomeFolder(home, home + "/run");
 
     CPlankorDlg dlg;
     TestDriver::OnDialog(IDD_PLANKOR_DIALOG, [&](CDialog& d) {
         auto& window = static_cast<CPlankorDlg&>(d);
         size_t boxes = TestDriver::MessageBoxes().size();
         TestDriver::AnswerFileDialogs({project.c_str()});
-        ChooseTouchModel();
+        plankor_test::ChooseModel(kTouchModel);
         TestDriver::AnswerMessageBoxes({IDNO});  // no statistics panel
         window.OnCreateNewProject();
         CheckAnswered(boxes, 1, "Create New Project");
@@ -143,26 +123,16 @@ void WithProject(const std::string& home, const std::string& project,
     theApp.m_pMainWnd = nullptr;
 }
 
-// Handles what is pending for the windows of this thread (the grid's painting included).
-void Pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 // Save, then Open on the saved file, as the user gives both commands.
 void SaveAndOpen(CPlankorDlg& dlg, const std::string& project)
 {
     TestDriver::AnswerMessageBoxes({IDOK});  // "saved"
     dlg.OnSaveProject();
-    ChooseTouchModel();
+    plankor_test::ChooseModel(kTouchModel);
     TestDriver::AnswerFileDialogs({project.c_str()});
     dlg.OnOpenProject();
     dlg.UpdateWindow();
-    Pump();
+    bench::Pump();  // the grid's painting
 }
 
 std::vector<std::string> Members(const std::string& archive)

@@ -84,20 +84,40 @@ inline void MakeCommandDb(const std::string& path, unsigned version, const char*
         db.execDML(extra);
 }
 
+// The designer run for a user whose home is `home` (its Documents folder made already), with
+// its single-instance lock in `runtime`: the environment set, the thread's language chosen and
+// the work folder made. Gives the work folder.
+inline std::string UseHomeFolder(const std::string& home, const std::string& runtime)
+{
+    setenv("VORNEL_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    theApp.SetThreadLanguage();
+    CString work;
+    GetWorkFolder(work, TRUE);
+    return VafxHostPath(work);
+}
+
+// The keyboard selection answers with `model`.
+inline void ChooseModel(int model)
+{
+    TestDriver::OnDialog(IDD_KEYBOARD_SELECT, [model](CDialog& d) {
+        auto& select = static_cast<CKeyboardSelect&>(d);
+        for (int i = 0; i < select.m_comboModel.GetCount(); ++i)
+            if ((int)select.m_comboModel.GetItemData(i) == model)
+                select.m_comboModel.SetCurSel(i);
+        TestDriver::Click(&d, IDOK);
+    });
+}
+
 class Project : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_dir = MakeTestFolder("plankor-project");
         ASSERT_FALSE(m_dir.empty());
-        setenv("VORNEL_RUNTIME_DIR", m_dir.c_str(), 1);
-        setenv("HOME", m_dir.c_str(), 1);
-        unsetenv("XDG_DOCUMENTS_DIR");
         ASSERT_EQ(mkdir((m_dir + "/Documents").c_str(), 0700), 0);
-        theApp.SetThreadLanguage();
-        CString work;
-        GetWorkFolder(work, TRUE);
-        m_work = VafxHostPath(work);
+        m_work = UseHomeFolder(m_dir, m_dir);
     }
     void TearDown() override { (void)system(("rm -rf '" + m_dir + "'").c_str()); }
 
@@ -111,18 +131,6 @@ protected:
         theApp.m_pMainWnd = &dlg;
         dlg.DoModal();
         theApp.m_pMainWnd = nullptr;
-    }
-
-    // The keyboard selection answers with `model`.
-    static void ChooseModel(int model)
-    {
-        TestDriver::OnDialog(IDD_KEYBOARD_SELECT, [model](CDialog& d) {
-            auto& select = static_cast<CKeyboardSelect&>(d);
-            for (int i = 0; i < select.m_comboModel.GetCount(); ++i)
-                if ((int)select.m_comboModel.GetItemData(i) == model)
-                    select.m_comboModel.SetCurSel(i);
-            TestDriver::Click(&d, IDOK);
-        });
     }
 
     // Create New Project at `path` on `model` (touch: statistics answered No).

@@ -1,5 +1,5 @@
-// A keyboard project archive, read and unpacked as an open does: the member names, the
-// check for unsafe names, then the project members into a work folder.
+// A keyboard project archive, read and unpacked as an open does: the archive checks an
+// open makes, then, for an archive they pass, the project members into a work folder.
 #include "stdafx.h"
 #include "ProjectArchive.h"
 
@@ -34,12 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::filesystem::create_directories(folder);
     {
         ZipReader zip(archive.c_str());
-        bool safe = true;
-        for (const std::string& name : zip.Names()) {
-            IsProjectMemberName(name);
-            safe = safe && !IsUnsafeMemberName(name);
-        }
-        if (safe)
+        if (ProjectArchiveFault(zip) == 0)
             UnpackProjectMembers(zip, folder.c_str());
     }
     std::error_code ignored;

@@ -28,6 +28,13 @@ struct SimPrinter {
     std::vector<std::string> extraListing;     // names every FTP listing adds as files
 };
 
+// The number after "name": in the simulator's READY line; 0 when the line has no such field.
+inline unsigned ReadyField(const std::string& ready, const std::string& name)
+{
+    size_t at = ready.find("\"" + name + "\":");
+    return at == std::string::npos ? 0 : (unsigned)std::strtoul(ready.c_str() + at + name.size() + 3, nullptr, 10);
+}
+
 class PrinterSim {
 public:
     std::vector<SimPrinter> printers;
@@ -54,8 +61,8 @@ public:
         std::string ready = m_proc.Start(VORNEL_PRINTER_SIM, {m_config});
         if (ready.empty())
             return false;
-        m_udpPort = Field(ready, "udp_port");
-        m_ftpPort = Field(ready, "ftp_port");
+        m_udpPort = ReadyField(ready, "udp_port");
+        m_ftpPort = ReadyField(ready, "ftp_port");
         setenv("VORNEL_UDP_PORT", std::to_string(m_udpPort).c_str(), 1);
         if (m_ftpPort)
             setenv("VORNEL_FTP_PORT", std::to_string(m_ftpPort).c_str(), 1);
@@ -138,12 +145,6 @@ private:
         return out + "]}";
     }
 
-    static unsigned Field(const std::string& json, const std::string& name)
-    {
-        size_t at = json.find("\"" + name + "\":");
-        return at == std::string::npos ? 0 : (unsigned)std::strtoul(json.c_str() + at + name.size() + 3, nullptr, 10);
-    }
-
     HelperProcess m_proc;
     std::string m_config;
     unsigned m_udpPort = 0;
@@ -175,22 +176,13 @@ public:
             return ready;
         setenv("VORNEL_SHOW_LOOPBACK", "1", 1);
         setenv("VORNEL_DRIVES", (folder + "/drives.txt").c_str(), 1);
-        setenv("VORNEL_UDP_PORT", Port(ready, "udp_port").c_str(), 1);
-        setenv("VORNEL_FTP_PORT", Port(ready, "ftp_port").c_str(), 1);
+        setenv("VORNEL_UDP_PORT", std::to_string(ReadyField(ready, "udp_port")).c_str(), 1);
+        setenv("VORNEL_FTP_PORT", std::to_string(ReadyField(ready, "ftp_port")).c_str(), 1);
         return ready;
     }
 
     void Stop() { m_proc.Stop(); }
 
 private:
-    // The number after "name": in the READY line.
-    static std::string Port(const std::string& ready, const char* name)
-    {
-        const std::string key = std::string("\"") + name + "\": ";
-        const size_t at = ready.find(key);
-        return at == std::string::npos ? std::string()
-                                       : std::to_string(std::atoi(ready.c_str() + at + key.size()));
-    }
-
     HelperProcess m_proc;
 };
