@@ -291,7 +291,7 @@ void CPorthold::GetFileList(const CString& folder, bool absolute, CStringArray& 
             }
         } else {
             if (skipHidden && finder.IsHidden()) continue;
-            entry.Format("%s|%s|%u", (const char*)name, (const char*)current, (unsigned)finder.GetLength());
+            entry.Format("%s|%s|%llu", (const char*)name, (const char*)current, (unsigned long long)finder.GetLength());
             list.Add(entry);
         }
     }

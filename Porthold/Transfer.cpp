@@ -122,7 +122,10 @@ public:
 
     CPorthold* m_client;
     CString m_remote, m_local, m_base;
-    unsigned m_size = 0;
+    // The size of the file under way: from the listing for a download (then it is
+    // also the most the download may bring), the local file's for an upload.
+    unsigned long long m_size = 0;
+    bool m_listed = false;
     HANDLE m_cancel;
     std::unique_ptr<CProgressDlg> m_progress;
     std::chrono::steady_clock::time_point m_lastRefresh{};
@@ -159,6 +162,7 @@ void CPortholdJob::RunDownload(bool* cancel, bool recursive, int showProgress)
         if (pattern.IsEmpty()) pattern = "*";
         if (!HasWildcard(pattern)) {
             m_size = 0;
+            m_listed = false;
             FetchFile(m_base + m_remote, m_local, cancel);
             return;
         }
@@ -189,7 +193,8 @@ void CPortholdJob::RunDownload(bool* cancel, bool recursive, int showProgress)
             if (path.Left(baseLength) != listed || !IsSafeRelativePath(rel)) continue;
             CString target = m_local + rel;
             target.Replace('/', '\\');
-            m_size = (unsigned)strtoul(entry.Mid(b + 1), nullptr, 10);
+            m_size = strtoull(entry.Mid(b + 1), nullptr, 10);
+            m_listed = true;
             if (name.IsEmpty()) {
                 CreateLocalFolders(target);
             } else {
@@ -243,7 +248,7 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
     std::vector<char> block(kBlock);
     char* buffer = block.data();
     unsigned long long total = 0;
-    bool stopped = false;
+    bool stopped = false, overrun = false;
     try {
         for (;;) {
             if (CancelSet() || Stopped(cancel)) {
@@ -254,29 +259,39 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
             if (n == 0) break;  // the data stream has ended (and was checked)
             total += n;
             // More than the listing named: the server is not sending that file.
-            if (m_size != 0 && total > m_size) break;
+            if (m_listed && total > m_size) {
+                overrun = true;
+                break;
+            }
             local.Write(buffer, n);
             // A socket read may return less than a block at any time: the last refresh is when the listed size is reached.
             if (RefreshDue(m_size != 0 && total >= m_size)) {
                 CString line;
-                line.Format("%s (%d of %d  KBytes trasmessi)", (const char*)fileName, (int)(total / 1024),
-                            (int)(m_size / 1024));
+                line.Format("%s (%llu of %llu  KBytes trasmessi)", (const char*)fileName, total / 1024, m_size / 1024);
                 Line1(line);
                 Pos(m_size ? (int)(total * 100 / m_size) : 0);
             }
         }
-        local.Close();
-        remote->Close();
+        if (stopped || overrun) {
+            // Given up at once: the server is told, its answers get a short wait.
+            remote->Abort();
+            dropPartial();
+        } else {
+            local.Close();
+            remote->Close();
+        }
     } catch (...) {
         dropPartial();
         throw;
     }
     remote.reset();
-    if (stopped || (m_size != 0 && total != m_size)) {
-        ::DeleteFile(partial);
-        if (stopped && CancelSet()) ThrowFTP(CFTPException::cancelledByUser, kTransferCancelled);
-        if (!stopped) ThrowFTP(CFTPException::unknownError, "Errore sconosciuto");
+    if (stopped) {
+        if (CancelSet()) ThrowFTP(CFTPException::cancelledByUser, kTransferCancelled);
         return;
+    }
+    if (overrun || (m_listed && total != m_size)) {
+        ::DeleteFile(partial);
+        ThrowFTP(CFTPException::unknownError, "Errore sconosciuto");
     }
     if (!::MoveFileEx(partial, localFile, MOVEFILE_REPLACE_EXISTING)) {
         ::DeleteFile(partial);
@@ -363,7 +378,7 @@ void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder
                  CString("Impossibile aprire il file remoto ") + remoteFolder + name + " per la scrittura");
     }
     Range(100);
-    m_size = (unsigned)local.GetLength();
+    m_size = local.GetLength();
     std::vector<char> block(kUploadBlock);
     char* buffer = block.data();
     unsigned long long total = 0;
@@ -379,20 +394,15 @@ void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder
         total += n;
         if (RefreshDue(n < kUploadBlock || total >= m_size)) {
             CString line;
-            line.Format("%s (%d of %d  KBytes trasmessi)", (const char*)localPath, (int)(total / 1024),
-                        (int)(m_size / 1024));
+            line.Format("%s (%llu of %llu  KBytes trasmessi)", (const char*)localPath, total / 1024, m_size / 1024);
             Line1(line);
             Pos(m_size ? (int)(total * 100 / m_size) : 0);
         }
     }
     local.Close();
     if (stopped) {
-        // What reached the server is not the file: it goes.
-        try {
-            remote->Close();
-        } catch (CInternetException* e) {
-            e->Delete();
-        }
+        // Given up at once, and what reached the server is not the file: it goes.
+        remote->Abort();
         remote.reset();
         conn->Remove(name);
         if (CancelSet()) ThrowFTP(CFTPException::cancelledByUser, kTransferCancelled);

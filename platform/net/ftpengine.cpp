@@ -22,6 +22,8 @@ namespace {
 thread_local FtpReply t_lastReply;
 
 constexpr size_t kMaxReplyBytes = 64 * 1024;
+// How long the server has to answer an abort before its connection is given up.
+constexpr long long kAbortReplyMs = 500;
 
 std::string Lower(std::string s)
 {
@@ -931,18 +933,52 @@ void FtpEngine::DropData()
 
 void FtpEngine::Abort()
 {
-    bool transferring = m_inTransfer;
+    const bool transferring = m_inTransfer;
     m_inTransfer = false;
-    DropData();
-    if (transferring && m_ctrl >= 0) {
-        // The server answers the broken transfer (426, 451 or a late 226);
-        // read it so that the next command gets its own reply.
-        DWORD keep = m_error;
-        FtpReply r;
-        FtpTimeouts saved = m_t;
-        m_t.replyMs = std::min<DWORD>(m_t.replyMs, 5000);
-        ReadReply(r);
-        m_t = saved;
-        m_error = keep;
+    if (!transferring || m_ctrl < 0) {
+        DropData();
+        return;
     }
+    // The standard abort: ABOR on the control connection, then the data connection
+    // goes with a reset, so that nothing still queued on it reaches the server as
+    // the rest (or the end) of the file. A NOOP after it marks where the answers to
+    // the broken transfer and to ABOR (426 then 226, a lone 226, or a late 226 and
+    // 225) end: the first 200 is the NOOP's.
+    const DWORD keep = m_error;
+    const char abort[] = "ABOR\r\nNOOP\r\n";
+    const bool sent = ::send(m_ctrl, abort, sizeof(abort) - 1, MSG_NOSIGNAL | MSG_DONTWAIT) == (ssize_t)(sizeof(abort) - 1);
+    if (m_data >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(m_data, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    }
+    DropData();
+    // A server that does not answer at once is given up with its connection: the
+    // next command finds it closed, as after any dropped connection.
+    bool synced = false;
+    if (sent) {
+        const FtpTimeouts saved = m_t;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAbortReplyMs);
+        FtpReply r, first;
+        while (!synced && m_ctrl >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                break;
+            m_t.replyMs = (DWORD)left;
+            if (!ReadReply(r))
+                break;
+            synced = r.code == 200;
+            if (first.code == 0)
+                first = r;
+        }
+        m_t = saved;
+        // The last reply to show is the transfer's end, not the NOOP's.
+        if (first.code != 0 && first.code != 200) {
+            m_last = first;
+            FtpSetThreadLastReply(first);
+        }
+    }
+    if (!synced)
+        Close();
+    m_error = keep;
 }

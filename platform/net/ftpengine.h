@@ -82,7 +82,9 @@ public:
     long long Read(void* buf, size_t len);
     bool Write(const void* buf, size_t len);
     bool Finish();
-    // Gives up a transfer that is still running and drains the server's reply.
+    // Gives up a transfer that is still running (ABOR, the data connection reset,
+    // what an upload gathered dropped) and reads the server's answers within half a
+    // second; a server that has not answered by then loses the control connection.
     void Abort();
 
     // The most bytes a download may bring (0: no bound); more is a failed transfer. A

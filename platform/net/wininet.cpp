@@ -449,23 +449,37 @@ void CInternetFile::Write(const void* lpBuf, UINT nCount)
         AfxThrowInternetException(1, m_pConnection->m_engine->Error());
 }
 
-void CInternetFile::Close()
+FtpEngine* CInternetFile::Release()
 {
     if (!m_bOpen)
-        return;
+        return nullptr;
     m_bOpen = false;
     CFtpConnection* conn = m_pConnection;
     m_pConnection = nullptr;
     if (!conn)
-        return;
+        return nullptr;
     conn->m_pOpenFile = nullptr;
-    FtpEngine& engine = *conn->m_engine;
-    if (m_bWrite) {
-        if (!engine.Finish())
-            AfxThrowInternetException(1, engine.Error());
+    return conn->m_engine.get();
+}
+
+void CInternetFile::Close()
+{
+    const bool write = m_bWrite;
+    FtpEngine* engine = Release();
+    if (!engine)
+        return;
+    if (write) {
+        if (!engine->Finish())
+            AfxThrowInternetException(1, engine->Error());
     } else {
-        engine.Abort();  // nothing left to do when the data had ended
+        engine->Abort();  // nothing left to do when the data had ended
     }
+}
+
+void CInternetFile::Abort()
+{
+    if (FtpEngine* engine = Release())
+        engine->Abort();
 }
 
 // ---------------------------------------------------------------------------

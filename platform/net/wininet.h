@@ -153,12 +153,18 @@ public:
     // Ends the transfer. For an upload, throws CInternetException* when the
     // server does not confirm it; a download closed early is abandoned.
     virtual void Close();
+    // Gives the transfer up at once, downloads and uploads alike: the server is told
+    // (ABOR) and what an upload had not yet sent is dropped, so the server never takes
+    // it as a whole file. Throws nothing; the connection is usable afterwards unless
+    // the server did not answer the abort in time (then it is closed).
+    virtual void Abort();
     virtual void Flush() {}
     CString GetFileName() const { return m_strName; }
 
 private:
     friend class CFtpConnection;
     CInternetFile(CFtpConnection* conn, const CString& name, bool write);
+    FtpEngine* Release();  // marks the file closed; the engine of a transfer still open
     CFtpConnection* m_pConnection;
     CString m_strName;
     bool m_bWrite;
