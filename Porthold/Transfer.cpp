@@ -53,6 +53,15 @@ void CreateLocalFolders(const CString& path)
     }
 }
 
+// True (and the exception released) for a transfer that the window's "Annulla" gave
+// up while it waited on the server: the layer has aborted it already.
+bool GaveUp(CInternetException* e)
+{
+    if (e->m_dwError != ERROR_INTERNET_OPERATION_CANCELLED) return false;
+    e->Delete();
+    return true;
+}
+
 }  // namespace
 
 // One transfer: the remote base, the cancel event and the progress window.
@@ -114,6 +123,29 @@ public:
         m_lastRefresh = now;
         return true;
     }
+
+    // While the window is shown, a transfer that waits on the server keeps it live
+    // and gives up at once on "Annulla", however slow or silent the server is.
+    class PollWhileWaiting {
+    public:
+        PollWhileWaiting(CPortholdJob& job, CFtpConnection* conn) : m_conn(job.m_progress ? conn : nullptr)
+        {
+            if (m_conn)
+                m_conn->SetTransferPoll([&job] {
+                    job.m_progress->PumpMessages();
+                    return job.CancelSet() != FALSE;
+                });
+        }
+        ~PollWhileWaiting()
+        {
+            if (m_conn) m_conn->SetTransferPoll(nullptr);
+        }
+        PollWhileWaiting(const PollWhileWaiting&) = delete;
+        PollWhileWaiting& operator=(const PollWhileWaiting&) = delete;
+
+    private:
+        CFtpConnection* m_conn;
+    };
 
     void RunDownload(bool* cancel, bool recursive, int showProgress);
     void RunUpload(bool* cancel, bool recursive);
@@ -249,28 +281,34 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
     char* buffer = block.data();
     unsigned long long total = 0;
     bool stopped = false, overrun = false;
+    PollWhileWaiting poll(*this, conn);
     try {
-        for (;;) {
-            if (CancelSet() || Stopped(cancel)) {
-                stopped = true;
-                break;
+        try {
+            for (;;) {
+                if (CancelSet() || Stopped(cancel)) {
+                    stopped = true;
+                    break;
+                }
+                UINT n = remote->Read(buffer, kBlock);
+                if (n == 0) break;  // the data stream has ended (and was checked)
+                total += n;
+                // More than the listing named: the server is not sending that file.
+                if (m_listed && total > m_size) {
+                    overrun = true;
+                    break;
+                }
+                local.Write(buffer, n);
+                // A socket read may return less than a block at any time: the last refresh is when the listed size is reached.
+                if (RefreshDue(m_size != 0 && total >= m_size)) {
+                    CString line;
+                    line.Format("%s (%llu of %llu  KBytes trasmessi)", (const char*)fileName, total / 1024, m_size / 1024);
+                    Line1(line);
+                    Pos(m_size ? (int)(total * 100 / m_size) : 0);
+                }
             }
-            UINT n = remote->Read(buffer, kBlock);
-            if (n == 0) break;  // the data stream has ended (and was checked)
-            total += n;
-            // More than the listing named: the server is not sending that file.
-            if (m_listed && total > m_size) {
-                overrun = true;
-                break;
-            }
-            local.Write(buffer, n);
-            // A socket read may return less than a block at any time: the last refresh is when the listed size is reached.
-            if (RefreshDue(m_size != 0 && total >= m_size)) {
-                CString line;
-                line.Format("%s (%llu of %llu  KBytes trasmessi)", (const char*)fileName, total / 1024, m_size / 1024);
-                Line1(line);
-                Pos(m_size ? (int)(total * 100 / m_size) : 0);
-            }
+        } catch (CInternetException* e) {
+            if (!GaveUp(e)) throw;
+            stopped = true;
         }
         if (stopped || overrun) {
             // Given up at once: the server is told, its answers get a short wait.
@@ -383,21 +421,29 @@ void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder
     char* buffer = block.data();
     unsigned long long total = 0;
     bool stopped = false;
-    for (;;) {
-        if (CancelSet() || Stopped(cancel)) {
-            stopped = true;
-            break;
+    PollWhileWaiting poll(*this, conn);
+    try {
+        for (;;) {
+            if (CancelSet() || Stopped(cancel)) {
+                stopped = true;
+                break;
+            }
+            UINT n = local.Read(buffer, kUploadBlock);
+            if (n == 0) break;
+            remote->Write(buffer, n);
+            total += n;
+            if (RefreshDue(n < kUploadBlock || total >= m_size)) {
+                CString line;
+                line.Format("%s (%llu of %llu  KBytes trasmessi)", (const char*)localPath, total / 1024, m_size / 1024);
+                Line1(line);
+                Pos(m_size ? (int)(total * 100 / m_size) : 0);
+            }
         }
-        UINT n = local.Read(buffer, kUploadBlock);
-        if (n == 0) break;
-        remote->Write(buffer, n);
-        total += n;
-        if (RefreshDue(n < kUploadBlock || total >= m_size)) {
-            CString line;
-            line.Format("%s (%llu of %llu  KBytes trasmessi)", (const char*)localPath, total / 1024, m_size / 1024);
-            Line1(line);
-            Pos(m_size ? (int)(total * 100 / m_size) : 0);
-        }
+        // The server confirms the whole file; "Annulla" meanwhile still gives it up.
+        if (!stopped) remote->Close();
+    } catch (CInternetException* e) {
+        if (!GaveUp(e)) throw;
+        stopped = true;
     }
     local.Close();
     if (stopped) {
@@ -406,9 +452,7 @@ void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder
         remote.reset();
         conn->Remove(name);
         if (CancelSet()) ThrowFTP(CFTPException::cancelledByUser, kTransferCancelled);
-        return;
     }
-    remote->Close();
 }
 
 // ---- deletion --------------------------------------------------------------------------

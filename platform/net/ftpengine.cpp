@@ -315,17 +315,27 @@ bool FtpEngine::Fail(DWORD error)
 
 bool FtpEngine::WaitFd(int fd, short events, DWORD ms)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // A transfer's waits are cut into slices, with the caller's poll between them.
+    const bool polled = m_poll && m_inTransfer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                          std::chrono::steady_clock::now());
+        const auto now = std::chrono::steady_clock::now();
+        if (polled && now - m_lastPoll >= kPollEvery) {
+            m_lastPoll = now;
+            if (m_poll())
+                return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        if (left.count() < 0)
+            left = std::chrono::milliseconds(0);
+        const auto wait = polled ? std::min(left, std::chrono::duration_cast<std::chrono::milliseconds>(kPollEvery)) : left;
         pollfd p{fd, events, 0};
-        int n = VafxPollFd(p.fd, p.events, left.count() > 0 ? (int)left.count() : 0);
+        int n = VafxPollFd(p.fd, p.events, (int)wait.count());
         if (n > 0)
             return true;
-        if (n == 0)
+        if (n == 0 && wait == left)
             return Fail(ERROR_INTERNET_TIMEOUT);
-        if (errno != EINTR)
+        if (n < 0 && errno != EINTR)
             return Fail(ERROR_INTERNET_INTERNAL_ERROR);
     }
 }
@@ -486,7 +496,10 @@ bool FtpEngine::ReadReply(FtpReply& r)
                 return Fail(ERROR_INTERNET_INTERNAL_ERROR);
             }
             if (!WaitFd(m_ctrl, POLLIN, m_t.replyMs)) {
-                Close();  // the protocol state is unknown after a silent server
+                // The protocol state is unknown after a silent server; a wait the
+                // caller gave up is the caller's to settle (Finish aborts).
+                if (m_error != ERROR_INTERNET_OPERATION_CANCELLED)
+                    Close();
                 return false;
             }
             char buf[4096];
@@ -906,9 +919,14 @@ bool FtpEngine::Finish()
         return false;
     ::close(m_data);
     m_data = -1;
-    m_inTransfer = false;
     FtpReply r;
-    if (!ReadReply(r))
+    const bool answered = ReadReply(r);  // still a transfer's wait: the poll may give it up
+    if (!answered && m_error == ERROR_INTERNET_OPERATION_CANCELLED) {
+        Abort();
+        return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    }
+    m_inTransfer = false;
+    if (!answered)
         return Fail(m_error == ERROR_INTERNET_TIMEOUT ? ERROR_INTERNET_TIMEOUT : ERROR_FTP_DROPPED);
     if (r.code / 100 != 2)
         return Fail(r.code == 426 ? ERROR_FTP_DROPPED : ERROR_INTERNET_EXTENDED_ERROR);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,11 @@ public:
     // download is also failed once more arrives than SIZE announced.
     void SetDownloadLimit(unsigned long long bytes) { m_limit = bytes; }
 
+    // Called about every 50 ms while a transfer waits on the server (its data, or the
+    // final reply of an upload); when it answers true the transfer is aborted and the
+    // call fails with ERROR_INTERNET_OPERATION_CANCELLED. Empty: no poll.
+    void SetTransferPoll(std::function<bool()> poll) { m_poll = std::move(poll); }
+
     DWORD Error() const { return m_error; }
     const FtpReply& LastReply() const { return m_last; }
 
@@ -131,6 +137,9 @@ private:
     std::string m_peerAddr;  // dotted quad of the server
     std::string m_localAddr; // our address on the control connection
     FtpTimeouts m_t;
+    std::function<bool()> m_poll;
+    static constexpr std::chrono::milliseconds kPollEvery{50};
+    std::chrono::steady_clock::time_point m_lastPoll;
     FtpReply m_last;
     DWORD m_error = 0;
 };

@@ -31,6 +31,7 @@ const char* ErrorText(DWORD e)
     case ERROR_INTERNET_INCORRECT_USER_NAME: return "The user name is not valid.";
     case ERROR_INTERNET_INCORRECT_PASSWORD: return "The password is not valid.";
     case ERROR_INTERNET_LOGIN_FAILURE: return "The login request was denied.";
+    case ERROR_INTERNET_OPERATION_CANCELLED: return "The operation was cancelled.";
     case ERROR_INTERNET_INCORRECT_HANDLE_TYPE: return "The operation does not fit this handle.";
     case ERROR_INTERNET_INCORRECT_HANDLE_STATE: return "The operation does not fit the handle's state.";
     case ERROR_INTERNET_ITEM_NOT_FOUND: return "The item was not found.";
@@ -223,6 +224,11 @@ BOOL CFtpConnection::Failed() const { return SetErrorFalse(m_engine->Error()); }
 void CFtpConnection::SetDownloadLimit(ULONGLONG bytes)
 {
     m_engine->SetDownloadLimit(bytes);
+}
+
+void CFtpConnection::SetTransferPoll(std::function<bool()> poll)
+{
+    m_engine->SetTransferPoll(std::move(poll));
 }
 
 BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL bFailIfExists, DWORD,

@@ -9,6 +9,7 @@
 #include "core/fileapi.h"
 #include "core/object.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -201,6 +202,11 @@ public:
     // announced, and once it has taken longer than the transfer deadline
     // (NetTransferDeadlineMs); nothing of it is then left under the local name.
     void SetDownloadLimit(ULONGLONG bytes);
+    // While a transfer of this connection waits on the server (its data, or the
+    // final reply of an upload), `poll` is called about every 50 ms; when it answers
+    // true the transfer is aborted (as CInternetFile::Abort) and the call fails with
+    // ERROR_INTERNET_OPERATION_CANCELLED. An empty function ends the polling.
+    void SetTransferPoll(std::function<bool()> poll);
     CString GetServerName() const { return m_strServer; }
     CInternetSession* GetSession() const { return m_pSession; }
 

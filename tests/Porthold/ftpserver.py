@@ -8,7 +8,10 @@ prints "READY <port>" and serves until stopped.
   --chunk N        send data in pieces of at most N bytes (no sendfile)
   --backslash-pwd  report the current folder with backslashes ("\\data")
   --bad-name NAME  every listing also names a file NAME (which does not exist)
-  --rate N         send data at about N bytes a second
+  --rate N         send and take data at about N bytes a second, evenly (a
+                   twentieth of it every 50 ms)
+  --listed-size N  listings give every file the size N; SIZE is not offered
+  --deaf-abort     the server stops answering for 5 s when it gets ABOR
   --drop-after N   cut the connections after N bytes of a download
   --endless        every download goes on without end (listings and SIZE tell the truth)
   --drip           every download sends one byte a second without end
@@ -18,11 +21,13 @@ import argparse
 import logging
 import os
 import sys
+import time
 
 sys.path.insert(0, os.environ.get("VORNEL_FTP_HELPERS", ""))
 from ftpserve import exit_with_parent, make_ftp_handler  # noqa: E402
 from pyftpdlib.filesystems import AbstractedFS  # noqa: E402
 from pyftpdlib.handlers import DTPHandler, ThrottledDTPHandler  # noqa: E402
+from pyftpdlib.ioloop import timer  # noqa: E402
 from pyftpdlib.servers import FTPServer  # noqa: E402
 
 
@@ -39,6 +44,8 @@ def main():
     ap.add_argument("--drop-after", type=int, default=-1)
     ap.add_argument("--endless", action="store_true")
     ap.add_argument("--drip", action="store_true")
+    ap.add_argument("--listed-size", type=int, default=-1)
+    ap.add_argument("--deaf-abort", action="store_true")
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
     base = make_ftp_handler(args.user, args.password, args.root, drop_after=args.drop_after,
@@ -74,6 +81,26 @@ def main():
     if args.rate > 0:
         class SlowDTP(ThrottledDTPHandler):
             write_limit = args.rate
+            read_limit = args.rate
+            slice = 0.05
+
+            # The library's throttle sends a second's worth at once and then sleeps:
+            # here the data goes in slices of 50 ms, as over a slow line.
+            def _throttle_bandwidth(self, len_chunk, max_speed):
+                self._datacount += len_chunk
+                if self._datacount < max_speed * self.slice:
+                    return
+                self._datacount = 0
+                now = timer()
+                if self._timenext > now:
+                    def unsleep():
+                        self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
+
+                    self.del_channel()
+                    self._cancel_throttler()
+                    self._throttler = self.ioloop.call_later(self._timenext - now, unsleep,
+                                                             _errback=self.handle_error)
+                self._timenext = max(now, self._timenext) + self.slice
 
         Handler.dtp_handler = SlowDTP
         Handler.use_sendfile = False
@@ -92,6 +119,27 @@ def main():
                 write_limit = 1
 
             Handler.dtp_handler = DripDTP
+
+    if args.listed_size >= 0:
+        size = args.listed_size
+
+        class SizedFS(AbstractedFS):
+            def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+                for line in super().format_mlsx(basedir, listing, perms, facts, ignore_err):
+                    text = line.decode("utf8")
+                    if "type=file;" in text:
+                        text = ";".join("size=%d" % size if f.startswith("size=") else f
+                                        for f in text.split(";"))
+                    yield text.encode("utf8")
+
+        Handler.abstracted_fs = SizedFS
+        Handler.proto_cmds = {k: v for k, v in Handler.proto_cmds.items() if k != "SIZE"}
+
+    if args.deaf_abort:
+        def ftp_ABOR(self, line):
+            time.sleep(5)
+            return base.ftp_ABOR(self, line)
+        Handler.ftp_ABOR = ftp_ABOR
 
     if args.bad_name:
         bad = args.bad_name

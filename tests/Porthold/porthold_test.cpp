@@ -7,6 +7,7 @@
 #include "helperprocess.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
+#include "ui/wnd/testhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -110,6 +112,45 @@ private:
     std::function<void(QWidget*)> m_action;
     QTimer m_timer;
 };
+
+// The shown progress window as a layer window, for the test driver: the window
+// comes to the foreground when it is created.
+CWnd* LayerWindow(QWidget* widget)
+{
+    CWnd* active = CWnd::GetActiveWindow();
+    return active && vafx::WidgetOf(active->GetSafeHwnd()) == widget ? active : nullptr;
+}
+
+// Once `due` answers true, presses "Annulla" of the progress window whose caption
+// contains `caption` through the test driver, and notes when.
+class PressAnnullaWhen {
+public:
+    PressAnnullaWhen(const char* caption, std::function<bool()> due) : m_caption(caption), m_due(std::move(due))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = ProgressWindow(m_caption);
+            CWnd* dlg = w ? LayerWindow(w) : nullptr;
+            if (!dlg || !m_due()) return;
+            m_timer.stop();
+            pressed = std::chrono::steady_clock::now();
+            TestDriver::Click(dlg, IDCANCEL);
+        });
+        m_timer.start(0);
+    }
+    std::optional<std::chrono::steady_clock::time_point> pressed;
+
+private:
+    const char* m_caption;
+    std::function<bool()> m_due;
+    QTimer m_timer;
+};
+
+uintmax_t SizeOr0(const fs::path& p)
+{
+    std::error_code ec;
+    uintmax_t n = fs::file_size(p, ec);
+    return ec ? 0 : n;
+}
 
 class ExposedClient : public CPorthold {
 public:
@@ -472,6 +513,158 @@ TEST_F(PortholdTest, ASenderThatDoesNotStopIsFailedAndLeavesNoFile)
         m_client->Logoff();
     }
     ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", nullptr);
+}
+
+// Listed sizes from 0 to beyond 32 bits: the listing and the download's bound keep them whole.
+TEST_F(PortholdTest, ListedSizesBoundTheDownload)
+{
+    constexpr unsigned long long k4G = 1ull << 32;
+    struct Case {
+        unsigned long long listed;
+        size_t sent;  // what the server really has
+        bool ok;
+    } cases[] = {
+        {0, 0, true},           {0, 1000, false},       {1000, 1000, true},     {1000, 1001, false},
+        {k4G - 1, 1000, false}, {k4G, 1000, false},     {k4G + 100, 1000, false}, {1ull << 40, 1000, false},
+    };
+    for (const Case& c : cases) {
+        const std::string row = std::to_string(c.listed) + "/" + std::to_string(c.sent);
+        m_server.Stop();
+        WriteAll(m_root / "Logs/f.bin", RandomBytes(c.sent, 9));
+        StartServer({"--listed-size", std::to_string(c.listed)});
+        Connect();
+        CStringArray list;
+        m_client->GetFileList("Logs", false, list, false, false);
+        ASSERT_EQ(list.GetSize(), 2) << row;
+        EXPECT_EQ(std::string((const char*)list[1]), "f.bin|/Logs/|" + std::to_string(c.listed)) << row;
+
+        // The window tells the size the download goes by.
+        std::string line;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QWidget* w = ProgressWindow("Ricezione /Logs/f.bin"))
+                if (CWnd* dlg = LayerWindow(w)) {
+                    CString text = TestDriver::GetText(dlg, IDC_PROGRESS_LINE1);
+                    if (text.Find("KBytes") >= 0) line = (const char*)text;
+                }
+        });
+        watch.start(0);
+        bool stop = false;
+        auto r = Caught([&] { m_client->Download("Logs/*.bin", Local(), &stop, false, 0, 1); });
+        watch.stop();
+        if (c.sent > 0 && c.sent <= c.listed) {
+            EXPECT_EQ(line, "f.bin (0 of " + std::to_string(c.listed / 1024) + "  KBytes trasmessi)") << row;
+        }
+        if (c.ok) {
+            EXPECT_EQ(r.first, -1) << row << " " << r.second;
+            EXPECT_EQ(ReadAll(m_local / "f.bin"), ReadAll(m_root / "Logs/f.bin")) << row;
+        } else {
+            EXPECT_EQ(r, std::make_pair(0, std::string("Errore sconosciuto"))) << row;
+            EXPECT_TRUE(FilesUnder(m_local).empty()) << row;
+        }
+        fs::remove_all(m_local);
+        fs::create_directories(m_local);
+        m_client->Logoff();
+    }
+}
+
+// "Annulla" in the middle of a big transfer and a second before its end: the call
+// ends with code 16 within a second of the press, nothing of the file stays on
+// either side, and the session goes on.
+class PortholdCancelTest : public PortholdTest {
+protected:
+    static constexpr size_t kBytes = 12u << 20;
+    static constexpr unsigned kRate = 2000000;  // bytes a second: the file takes over six
+
+    void SetUp() override
+    {
+        PortholdTest::SetUp();
+        WriteAll(m_root / "big.bin", RandomBytes(kBytes, 11));
+        WriteAll(m_root / "small.dat", "small");
+        fs::create_directories(m_root / "in");
+        StartServer({"--rate", std::to_string(kRate)});
+        Connect();
+    }
+    // Runs `transfer`, pressing "Annulla" once the receiving side holds `arrived` bytes
+    // of `receiving`; the seconds from the press to the end of the call.
+    double CancelledAfter(const char* caption, const fs::path& receiving, uintmax_t arrived,
+                          const std::function<void()>& transfer, const std::string& what)
+    {
+        PressAnnullaWhen press(caption, [&] { return SizeOr0(receiving) >= arrived; });
+        auto r = Caught(transfer);
+        const auto end = std::chrono::steady_clock::now();
+        EXPECT_TRUE(press.pressed.has_value()) << what;
+        EXPECT_EQ(r, std::make_pair(16, std::string("Trasferimento file interrotto dall'utente"))) << what;
+        if (!press.pressed) return 1e9;
+        const double seconds = std::chrono::duration<double>(end - *press.pressed).count();
+        std::printf("%s: returned %.3f s after the press\n", what.c_str(), seconds);
+        RecordProperty(what.c_str(), std::to_string(seconds));
+        return seconds;
+    }
+    // A byte count a second before the end, and one in the middle.
+    static std::vector<std::pair<std::string, uintmax_t>> Moments()
+    {
+        return {{"in the middle", kBytes / 3}, {"a second before the end", kBytes - kRate}};
+    }
+};
+
+TEST_F(PortholdCancelTest, DownloadEndsAtOnceAndLeavesNothing)
+{
+    for (const auto& [when, arrived] : Moments()) {
+        bool stop = false;
+        const double s = CancelledAfter("Ricezione /big.bin", m_local / "big.bin.part~", arrived,
+                                        [&] { m_client->Download("*.bin", Local(), &stop, false, 0, 1); },
+                                        "download " + when);
+        EXPECT_LT(s, 1.5) << when;
+        EXPECT_EQ(FilesUnder(m_local), std::set<std::string>{}) << when;
+        // The same session fetches the next file.
+        m_client->Download("small.dat", Local(), &stop, false, 0, 1);
+        EXPECT_EQ(ReadAll(m_local / "small.dat"), "small") << when;
+        fs::remove(m_local / "small.dat");
+    }
+}
+
+TEST_F(PortholdCancelTest, UploadEndsAtOnceAndLeavesNothingOnTheServer)
+{
+    fs::rename(m_root / "big.bin", m_local / "big.bin");
+    WriteAll(m_local / "next.txt", "next");
+    for (const auto& [when, arrived] : Moments()) {
+        bool stop = false;
+        const double s = CancelledAfter("Invio ", m_root / "in/big.bin", arrived,
+                                        [&] { m_client->Upload(Local("big.bin"), "in", &stop, false, 0); },
+                                        "upload " + when);
+        EXPECT_LT(s, 1.5) << when;
+        EXPECT_TRUE(FilesUnder(m_root / "in").empty()) << when;
+        m_client->Upload(Local("next.txt"), "in", &stop, false, 0);
+        EXPECT_EQ(ReadAll(m_root / "in/next.txt"), "next") << when;
+        fs::remove(m_root / "in/next.txt");
+    }
+}
+
+// A server that does not answer the abort: the call still ends at once, and the
+// connection it left behind is given up as a dropped one.
+TEST_F(PortholdTest, AServerDeafToTheAbortLosesTheConnection)
+{
+    WriteAll(m_root / "big.bin", RandomBytes(4u << 20, 13));
+    StartServer({"--rate", "1000000", "--deaf-abort"});
+    Connect();
+    bool stop = false;
+    PressAnnullaWhen press("Ricezione /big.bin", [&] { return SizeOr0(m_local / "big.bin.part~") >= (1u << 20); });
+    auto r = Caught([&] { m_client->Download("*.bin", Local(), &stop, false, 0, 1); });
+    const auto end = std::chrono::steady_clock::now();
+    ASSERT_TRUE(press.pressed.has_value());
+    EXPECT_EQ(r.first, 16);
+    EXPECT_LT(std::chrono::duration<double>(end - *press.pressed).count(), 1.5);
+    EXPECT_TRUE(FilesUnder(m_local).empty());
+    // The next command finds the connection closed; a new login works.
+    EXPECT_NE(Caught([&] { m_client->Download("big.bin", Local(), &stop, false, 0, 0); }).first, -1);
+    EXPECT_TRUE(FilesUnder(m_local).empty());
+    m_client->Logoff();
+    m_server.Stop();
+    StartServer();
+    Connect();
+    m_client->Download("big.bin", Local(), &stop, false, 0, 0);
+    EXPECT_EQ(SizeOr0(m_local / "big.bin"), 4u << 20);
 }
 
 // ---- upload --------------------------------------------------------------------------
