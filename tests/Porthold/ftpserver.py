@@ -8,8 +8,8 @@ prints "READY <port>" and serves until stopped.
   --chunk N        send data in pieces of at most N bytes (no sendfile)
   --backslash-pwd  report the current folder with backslashes ("\\data")
   --bad-name NAME  every listing also names a file NAME (which does not exist)
-  --rate N         send and take data at about N bytes a second, evenly (a
-                   twentieth of it every 50 ms)
+  --rate N         send and take data at about N bytes a second (in bursts: the
+                   data connection is not looked at between them)
   --listed-size N  listings give every file the size N; SIZE is not offered
   --deaf-abort     the server stops answering for 5 s when it gets ABOR
   --drop-after N   cut the connections after N bytes of a download
@@ -27,7 +27,6 @@ sys.path.insert(0, os.environ.get("VORNEL_FTP_HELPERS", ""))
 from ftpserve import exit_with_parent, make_ftp_handler  # noqa: E402
 from pyftpdlib.filesystems import AbstractedFS  # noqa: E402
 from pyftpdlib.handlers import DTPHandler, ThrottledDTPHandler  # noqa: E402
-from pyftpdlib.ioloop import timer  # noqa: E402
 from pyftpdlib.servers import FTPServer  # noqa: E402
 
 
@@ -82,25 +81,6 @@ def main():
         class SlowDTP(ThrottledDTPHandler):
             write_limit = args.rate
             read_limit = args.rate
-            slice = 0.05
-
-            # The library's throttle sends a second's worth at once and then sleeps:
-            # here the data goes in slices of 50 ms, as over a slow line.
-            def _throttle_bandwidth(self, len_chunk, max_speed):
-                self._datacount += len_chunk
-                if self._datacount < max_speed * self.slice:
-                    return
-                self._datacount = 0
-                now = timer()
-                if self._timenext > now:
-                    def unsleep():
-                        self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
-
-                    self.del_channel()
-                    self._cancel_throttler()
-                    self._throttler = self.ioloop.call_later(self._timenext - now, unsleep,
-                                                             _errback=self.handle_error)
-                self._timenext = max(now, self._timenext) + self.slice
 
         Handler.dtp_handler = SlowDTP
         Handler.use_sendfile = False

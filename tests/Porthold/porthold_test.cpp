@@ -574,7 +574,7 @@ TEST_F(PortholdTest, ListedSizesBoundTheDownload)
 class PortholdCancelTest : public PortholdTest {
 protected:
     static constexpr size_t kBytes = 12u << 20;
-    static constexpr unsigned kRate = 2000000;  // bytes a second: the file takes over six
+    static constexpr unsigned kRate = 1500000;  // bytes a second: the file takes over eight
 
     void SetUp() override
     {
