@@ -57,9 +57,10 @@ static std::shared_ptr<WaitState> WaitStateOf(HANDLE h)
     return nullptr;
 }
 
-// Any signal: a worker waiting for one of several objects looks again.
-std::mutex g_anyMutex;
-std::condition_variable g_anyCv;
+// Any signal: a worker waiting for one of several objects looks again. Never
+// destroyed: a detached worker's last signal may come while the process exits.
+std::mutex& g_anyMutex = *new std::mutex;
+std::condition_variable& g_anyCv = *new std::condition_variable;
 uint64_t g_anySignals = 0;
 
 static void Signal(std::shared_ptr<WaitState> st, DWORD exitCode = STILL_ACTIVE, bool pulse = false)
