@@ -140,6 +140,41 @@ TEST_F(FtpTest, StreamingReadAndWriteThroughOpenFile)
     EXPECT_TRUE(ReadAll(m_root / "w.bin") == data);
 }
 
+TEST_F(FtpTest, AnAbortedTransferSendsNothingMoreAndTheConnectionGoesOn)
+{
+    StartServer();
+    const std::string data = RandomBytes(8 << 20, 5);
+    WriteAll(m_root / "big.bin", data);
+    std::unique_ptr<CFtpConnection> conn(Connect());
+
+    // An upload given up: what was written and is still gathered never reaches the server.
+    std::unique_ptr<CInternetFile> out(conn->OpenFile("/part.bin", GENERIC_WRITE));
+    out->Write(data.data(), 5000);
+    out->Abort();
+    out.reset();
+    EXPECT_EQ(fs::file_size(m_root / "part.bin"), 0u);
+    EXPECT_TRUE(conn->Remove("/part.bin")) << LastResponse();
+
+    // A download given up after its first block, and one closed early.
+    for (bool abort : {true, false}) {
+        std::unique_ptr<CInternetFile> in(conn->OpenFile("/big.bin"));
+        char buf[4096];
+        ASSERT_EQ(in->Read(buf, sizeof(buf)), sizeof(buf));
+        if (abort)
+            in->Abort();
+        else
+            in->Close();
+        in.reset();
+        CString cwd;
+        EXPECT_TRUE(conn->GetCurrentDirectory(cwd)) << abort;
+        EXPECT_EQ(cwd, "/") << abort;
+    }
+    // The connection carries the next transfer whole.
+    fs::path down = m_local / "big.bin";
+    ASSERT_TRUE(conn->GetFile("/big.bin", down.c_str(), TRUE)) << LastResponse();
+    EXPECT_TRUE(ReadAll(down) == data);
+}
+
 TEST_F(FtpTest, WritesOfAnySizeArriveWholeAndALostServerFailsTheClose)
 {
     StartServer();
