@@ -114,8 +114,9 @@ using Clock = std::chrono::steady_clock;
 // queued, so that a host flooding the socket does not fill its queue and crowd the
 // printers' answers out; whatever does not begin with the item's answer head, or
 // does not fit the answer buffer, is dropped before anything else is done with it
-// (by the system when it can, see SendQuery). `take` gets every answer left and returns true to
-// end the wait. True when `take` ended it; false at `end` or when the user gave up.
+// (by the system when it can, see SendQuery). `take` gets every answer left and
+// returns true to end the wait. True when `take` ended it; false at `end` or when
+// the user gave up.
 bool ReadAnswers(CAsyncSocket& socket, LPCTSTR item, Clock::time_point end,
                  const std::function<bool(const Datagram&)>& take)
 {

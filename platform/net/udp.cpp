@@ -9,25 +9,22 @@
 
 UdpBatchReader::UdpBatchReader(int slotBytes, int slots)
     : m_slotBytes(slotBytes), m_data((size_t)slotBytes * (size_t)slots), m_lengths((size_t)slots),
-      m_senders((size_t)slots)
+      m_senders((size_t)slots), m_iov((size_t)slots), m_msgs((size_t)slots)
 {
+    for (size_t i = 0; i < m_msgs.size(); ++i) {
+        m_iov[i] = {m_data.data() + i * (size_t)m_slotBytes, (size_t)m_slotBytes};
+        m_msgs[i].msg_hdr.msg_name = &m_senders[i];
+        m_msgs[i].msg_hdr.msg_iov = &m_iov[i];
+        m_msgs[i].msg_hdr.msg_iovlen = 1;
+    }
 }
 
 int UdpBatchReader::Receive(SOCKET socket)
 {
-    const size_t slots = m_lengths.size();
-    std::vector<iovec> iov(slots);
-    std::vector<mmsghdr> msgs(slots);
-    for (size_t i = 0; i < slots; ++i) {
-        iov[i] = {m_data.data() + i * (size_t)m_slotBytes, (size_t)m_slotBytes};
-        msgs[i] = {};
-        msgs[i].msg_hdr.msg_name = &m_senders[i];
-        msgs[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
-        msgs[i].msg_hdr.msg_iov = &iov[i];
-        msgs[i].msg_hdr.msg_iovlen = 1;
-    }
+    for (mmsghdr& m : m_msgs)
+        m.msg_hdr.msg_namelen = sizeof(sockaddr_in);
     // MSG_TRUNC: each length is the datagram's real one, so one that did not fit shows.
-    const int n = ::recvmmsg(socket, msgs.data(), (unsigned)slots, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+    const int n = ::recvmmsg(socket, m_msgs.data(), (unsigned)m_msgs.size(), MSG_DONTWAIT | MSG_TRUNC, nullptr);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return 0;
@@ -35,13 +32,11 @@ int UdpBatchReader::Receive(SOCKET socket)
         return SOCKET_ERROR;
     }
     for (int i = 0; i < n; ++i)
-        m_lengths[(size_t)i] = (int)msgs[(size_t)i].msg_len;
+        m_lengths[(size_t)i] = (int)m_msgs[(size_t)i].msg_len;
     return n;
 }
 
 DWORD UdpBatchReader::SenderAddress(int i) const { return ntohl(m_senders[(size_t)i].sin_addr.s_addr); }
-
-UINT UdpBatchReader::SenderPort(int i) const { return ntohs(m_senders[(size_t)i].sin_port); }
 
 BOOL UdpQueueOnlyHead(SOCKET socket, const char* head, int headLength, int minLength, int maxLength)
 {

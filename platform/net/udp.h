@@ -4,11 +4,14 @@
 
 #include "net/winsock.h"
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <vector>
 
 // Reads up to a batch of queued datagrams in one call. Each slot holds the
 // first bytes of one datagram (up to the slot size given), its real length and
-// its sender. The slots stay valid until the next Receive.
+// its sender's address. The slots stay valid until the next Receive.
 class UdpBatchReader {
 public:
     UdpBatchReader(int slotBytes, int slots);
@@ -24,15 +27,16 @@ public:
     // The datagram's real length: above the slot size when it did not fit.
     int Length(int i) const { return m_lengths[i]; }
     bool Fits(int i) const { return m_lengths[i] <= m_slotBytes; }
-    // The sender's IPv4 address (first byte highest) and port.
+    // The sender's IPv4 address, first byte highest.
     DWORD SenderAddress(int i) const;
-    UINT SenderPort(int i) const;
 
 private:
     int m_slotBytes;
     std::vector<char> m_data;
     std::vector<int> m_lengths;
     std::vector<sockaddr_in> m_senders;
+    std::vector<iovec> m_iov;
+    std::vector<mmsghdr> m_msgs;
 };
 
 // Asks the system to queue on the socket only the datagrams of minLength to
