@@ -200,12 +200,13 @@ TEST(PrinterQueryFlood, AnswersFromCountlessSendersKeepTheListAndTheTimeBounded)
 TEST(PrinterQueryFlood, JunkFromManySendersLeavesEveryAnswerOfThePrinters)
 {
     // From the first query of a search on, four threads send datagrams of random bytes
-    // and random length (0 to 1,500 bytes) as fast as they can to the searching socket,
+    // and random length (0 to 1,500 bytes) to the searching socket,
     // from 200 loopback addresses; of two printers, one answers every query at once
     // and the other 100 ms later.
     std::mutex targetLock;
     sockaddr_in target = {};
     std::atomic<bool> flooding{false};
+    std::atomic<long long> sent{0};
     PrinterFake printers([&](int sock, const std::string& query, const sockaddr_in& from) {
         {
             std::lock_guard<std::mutex> lock(targetLock);
@@ -242,8 +243,12 @@ TEST(PrinterQueryFlood, JunkFromManySendersLeavesEveryAnswerOfThePrinters)
                     std::lock_guard<std::mutex> lock(targetLock);
                     to = target;
                 }
-                for (int burst = 0; burst < 256; ++burst, ++n)
+                for (int burst = 0; burst < 64; ++burst, ++n)
                     SendFrom(sock, senders[n % senders.size()], to, junk.data() + random() % 64, random() % 1501);
+                // Up to 64,000 datagrams a second from each thread, far more than the socket
+                // holds in a poll's time, without taking every core of the machine.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                sent += 64;
             }
             close(sock);
         });
@@ -278,5 +283,6 @@ TEST(PrinterQueryFlood, JunkFromManySendersLeavesEveryAnswerOfThePrinters)
     for (long long ms : tookMs)
         times += std::to_string(ms) + " ";
     RecordProperty("discovery_ms", times);
-    std::printf("discovery times under the flood (ms): %s\n", times.c_str());
+    std::printf("discovery times under the flood (ms): %s; junk datagrams sent: %lld\n", times.c_str(),
+                sent.load());
 }
