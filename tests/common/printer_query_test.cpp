@@ -149,6 +149,72 @@ private:
     std::thread m_thread;
 };
 
+// Datagrams of random bytes and random length (0 to 1,500 bytes) from 200 loopback
+// addresses, sent by four threads to the socket last aimed at until the flood pauses:
+// up to 64,000 datagrams a second from each thread, far more than a socket holds in a
+// poll's time, without taking every core of the machine.
+class JunkFlood {
+public:
+    JunkFlood()
+    {
+        for (int t = 0; t < 4; ++t)
+            m_threads.emplace_back([this, t] { Send(t); });
+    }
+
+    ~JunkFlood()
+    {
+        m_done = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    void Aim(const sockaddr_in& to)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_target = to;
+        m_flooding = true;
+    }
+
+    void Pause() { m_flooding = false; }
+    long long Sent() const { return m_sent; }
+
+private:
+    void Send(int thread)
+    {
+        const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+        std::mt19937 random(1234u + thread);
+        std::vector<char> junk(1500 + 64);
+        for (char& c : junk)
+            c = (char)random();
+        std::vector<std::string> senders;
+        for (int i = thread; i < 200; i += 4)
+            senders.push_back("127.0." + std::to_string(10 + i / 100) + "." + std::to_string(1 + i % 100));
+        for (size_t n = 0; !m_done;) {
+            if (!m_flooding) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            sockaddr_in to;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                to = m_target;
+            }
+            for (int burst = 0; burst < 64; ++burst, ++n)
+                SendFrom(sock, senders[n % senders.size()], to, junk.data() + random() % 64, random() % 1501);
+            m_sent += 64;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        close(sock);
+    }
+
+    std::mutex m_lock;
+    sockaddr_in m_target = {};
+    std::atomic<bool> m_flooding{false};
+    std::atomic<bool> m_done{false};
+    std::atomic<long long> m_sent{0};
+    std::vector<std::thread> m_threads;
+};
+
 bool AcceptTheModel(const CString& code, CString& model)
 {
     model = "model";
@@ -199,20 +265,11 @@ TEST(PrinterQueryFlood, AnswersFromCountlessSendersKeepTheListAndTheTimeBounded)
 
 TEST(PrinterQueryFlood, JunkFromManySendersLeavesEveryAnswerOfThePrinters)
 {
-    // From the first query of a search on, four threads send datagrams of random bytes
-    // and random length (0 to 1,500 bytes) to the searching socket,
-    // from 200 loopback addresses; of two printers, one answers every query at once
-    // and the other 100 ms later.
-    std::mutex targetLock;
-    sockaddr_in target = {};
-    std::atomic<bool> flooding{false};
-    std::atomic<long long> sent{0};
+    // From the first query of a search on, the searching socket is flooded with junk;
+    // of two printers, one answers every query at once and the other 100 ms later.
+    JunkFlood flood;
     PrinterFake printers([&](int sock, const std::string& query, const sockaddr_in& from) {
-        {
-            std::lock_guard<std::mutex> lock(targetLock);
-            target = from;
-        }
-        flooding = true;
+        flood.Aim(from);
         const bool serial = query.find("SRNUM") != std::string::npos;
         for (const char* real : {"127.0.0.2", "127.0.0.3"}) {
             SendFrom(sock, real, from, Answer(serial ? "SRNUM" : "MATRF", serial ? "0A010100" : real));
@@ -221,47 +278,15 @@ TEST(PrinterQueryFlood, JunkFromManySendersLeavesEveryAnswerOfThePrinters)
     });
     ASSERT_TRUE(printers.Ready());
 
-    std::atomic<bool> done{false};
-    std::vector<std::thread> flood;
-    for (int t = 0; t < 4; ++t)
-        flood.emplace_back([&, t] {
-            const int sock = socket(AF_INET, SOCK_DGRAM, 0);
-            std::mt19937 random(1234u + t);
-            std::vector<char> junk(1500 + 64);
-            for (char& c : junk)
-                c = (char)random();
-            std::vector<std::string> senders;
-            for (int i = t; i < 200; i += 4)
-                senders.push_back("127.0." + std::to_string(10 + i / 100) + "." + std::to_string(1 + i % 100));
-            for (size_t n = 0; !done;) {
-                if (!flooding) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    continue;
-                }
-                sockaddr_in to;
-                {
-                    std::lock_guard<std::mutex> lock(targetLock);
-                    to = target;
-                }
-                for (int burst = 0; burst < 64; ++burst, ++n)
-                    SendFrom(sock, senders[n % senders.size()], to, junk.data() + random() % 64, random() % 1501);
-                // Up to 64,000 datagrams a second from each thread, far more than the socket
-                // holds in a poll's time, without taking every core of the machine.
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                sent += 64;
-            }
-            close(sock);
-        });
-
-    std::vector<long long> tookMs;
+    std::string times;
     for (int run = 0; run < 10; ++run) {
         CStringArray addresses, names;
         std::vector<PrinterRow> rows;
         const auto start = std::chrono::steady_clock::now();
         const BOOL ran = DiscoverLanPrinters("127.255.255.255", AcceptTheModel, addresses, names, rows);
         const auto took = std::chrono::steady_clock::now() - start;
-        flooding = false;
-        tookMs.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        flood.Pause();
+        times += std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ";
 
         EXPECT_TRUE(ran);
         EXPECT_LT(took, std::chrono::milliseconds(4000 + 1000)) << "run " << run;
@@ -275,14 +300,27 @@ TEST(PrinterQueryFlood, JunkFromManySendersLeavesEveryAnswerOfThePrinters)
         EXPECT_EQ(rowsPerPrinter, (std::map<std::string, int>{{"127.0.0.2 127.0.0.2", 3}, {"127.0.0.3 127.0.0.3", 3}}))
             << "run " << run;
     }
-    done = true;
-    for (std::thread& t : flood)
-        t.join();
     printers.Stop();
-    std::string times;
-    for (long long ms : tookMs)
-        times += std::to_string(ms) + " ";
     RecordProperty("discovery_ms", times);
-    std::printf("discovery times under the flood (ms): %s; junk datagrams sent: %lld\n", times.c_str(),
-                sent.load());
+    std::printf("discovery times under the flood (ms): %s; junk datagrams sent: %lld\n", times.c_str(), flood.Sent());
+}
+
+TEST(PrinterQueryFlood, FreeSpaceAnswerIsTakenUnderAJunkFlood)
+{
+    // The socket that asks is flooded with junk from the first query on; the printer
+    // answers each of the three queries 100 ms apart, after a host that is not it.
+    JunkFlood flood;
+    PrinterFake printer([&](int sock, const std::string&, const sockaddr_in& from) {
+        flood.Aim(from);
+        SendFrom(sock, "127.0.0.3", from, Answer("FREES", "1"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SendFrom(sock, "127.0.0.2", from, Answer("FREES", "8388608"));
+    });
+    ASSERT_TRUE(printer.Ready());
+    for (int run = 0; run < 5; ++run) {
+        DWORD bytes = 0;
+        EXPECT_TRUE(QueryPrinterFreeSpace("127.0.0.2", bytes)) << "run " << run;
+        flood.Pause();
+        EXPECT_EQ(bytes, 8388608u) << "run " << run;
+    }
 }
