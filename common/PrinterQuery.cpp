@@ -1,6 +1,10 @@
 #include "PrinterQuery.h"
 
 #include "core/printerwait.h"
+#include "core/waitio.h"
+#include "net/udp.h"
+
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,15 +25,12 @@ constexpr int kSendsPerQuery = 3;
 // printers, and the lists stay bounded whatever a flood sends.
 constexpr int kMaxListedPrinters = 256;
 constexpr size_t kMaxRows = (size_t)kMaxListedPrinters * kSendsPerQuery;
-// Far more answers than a segment's printers give in one poll; only a host
-// that keeps sending without pause reaches it, and the wait still ends.
-constexpr int kMaxDatagramsPerPoll = 4096;
-// Room for the datagrams of a whole poll: a host flooding the segment with
-// large datagrams must not leave the printers' answers without room.
+// Datagrams taken from the socket in one call.
+constexpr int kReadBatch = 64;
+// Room for a phase's worth of answers: the answers of the most printers listed, at up to
+// the answer buffer's size each plus what the system counts for every datagram it
+// queues. Without privilege the system grants at most its configured maximum.
 constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
-
-// The layer's Sleep: on the GUI thread the windows keep painting while a poll waits.
-void PollSleep() { ::Sleep(kPollSleepMs); }
 
 // Leading white space, an optional sign, decimal digits up to the first other
 // character; no digit gives 0; clamped to the signed 32-bit range.
@@ -83,15 +84,25 @@ BOOL MakeQuerySocket(CAsyncSocket& socket)
     return TRUE;
 }
 
+CString AnswerHead(LPCTSTR item)
+{
+    CString head;
+    head.Format("<QZ><FETHA><%s>", item);
+    return head;
+}
+
+// From here on the system queues only the answers to this query (as far as it can:
+// the reader checks the heads all the same); the printers may answer at once.
 void SendQuery(CAsyncSocket& socket, LPCTSTR item, const CString& destination)
 {
+    const CString head = AnswerHead(item);
+    UdpQueueOnlyHead(socket.m_hSocket, head.GetString(), kHeadLength, kHeadLength, kAnswerBufferSize);
     CString q = QueryText(item);
     for (int i = 0; i < kSendsPerQuery; ++i)
         socket.SendTo(q.GetString(), q.GetLength(), PRINTER_QUERY_PORT, destination);
 }
 
-// Every datagram queued now (a bounded number), each as text up to its first
-// NUL, with its sender. A datagram too large for the buffer is lost, as if it never came.
+// One answer as a phase sees it: the text up to its first NUL, and its sender.
 struct Datagram {
     CString text;
     CString sender;
@@ -99,28 +110,43 @@ struct Datagram {
 
 using Clock = std::chrono::steady_clock;
 
-// Reading stops at `until` too: a flood cannot hold the reader past its phase.
-std::vector<Datagram> ReceiveQueued(CAsyncSocket& socket, Clock::time_point until = Clock::time_point::max())
+// Reads the answers to `item` until `end`: each datagram is taken as soon as it is
+// queued, so that a host flooding the socket does not fill its queue and crowd the
+// printers' answers out; whatever does not begin with the item's answer head, or
+// does not fit the answer buffer, is dropped before anything else is done with it
+// (by the system when it can, see SendQuery). `take` gets every answer left and
+// returns true to end the wait. True when `take` ended it; false at `end` or when
+// the user gave up.
+bool ReadAnswers(CAsyncSocket& socket, LPCTSTR item, Clock::time_point end,
+                 const std::function<bool(const Datagram&)>& take)
 {
-    std::vector<Datagram> out;
-    for (int read = 0; read < kMaxDatagramsPerPoll && (read % 64 != 0 || Clock::now() < until); ++read) {
-        char buf[kAnswerBufferSize];
-        std::memset(buf, 0, sizeof(buf));
-        CString sender;
-        UINT port = 0;
-        int n = socket.ReceiveFrom(buf, sizeof(buf), sender, port);
-        if (n == SOCKET_ERROR) {
-            if (CAsyncSocket::GetLastError() == WSAEMSGSIZE)
-                continue;
-            break;
+    const CString head = AnswerHead(item);
+    UdpBatchReader reader(kAnswerBufferSize, kReadBatch);
+    for (;;) {
+        int got = 0;
+        while (Clock::now() < end && !VafxWaitCancelled() && (got = reader.Receive(socket.m_hSocket)) > 0) {
+            for (int i = 0; i < got; ++i) {
+                const char* data = reader.Data(i);
+                if (!reader.Fits(i) || reader.Length(i) < kHeadLength ||
+                    std::memcmp(data, head.GetString(), kHeadLength) != 0)
+                    continue;
+                const int length = (int)strnlen(data, (size_t)reader.Length(i));
+                if (take({CString(data, length), FormatIpAddress(reader.SenderAddress(i))}))
+                    return true;
+            }
         }
-        if (n <= 0)
-            continue;
-        int len = (int)strnlen(buf, (size_t)n);
-        out.push_back({CString(buf, len), sender});
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0 || VafxWaitCancelled())
+            return false;
+        // The windows keep painting meanwhile, and giving up the wait ends it at once.
+        if (got == SOCKET_ERROR)
+            ::Sleep((DWORD)std::min<long long>(left, kPollSleepMs));
+        else
+            VafxPollFd(socket.m_hSocket, POLLIN, (int)left);
     }
-    return out;
 }
+
+Clock::time_point AfterPolls(int polls) { return Clock::now() + std::chrono::milliseconds(polls * kPollSleepMs); }
 
 CString ProductCodeOf(const CString& serial)
 {
@@ -172,9 +198,7 @@ CString MakeBroadcastAddress(const CString& address, const CString& mask)
 
 bool ParsePrinterAnswer(const CString& text, LPCTSTR item, CString& value)
 {
-    CString head;
-    head.Format("<QZ><FETHA><%s>", item);
-    if (text.GetLength() < kHeadLength || text.Left(kHeadLength) != head)
+    if (text.GetLength() < kHeadLength || text.Left(kHeadLength) != AnswerHead(item))
         return false;
     long length = ReadNumber(text.Mid(kLengthOffset, 2).GetString());
     if (length <= 0) {
@@ -197,46 +221,34 @@ BOOL DiscoverLanPrinters(const CString& broadcastAddress, const PrinterAcceptFn&
     // The user may give up the search (Escape, Cancel): it then fails.
     VafxPrinterWaitScope waiting;
 
-    // Each phase lasts its polls' time, however many answers come: each poll reads
-    // every answer queued since the last one, so a segment with many printers loses
-    // none of them, and a flood is read only until the phase ends.
-    auto runPhase = [&](const std::function<void(const Datagram&)>& take) {
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kDiscoveryPolls * kPollSleepMs);
-        for (Clock::time_point now = Clock::now(); now < end && !VafxWaitCancelled(); now = Clock::now()) {
-            for (const Datagram& d : ReceiveQueued(socket, end))
-                take(d);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-            if (left > 0)
-                ::Sleep((DWORD)std::min<long long>(left, kPollSleepMs));
-        }
-    };
-
+    // Each phase lasts its polls' time, however many answers come or how few.
     SendQuery(socket, PRINTER_ITEM_SERIAL, broadcastAddress);
     addresses.RemoveAll();
     modelNames.RemoveAll();
-    runPhase([&](const Datagram& d) {
+    ReadAnswers(socket, PRINTER_ITEM_SERIAL, AfterPolls(kDiscoveryPolls), [&](const Datagram& d) {
         if (addresses.GetSize() >= kMaxListedPrinters || IndexOf(addresses, d.sender) >= 0)
-            return;
+            return false;
         CString serial;
         if (!ParsePrinterAnswer(d.text, PRINTER_ITEM_SERIAL, serial))
-            return;
+            return false;
         CString model;
         if (accept && accept(ProductCodeOf(serial), model)) {
             addresses.Add(d.sender);
             modelNames.Add(model);
         }
+        return false;
     });
 
     SendQuery(socket, PRINTER_ITEM_REGISTRATION, broadcastAddress);
     rows.clear();
-    runPhase([&](const Datagram& d) {
+    ReadAnswers(socket, PRINTER_ITEM_REGISTRATION, AfterPolls(kDiscoveryPolls), [&](const Datagram& d) {
         if (rows.size() >= kMaxRows)
-            return;
+            return false;
         int printer = IndexOf(addresses, d.sender);
         CString registration;
-        if (printer < 0 || !ParsePrinterAnswer(d.text, PRINTER_ITEM_REGISTRATION, registration))
-            return;
-        rows.push_back({registration, printer});
+        if (printer >= 0 && ParsePrinterAnswer(d.text, PRINTER_ITEM_REGISTRATION, registration))
+            rows.push_back({registration, printer});
+        return false;
     });
     socket.Close();
     return !VafxWaitCancelled();
@@ -249,17 +261,13 @@ BOOL QueryPrinterFreeSpace(const CString& address, DWORD& freeBytes)
         return FALSE;
     VafxPrinterWaitScope waiting;
     SendQuery(socket, PRINTER_ITEM_FREE_SPACE, address);
-    for (int poll = 0; poll < kFreeSpacePolls && !VafxWaitCancelled(); ++poll) {
-        for (const Datagram& d : ReceiveQueued(socket)) {
-            CString value;
-            if (d.sender == address && ParsePrinterAnswer(d.text, PRINTER_ITEM_FREE_SPACE, value)) {
-                freeBytes = (DWORD)ReadNumber(value.GetString());
-                socket.Close();
-                return TRUE;
-            }
-        }
-        PollSleep();
-    }
+    const bool answered = ReadAnswers(socket, PRINTER_ITEM_FREE_SPACE, AfterPolls(kFreeSpacePolls), [&](const Datagram& d) {
+        CString value;
+        if (d.sender != address || !ParsePrinterAnswer(d.text, PRINTER_ITEM_FREE_SPACE, value))
+            return false;
+        freeBytes = (DWORD)ReadNumber(value.GetString());
+        return true;
+    });
     socket.Close();
-    return FALSE;
+    return answered;
 }

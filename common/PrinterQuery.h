@@ -49,8 +49,9 @@ bool ParsePrinterAnswer(const CString& text, LPCTSTR item, CString& value);
 // Broadcasts SRNUM then MATRF and collects the answers (about 4 s). The
 // accepted printers go to the two index-aligned lists; each MATRF answer of an
 // accepted printer adds a row. At most 256 printers are listed (three rows each), and
-// a flood of answers does not make it last longer. FALSE when the socket cannot be made ready
-// (then nothing is sent and the lists stay as they were).
+// a flood of answers or of junk neither makes it last longer nor crowds the printers'
+// answers out. FALSE when the socket cannot be made ready (then nothing is sent and the
+// lists stay as they were).
 BOOL DiscoverLanPrinters(const CString& broadcastAddress, const PrinterAcceptFn& accept,
                          CStringArray& addresses, CStringArray& modelNames, std::vector<PrinterRow>& rows);
 // Asks one printer for its free storage (up to about 10 s). FALSE when the
