@@ -164,3 +164,74 @@ DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target)
     sqlite3_close(db);
     return result;
 }
+
+namespace {
+
+long long NanosecondsOf(const struct timespec& t)
+{
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// Reads up to `size` bytes from the start of a file; the count read (0 on a failure).
+size_t ReadHead(const std::string& host, unsigned char* buffer, size_t size)
+{
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, buffer + got, size - got);
+        if (n <= 0)
+            break;
+        got += (size_t)n;
+    }
+    close(fd);
+    return got;
+}
+
+std::uint64_t BigEndian(const unsigned char* bytes, int count)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+} // namespace
+
+bool DatabaseFileStamp::operator==(const DatabaseFileStamp& o) const
+{
+    return exists == o.exists && database == o.database && changeCounter == o.changeCounter && size == o.size &&
+           mtimeNs == o.mtimeNs && device == o.device && inode == o.inode && walSize == o.walSize &&
+           walMtimeNs == o.walMtimeNs && walSalt == o.walSalt;
+}
+
+DatabaseFileStamp ReadDatabaseFileStamp(const char* path)
+{
+    DatabaseFileStamp stamp;
+    std::string host;
+    struct stat st {};
+    if (!path || !*path || !VafxMapPath(path, host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return stamp;
+    stamp.exists = true;
+    stamp.size = st.st_size;
+    stamp.mtimeNs = NanosecondsOf(st.st_mtim);
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    unsigned char header[28] = {};
+    if (ReadHead(host, header, sizeof header) == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0) {
+        stamp.database = true;
+        stamp.changeCounter = (std::uint32_t)BigEndian(header + 24, 4);
+    }
+    // A WAL file's header holds its salts from byte 16: they change when it starts anew.
+    const std::string wal = host + "-wal";
+    struct stat ws {};
+    if (stat(wal.c_str(), &ws) == 0 && S_ISREG(ws.st_mode)) {
+        stamp.walSize = ws.st_size;
+        stamp.walMtimeNs = NanosecondsOf(ws.st_mtim);
+        unsigned char walHeader[24] = {};
+        if (ReadHead(wal, walHeader, sizeof walHeader) == sizeof walHeader)
+            stamp.walSalt = BigEndian(walHeader + 16, 8);
+    }
+    return stamp;
+}

@@ -15,6 +15,8 @@
 
 #include "sqlite/CppSQLite3.h"
 
+#include <cstdint>
+
 enum class DatabaseCopyResult {
     Ok,
     NotADatabase,   // the source is not an SQLite database; nothing was written
@@ -29,3 +31,29 @@ enum class DatabaseCopyResult {
 DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target);
 // The same from the database file `source`, which must exist (Failed otherwise).
 DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target);
+
+// What a file holds at one moment, read without opening it as a database, so that a change
+// another program made (and committed) since can be told. For a database: SQLite's file
+// change counter from the header; for any file its size, modification time and identity;
+// and for a file with a "-wal" beside it that file's size, time and salts, where a
+// database in WAL mode keeps its committed changes. A file only read keeps its stamp.
+struct DatabaseFileStamp {
+    bool exists = false;
+    bool database = false;            // the file starts with SQLite's header
+    std::uint32_t changeCounter = 0;  // the header's file change counter
+    long long size = 0;
+    long long mtimeNs = 0;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long walSize = -1;           // -1: no "-wal" file
+    long long walMtimeNs = 0;
+    std::uint64_t walSalt = 0;
+
+    // Whether the file could be read (it exists and is a regular file).
+    bool IsValid() const { return exists; }
+    bool operator==(const DatabaseFileStamp& other) const;
+    bool operator!=(const DatabaseFileStamp& other) const { return !(*this == other); }
+};
+
+// The stamp of the file `path` (Windows-shaped or host); not valid when it cannot be read.
+DatabaseFileStamp ReadDatabaseFileStamp(const char* path);
