@@ -31,13 +31,11 @@ enum class Way { Printer, Disk, Drop, Default };
 // in the words the way uses for a file that fails its validation.
 CString DatabaseErrorText(const CppSQLite3Exception& e, Way way, const CString& name)
 {
-    if (IsDatabaseBusy(e.errorCode()))
-        return FormatString(IDS_DATABASE_IN_USE, name);
     CString text;
-    if (way == Way::Printer)
+    if (way == Way::Printer && !IsDatabaseBusy(e.errorCode()))
         text.LoadString(IDS_PRINTER_DATABASE_CORRUPTED);
     else
-        text = FormatString(IDS_NOT_VALID_DATABASE, name);
+        text = DatabaseFileErrorText(e, name);
     return text;
 }
 

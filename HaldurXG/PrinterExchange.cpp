@@ -57,6 +57,11 @@ CString FormatString(UINT nFormat, const CString& strArg)
     return text;
 }
 
+CString DatabaseFileErrorText(const CppSQLite3Exception& e, const CString& strName)
+{
+    return FormatString(IsDatabaseBusy(e.errorCode()) ? IDS_DATABASE_IN_USE : IDS_NOT_VALID_DATABASE, strName);
+}
+
 namespace {
 
 BOOL Fail(CWnd* pOwner, UINT nText)

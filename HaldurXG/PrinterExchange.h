@@ -23,6 +23,10 @@ void ShowProgramMessage(CWnd* pOwner, const CString& strText, UINT nIcon = MB_IC
 void ShowProgramMessage(CWnd* pOwner, UINT nText, UINT nIcon = MB_ICONERROR);
 // String nFormat with its one %s replaced by strArg.
 CString FormatString(UINT nFormat, const CString& strArg);
+// What a database error on the file strName means to the user: in use by another
+// program (302) when it stayed locked past the busy time-out, else not a valid
+// database (195: damaged, or a value over the bounds of a file from outside).
+CString DatabaseFileErrorText(const CppSQLite3Exception& e, const CString& strName);
 
 // The Temp folder with its trailing backslash: the user's own folder of the
 // editor's working copies (GetUserTempFolder), which no other user or copy of

@@ -128,7 +128,7 @@ void CHaldurArmDlg::ShowPrinterName()
         const CString stored = q.eof() ? CString() : CString(q.getStringField(0, ""));
         m_editPrinterName.SetWindowText(m_targetFunctions.FromPrinterCharset(stored));
     } catch (const CppSQLite3Exception& e) {
-        ShowProgramMessage(this, CString(e.errorMessage()));
+        ShowProgramMessage(this, DatabaseFileErrorText(e, m_strWorkFile));
     }
 }
 
@@ -139,7 +139,7 @@ void CHaldurArmDlg::OnChangePrinterName()
         CppSQLite3Query q = m_db.execQuery("select Description from ProPrinterName where Id = 1;");
         dlg.m_strPrinterName = m_targetFunctions.FromPrinterCharset(q.eof() ? "" : q.getStringField(0, ""));
     } catch (const CppSQLite3Exception& e) {
-        ShowProgramMessage(this, CString(e.errorMessage()));
+        ShowProgramMessage(this, DatabaseFileErrorText(e, m_strWorkFile));
         return;
     }
     if (dlg.DoModal() != IDOK)
@@ -150,7 +150,7 @@ void CHaldurArmDlg::OnChangePrinterName()
                             SqlQuote(m_targetFunctions.ToPrinterString(dlg.m_strPrinterName)) + " where Id = 1;";
         m_db.execDML(sql);
     } catch (const CppSQLite3Exception& e) {
-        ShowProgramMessage(this, CString(e.errorMessage()));
+        ShowProgramMessage(this, DatabaseFileErrorText(e, m_strWorkFile));
         return;
     }
     m_bModified = 1;

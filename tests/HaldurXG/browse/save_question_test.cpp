@@ -70,3 +70,34 @@ TEST_F(BrowseTest, SavingOntoTheOpenedFileAfterAnotherProgramChangedItAsksFirst)
         EXPECT_EQ(PrinterName(target), "mine again\n");
     });
 }
+
+// A file SQLite finds damaged, or with a value over the bounds of a file from outside,
+// is refused with the editor's own words, never SQLite's.
+TEST_F(BrowseTest, ADamagedFileOrOneWithAnOversizedValueIsNotAValidDatabase)
+{
+    const fs::path oversized = DefaultCopy("oversized.db");
+    Exec(oversized, "update _Boolean set Applicability = zeroblob(9000000) where Id = 1;");
+    const fs::path damaged = DefaultCopy("damaged.db");
+    {
+        // Garbage over the pages after the schema's first one.
+        std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(8192);
+        const std::string garbage(fs::file_size(damaged) / 2, '\x5a');
+        f.write(garbage.data(), (std::streamsize)garbage.size());
+    }
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        for (const fs::path& file : {oversized, damaged}) {
+            SCOPED_TRACE(file.filename().string());
+            const size_t before = BoxTexts().size();
+            TestDriver::AnswerMessageBoxes({IDOK});
+            OpenFromDisk(dlg, file);
+            const std::string name = file.filename().string();
+            ASSERT_EQ(BoxTexts().size(), before + 1);
+            const CString shown = BoxTexts().back();
+            EXPECT_TRUE(shown == FormatString(IDS_NOT_VALID_DATABASE, name.c_str()) ||
+                        shown == FormatString(IDS_NOT_SQLITE_DATABASE, name.c_str()))
+                << shown.str();
+            EXPECT_EQ(dlg.m_lbCategories.GetCount(), 0);
+        }
+    });
+}
