@@ -599,13 +599,13 @@ TEST_F(Project, HostileArchivesAreRefusedBeforeTheOpenProjectIsTouched)
 TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
 {
     const std::string good = m_dir + "/good.prj";
-    // A Layer computed for every row read: seconds of work per query, or values far
-    // beyond any real one.
+    // A Layer computed for every row read: a little work for each of many rows (seconds
+    // per query), or values far beyond any real one.
     const struct {
         const char* name;
         const char* layer;
     } cases[] = {
-        {"slow", "length(replace(hex(zeroblob(1000000 + Row)), ''0'', ''ab'')) * 0"},
+        {"slow", "length(replace(hex(zeroblob(100000 + Row)), ''0'', ''ab'')) * 0"},
         {"huge", "length(replace(hex(zeroblob(6000000 + Row)), ''0'', ''ab'')) * 0"},
     };
     RunWindow([&](CPlankorDlg& dlg) {
@@ -624,7 +624,7 @@ TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
                 db.execDML("CREATE TABLE Keyboard (Row INTEGER, Col INTEGER, IdCommand INTEGER, Parameter INTEGER, "
                            "Layer INTEGER GENERATED ALWAYS AS (0) VIRTUAL, PRIMARY KEY(Row, Col));");
                 db.execDML("INSERT INTO Keyboard(Row, Col, IdCommand, Parameter) WITH RECURSIVE n(i) AS "
-                           "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) SELECT i, i, 0, 0 FROM n;");
+                           "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) SELECT i, i, 0, 0 FROM n;");
                 db.execDML("PRAGMA user_version = 16777217;");
             }
             // The column stores nothing: its expression is swapped in afterwards, as a
