@@ -448,7 +448,8 @@ DatabaseFileStamp ReadDatabaseFileStamp(const char* path)
     // A WAL file's header holds its salts from byte 16: they change when it starts anew.
     const std::string wal = host + "-wal";
     struct stat ws {};
-    if (stat(wal.c_str(), &ws) == 0 && S_ISREG(ws.st_mode)) {
+    // An empty one holds no work: a reader of a WAL-mode file makes one when none is there.
+    if (stat(wal.c_str(), &ws) == 0 && S_ISREG(ws.st_mode) && ws.st_size > 0) {
         stamp.walSize = ws.st_size;
         stamp.walMtimeNs = NanosecondsOf(ws.st_mtim);
         unsigned char walHeader[24] = {};

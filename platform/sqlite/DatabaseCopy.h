@@ -34,7 +34,8 @@ DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target);
 // The same from the database file `source`, which must exist (Failed otherwise). The file
 // is only read: it, its "-wal" and its journal stay byte for byte as they were, while the
 // copy holds its committed content (a hot journal rolled back, the WAL's committed work
-// in). A reader of a WAL-mode file may leave SQLite's shared-memory index ("-shm") beside it.
+// in). As any reader of a WAL-mode file, it may leave SQLite's shared-memory index ("-shm")
+// and an empty "-wal" beside it.
 DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target);
 
 // What a file holds at one moment, read without opening it as a database, so that a change
@@ -50,7 +51,7 @@ struct DatabaseFileStamp {
     long long mtimeNs = 0;
     unsigned long long device = 0;
     unsigned long long inode = 0;
-    long long walSize = -1;           // -1: no "-wal" file
+    long long walSize = -1;           // -1: no "-wal" file, or an empty one
     long long walMtimeNs = 0;
     std::uint64_t walSalt = 0;
 

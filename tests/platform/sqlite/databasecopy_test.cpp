@@ -82,13 +82,25 @@ TEST_F(DatabaseCopyTest, StampChangesWithCommittedWorkOnly)
     ASSERT_TRUE(before.IsValid());
     EXPECT_TRUE(before.database);
 
-    // Reading leaves the stamp as it was.
-    {
-        CppSQLite3DB reader;
-        reader.openReadOnly(file.c_str());
-        EXPECT_EQ(reader.execScalar("SELECT count(*) FROM t;"), 3);
+    // Reading, or copying, leaves the stamp as it was: of a file in rollback mode, and of
+    // files in WAL mode without and with committed work in their "-wal".
+    makeDatabase("w.db", 3, "wal");
+    makeDatabase("wal.db", 3, "wal");
+    sqlite3* writer = OpenWalWriter(path("wal.db"));
+    sqlite3_exec(writer, "INSERT INTO t(b) VALUES('in the wal');", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    for (const char* name : {"r.db", "w.db", "wal.db"}) {
+        SCOPED_TRACE(name);
+        const std::string read = path(name);
+        const DatabaseFileStamp untouched = ReadDatabaseFileStamp(read.c_str());
+        {
+            CppSQLite3DB reader;
+            reader.openReadOnly(read.c_str());
+            EXPECT_GE(reader.execScalar("SELECT count(*) FROM t;"), 3);
+        }
+        EXPECT_EQ(CopyDatabaseFile(read.c_str(), path("copy.db").c_str()), DatabaseCopyResult::Ok);
+        EXPECT_TRUE(ReadDatabaseFileStamp(read.c_str()) == untouched);
     }
-    EXPECT_TRUE(ReadDatabaseFileStamp(file.c_str()) == before);
 
     // A commit changes it: the header counts it.
     {
