@@ -2,6 +2,7 @@
 #include "EthernetPages.h"
 
 #include "HaldurArm.h"
+#include "PrinterExchange.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ BOOL CEthernetPage::OnInitDialog()
 BOOL CEthernetPage::OnSetActive()
 {
     try {
-        m_db.open(m_pStart ? m_pStart->strDatabasePath : CString());
+        OpenWorkingCopy(m_db, m_pStart ? m_pStart->strDatabasePath : CString());
         FillLists();
     } catch (const CppSQLite3Exception& e) {
         ShowDatabaseError(e);

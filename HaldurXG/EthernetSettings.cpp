@@ -2,6 +2,7 @@
 #include "EthernetSettings.h"
 
 #include "HaldurArm.h"
+#include "PrinterExchange.h"
 
 BEGIN_MESSAGE_MAP(CEthernetSettings, CToolWindow)
     ON_BN_CLICKED(IDC_ETH_MODIFY, &CEthernetSettings::OnModifySetting)
@@ -40,7 +41,7 @@ BOOL CEthernetSettings::OnInitDialog()
     m_sheet.AddPage(&m_pageSmtpUdp);
     try {
         CppSQLite3DB db;
-        db.open(Start().strDatabasePath);
+        OpenWorkingCopy(db, Start().strDatabasePath);
         CppSQLite3Query q = db.execQuery("select name from sqlite_master where type = 'table' order by name;");
         for (; !q.eof(); q.nextRow()) {
             const CString name = q.getStringField(0, "");

@@ -25,11 +25,18 @@ const int kOpenEnables[] = {IDC_DATABASE_OPTIONS, IDC_EXPORT_DATABASE, IDC_SAVE_
 
 enum class Way { Printer, Disk, Drop, Default };
 
-// The text of a database error: a file that stayed locked past the busy time-out is
-// in use by another program; any other error is the wrapper's own text.
-CString DatabaseErrorText(const CppSQLite3Exception& e, const CString& name)
+// The text of a database error while a file is opened: a file that stayed locked past
+// the busy time-out is in use by another program; any other error (a damaged file, a
+// value over the bounds of a file from outside) means the file is not a valid database,
+// in the words the way uses for a file that fails its validation.
+CString DatabaseErrorText(const CppSQLite3Exception& e, Way way, const CString& name)
 {
-    return IsDatabaseBusy(e.errorCode()) ? FormatString(IDS_DATABASE_IN_USE, name) : CString(e.errorMessage());
+    CString text;
+    if (way == Way::Printer && !IsDatabaseBusy(e.errorCode()))
+        text.LoadString(IDS_PRINTER_DATABASE_CORRUPTED);
+    else
+        text = DatabaseFileErrorText(e, name);
+    return text;
 }
 
 CString LastPart(const CString& path)
@@ -100,7 +107,7 @@ BOOL ChooseModel()
 // The working-copy steps: the source copied into the Temp folder under a fresh
 // working-copy name. FALSE after the step's message.
 BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, CString& workFile,
-                     CString& workPath)
+                     CString& workPath, DatabaseFileStamp& sourceStamp)
 {
     CString temp;
     if (!PrepareTempFolder(&d, temp))
@@ -113,6 +120,9 @@ BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, 
     // A database is read through SQLite's locks, so a writer that holds it is waited
     // for and its half-done transaction is never copied. Any other file, or a database
     // SQLite cannot read whole, is copied as it is for the opening steps to judge.
+    // Read before the copy: a change in between makes a later save ask once too often,
+    // never once too few.
+    sourceStamp = ReadDatabaseFileStamp(source);
     const DatabaseCopyResult copied = CopyDatabaseFile(source, temp + name);
     if (copied == DatabaseCopyResult::Ok) {
         workFile = name;
@@ -160,6 +170,7 @@ int CHaldurArmDlg::OpenAndProbeDatabase()
     CppSQLite3DB probe;
     try {
         probe.open(m_strWorkPath);
+        probe.limitOutsideFile();
     } catch (const CppSQLite3Exception& e) {
         ShowProgramMessage(this, FormatString(IDS_NOT_SQLITE_DATABASE, m_strWorkFile));
         return e.errorCode() != 0 ? e.errorCode() : SQLITE_ERROR;
@@ -257,6 +268,7 @@ static BOOL CheckWorkingCopy(CHaldurArmDlg& d, Way way, const CString& messageNa
 {
     CppSQLite3DB check;
     check.open(d.m_strWorkPath);
+    check.limitOutsideFile();
     versionText = ScalarText(check, "PRAGMA user_version;");
     version = atoi(versionText);
     if (version > VersionLimit(way)) {
@@ -303,7 +315,7 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
         if (!CheckWorkingCopy(d, way, messageName, version, versionText))
             return refuse();
     } catch (const CppSQLite3Exception& e) {
-        ShowProgramMessage(&d, DatabaseErrorText(e, messageName));
+        ShowProgramMessage(&d, DatabaseErrorText(e, way, messageName));
         return refuse();
     }
 
@@ -318,7 +330,7 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
                    IDC_DELETE_ELEMENT, IDC_COPY_ELEMENT, IDC_REFRESH})
         d.GetDlgItem(id)->EnableWindow(FALSE);
     try {
-        d.m_db.open(d.m_strWorkPath);
+        OpenWorkingCopy(d.m_db, d.m_strWorkPath);
         d.m_nDbVersion = version;
         d.m_editDbVersion.SetWindowText(versionText);
         d.LoadVisibility();
@@ -360,7 +372,7 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
         d.m_btnEthernet.EnableWindow(d.m_nDbVersion >= 6 && d.IsNetworkSettingsApplicable());
     } catch (const CppSQLite3Exception& e) {
         // Not expected after the validation: the window is left with no database.
-        ShowProgramMessage(&d, DatabaseErrorText(e, messageName));
+        ShowProgramMessage(&d, DatabaseErrorText(e, way, messageName));
         d.m_db.close();
         d.m_lbCategories.ResetContent();
         for (int id : kOpenEnables)
@@ -430,13 +442,15 @@ void CHaldurArmDlg::OnOpenDatabaseOnDisk()
     m_strSourcePath = file.GetPathName();
     const CString sourceName = file.GetFileName();
     CString workFile, workPath;
-    if (!MakeWorkingCopy(*this, m_strSourcePath, IDS_IMPOSSIBLE_FIND_COPY_TEMPORARY, workFile, workPath)) {
+    DatabaseFileStamp stamp;
+    if (!MakeWorkingCopy(*this, m_strSourcePath, IDS_IMPOSSIBLE_FIND_COPY_TEMPORARY, workFile, workPath, stamp)) {
         Restore(*this, before);
         return;
     }
     m_strWorkFile = workFile;
     m_strWorkPath = workPath;
-    RunCommonSteps(*this, Way::Disk, sourceName, sourceName, before);
+    if (RunCommonSteps(*this, Way::Disk, sourceName, sourceName, before))
+        RememberFileStamp(m_strWorkPath, m_strSourcePath, stamp);
     UpdateData(FALSE);
 }
 
@@ -462,13 +476,15 @@ void CHaldurArmDlg::OpenDroppedFile(const CString& strPath)
     m_strSourcePath = strPath;
     const CString sourceName = LastPart(strPath);
     CString workFile, workPath;
-    if (!MakeWorkingCopy(*this, strPath, IDS_IMPOSSIBLE_FIND_COPY_TEMPORARY, workFile, workPath)) {
+    DatabaseFileStamp stamp;
+    if (!MakeWorkingCopy(*this, strPath, IDS_IMPOSSIBLE_FIND_COPY_TEMPORARY, workFile, workPath, stamp)) {
         Restore(*this, before);
         return;
     }
     m_strWorkFile = workFile;
     m_strWorkPath = workPath;
-    RunCommonSteps(*this, Way::Drop, sourceName, sourceName, before);
+    if (RunCommonSteps(*this, Way::Drop, sourceName, sourceName, before))
+        RememberFileStamp(m_strWorkPath, m_strSourcePath, stamp);
     UpdateData(FALSE);
 }
 
@@ -491,8 +507,9 @@ void CHaldurArmDlg::OnOpenDefaultDatabase()
     m_bModified = 0;
     const CString source = GetProgramDirectory() + "\\DefaultProject\\" + name;
     CString workFile, workPath;
+    DatabaseFileStamp stamp;
     BOOL opened = FALSE;
-    if (MakeWorkingCopy(*this, source, IDS_IMPOSSIBLE_FIND_COPY_DEFAULT, workFile, workPath)) {
+    if (MakeWorkingCopy(*this, source, IDS_IMPOSSIBLE_FIND_COPY_DEFAULT, workFile, workPath, stamp)) {
         m_strWorkFile = workFile;
         m_strWorkPath = workPath;
         opened = RunCommonSteps(*this, Way::Default, name, name, before);

@@ -3,6 +3,7 @@
 
 #include "CategoryList.h"
 #include "HaldurArm.h"
+#include "PrinterExchange.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ BOOL COptionsDialog::OnInitDialog()
     m_list.InsertColumn(0, "Opzione", LVCFMT_LEFT, 186);
     m_list.InsertColumn(1, "Valore", LVCFMT_LEFT, 200);
     try {
-        m_db.open(Start().strDatabasePath);
+        OpenWorkingCopy(m_db, Start().strDatabasePath);
         FindTables();
         FillList();
     } catch (const CppSQLite3Exception& e) {

@@ -5,6 +5,8 @@
 #include "HaldurArm.h"
 #include "ProgramStart.h"
 
+#include <map>
+
 namespace {
 
 constexpr ULONGLONG kMiB = 1048576;
@@ -14,6 +16,19 @@ const char kDatabaseFolder[] = "Database";
 const char kPrinterDatabase[] = "/Database/Register.db";
 const char kRemoteUpload[] = "/Ftpdir/Register.db";
 const char kDatabaseName[] = "Register.db";
+
+// "X:\Database\Register.db" of a drive target.
+CString DriveDatabasePath(const CPrinterTarget& target)
+{
+    return target.GetDriveRoot() + kDatabaseFolder + "\\" + kDatabaseName;
+}
+
+// The stamps the working copies know, by the host paths of the working copy and the file.
+std::map<std::pair<std::string, std::string>, DatabaseFileStamp>& KnownStamps()
+{
+    static std::map<std::pair<std::string, std::string>, DatabaseFileStamp> known;
+    return known;
+}
 
 } // namespace
 
@@ -40,6 +55,11 @@ CString FormatString(UINT nFormat, const CString& strArg)
     format.LoadString(nFormat);
     text.Format(format, (LPCTSTR)strArg);
     return text;
+}
+
+CString DatabaseFileErrorText(const CppSQLite3Exception& e, const CString& strName)
+{
+    return FormatString(IsDatabaseBusy(e.errorCode()) ? IDS_DATABASE_IN_USE : IDS_NOT_VALID_DATABASE, strName);
 }
 
 namespace {
@@ -74,6 +94,12 @@ BOOL PrepareTempFolder(CWnd* pOwner, CString& strTempFolder)
     return TRUE;
 }
 
+void OpenWorkingCopy(CppSQLite3DB& db, const CString& strPath)
+{
+    db.open(strPath);
+    db.limitOutsideFile(kOutsideValueLimit, 0);
+}
+
 void EmptyTempFolder(const CString& strTempFolder)
 {
     CFileOperation fo;
@@ -95,11 +121,16 @@ void EmptyTempFolder(const CString& strTempFolder)
 BOOL FetchPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target, const CString& strTempFolder,
                           const CString& strWorkingName)
 {
-    switch (FetchPrinterFile(target, kPrinterDatabase, strTempFolder, strWorkingName)) {
+    switch (FetchPrinterDatabaseFile(target, kPrinterDatabase, strTempFolder, strWorkingName)) {
     case PrinterLinkResult::Ok:
         return TRUE;
     case PrinterLinkResult::RenameFailed:
         return Fail(pOwner, IDS_IMPOSSIBLE_RENAME_TEMPORARY_DATABASE);
+    case PrinterLinkResult::NotADatabase:
+        return Fail(pOwner, IDS_PRINTER_DATABASE_CORRUPTED);
+    case PrinterLinkResult::Busy:
+        ShowProgramMessage(pOwner, FormatString(IDS_DATABASE_IN_USE, kDatabaseName));
+        return FALSE;
     default:
         return Fail(pOwner, IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE);
     }
@@ -157,6 +188,9 @@ BOOL SendPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target, const CStri
             return TRUE;
         case PrinterLinkResult::CheckFailed:
             return Fail(pOwner, IDS_INTEGRITY_CHECK_FAILED);
+        case PrinterLinkResult::Busy:
+            ShowProgramMessage(pOwner, FormatString(IDS_DATABASE_IN_USE, kDatabaseName));
+            return FALSE;
         default:
             return Fail(pOwner, IDS_IMPOSSIBLE_COPY_DATABASE_SELECTED);
         }
@@ -183,8 +217,14 @@ BOOL RunOpenFlow(CWnd* pOwner, const CPrinterTarget& target, CString& strWorking
     // The working copy being edited stays in the folder and may carry the
     // same name: never fetch onto it.
     name = FreeWorkingCopyName(temp, name);
+    // Read before the copy: a change in between makes a later send ask once too
+    // often, never once too few.
+    const DatabaseFileStamp stamp =
+        target.IsDrive() ? ReadDatabaseFileStamp(DriveDatabasePath(target)) : DatabaseFileStamp();
     if (!FetchPrinterDatabase(pOwner, target, temp, name))
         return FALSE;
+    if (target.IsDrive())
+        RememberFileStamp(temp + name, DriveDatabasePath(target), stamp);
     strWorkingName = name;
     return TRUE;
 }
@@ -204,5 +244,43 @@ BOOL RunSaveFlow(CWnd* pOwner, const CPrinterTarget& target, const CString& strD
         return FALSE;
     if (printerVersion != 0 && printerVersion < nDbVersion)
         return Fail(pOwner, IDS_PRINTER_DATABASE_OLDER);
-    return SendPrinterDatabase(pOwner, target, strDatabasePath, temp);
+    if (!target.IsDrive())
+        return SendPrinterDatabase(pOwner, target, strDatabasePath, temp);
+    const CString printerFile = DriveDatabasePath(target);
+    if (!ConfirmReplacing(pOwner, strDatabasePath, printerFile, kDatabaseName))
+        return FALSE;
+    if (!SendPrinterDatabase(pOwner, target, strDatabasePath, temp))
+        return FALSE;
+    RememberFileStamp(strDatabasePath, printerFile, ReadDatabaseFileStamp(printerFile));
+    return TRUE;
+}
+
+// ---- files another program may change ----
+
+ReplaceStep DecideReplace(const DatabaseFileStamp* pKnown, const DatabaseFileStamp& now)
+{
+    // Unknown then, or gone now: there is nothing of anybody's to lose.
+    if (!pKnown || !pKnown->IsValid() || !now.IsValid())
+        return ReplaceStep::Replace;
+    return *pKnown == now ? ReplaceStep::Replace : ReplaceStep::Ask;
+}
+
+void RememberFileStamp(const CString& strWorkPath, const CString& strFile, const DatabaseFileStamp& stamp)
+{
+    KnownStamps()[{VafxHostPath(strWorkPath), VafxHostPath(strFile)}] = stamp;
+}
+
+BOOL ConfirmReplacing(CWnd* pOwner, const CString& strWorkPath, const CString& strFile, const CString& strName)
+{
+    const auto& known = KnownStamps();
+    const auto found = known.find({VafxHostPath(strWorkPath), VafxHostPath(strFile)});
+    const DatabaseFileStamp* pKnown = found == known.end() ? nullptr : &found->second;
+    if (DecideReplace(pKnown, ReadDatabaseFileStamp(strFile)) == ReplaceStep::Replace)
+        return TRUE;
+    CString caption;
+    caption.LoadString(IDS_PROGRAM_TITLE);
+    const CString text = FormatString(IDS_FILE_CHANGED_BY_OTHER, strName);
+    const int answer = pOwner ? pOwner->MessageBox(text, caption, MB_YESNO | MB_ICONWARNING)
+                              : ::MessageBox(NULL, text, caption, MB_YESNO | MB_ICONWARNING);
+    return answer == IDYES;
 }

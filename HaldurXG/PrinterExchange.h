@@ -15,12 +15,18 @@
 
 #include "PrinterLink.h"
 
+#include "sqlite/DatabaseCopy.h"
+
 // A message box of the program: the text given (or string nText), caption
 // string 201, OK and the icon given; owned by pOwner (none: the application's).
 void ShowProgramMessage(CWnd* pOwner, const CString& strText, UINT nIcon = MB_ICONERROR);
 void ShowProgramMessage(CWnd* pOwner, UINT nText, UINT nIcon = MB_ICONERROR);
 // String nFormat with its one %s replaced by strArg.
 CString FormatString(UINT nFormat, const CString& strArg);
+// What a database error on the file strName means to the user: in use by another
+// program (302) when it stayed locked past the busy time-out, else not a valid
+// database (195: damaged, or a value over the bounds of a file from outside).
+CString DatabaseFileErrorText(const CppSQLite3Exception& e, const CString& strName);
 
 // The Temp folder with its trailing backslash: the user's own folder of the
 // editor's working copies (GetUserTempFolder), which no other user or copy of
@@ -28,11 +34,18 @@ CString FormatString(UINT nFormat, const CString& strArg);
 CString GetTempFolderPath();
 // The Temp folder's path, created when missing. FALSE after string 206.
 BOOL PrepareTempFolder(CWnd* pOwner, CString& strTempFolder);
+// Opens a connection on a working copy: its file came from outside (a printer, a
+// user's file), so its values are bounded (kOutsideValueLimit). Its statements get no
+// time bound per step, which long jobs on large tables (clearing the references to
+// deleted rows across a table of millions) would outrun; the work bound of every
+// connection stays.
+void OpenWorkingCopy(CppSQLite3DB& db, const CString& strPath);
 // Deletes the files of the Temp folder; sub-folders stay, and so does a file
 // that a database connection holds open (the working copy being edited).
 void EmptyTempFolder(const CString& strTempFolder);
 // Brings the printer's database into the Temp folder under the working-copy
-// name (strings 193 and 208).
+// name (strings 193 and 208; 244 for a database SQLite cannot read whole, 302
+// when another program holds it).
 BOOL FetchPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target,
                           const CString& strTempFolder, const CString& strWorkingName);
 // The free-space rule before a save: below 3 MiB warns (248) and goes on;
@@ -60,3 +73,19 @@ BOOL RunOpenFlow(CWnd* pOwner, const CPrinterTarget& target, CString& strWorking
 // space, the printer's version (string 257 when it is lower and not 0), send.
 BOOL RunSaveFlow(CWnd* pOwner, const CPrinterTarget& target, const CString& strDatabasePath,
                  int nDbVersion);
+
+// ---- files another program may change ----
+//
+// Each working copy remembers the stamps of the files it was read from or written
+// to (the opened file, the printer drive's database); a save or send onto one of
+// them asks first when another program has changed the file since.
+
+// What a save or send onto a file does, given the file's stamp when this working
+// copy last read or wrote it (none: never) and its stamp now.
+enum class ReplaceStep { Replace, Ask };
+ReplaceStep DecideReplace(const DatabaseFileStamp* pKnown, const DatabaseFileStamp& now);
+// Keeps strFile's stamp as the working copy strWorkPath knows it.
+void RememberFileStamp(const CString& strWorkPath, const CString& strFile, const DatabaseFileStamp& stamp);
+// Before the working copy strWorkPath replaces strFile: TRUE to go on, which is
+// at once when nobody changed the file since, else the answer to string 310 (Yes).
+BOOL ConfirmReplacing(CWnd* pOwner, const CString& strWorkPath, const CString& strFile, const CString& strName);

@@ -26,6 +26,10 @@ int AskProgramQuestion(CWnd* owner, UINT id)
 // FALSE after the message (209, 210, or the file in use).
 BOOL CopyWorkingCopy(CHaldurArmDlg& d, const CString& chosenPath, const CString& chosenName)
 {
+    // A file another program changed since this working copy read or wrote it is
+    // replaced only when the user says so; No keeps everything as it is.
+    if (!ConfirmReplacing(&d, d.m_strWorkPath, chosenPath, chosenName))
+        return FALSE;
     CWaitCursor wait;
     switch (CopyDatabase(d.m_db.handle(), chosenPath)) {
     case DatabaseCopyResult::Ok:
@@ -40,6 +44,7 @@ BOOL CopyWorkingCopy(CHaldurArmDlg& d, const CString& chosenPath, const CString&
         ShowProgramMessage(&d, IDS_IMPOSSIBLE_SAVE_SELECTED_PATH, MB_ICONERROR);
         return FALSE;
     }
+    RememberFileStamp(d.m_strWorkPath, chosenPath, ReadDatabaseFileStamp(chosenPath));
     d.m_bModified = 0;
     ShowProgramMessage(&d, IDS_SUCCESSFULLY_SAVED, MB_ICONINFORMATION);
     return TRUE;
@@ -123,7 +128,7 @@ void CHaldurArmDlg::ShowPrinterName()
         const CString stored = q.eof() ? CString() : CString(q.getStringField(0, ""));
         m_editPrinterName.SetWindowText(m_targetFunctions.FromPrinterCharset(stored));
     } catch (const CppSQLite3Exception& e) {
-        ShowProgramMessage(this, CString(e.errorMessage()));
+        ShowProgramMessage(this, DatabaseFileErrorText(e, m_strWorkFile));
     }
 }
 
@@ -134,7 +139,7 @@ void CHaldurArmDlg::OnChangePrinterName()
         CppSQLite3Query q = m_db.execQuery("select Description from ProPrinterName where Id = 1;");
         dlg.m_strPrinterName = m_targetFunctions.FromPrinterCharset(q.eof() ? "" : q.getStringField(0, ""));
     } catch (const CppSQLite3Exception& e) {
-        ShowProgramMessage(this, CString(e.errorMessage()));
+        ShowProgramMessage(this, DatabaseFileErrorText(e, m_strWorkFile));
         return;
     }
     if (dlg.DoModal() != IDOK)
@@ -145,7 +150,7 @@ void CHaldurArmDlg::OnChangePrinterName()
                             SqlQuote(m_targetFunctions.ToPrinterString(dlg.m_strPrinterName)) + " where Id = 1;";
         m_db.execDML(sql);
     } catch (const CppSQLite3Exception& e) {
-        ShowProgramMessage(this, CString(e.errorMessage()));
+        ShowProgramMessage(this, DatabaseFileErrorText(e, m_strWorkFile));
         return;
     }
     m_bModified = 1;

@@ -2,6 +2,7 @@
 #include "ZeroingSequence.h"
 
 #include "HaldurArm.h"
+#include "PrinterExchange.h"
 
 BEGIN_MESSAGE_MAP(CZeroingSequence, CToolWindow)
     ON_NOTIFY(NM_CLICK, IDC_ZEROING_LIST, &CZeroingSequence::OnClickList)
@@ -38,7 +39,7 @@ BOOL CZeroingSequence::OnInitDialog()
     m_list.SetImageList(&m_images, LVSIL_SMALL);
     m_btnActivate.EnableWindow(FALSE);
     try {
-        m_db.open(Start().strDatabasePath);
+        OpenWorkingCopy(m_db, Start().strDatabasePath);
         FillList(FALSE);
     } catch (const CppSQLite3Exception& e) {
         ShowDatabaseError(e);

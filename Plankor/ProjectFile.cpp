@@ -240,7 +240,9 @@ BOOL CPlankorDlg::OpenProject(CString path, int checkStructure)
                 copyPath.Empty();
                 return false;
             }
-            db.open(copyPath);
+            // The members came with the archive: they are worked on with the bounds of
+            // a file from outside, so a crafted one is refused instead of holding the program.
+            db.openOutsideFile(copyPath);
             return true;
         };
         try {

@@ -7,8 +7,17 @@
 
 #include "sqlite/DatabaseCopy.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
+#include <mutex>
+#include <random>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,13 +38,83 @@ CString BaseName(const CString& path)
     return path.Mid(cut + 1);
 }
 
-// The name with its extension replaced by ".new": where a new file waits
-// beside the one it replaces.
-CString IncomingName(const CString& path)
+// Staging names: "<name>.<pid>-<random>.vafx-new" beside the file they replace, one
+// per send, so that senders at once never write into each other's copy. The copy
+// routine makes its own "<staging>.vafx-XXXXXX" while it writes.
+const char kStagingMark[] = ".vafx-new";
+const char kCopyMark[] = ".vafx-";
+
+CString StagingName(const CString& destination)
 {
-    int dot = path.ReverseFind('.');
-    int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
-    return (dot > cut ? path.Left(dot) : path) + ".new";
+    static std::mt19937 random{std::random_device{}()};
+    static std::mutex guard;
+    unsigned value;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        value = (unsigned)random();
+    }
+    CString name;
+    name.Format("%s.%d-%08x%s", destination.GetString(), (int)getpid(), value, kStagingMark);
+    return name;
+}
+
+// A staging file of an interrupted send: its sender is gone, or it is older than any
+// send could take.
+bool IsLeftStaging(const std::string& host, const std::string& pidText)
+{
+    constexpr auto kLongestSend = std::chrono::hours(1);
+    struct stat st {};
+    if (lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const auto changed = std::chrono::system_clock::from_time_t(st.st_ctime);
+    if (std::chrono::system_clock::now() - changed > kLongestSend)
+        return true;
+    char* end = nullptr;
+    const long pid = std::strtol(pidText.c_str(), &end, 10);
+    if (pidText.empty() || *end != 0 || pid <= 0 || pid == (long)getpid())
+        return false;
+    return kill((pid_t)pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes what interrupted sends left beside `destination`: the shared staging name of
+// earlier versions with the copy routine's scratch file of it, and the staging files
+// (with their scratch files) of senders that are gone.
+void RemoveLeftStaging(const CString& destination)
+{
+    const std::string host = VafxHostPath(destination);
+    const size_t slash = host.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    const std::string folder = host.substr(0, slash + 1), name = host.substr(slash + 1);
+    // Earlier versions staged under the name with its extension replaced by ".new".
+    const size_t dot = name.rfind('.');
+    const std::string shared = (dot == std::string::npos ? name : name.substr(0, dot)) + ".new";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> left;
+    while (const dirent* e = readdir(dir)) {
+        const std::string entry = e->d_name;
+        if (entry == shared || entry.rfind(shared + kCopyMark, 0) == 0) {
+            left.push_back(entry);
+            continue;
+        }
+        // "<name>.<pid>-<random>.vafx-new", perhaps followed by ".vafx-XXXXXX".
+        if (entry.rfind(name + ".", 0) != 0)
+            continue;
+        const size_t mark = entry.find(kStagingMark, name.size());
+        const size_t dash = entry.find('-', name.size() + 1);
+        if (mark == std::string::npos || dash == std::string::npos || dash > mark)
+            continue;
+        const std::string rest = entry.substr(mark + std::strlen(kStagingMark));
+        if (!rest.empty() && rest.rfind(kCopyMark, 0) != 0)
+            continue;
+        if (IsLeftStaging(folder + entry, entry.substr(name.size() + 1, dash - name.size() - 1)))
+            left.push_back(entry);
+    }
+    closedir(dir);
+    for (const std::string& entry : left)
+        unlink((folder + entry).c_str());
 }
 
 // Whether the file begins with an SQLite database header.
@@ -286,6 +365,24 @@ PrinterLinkResult FetchPrinterFile(const CPrinterTarget& target, const CString& 
     return PrinterLinkResult::Ok;
 }
 
+PrinterLinkResult FetchPrinterDatabaseFile(const CPrinterTarget& target, const CString& strPath,
+                                           const CString& strLocalFolder, const CString& strLocalName)
+{
+    const CString source = target.IsDrive() ? DrivePath(target, strPath) : CString();
+    if (!target.IsDrive() || !IsDatabaseFile(source))
+        return FetchPrinterFile(target, strPath, strLocalFolder, strLocalName);
+    // Read through SQLite: a journal that an interrupted send left beside the file is
+    // honoured, so the copy holds the printer's last committed database, whole.
+    const CString local = strLocalFolder + strLocalName;
+    if (GetFileAttributes(local) != INVALID_FILE_ATTRIBUTES && !DeleteFile(local))
+        return PrinterLinkResult::CopyFailed;
+    const DatabaseCopyResult copied = CopyDatabaseFile(source, local);
+    if (copied == DatabaseCopyResult::Ok)
+        return PrinterLinkResult::Ok;
+    DeleteFile(local);
+    return copied == DatabaseCopyResult::Busy ? PrinterLinkResult::Busy : PrinterLinkResult::NotADatabase;
+}
+
 bool PassesIntegrityCheck(const CString& path)
 {
     try {
@@ -296,8 +393,11 @@ bool PassesIntegrityCheck(const CString& path)
         CppSQLite3Query q = db.execQuery("PRAGMA integrity_check;");
         CString result = q.eof() ? "" : q.getStringField(0, "");
         q.finalize();
+        // The printer's files hold tables and indexes only: a trigger would run its own
+        // statements at the next change of a row.
+        const int triggers = db.execScalar("select count(*) from sqlite_master where type = 'trigger';");
         db.close();
-        return result.CompareNoCase("ok") == 0;
+        return result.CompareNoCase("ok") == 0 && triggers == 0;
     } catch (CppSQLite3Exception&) {
         return false;
     }
@@ -309,8 +409,9 @@ PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& 
     if (!target.IsDrive())
         return PrinterLinkResult::NoTarget;
     const CString destination = DrivePath(target, strPath);
-    const CString incoming = IncomingName(destination);
-    if (!CopyFile(strSource, incoming, FALSE)) {
+    RemoveLeftStaging(destination);
+    const CString incoming = StagingName(destination);
+    if (!CopyFile(strSource, incoming, TRUE)) {
         DeleteFile(incoming);
         return PrinterLinkResult::CopyFailed;
     }
@@ -319,11 +420,16 @@ PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& 
         return PrinterLinkResult::CheckFailed;
     }
     // A database goes in through SQLite's locks: a journal that a writer left beside
-    // the printer's file is never applied to the new one (DatabaseCopy.h).
+    // the printer's file is never applied to the new one (DatabaseCopy.h), and a
+    // sender at the same time is waited for.
     if (IsDatabaseFile(incoming)) {
         const DatabaseCopyResult copied = CopyDatabaseFile(incoming, destination);
         DeleteFile(incoming);
-        return copied == DatabaseCopyResult::Ok ? PrinterLinkResult::Ok : PrinterLinkResult::CopyFailed;
+        switch (copied) {
+        case DatabaseCopyResult::Ok: return PrinterLinkResult::Ok;
+        case DatabaseCopyResult::Busy: return PrinterLinkResult::Busy;
+        default: return PrinterLinkResult::CopyFailed;
+        }
     }
     if (!MoveFileEx(incoming, destination, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFile(incoming);

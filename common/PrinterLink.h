@@ -70,6 +70,8 @@ enum class PrinterLinkResult {
     StageFailed,     // the local copy to upload could not be made
     CheckFailed,     // the new file failed its check; the printer keeps the old one
     NoFreeSpace,     // the free space could not be read
+    Busy,            // another program held the printer's database past the busy time-out
+    NotADatabase,    // the printer's database is one SQLite cannot read whole
 };
 
 // ---- USB drives ----
@@ -135,17 +137,25 @@ PrinterLinkResult RunPrinterFtp(const CPrinterTarget& target, const PrinterFtpEx
 // replaced. Drive: CopyFailed, RenameFailed; LAN: as RunPrinterFtp.
 PrinterLinkResult FetchPrinterFile(const CPrinterTarget& target, const CString& strPath,
                                    const CString& strLocalFolder, const CString& strLocalName);
+// The same for a database: on a drive it is read through SQLite, so a journal that an
+// interrupted writer left beside it is honoured and the copy holds the last committed
+// database (a file that is not a database is copied as it is). Busy when another
+// program holds it past the busy time-out, NotADatabase when SQLite cannot read it whole.
+PrinterLinkResult FetchPrinterDatabaseFile(const CPrinterTarget& target, const CString& strPath,
+                                           const CString& strLocalFolder, const CString& strLocalName);
 
 // A test of a complete new file before it replaces a printer file.
 using PrinterFileCheck = std::function<bool(const CString& path)>;
-// "PRAGMA integrity_check" of the database file is "ok".
+// "PRAGMA integrity_check" of the database file is "ok" and the file holds no trigger.
 bool PassesIntegrityCheck(const CString& path);
 
 // Replaces a file on a printer drive (strPath below the drive's root, "/"
-// between folders): the new file is written beside it under a passing name,
-// checked, and only then moved onto the old one (a database is written into
-// it through SQLite's locks instead, CopyDatabaseFile), so a failed copy or
-// check leaves the printer's file as it was and nothing beside it.
+// between folders): the new file is written beside it under a name of this send's
+// own, checked, and only then moved onto the old one (a database is written into
+// it through SQLite's locks instead, CopyDatabaseFile: Busy when another program
+// holds it past the busy time-out), so a failed copy or check leaves the printer's
+// file as it was and nothing beside it. What interrupted sends left beside the
+// file is removed first.
 PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
                                    const PrinterFileCheck& check = {});
 

@@ -273,6 +273,7 @@
 #define IDS_IMPOSSIBLE_CREATE_FILES_TEMP        278
 #define IDS_FILE_CORRECTLY_SAVED                279
 #define IDS_DATABASE_IN_USE                     302
+#define IDS_FILE_CHANGED_BY_OTHER               310
 #define IDS_ZEROING_TYPE                        301
 
 // Controls of the About box

@@ -679,6 +679,12 @@ void CppSQLite3DB::openReadOnly(const char* file)
     limitOutsideFile();
 }
 
+void CppSQLite3DB::openOutsideFile(const char* file)
+{
+    openWith(file, false);
+    limitOutsideFile();
+}
+
 void CppSQLite3DB::limitOutsideFile(int maxLength, int stepMs)
 {
     checkDB();
@@ -882,6 +888,9 @@ void SqlHardenConnection(sqlite3* db, int busyTimeoutMs)
     // with side effects, and they cannot corrupt themselves through SQL.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // No file of the set has triggers: one in a file from outside would run its author's
+    // SQL with the user's next edit.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_busy_timeout(db, busyTimeoutMs);
 }
 

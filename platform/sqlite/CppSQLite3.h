@@ -5,6 +5,7 @@
 //   white space, comments and ';' is refused with a CppSQLite3Exception (execDML,
 //   execQuery, execScalar, getTable, compileStatement);
 // - attaching other databases is refused (the ATTACH limit is 0);
+// - no trigger ever fires (a file's triggers stay in its schema, unused);
 // - a busy database is waited for up to the default busy time-out (setBusyTimeout
 //   changes it);
 // - while the connection is open, its file counts as open for the layer's file
@@ -231,6 +232,9 @@ public:
     // file keeps its mode and its "-wal" file as they are. Also takes the bounds of
     // limitOutsideFile with their defaults.
     void openReadOnly(const char* file);
+    // Opens a file from outside (or a working copy of one) for work: as open, with the
+    // bounds of limitOutsideFile at their defaults.
+    void openOutsideFile(const char* file);
     void close();
     // A file from outside: strings and blobs longer than maxLength bytes are refused
     // (SQLITE_TOOBIG), and a step of a statement running longer than stepMs
@@ -290,8 +294,8 @@ private:
 int VafxDefaultBusyTimeout();
 // Whether an SQLite result code (extended or not) means a lock held by someone else.
 bool IsDatabaseBusy(int rc);
-// The rules every connection keeps, on a raw handle just opened: no ATTACH, defensive,
-// an untrusted schema, and a wait of busyTimeoutMs on a busy database.
+// The rules every connection keeps, on a raw handle just opened: no ATTACH, no triggers,
+// defensive, an untrusted schema, and a wait of busyTimeoutMs on a busy database.
 void SqlHardenConnection(sqlite3* db, int busyTimeoutMs);
 
 // ---- building SQL text -----------------------------------------------------

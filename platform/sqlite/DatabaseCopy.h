@@ -1,19 +1,23 @@
 // Copying a whole database into another file the way SQLite itself writes one, so that
 // other connections to either file are honoured.
 //
-// The copy is SQLite's online backup into the target, inside one write transaction of
-// the target: it takes the target's write lock as any writer does (waiting up to the busy
-// time-out for a writer in the middle of a transaction), a hot journal that a killed
-// writer left beside the target is rolled back into the old content before the new
-// content is written (never applied to it), and the target is never absent: a failure at
-// any step, or a crash, leaves the old file or the new one whole. The saved file's tables
-// and rows are the source's.
+// The copy into an existing database is SQLite's online backup into the target, inside
+// one write transaction of the target: it takes the target's write lock as any writer does
+// (waiting up to the busy time-out for a writer in the middle of a transaction), a hot
+// journal that a killed writer left beside the target is rolled back into the old content
+// before the new content is written (never applied to it), and the target is never
+// absent: a failure at any step, or a crash, leaves the old file or the new one whole. The
+// saved file's tables and rows are the source's.
 //
-// A target that exists but is not a database has no locks to honour: a complete copy is
-// written beside it (flushed) and renamed over it.
+// A new name, a target that exists but is not a database (it has no locks to honour) and
+// a symbolic link get a complete copy written beside them (flushed) and renamed to the
+// name: a link is replaced itself, the file it points to is never written, and a copy that
+// fails leaves no file under a name that was free.
 #pragma once
 
 #include "sqlite/CppSQLite3.h"
+
+#include <cstdint>
 
 enum class DatabaseCopyResult {
     Ok,
@@ -27,5 +31,35 @@ enum class DatabaseCopyResult {
 // Windows-shaped or host path, made when missing). Reads the source inside one read
 // transaction of its own unless the connection is inside a transaction already.
 DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target);
-// The same from the database file `source`, which must exist (Failed otherwise).
+// The same from the database file `source`, which must exist (Failed otherwise). The file
+// is only read: it, its "-wal" and its journal stay byte for byte as they were, while the
+// copy holds its committed content (a hot journal rolled back, the WAL's committed work
+// in). As any reader of a WAL-mode file, it may leave SQLite's shared-memory index ("-shm")
+// and an empty "-wal" beside it.
 DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target);
+
+// What a file holds at one moment, read without opening it as a database, so that a change
+// another program made (and committed) since can be told. For a database: SQLite's file
+// change counter from the header; for any file its size, modification time and identity;
+// and for a file with a "-wal" beside it that file's size, time and salts, where a
+// database in WAL mode keeps its committed changes. A file only read keeps its stamp.
+struct DatabaseFileStamp {
+    bool exists = false;
+    bool database = false;            // the file starts with SQLite's header
+    std::uint32_t changeCounter = 0;  // the header's file change counter
+    long long size = 0;
+    long long mtimeNs = 0;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long walSize = -1;           // -1: no "-wal" file, or an empty one
+    long long walMtimeNs = 0;
+    std::uint64_t walSalt = 0;
+
+    // Whether the file could be read (it exists and is a regular file).
+    bool IsValid() const { return exists; }
+    bool operator==(const DatabaseFileStamp& other) const;
+    bool operator!=(const DatabaseFileStamp& other) const { return !(*this == other); }
+};
+
+// The stamp of the file `path` (Windows-shaped or host); not valid when it cannot be read.
+DatabaseFileStamp ReadDatabaseFileStamp(const char* path);

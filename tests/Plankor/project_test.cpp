@@ -596,6 +596,62 @@ TEST_F(Project, HostileArchivesAreRefusedBeforeTheOpenProjectIsTouched)
     });
 }
 
+TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
+{
+    const std::string good = m_dir + "/good.prj";
+    // A Layer computed for every row read: a little work for each of many rows (seconds
+    // per query), or values far beyond any real one.
+    const struct {
+        const char* name;
+        const char* layer;
+    } cases[] = {
+        {"slow", "length(replace(hex(zeroblob(100000 + Row)), ''0'', ''ab'')) * 0"},
+        {"huge", "length(replace(hex(zeroblob(6000000 + Row)), ''0'', ''ab'')) * 0"},
+    };
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, good, 1);
+        ImportCommands(dlg, kStandardCommands);
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        const std::string structure = ReadAll(VafxHostPath(dlg.m_strStructureCopyPath));
+        const std::string commands = ReadAll(VafxHostPath(dlg.m_strCommandCopyPath));
+        const std::string picture = ReadAll(m_work + "/Tastiera.bmp");
+        for (const auto& c : cases) {
+            const std::string keyboard = m_dir + "/" + c.name + ".db";
+            {
+                CppSQLite3DB db;
+                db.open(keyboard.c_str());
+                db.execDML("CREATE TABLE Keyboard (Row INTEGER, Col INTEGER, IdCommand INTEGER, Parameter INTEGER, "
+                           "Layer INTEGER GENERATED ALWAYS AS (0) VIRTUAL, PRIMARY KEY(Row, Col));");
+                db.execDML("INSERT INTO Keyboard(Row, Col, IdCommand, Parameter) WITH RECURSIVE n(i) AS "
+                           "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) SELECT i, i, 0, 0 FROM n;");
+                db.execDML("PRAGMA user_version = 16777217;");
+            }
+            // The column stores nothing: its expression is swapped in afterwards, as a
+            // crafted file's author would, instead of being worked out for every row made.
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(keyboard.c_str(), &raw), SQLITE_OK);
+            const std::string sql = std::string("PRAGMA writable_schema = 1; UPDATE sqlite_master SET sql = "
+                                                "replace(sql, 'AS (0)', 'AS (") +
+                                    c.layer + ")') WHERE name = 'Keyboard';";
+            EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+            const std::string path = m_dir + "/" + c.name + ".prj";
+            MakeZip(path, {{"Struttura.db", structure},
+                           {"Tastiera.bmp", picture},
+                           {"Command.db", commands},
+                           {"Keyboard.db", ReadAll(keyboard)}});
+            theApp.m_nKeyboardModel = 1;
+            TestDriver::AnswerMessageBoxes({IDOK});
+            const auto start = std::chrono::steady_clock::now();
+            dlg.OpenProject(path.c_str(), 1);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+            EXPECT_NE(TestDriver::MessageBoxes().back().text.Find("progetto corrotto"), -1)
+                << c.name << ": " << (LPCTSTR)TestDriver::MessageBoxes().back().text;
+        }
+    });
+}
+
 // ---- project commands
 
 TEST_F(Project, SaveAsAndDropAskToSaveChangesAndCancelKeepsAll)

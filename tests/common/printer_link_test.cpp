@@ -281,7 +281,7 @@ TEST_F(PrinterLinkFiles, ADatabaseReplacesTheDrivesOneThroughItsLocks)
         SqliteWriter holder(printer.string());
         ASSERT_EQ(holder.Run("BEGIN EXCLUSIVE;"), "");
         EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Register.db", PassesIntegrityCheck),
-                  PrinterLinkResult::CopyFailed);
+                  PrinterLinkResult::Busy);
         EXPECT_EQ(ReadAll(printer), old);
     }
     {

@@ -160,8 +160,9 @@ TEST_F(EditingTest, ModifyWritesEveryColumnInOneTransactionAndRenamesWithTheId)
         EXPECT_EQ(Ids(dlg), (std::vector<CString>{"1", "3", "7", "9"}));
 
         // A failing statement undoes the ones before it: the row stays as it was.
-        Exec(m_db, "create trigger refuse before update of Description on Unit "
-                   "begin select raise(abort, 'refused'); end;");
+        // (Another row holds the new Description under a unique index: the second one fails.)
+        Exec(m_db, "update Unit set Description = 'nr' where Id = 9;");
+        Exec(m_db, "create unique index refuse on Unit(Description) where Description = 'nr';");
         Pick(dlg, 0);
         TestDriver::OnDialog(IDD_UNIT_MODIFIER, [](CDialog& d) {
             TestDriver::SetText(&d, IDC_ELEMENT_ID, "2");
@@ -170,7 +171,8 @@ TEST_F(EditingTest, ModifyWritesEveryColumnInOneTransactionAndRenamesWithTheId)
         });
         TestDriver::AnswerMessageBoxes({IDOK});
         TestDriver::Click(&dlg, IDC_MODIFY_ELEMENT);
-        EXPECT_NE(TestDriver::MessageBoxes().back().text.Find("refused"), -1);
+        ASSERT_FALSE(TestDriver::MessageBoxes().empty());
+        EXPECT_NE(TestDriver::MessageBoxes().back().text.Find("UNIQUE constraint failed"), -1);
         EXPECT_EQ(Sqlite(m_db, "select Id, Description from Unit where Id in (1, 2);"), "1,'pz'\n");
     });
 }

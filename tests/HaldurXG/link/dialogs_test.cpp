@@ -176,7 +176,7 @@ TEST_F(PrinterDialogs, OkWithoutAPrinterAsksForOneAndEnterInTheDriveListIsOk)
     EXPECT_EQ(theApp.m_nConnection, 1);
     EXPECT_EQ(theApp.m_strPrinterAddress, "F");
     EXPECT_EQ(theApp.m_strProductCode, "0101-0100");
-    EXPECT_TRUE(SameFile(m_temp / theApp.m_strFetchedFile.str(), m_dir / "usbF" / "Database" / "Register.db"));
+    EXPECT_TRUE(SameDatabase(m_temp / theApp.m_strFetchedFile.str(), m_dir / "usbF" / "Database" / "Register.db"));
 }
 
 TEST_F(PrinterDialogs, CancelAfterAFailedSaveLeavesTheSavedFlagClear)

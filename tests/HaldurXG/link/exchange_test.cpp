@@ -180,7 +180,7 @@ TEST_F(UsbExchange, OpenFlowCopiesTheDriveDatabase)
 {
     CString name;
     ASSERT_TRUE(RunOpenFlow(nullptr, CPrinterTarget::Drive('F'), name));
-    EXPECT_TRUE(SameFile(m_temp / name.str(), PrinterDb()));
+    EXPECT_TRUE(SameDatabase(m_temp / name.str(), PrinterDb()));
     EXPECT_EQ(TempFiles(), std::set<std::string>{name.str()});
 
     // A printer address that is not a drive letter names no folder at all.

@@ -78,7 +78,7 @@ TEST_F(TrialPrinter, FetchChangeSendAndFetchAgainOverTheDriveAndTheLan)
         db.open(printerDb.c_str());
         EXPECT_EQ(ValidatePrinterDatabase(db), 5) << "a complete printer database";
     }
-    EXPECT_TRUE(SameFile(Fetch(false), printerDb));
+    EXPECT_TRUE(SameDatabase(Fetch(false), printerDb));
     const fs::path fetched = Fetch(true);
     EXPECT_TRUE(SameFile(fetched, printerDb));
     EXPECT_EQ(theApp.m_strModelName, "RP-510 Tower Plus");

@@ -408,6 +408,30 @@ TEST_F(SqliteTest, FileSchemaCannotBeRewrittenNorRunUntrustedCode)
     EXPECT_EQ(m_db.execScalar("PRAGMA trusted_schema;"), 0);
 }
 
+TEST_F(SqliteTest, TriggerInAFileNeverFires)
+{
+    m_db.execDML("create table Plu (Id integer primary key, Description text);");
+    for (int id = 1; id <= 4; ++id)
+        m_db.execDML(("insert into Plu values (" + std::to_string(id) + ", 'plu');").c_str());
+    // As a file from outside could hold it: an edit of one row would delete the others.
+    m_db.execDML("create trigger wipe after update on Plu begin delete from Plu where Id <> new.Id; end;");
+    m_db.close();
+
+    CppSQLite3DB db;
+    db.open(path("a.db").c_str());
+    EXPECT_EQ(db.execDML("update Plu set Description = 'changed' where Id = 2;"), 1);
+    EXPECT_EQ(db.execScalar("select count(*) from Plu;"), 4);
+    db.close();
+    // A raw handle with the connection rules alike.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path("a.db").c_str(), &raw), SQLITE_OK);
+    SqlHardenConnection(raw, 1000);
+    ASSERT_EQ(sqlite3_exec(raw, "update Plu set Description = 'again' where Id = 3;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_EQ(RawCount(path("a.db"), "select count(*) from Plu;"), 4);
+}
+
 TEST_F(SqliteTest, StatementThatWorksTooLongIsInterrupted)
 {
     m_db.setStatementWorkLimit(1000000);

@@ -1,0 +1,280 @@
+#include "sqlite/DatabaseCopy.h"
+#include "testing/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DatabaseCopyTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        m_dir = MakeTestFolder("vornel-dbcopy");
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+    // A database of `rows` rows in table t (a, b), in the journal mode given.
+    void makeDatabase(const std::string& name, int rows, const char* journalMode = "delete")
+    {
+        CppSQLite3DB db;
+        db.open(path(name).c_str());
+        db.execDML("CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);");
+        for (int i = 1; i <= rows; ++i)
+            db.execDML(("INSERT INTO t(b) VALUES('row " + std::to_string(i) + "');").c_str());
+        if (std::string(journalMode) != "delete")
+            db.execQuery((std::string("PRAGMA journal_mode = ") + journalMode + ";").c_str());
+    }
+
+    // The names in the test's folder.
+    std::set<std::string> names() const
+    {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            found.insert(entry.path().filename().string());
+        return found;
+    }
+
+    fs::path m_dir;
+};
+
+std::string Bytes(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A raw connection that keeps a WAL-mode file's committed work in its "-wal" (no
+// checkpoint while it is open, none on close).
+sqlite3* OpenWalWriter(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;", nullptr, nullptr, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return db;
+}
+
+TEST_F(DatabaseCopyTest, StampChangesWithCommittedWorkOnly)
+{
+    makeDatabase("r.db", 3);
+    const std::string file = path("r.db");
+    const DatabaseFileStamp before = ReadDatabaseFileStamp(file.c_str());
+    ASSERT_TRUE(before.IsValid());
+    EXPECT_TRUE(before.database);
+
+    // Reading, or copying, leaves the stamp as it was: of a file in rollback mode, and of
+    // files in WAL mode without and with committed work in their "-wal".
+    makeDatabase("w.db", 3, "wal");
+    makeDatabase("wal.db", 3, "wal");
+    sqlite3* writer = OpenWalWriter(path("wal.db"));
+    sqlite3_exec(writer, "INSERT INTO t(b) VALUES('in the wal');", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    for (const char* name : {"r.db", "w.db", "wal.db"}) {
+        SCOPED_TRACE(name);
+        const std::string read = path(name);
+        const DatabaseFileStamp untouched = ReadDatabaseFileStamp(read.c_str());
+        {
+            CppSQLite3DB reader;
+            reader.openReadOnly(read.c_str());
+            EXPECT_GE(reader.execScalar("SELECT count(*) FROM t;"), 3);
+        }
+        EXPECT_EQ(CopyDatabaseFile(read.c_str(), path("copy.db").c_str()), DatabaseCopyResult::Ok);
+        EXPECT_TRUE(ReadDatabaseFileStamp(read.c_str()) == untouched);
+    }
+
+    // A commit changes it: the header counts it.
+    {
+        CppSQLite3DB writer;
+        writer.open(file.c_str());
+        writer.execDML("UPDATE t SET b = 'x' WHERE a = 1;");
+    }
+    const DatabaseFileStamp committed = ReadDatabaseFileStamp(file.c_str());
+    EXPECT_NE(committed.changeCounter, before.changeCounter);
+    EXPECT_FALSE(committed == before);
+
+    // A file that is not a database changes with its bytes; a missing one is not valid.
+    Write(path("plain.txt"), "one");
+    const DatabaseFileStamp plain = ReadDatabaseFileStamp(path("plain.txt").c_str());
+    EXPECT_TRUE(plain.IsValid());
+    EXPECT_FALSE(plain.database);
+    Write(path("plain.txt"), "other");
+    EXPECT_FALSE(ReadDatabaseFileStamp(path("plain.txt").c_str()) == plain);
+    EXPECT_FALSE(ReadDatabaseFileStamp(path("missing.db").c_str()).IsValid());
+    EXPECT_FALSE(ReadDatabaseFileStamp(m_dir.string().c_str()).IsValid());
+}
+
+TEST_F(DatabaseCopyTest, StampSeesWorkCommittedIntoAWal)
+{
+    makeDatabase("w.db", 3, "wal");
+    const std::string file = path("w.db");
+    sqlite3* writer = OpenWalWriter(file);
+    ASSERT_EQ(sqlite3_exec(writer, "INSERT INTO t(b) VALUES('first');", nullptr, nullptr, nullptr), SQLITE_OK);
+    const DatabaseFileStamp before = ReadDatabaseFileStamp(file.c_str());
+    ASSERT_GT(before.walSize, 0);
+
+    ASSERT_EQ(sqlite3_exec(writer, "INSERT INTO t(b) VALUES('second');", nullptr, nullptr, nullptr), SQLITE_OK);
+    const DatabaseFileStamp after = ReadDatabaseFileStamp(file.c_str());
+    // The database file itself is untouched by a commit into the WAL.
+    EXPECT_EQ(Bytes(file).size(), (size_t)before.size);
+    EXPECT_EQ(after.changeCounter, before.changeCounter);
+    EXPECT_FALSE(after == before);
+    sqlite3_close(writer);
+}
+
+// The rows of t and SQLite's verdict on the file, read through a fresh connection.
+std::string Content(const std::string& file)
+{
+    CppSQLite3DB db;
+    db.openReadOnly(file.c_str());
+    std::string text = db.getTable("PRAGMA integrity_check;").fieldValue(0);
+    CppSQLite3Query q = db.execQuery("SELECT count(*), total(length(b)), max(b) FROM t;");
+    return text + " " + q.getStringField(0) + " " + q.getStringField(1) + " " + q.getStringField(2);
+}
+
+TEST_F(DatabaseCopyTest, ReadingAFileToCopyItLeavesItAndItsJournalsAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        const char* sidecar;
+        std::function<std::string(DatabaseCopyTest&)> make;   // returns the committed content
+    };
+    const Case cases[] = {
+        {"committed work in a WAL", "-wal",
+         [](DatabaseCopyTest& t) {
+             t.makeDatabase("src.db", 3, "wal");
+             sqlite3* writer = OpenWalWriter(t.path("src.db"));
+             sqlite3_exec(writer, "INSERT INTO t(b) VALUES('wal 1'); INSERT INTO t(b) VALUES('wal 2');", nullptr,
+                          nullptr, nullptr);
+             sqlite3_close(writer);
+             return std::string("ok 5 25.0 wal 2");
+         }},
+        {"a hot journal of a writer that died", "-journal",
+         [](DatabaseCopyTest& t) {
+             t.makeDatabase("live.db", 0);
+             {
+                 CppSQLite3DB db;
+                 db.open(t.path("live.db").c_str());
+                 db.execDML("INSERT INTO t(b) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 2000) SELECT printf('%0200d', i) FROM n;");
+             }
+             const std::string committed = Content(t.path("live.db"));
+             // A writer whose changes reached the file before it died: its pages spill
+             // into the file under its journal; the pair is taken as the writer left it.
+             sqlite3* writer = nullptr;
+             sqlite3_open(t.path("live.db").c_str(), &writer);
+             sqlite3_exec(writer, "PRAGMA cache_size = 10; BEGIN; UPDATE t SET b = 'changed ' || b;", nullptr,
+                          nullptr, nullptr);
+             fs::copy_file(t.path("live.db"), t.path("src.db"));
+             fs::copy_file(t.path("live.db-journal"), t.path("src.db-journal"));
+             sqlite3_close(writer);
+             EXPECT_NE(Bytes(t.path("src.db")), Bytes(t.path("live.db")));
+             return committed;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directory(m_dir);
+        const std::string committed = c.make(*this);
+        const std::string source = path("src.db"), sidecar = source + c.sidecar;
+        const std::string before = Bytes(source), sidecarBefore = Bytes(sidecar);
+        ASSERT_FALSE(sidecarBefore.empty());
+
+        EXPECT_EQ(CopyDatabaseFile(source.c_str(), path("copy.db").c_str()), DatabaseCopyResult::Ok);
+        EXPECT_EQ(Bytes(source), before);
+        EXPECT_EQ(Bytes(sidecar), sidecarBefore);
+        EXPECT_EQ(Content(path("copy.db")), committed);
+    }
+}
+
+TEST_F(DatabaseCopyTest, SymbolicLinkAtTheTargetIsReplacedNotWrittenThrough)
+{
+    makeDatabase("src.db", 4);
+    makeDatabase("elsewhere.db", 1);
+    const std::string elsewhere = Bytes(path("elsewhere.db"));
+    // A link to a database, and a link to nothing (the copy must not make its file).
+    const struct {
+        const char* link;
+        const char* pointsTo;
+    } cases[] = {{"link.db", "elsewhere.db"}, {"dangling.db", "nothing.db"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        fs::create_symlink(path(c.pointsTo), path(c.link));
+        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(c.link).c_str()), DatabaseCopyResult::Ok);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(c.link))));
+        EXPECT_EQ(Content(path(c.link)), Content(path("src.db")));
+    }
+    EXPECT_EQ(Bytes(path("elsewhere.db")), elsewhere);
+    EXPECT_FALSE(fs::exists(path("nothing.db")));
+    EXPECT_EQ(names(), (std::set<std::string>{"src.db", "elsewhere.db", "link.db", "dangling.db"}));
+}
+
+// Copies the database `source` into `target` in a child process whose files cannot grow
+// past `limit` bytes, as on a full disk; the copy's result.
+DatabaseCopyResult CopyOntoFullDisk(const std::string& source, const std::string& target, rlim_t limit)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit bound = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &bound);
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const DatabaseCopyResult result = CopyDatabase(db, target.c_str());
+        sqlite3_close(db);
+        _exit((int)result);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WIFEXITED(status) ? (DatabaseCopyResult)WEXITSTATUS(status) : DatabaseCopyResult::Ok;
+}
+
+TEST_F(DatabaseCopyTest, CopyThatRunsOutOfSpaceLeavesNothingNewAndTheOldFileWhole)
+{
+    makeDatabase("src.db", 0);
+    {
+        CppSQLite3DB db;
+        db.open(path("src.db").c_str());
+        db.execDML("INSERT INTO t(b) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                   "WHERE i < 4000) SELECT printf('%0200d', i) FROM n;");
+    }
+    makeDatabase("old.db", 2);
+    Write(path("notes.txt"), "not a database");
+    // A new name, an existing database, an existing file of another kind.
+    for (const char* target : {"new.db", "old.db", "notes.txt"}) {
+        SCOPED_TRACE(target);
+        const std::set<std::string> before = names();
+        const std::string bytes = fs::exists(path(target)) ? Bytes(path(target)) : "";
+        EXPECT_EQ(CopyOntoFullDisk(path("src.db"), path(target), 128 << 10), DatabaseCopyResult::Failed);
+        EXPECT_EQ(names(), before);
+        if (!bytes.empty()) {
+            EXPECT_EQ(Bytes(path(target)), bytes);
+        }
+    }
+    // With room, the same copy succeeds.
+    EXPECT_EQ(CopyOntoFullDisk(path("src.db"), path("new.db"), RLIM_INFINITY), DatabaseCopyResult::Ok);
+    EXPECT_EQ(Content(path("new.db")), Content(path("src.db")));
+}
+
+} // namespace
