@@ -101,8 +101,6 @@ static LRESULT DatePickerProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         --s->quiet;
         return TRUE;
     }
-    // The keys that edit it are its own, not the dialog's.
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return GenericProc(s, msg, wp, lp);
     }
 }
