@@ -5,12 +5,7 @@
 #include "SelectDbDialog.h"
 #include "ResourceText.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -23,23 +18,6 @@ CString DayText(CWnd* picker)
     CString s;
     s.Format("%d%02d%02d", st.wYear, st.wMonth, st.wDay);
     return s;
-}
-
-// Whether `name` is a program that can be started (a path, or a name found on PATH).
-bool ProgramExists(const std::string& name)
-{
-    if (name.empty()) return false;
-    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= dirs.size();) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string dir = dirs.substr(start, end - start);
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 UINT SendDatabaseThread(LPVOID param)
@@ -85,19 +63,8 @@ CString MailCommand()
 
 int HandOffMail(const CString& subject, const CString& file)
 {
-    const std::string program = (LPCTSTR)MailCommand();
-    if (!ProgramExists(program)) return -1;
-    const std::string host = VafxHostPath(file);
-    std::vector<std::string> args = {program, "--subject", (LPCTSTR)subject, "--attach", host};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return VafxRunDesktopHelper({(LPCTSTR)MailCommand(), "--subject", (LPCTSTR)subject, "--attach",
+                                 VafxHostPath(file)});
 }
 
 void CVornelMurvantDlg::OnSendDatabase()

@@ -12,12 +12,16 @@
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
+#include <spawn.h>
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace vafx::sys;
+
+extern char** environ;
 
 // ---- shell ---------------------------------------------------------------------------------
 
@@ -86,8 +90,11 @@ std::vector<char*> Argv(std::vector<std::string>& args)
 }
 
 // Starts a program detached from this process (it is not our child afterwards) and
-// reports whether exec succeeded: 0, or the errno of the failure.
-int SpawnDetached(const std::string& program, std::vector<std::string> args, const std::string& cwd)
+// reports whether exec succeeded: 0, or the errno of the failure. A quiet program's
+// output goes nowhere: the desktop's opener, when it finds nothing to open with,
+// prints a line for every program it tried on the terminal that started ours.
+int SpawnDetached(const std::string& program, std::vector<std::string> args, const std::string& cwd,
+                  bool quiet = false)
 {
     std::vector<char*> argv = Argv(args);
     int pipefd[2];
@@ -109,10 +116,15 @@ int SpawnDetached(const std::string& program, std::vector<std::string> args, con
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             err = errno;
         if (!err) {
-            int devnull = open("/dev/null", O_RDONLY);
+            int devnull = open("/dev/null", O_RDWR);
             if (devnull >= 0) {
                 dup2(devnull, 0);
-                close(devnull);
+                if (quiet) {
+                    dup2(devnull, 1);
+                    dup2(devnull, 2);
+                }
+                if (devnull > 2)
+                    close(devnull);
             }
             signal(SIGPIPE, SIG_DFL);
             execv(program.c_str(), argv.data());
@@ -219,7 +231,7 @@ HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpPara
     if (IsLink(lpFile)) {
         if (opener.empty())
             return Result(SE_ERR_NOASSOC);
-        int err = SpawnDetached(opener, {opener, lpFile}, cwd);
+        int err = SpawnDetached(opener, {opener, lpFile}, cwd, true);
         return Result(err ? SE_ERR_NOASSOC : 42);
     }
 
@@ -253,8 +265,42 @@ HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpPara
                 return Result(SE_ERR_NOASSOC);
         }
     }
-    int err = SpawnDetached(opener, {opener, host}, cwd);
+    int err = SpawnDetached(opener, {opener, host}, cwd, true);
     return Result(err ? SE_ERR_NOASSOC : 42);
+}
+
+int VafxRunDesktopHelper(const std::vector<std::string>& args)
+{
+    if (args.empty())
+        return -1;
+    const std::string program = FindProgram(args[0]);
+    if (program.empty())
+        return -1;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv = Argv(copy);
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    pid_t pid = 0;
+    const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return 0;
+    // What it printed went nowhere; one line of ours says that it failed.
+    if (WIFEXITED(status))
+        std::fprintf(stderr, "%s: %s failed (exit code %d)\n", program_invocation_short_name, args[0].c_str(),
+                     WEXITSTATUS(status));
+    else
+        std::fprintf(stderr, "%s: %s failed (ended by signal %d)\n", program_invocation_short_name,
+                     args[0].c_str(), WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 // ---- special folders ----------------------------------------------------------------------

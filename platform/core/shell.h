@@ -5,6 +5,9 @@
 #include "core/cstring.h"
 #include "core/handles.h"
 
+#include <string>
+#include <vector>
+
 // ---- shell -----------------------------------------------------------------------------
 #define SE_ERR_FNF 2
 #define SE_ERR_PNF 3
@@ -31,6 +34,12 @@ inline HINSTANCE ShellExecuteA(HWND h, LPCSTR o, LPCSTR f, LPCSTR p, LPCSTR d, I
 {
     return ShellExecute(h, o, f, p, d, s);
 }
+
+// Runs a desktop helper (xdg-email ...) named by args[0], a path or a name on PATH, with
+// the further arguments, waits for it and returns its exit code; -1 when it cannot be
+// started. What it prints goes nowhere (a helper that finds no program to hand over to
+// prints a line for each one it tried); when it fails, one line of ours on stderr says so.
+int VafxRunDesktopHelper(const std::vector<std::string>& args);
 
 // ---- special folders -----------------------------------------------------------------------
 #define CSIDL_DESKTOP 0x0000

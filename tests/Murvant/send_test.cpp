@@ -105,6 +105,31 @@ TEST_F(SendDatabase, HandsOffACopyHoldingTheChosenDayOnly)
     EXPECT_NE(bytes.find(journalgen::JournalRowAt(1500).item), std::string::npos);
 }
 
+TEST_F(SendDatabase, AHandOffWithoutAMailClientIsReportedWithOneLineOnTheTerminal)
+{
+    // As the desktop's helper does when no mail client is installed: a line for every
+    // program it tried, on both outputs, and a failure.
+    const std::string script = m_dir + "/xdg-email";
+    std::ofstream(script) << "#!/bin/sh\nfor i in $(seq 1 15); do echo \"xdg-open: line $i: browser$i: not found\"; "
+                             "echo \"xdg-email: line $i: mailer$i: not found\" >&2; done\nexit 3\n";
+    fs::permissions(script, fs::perms::owner_all);
+    setenv("VORNEL_MAIL_COMMAND", script.c_str(), 1);
+    TestDriver::AnswerMessageBoxes({IDOK});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Send();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_STREQ((LPCTSTR)TestDriver::MessageBoxes()[0].text, "Impossibile inviare l'email con il database allegato.");
+    EXPECT_EQ(out.find("not found"), std::string::npos) << out;
+    EXPECT_EQ(err.find("not found"), std::string::npos) << err;
+    std::istringstream lines(err);
+    int ours = 0;
+    for (std::string line; std::getline(lines, line);) ours += line.find("xdg-email") != std::string::npos;
+    EXPECT_EQ(ours, 1) << err;
+}
+
 TEST_F(SendDatabase, MissingHandOffIsReportedAndTheWindowRestored)
 {
     setenv("VORNEL_MAIL_COMMAND", (m_dir + "/no-such-mailer").c_str(), 1);

@@ -4,6 +4,11 @@
 #include "ui/wnd/datetimectrl.h"
 
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <algorithm>
 
 namespace vafx {
 
@@ -18,9 +23,45 @@ static void NotifyDateChange(WndState* s, const QDate& d)
     SendNotify(s, DTN_DATETIMECHANGE, &nm.nmhdr);
 }
 
+// A date edit that is edited part by part, as the platform's picker: a click selects
+// the day, month or year under the pointer, digits replace the selected part and move
+// on to the next one once it is full (Qt's own rule for a part of fixed width), Up and
+// Down step it, and Left and Right select the part before or after it.
+class DatePicker : public VControl<QDateEdit> {
+public:
+    DatePicker(const QDate& date, QWidget* parent) : VControl<QDateEdit>(date, parent)
+    {
+        lineEdit()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // The press has placed the text cursor (and the current part with it); the
+        // release selects that part, whatever a drag selected meanwhile.
+        if (watched == lineEdit() && e->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && isEnabled() && !isReadOnly())
+            setSelectedSection(currentSection());
+        return VControl<QDateEdit>::eventFilter(watched, e);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool left = e->key() == Qt::Key_Left, right = e->key() == Qt::Key_Right;
+        if ((left || right) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const int part = std::clamp(currentSectionIndex() + (right ? 1 : -1), 0, sectionCount() - 1);
+            setCurrentSectionIndex(part);
+            setSelectedSection(currentSection());
+            e->accept();
+            return;
+        }
+        VControl<QDateEdit>::keyPressEvent(e);
+    }
+};
+
 static QWidget* CreateDatePicker(WndState* s, QWidget* parent)
 {
-    auto* e = new VControl<QDateEdit>(QDate::currentDate(), parent);
+    auto* e = new DatePicker(QDate::currentDate(), parent);
     e->setCalendarPopup((s->style & DTS_UPDOWN) == 0);
     e->setDisplayFormat((s->style & DTS_LONGDATEFORMAT) == DTS_LONGDATEFORMAT ? "dddd d MMMM yyyy" : "dd/MM/yyyy");
     e->setMinimumDate(QDate(1601, 1, 1));

@@ -140,7 +140,9 @@ PrinterWait* PrinterWaitOf(DWORD thread)
 }
 
 // Every shown window of the thread, and each of their controls with a cursor of
-// its own, takes the wait cursor.
+// its own, takes the wait cursor. An owned window (a dialog) is a Qt child of its
+// owner, so its controls are taken with its own window only: met again among the
+// owner's children, they would be kept with the wait cursor as theirs.
 void ShowWaitCursor(DWORD thread, PrinterWait& w)
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -148,7 +150,7 @@ void ShowWaitCursor(DWORD thread, PrinterWait& w)
         if (!top->isVisible() || !ThreadOfReceiver(top, owner) || owner != thread) continue;
         std::vector<QWidget*> widgets{top};
         for (QWidget* child : top->findChildren<QWidget*>())
-            if (child->testAttribute(Qt::WA_SetCursor)) widgets.push_back(child);
+            if (child->window() == top && child->testAttribute(Qt::WA_SetCursor)) widgets.push_back(child);
         for (QWidget* x : widgets) {
             std::optional<QCursor> before;
             if (x->testAttribute(Qt::WA_SetCursor)) before = x->cursor();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -180,6 +182,56 @@ TEST(System, ShellExecuteStartsProgramsAndDocumentsWithoutAShell)
     ASSERT_TRUE(WaitForFile(dir / "opened.txt"));
     EXPECT_EQ(ReadBytes(dir / "opened.txt"), dir / "Guida $(x).chm\n");
     EXPECT_EQ(code(ShellExecute(NULL, "print", (dir / "Guida $(x).chm").c_str(), NULL, NULL, 1)), SE_ERR_NOASSOC);
+}
+
+// The desktop's helpers print a line for every program they try when none takes the
+// mail or the link; the terminal that started ours gets at most one line of ours.
+TEST(System, DesktopHelpersAndTheOpenerWriteAtMostOneLineOnTheTerminal)
+{
+    TempDir dir;
+    const auto noisy = [&](const char* name, int code) {
+        WriteScript(dir / name, "for i in $(seq 1 15); do echo \"line $i: browser$i: not found\"; "
+                                "echo \"line $i: mailer$i: not found\" >&2; done; echo x > \"" +
+                                    dir / name + ".done\"; exit " + std::to_string(code) + "\n");
+    };
+    noisy("xdg-email", 3);
+    noisy("mailer-ok", 0);
+    noisy("opener", 4);
+    ScopedEnv path("PATH", dir.path + ":/usr/bin:/bin");
+    ScopedEnv opener("VORNEL_XDG_OPEN", dir / "opener");
+    const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* done;  // the file the helper writes last; none when it does not run
+        int lines;         // on stderr
+    };
+    const Case cases[] = {
+        {"a helper that fails",
+         [] { EXPECT_EQ(VafxRunDesktopHelper({"xdg-email", "--subject", "Giornale", "--attach", "/x.db"}), 3); },
+         "xdg-email.done", 1},
+        {"a helper that succeeds", [] { EXPECT_EQ(VafxRunDesktopHelper({"mailer-ok"}), 0); }, "mailer-ok.done", 0},
+        {"a missing helper", [] { EXPECT_EQ(VafxRunDesktopHelper({"no-such-helper"}), -1); }, nullptr, 0},
+        {"the opener of a link",
+         [] { EXPECT_GT((INT_PTR)ShellExecute(NULL, "open", "https://example.invalid/guida", NULL, NULL, 1), 32); },
+         "opener.done", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        c.run();
+        // The opener runs detached: what it prints has been printed once its last file is there.
+        const bool done = !c.done || WaitForFile(dir / c.done);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(done);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(lines(err), c.lines) << err;
+        if (c.lines) {
+            EXPECT_NE(err.find("xdg-email"), std::string::npos) << err;
+        }
+    }
 }
 
 TEST(System, DocumentsAndWindowsFolders)

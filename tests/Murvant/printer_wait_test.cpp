@@ -1,0 +1,106 @@
+// Giving up a journal fetch from a printer that stopped answering: the fetch fails at
+// once with its message and the dialog is as it was, its cursors included.
+#include "stdafx.h"
+
+#include "JournalGen.h"
+#include "Murvant.h"
+#include "MurvantDlg.h"
+#include "SelectDbDialog.h"
+#include "printersim.h"
+#include "testing/tempdir.h"
+#include "testing/testdriver.h"
+#include "ui/wnd/testhooks.h"
+#include "viewer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The widgets of a window (the window, its controls) that wear the wait cursor.
+int WaitCursors(CWnd* wnd)
+{
+    QWidget* top = vafx::WidgetOf(wnd->GetSafeHwnd());
+    int n = top->cursor().shape() == Qt::WaitCursor;
+    for (QWidget* w : top->findChildren<QWidget*>())
+        n += w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::WaitCursor;
+    return n;
+}
+
+}  // namespace
+
+TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
+{
+    const std::string dir = MakeTestFolder("murvant-wait");
+    ASSERT_FALSE(dir.empty());
+    theApp.SetThreadLanguage();
+    fs::create_directories(dir + "/printer/D");
+    ASSERT_TRUE(journalgen::MakeJournal(dir + "/printer/D/Journal.db", 50));
+    PrinterSim sim;
+    SimPrinter printer;
+    printer.address = "127.0.0.21";
+    printer.serial = "0A010100";
+    printer.matrf = "99MEX012345";
+    printer.ftpRoot = dir + "/printer";
+    sim.printers = {printer};
+    ASSERT_TRUE(sim.Start());
+    std::ofstream(dir + "/registry.ini") << "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n";
+    setenv("VORNEL_REGISTRY", (dir + "/registry.ini").c_str(), 1);
+
+    RunViewer([&](CVornelMurvantDlg& dlg) {
+        const int mainBefore = WaitCursors(&dlg);
+        TestDriver::AnswerMessageBoxes({IDOK});
+        TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+            auto& s = static_cast<CSelectDbDialog&>(d);
+            TestDriver::Click(&d, IDC_MODE_PRINTER);
+            CComboBox* combo = (CComboBox*)d.GetDlgItem(IDC_INTERFACES);
+            for (size_t i = 0; i < s.m_adapters.size(); ++i)
+                if (s.m_adapters[i].strAddresses.Left(4) == "127.") combo->SetCurSel((int)i);
+            TestDriver::Click(&d, IDC_SEARCH_PRINTERS);
+            CListBox* lines = (CListBox*)d.GetDlgItem(IDC_PRINTER_LINES);
+            lines->SetCurSel(lines->FindStringExact(-1, "99MEX012345 - Giornale"));
+            ASSERT_GE(lines->GetCurSel(), 0);
+            const int before = WaitCursors(&d);
+
+            // The printer stops answering: the fetch waits for its FTP greeting.
+            ASSERT_EQ(kill(sim.Pid(), SIGSTOP), 0);
+            int waiting = 0;
+            QElapsedTimer sinceGivenUp;
+            QTimer::singleShot(300, [&] {
+                waiting = WaitCursors(&d);
+                sinceGivenUp.start();
+                TestDriver::PressKey(&d, VK_ESCAPE);
+            });
+            TestDriver::Click(&d, IDOK);
+            kill(sim.Pid(), SIGCONT);
+            EXPECT_GT(waiting, before);
+            ASSERT_TRUE(sinceGivenUp.isValid());
+            EXPECT_LT(sinceGivenUp.elapsed(), 5000) << "Escape ends the fetch";
+            EXPECT_TRUE(d.IsWindowVisible());
+            EXPECT_EQ(WaitCursors(&d), 0);
+            EXPECT_EQ(WaitCursors(&dlg), mainBefore);
+            EXPECT_EQ(vafx::WidgetOf(d.GetSafeHwnd())->cursor().shape(), Qt::ArrowCursor);
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            TestDriver::Click(&d, IDCANCEL);
+        });
+        TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+        EXPECT_EQ(dlg.m_tables.GetCount(), 0);
+    });
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_STREQ((LPCTSTR)TestDriver::MessageBoxes()[0].text,
+                 "Non \xC3\xA8 stato possibile aprire il database della stampante o salvare il file su disco.");
+    sim.Stop();
+    unsetenv("VORNEL_REGISTRY");
+    fs::remove_all(dir);
+    fs::remove_all(VafxHostPath(WorkingCopyFolder()));
+}
