@@ -149,7 +149,7 @@ bool AnotherProcessCanWrite(const std::string& file)
     return std::system(command.c_str()) == 0;
 }
 
-TEST_F(DatabaseCopyTest, ReadingAStampOrCopyingKeepsTheLocksOfThisProcesssConnections)
+TEST_F(DatabaseCopyTest, ReadingAStampOrCopyingLeavesTheLocksOfOtherConnectionsHeld)
 {
     makeDatabase("held.db", 3);
     const std::string file = path("held.db");
