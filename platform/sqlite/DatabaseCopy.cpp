@@ -38,17 +38,81 @@ bool SameFile(const char* a, const std::string& b)
            sa.st_ino == sb.st_ino;
 }
 
+// A database file opened read-only through SQLite's own file layer. Its locks are SQLite's,
+// and closing it never drops the locks this process's connections hold on the file (as
+// closing a descriptor of one's own would, with POSIX locks).
+class VfsFile {
+public:
+    explicit VfsFile(const std::string& host)
+    {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        m_name = sqlite3_create_filename(host.c_str(), "", "", 0, nullptr);
+        if (!vfs || !m_name)
+            return;
+        m_storage.resize((size_t)vfs->szOsFile);
+        int flags = 0;
+        if (vfs->xOpen(vfs, m_name, file(), SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) == SQLITE_OK)
+            m_open = true;
+        else if (file()->pMethods)
+            file()->pMethods->xClose(file());
+    }
+    ~VfsFile()
+    {
+        if (m_open) {
+            if (m_locked)
+                file()->pMethods->xUnlock(file(), SQLITE_LOCK_NONE);
+            file()->pMethods->xClose(file());
+        }
+        sqlite3_free_filename(m_name);
+    }
+    VfsFile(const VfsFile&) = delete;
+    VfsFile& operator=(const VfsFile&) = delete;
+
+    bool isOpen() const { return m_open; }
+    // Takes the shared lock, waiting for a writer as a connection waits (busy time-out).
+    int lockShared()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(VafxDefaultBusyTimeout());
+        int rc;
+        while ((rc = file()->pMethods->xLock(file(), SQLITE_LOCK_SHARED)) == SQLITE_BUSY &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_locked = rc == SQLITE_OK;
+        return rc;
+    }
+    // Whether another connection holds the file's write lock (a transaction under way).
+    bool writerHoldsIt()
+    {
+        int reserved = 0;
+        return file()->pMethods->xCheckReservedLock(file(), &reserved) != SQLITE_OK || reserved;
+    }
+    int size(sqlite3_int64& bytes) { return file()->pMethods->xFileSize(file(), &bytes); }
+    int read(void* buffer, int bytes, sqlite3_int64 at) { return file()->pMethods->xRead(file(), buffer, bytes, at); }
+
+private:
+    sqlite3_file* file() { return reinterpret_cast<sqlite3_file*>(m_storage.data()); }
+
+    sqlite3_filename m_name = nullptr;
+    std::vector<char> m_storage;
+    bool m_open = false;
+    bool m_locked = false;
+};
+
+// The first `bytes` bytes of a database file's header; false when the file is shorter or
+// not an SQLite database.
+bool ReadDatabaseHeader(const std::string& host, unsigned char* header, int bytes)
+{
+    VfsFile file(host);
+    sqlite3_int64 size = 0;
+    return file.isOpen() && file.size(size) == SQLITE_OK && size >= bytes &&
+           file.read(header, bytes, 0) == SQLITE_OK && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
 // Whether the file's header selects WAL mode (write and read versions 2).
 bool HeaderSelectsWal(const std::string& host)
 {
     unsigned char header[20] = {};
-    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const ssize_t n = read(fd, header, sizeof header);
-    close(fd);
-    return n == (ssize_t)sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 &&
-           header[19] == 2;
+    return ReadDatabaseHeader(host, header, sizeof header) && header[18] == 2 && header[19] == 2;
 }
 
 // SQLite's backup of the source's "main" into the target's "main", in one step.
@@ -117,8 +181,6 @@ int MakeFileBeside(const std::string& host, std::string& fresh, mode_t mode)
 }
 
 enum class Placing { Replace, OnlyIfMissing };
-// What PlaceCopy gives when the name was taken in the meantime (OnlyIfMissing).
-constexpr int kNameTaken = -1;
 
 // The copy is made whole in a new file beside `host` and renamed to it: over whatever is
 // there (a file that is not a database, a symbolic link: the name is replaced, never what
@@ -267,56 +329,38 @@ bool CopyPlainFile(const std::string& from, const std::string& to)
     return ok;
 }
 
-// Copies the database file through SQLite's file layer, under its shared lock (waited for
-// as a connection waits); its journal too when that is hot (no writer holds the file).
+// Copies the database file under its shared lock, and its journal too when that is hot
+// (no writer holds the file).
 int CopyWithJournal(const std::string& host, const std::string& copy)
 {
-    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    sqlite3_filename name = sqlite3_create_filename(host.c_str(), "", "", 0, nullptr);
-    std::vector<char> storage(vfs && name ? (size_t)vfs->szOsFile : 0);
-    if (storage.empty()) {
-        sqlite3_free_filename(name);
-        return SQLITE_NOMEM;
-    }
-    sqlite3_file* file = reinterpret_cast<sqlite3_file*>(storage.data());
-    int flags = 0;
-    int rc = vfs->xOpen(vfs, name, file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags);
-    if (rc == SQLITE_OK) {
-        const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(VafxDefaultBusyTimeout());
-        while ((rc = file->pMethods->xLock(file, SQLITE_LOCK_SHARED)) == SQLITE_BUSY &&
-               std::chrono::steady_clock::now() < waitUntil)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (rc == SQLITE_OK) {
-        int writer = 0;
-        sqlite3_int64 size = 0;
-        rc = file->pMethods->xCheckReservedLock(file, &writer);
-        if (rc == SQLITE_OK)
-            rc = file->pMethods->xFileSize(file, &size);
-        const int out = rc == SQLITE_OK ? open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
-        if (rc == SQLITE_OK && out < 0)
-            rc = SQLITE_CANTOPEN;
-        std::vector<unsigned char> buffer(1 << 16);
-        for (sqlite3_int64 at = 0; rc == SQLITE_OK && at < size;) {
-            const int chunk = (int)std::min<sqlite3_int64>((sqlite3_int64)buffer.size(), size - at);
-            rc = file->pMethods->xRead(file, buffer.data(), chunk, at);
-            if (rc == SQLITE_OK && !WriteAll(out, buffer.data(), (size_t)chunk))
-                rc = SQLITE_IOERR_WRITE;
-            at += chunk;
-        }
-        if (out >= 0 && close(out) != 0 && rc == SQLITE_OK)
+    VfsFile file(host);
+    if (!file.isOpen())
+        return SQLITE_CANTOPEN;
+    int rc = file.lockShared();
+    if (rc != SQLITE_OK)
+        return rc;
+    // A journal beside a file a writer holds is that writer's: the file itself holds the
+    // committed content until the writer commits, which our lock holds off.
+    const bool writer = file.writerHoldsIt();
+    sqlite3_int64 size = 0;
+    rc = file.size(size);
+    const int out = rc == SQLITE_OK ? open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
+    if (rc == SQLITE_OK && out < 0)
+        rc = SQLITE_CANTOPEN;
+    std::vector<unsigned char> buffer(1 << 16);
+    for (sqlite3_int64 at = 0; rc == SQLITE_OK && at < size;) {
+        const int chunk = (int)std::min<sqlite3_int64>((sqlite3_int64)buffer.size(), size - at);
+        rc = file.read(buffer.data(), chunk, at);
+        if (rc == SQLITE_OK && !WriteAll(out, buffer.data(), (size_t)chunk))
             rc = SQLITE_IOERR_WRITE;
-        // A journal beside a file a writer holds is that writer's: the file itself holds
-        // the committed content until the writer commits, which our lock holds off.
-        struct stat journal {};
-        if (rc == SQLITE_OK && !writer && stat((host + "-journal").c_str(), &journal) == 0 &&
-            !CopyPlainFile(host + "-journal", copy + "-journal"))
-            rc = SQLITE_IOERR_READ;
-        file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
+        at += chunk;
     }
-    if (file->pMethods)
-        file->pMethods->xClose(file);
-    sqlite3_free_filename(name);
+    if (out >= 0 && close(out) != 0 && rc == SQLITE_OK)
+        rc = SQLITE_IOERR_WRITE;
+    struct stat journal {};
+    if (rc == SQLITE_OK && !writer && stat((host + "-journal").c_str(), &journal) == 0 &&
+        !CopyPlainFile(host + "-journal", copy + "-journal"))
+        rc = SQLITE_IOERR_READ;
     return rc;
 }
 
@@ -375,12 +419,11 @@ DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target)
         return DatabaseCopyResult::Failed;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const int rc = BeginRead(db);
-    DatabaseCopyResult result;
     if (rc == SQLITE_READONLY_ROLLBACK) {
         sqlite3_close(db);
         return CopyRecovered(host, target);
     }
-    result = rc == SQLITE_OK ? CopyDatabase(db, target) : ResultOf(rc);
+    const DatabaseCopyResult result = rc == SQLITE_OK ? CopyDatabase(db, target) : ResultOf(rc);
     if (rc == SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -394,7 +437,8 @@ long long NanosecondsOf(const struct timespec& t)
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// Reads up to `size` bytes from the start of a file; the count read (0 on a failure).
+// Reads up to `size` bytes from the start of a file no connection locks (a WAL file); the
+// count read (0 on a failure).
 size_t ReadHead(const std::string& host, unsigned char* buffer, size_t size)
 {
     const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -441,7 +485,7 @@ DatabaseFileStamp ReadDatabaseFileStamp(const char* path)
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     unsigned char header[28] = {};
-    if (ReadHead(host, header, sizeof header) == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0) {
+    if (ReadDatabaseHeader(host, header, sizeof header)) {
         stamp.database = true;
         stamp.changeCounter = (std::uint32_t)BigEndian(header + 24, 4);
     }

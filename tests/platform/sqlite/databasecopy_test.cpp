@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -139,6 +140,28 @@ TEST_F(DatabaseCopyTest, StampSeesWorkCommittedIntoAWal)
     EXPECT_EQ(after.changeCounter, before.changeCounter);
     EXPECT_FALSE(after == before);
     sqlite3_close(writer);
+}
+
+// Whether another process can start writing the file (the sqlite3 tool, no waiting).
+bool AnotherProcessCanWrite(const std::string& file)
+{
+    const std::string command = "sqlite3 -cmd '.timeout 0' '" + file + "' 'BEGIN IMMEDIATE; ROLLBACK;' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST_F(DatabaseCopyTest, ReadingAStampOrCopyingLeavesTheLocksOfOtherConnectionsHeld)
+{
+    makeDatabase("held.db", 3);
+    const std::string file = path("held.db");
+    CppSQLite3DB writer;
+    writer.open(file.c_str());
+    writer.execDML("BEGIN IMMEDIATE;");
+    ASSERT_FALSE(AnotherProcessCanWrite(file));
+    EXPECT_TRUE(ReadDatabaseFileStamp(file.c_str()).database);
+    EXPECT_EQ(CopyDatabaseFile(file.c_str(), path("copy.db").c_str()), DatabaseCopyResult::Ok);
+    EXPECT_FALSE(AnotherProcessCanWrite(file));
+    writer.execDML("ROLLBACK;");
+    EXPECT_TRUE(AnotherProcessCanWrite(file));
 }
 
 // The rows of t and SQLite's verdict on the file, read through a fresh connection.
