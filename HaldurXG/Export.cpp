@@ -284,8 +284,9 @@ UINT RunExport(CHaldurArmDlg* dlg, bool wholeDatabase)
     if (file.DoModal() != IDOK)
         return 0;
     dlg->m_nExportPart = 0;
-    dlg->SaveButtonStates();
-    dlg->EnableSavedButtons(FALSE);
+    // The frame is counted from here, as every job's is: the controls are recorded and
+    // disabled now, the status text, bar and "Stop" come when the export has its file.
+    dlg->BeginLongOperation(0, 0);
     const CString path = file.GetPathName();
     const CString name = file.GetFileName();
     CString ext = file.GetFileExt();
@@ -304,20 +305,11 @@ UINT RunExport(CHaldurArmDlg* dlg, bool wholeDatabase)
     return 0;
 }
 
-// The end of an export that could not open its file: the controls come back.
-void AbandonExport(CHaldurArmDlg& dlg)
+// The end of every export, whether or not it showed the frame: the controls come back
+// and the frame begun by RunExport ends.
+void FinishExport(CHaldurArmDlg& dlg)
 {
-    std::atomic_ref<int>(dlg.m_bStop).store(0);
-    dlg.EnableSavedButtons(TRUE);
-}
-
-// The end of every export: the long-operation frame if it was shown, else the controls come back.
-void FinishExport(CHaldurArmDlg& dlg, bool framed)
-{
-    if (framed)
-        dlg.EndLongOperation();
-    else
-        AbandonExport(dlg);
+    dlg.EndLongOperation();
 }
 
 } // namespace
@@ -349,15 +341,13 @@ void CHaldurArmDlg::ExportCategoryText(CString strPath)
     ExportFile file;
     if (!file.Open(strPath)) {
         ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
-        AbandonExport(*this);
+        FinishExport(*this);
         return;
     }
-    bool framed = false;
     try {
         TableLayout t = ReadLayout(*this, m_strTable);
         const int count = m_db.execScalar("select count(*) from " + SqlIdent(m_strTable) + ";");
         ShowLongOperation(IDS_STATUS_EXPORT, count);
-        framed = true;
         ProgressSteps steps(m_progress);
         TextCells cells;
         ReadTextRows(*this, m_strTable, cells, steps);
@@ -370,7 +360,7 @@ void CHaldurArmDlg::ExportCategoryText(CString strPath)
         e->Delete();
         ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
     }
-    FinishExport(*this, framed);
+    FinishExport(*this);
 }
 
 void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
@@ -378,17 +368,15 @@ void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
     ExportFile file;
     if (!file.Open(strPath)) {
         ShowFormatted(this, IDS_FILE_IN_USE, strName);
-        AbandonExport(*this);
+        FinishExport(*this);
         return;
     }
-    bool framed = false;
     try {
         const TableLayout t = ReadLayout(*this, m_strTable);
         const std::string heading = TabbedHeading(t);
         file.Write(heading);
         const int count = m_db.execScalar("select count(*) from " + SqlIdent(m_strTable) + ";");
         ShowLongOperation(IDS_STATUS_EXPORT, count);
-        framed = true;
         ProgressSteps steps(m_progress);
         const CPrinterTextTable charset(m_targetFunctions);
         std::string line;
@@ -418,7 +406,7 @@ void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
         e->Delete();
         ShowFormatted(this, IDS_FILE_IN_USE, strName);
     }
-    FinishExport(*this, framed);
+    FinishExport(*this);
 }
 
 void CHaldurArmDlg::ExportDatabaseText(CString strPath)
@@ -426,14 +414,12 @@ void CHaldurArmDlg::ExportDatabaseText(CString strPath)
     ExportFile file;
     if (!file.Open(strPath)) {
         ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
-        AbandonExport(*this);
+        FinishExport(*this);
         return;
     }
-    bool framed = false;
     try {
         const std::vector<CString> tables = AllTables(m_db);
         ShowLongOperation(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
-        framed = true;
         ProgressSteps tableSteps(m_progress);
         for (const CString& table : tables) {
             if (IsStopRequested())
@@ -461,7 +447,7 @@ void CHaldurArmDlg::ExportDatabaseText(CString strPath)
         ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
     }
     m_progress2.ShowWindow(SW_HIDE);
-    FinishExport(*this, framed);
+    FinishExport(*this);
 }
 
 void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
@@ -469,14 +455,12 @@ void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
     ExportFile file;
     if (!file.Open(strPath)) {
         ShowFormatted(this, IDS_FILE_IN_USE, strName);
-        AbandonExport(*this);
+        FinishExport(*this);
         return;
     }
-    bool framed = false;
     try {
         const std::vector<CString> tables = AllTables(m_db);
         ShowLongOperation(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
-        framed = true;
         ProgressSteps tableSteps(m_progress);
         const CPrinterTextTable charset(m_targetFunctions);
         std::string line;
@@ -528,5 +512,5 @@ void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
         ShowFormatted(this, IDS_FILE_IN_USE, strName);
     }
     m_progress2.ShowWindow(SW_HIDE);
-    FinishExport(*this, framed);
+    FinishExport(*this);
 }

@@ -388,7 +388,8 @@ LRESULT CHaldurArmDlg::OnLongOperation(WPARAM wParam, LPARAM lParam)
     ++m_nRunningJobs;
     SaveButtonStates();
     EnableSavedButtons(FALSE);
-    ShowLongOperation(start->statusId, start->total);
+    if (start->statusId != 0)
+        ShowLongOperation(start->statusId, start->total);
     return 0;
 }
 
@@ -426,7 +427,11 @@ void CHaldurArmDlg::EndFrame()
     m_strStatus.Empty();
     m_editStatus.SetWindowText("");
     m_editStatus.ShowWindow(SW_HIDE);
-    --m_nRunningJobs;  // the last touch of the dialog by the worker
+    // The last touch of the dialog by the worker. Every end has its begin, but a count
+    // below zero would turn the guards of the next job off, so it stops at zero.
+    int running = m_nRunningJobs.load();
+    while (running > 0 && !m_nRunningJobs.compare_exchange_weak(running, running - 1)) {
+    }
 }
 
 BOOL CHaldurArmDlg::IsLongOperationRunning() const

@@ -147,7 +147,9 @@ public:
     void EnableSavedButtons(BOOL enable);
     // Frame start (on the worker, after its thread language is set): records and
     // disables the controls, shows the status text of string statusId with timer 1,
-    // "Stop" and the progress bar over 0..total.
+    // "Stop" and the progress bar over 0..total. With statusId 0 only the controls are
+    // recorded and disabled; the job shows the rest later with ShowLongOperation. Each
+    // start is ended by one EndLongOperation.
     void BeginLongOperation(UINT statusId, int total);
     void EndLongOperation();
     void EndFrame();  // EndLongOperation's work, on the window's thread
