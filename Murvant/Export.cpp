@@ -6,6 +6,8 @@
 #include "Murvant.h"
 #include "MurvantDlg.h"
 #include "ResourceText.h"
+#include "ExportFiles.h"
+#include "FailureText.h"
 
 #include <cstdio>
 
@@ -49,31 +51,24 @@ CString ContinuationPath(const CString& path, int part)
 
 namespace {
 
-// A file written in text mode: every line ends with CR LF.
-class ExportFile {
+// The files of an export; every line ends with CR LF on disk.
+class ExportFile : public CExportFiles {
 public:
-    ~ExportFile() { Close(); }
-    bool Create(const CString& path)
-    {
-        Close();
-        const std::string host = VafxHostPath(path);
-        m_file = host.empty() ? nullptr : std::fopen(host.c_str(), "wb");
-        return m_file != nullptr;
-    }
     void Line(const CString& text)
     {
-        std::fwrite((LPCTSTR)text, 1, text.GetLength(), m_file);
-        std::fwrite("\r\n", 1, 2, m_file);
+        Write(text);
+        Write("\n", 1);
     }
-    void Close()
-    {
-        if (m_file) std::fclose(m_file);
-        m_file = nullptr;
-    }
-
-private:
-    FILE* m_file = nullptr;
 };
+
+// The message of an export that the disk (or the drive) could not take.
+CString WriteFailureText(const CString& name, const CFileException& e)
+{
+    CString format, text;
+    format.LoadString(IDS_EXPORT_WRITE_FAILED);
+    text.Format(format, (LPCTSTR)name);
+    return WithReason(text, FileFailureReason(e));
+}
 
 struct ExportColumn {
     CString name;
@@ -180,7 +175,6 @@ void CVornelMurvantDlg::EndExport(ExportRun& run, bool tableExport)
     GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(TRUE);
     if (run.paging[0]) GetDlgItem(IDC_PREVIOUS_PAGE)->EnableWindow(TRUE);
     if (run.paging[1]) GetDlgItem(IDC_NEXT_PAGE)->EnableWindow(TRUE);
-    run.file.Close();
 }
 
 void CVornelMurvantDlg::ReportFileInUse(UINT id, const CString& name)
@@ -201,8 +195,12 @@ bool CVornelMurvantDlg::OpenExport(ExportRun& run, const CString& proposed, bool
     extension.MakeUpper();
     run.text = run.path.ReverseFind('.') >= 0 && extension == "TXT";
     BeginExport(run);
-    if (!run.file.Create(run.path)) {
-        ReportFileInUse(IDS_FILE_IN_USE, run.name);
+    CFileException error;
+    if (!run.file.Next(run.path, error)) {
+        if (error.m_cause == CFileException::diskFull)
+            MessageBox(WriteFailureText(run.name, error), LoadText(IDS_CAPTION), MB_ICONERROR);
+        else
+            ReportFileInUse(IDS_FILE_IN_USE, run.name);
         EndExport(run, tableExport);
         return false;
     }
@@ -214,17 +212,35 @@ bool CVornelMurvantDlg::OpenExport(ExportRun& run, const CString& proposed, bool
 bool CVornelMurvantDlg::WriteExcelHeading(ExportRun& run, const CString& heading)
 {
     ++m_nExportPart;
-    run.file.Close();
     const CString next = ContinuationPath(run.path, m_nExportPart);
-    if (!run.file.Create(next)) {
-        // As for the first file: the file that cannot be made, then that the export stops.
+    CFileException error;
+    if (!run.file.Next(next, error)) {
         const int slash = std::max(next.ReverseFind('\\'), next.ReverseFind('/'));
+        if (error.m_cause == CFileException::diskFull) {
+            // Nothing of an export the disk cannot take is kept.
+            run.file.Discard();
+            MessageBox(WriteFailureText(run.name, error), LoadText(IDS_CAPTION), MB_ICONERROR);
+            return false;
+        }
+        // As for the first file: the file that cannot be made, then that the export stops;
+        // the files written before it stay.
         ReportFileInUse(IDS_FILE_IN_USE, next.Mid(slash + 1));
         ReportFileInUse(IDS_FILE_IN_USE_ABORTED, next.Mid(slash + 1));
         return false;
     }
     run.file.Line(heading);
     return true;
+}
+
+// Puts the export's files in place; a file that cannot be completed leaves none of them.
+void CVornelMurvantDlg::CommitExport(ExportRun& run, CString& error)
+{
+    try {
+        run.file.Commit();
+    } catch (CFileException* e) {
+        if (error.IsEmpty()) error = WriteFailureText(run.name, *e);
+        e->Delete();
+    }
 }
 
 void CVornelMurvantDlg::StepProgress(CProgressCtrl& bar, long long& done)
@@ -348,8 +364,14 @@ void CVornelMurvantDlg::WriteTableExport(ExportRun& run)
             StepProgress(m_loadProgress, run.progress);
         }
     } catch (CppSQLite3Exception& e) {
-        error = e.errorMessage();
+        // What was written stays, as after Stop.
+        error = DatabaseErrorMessage(e);
+    } catch (CFileException* e) {
+        run.file.Discard();
+        error = WriteFailureText(run.name, *e);
+        e->Delete();
     }
+    CommitExport(run, error);
     EndExport(run, true);
     if (!error.IsEmpty()) MessageBox(error, LoadText(IDS_CAPTION), MB_ICONERROR);
 }
@@ -466,8 +488,13 @@ void CVornelMurvantDlg::WriteDatabaseExport(ExportRun& run)
             m_loadProgress.StepIt();
         }
     } catch (CppSQLite3Exception& e) {
-        error = e.errorMessage();
+        error = DatabaseErrorMessage(e);
+    } catch (CFileException* e) {
+        run.file.Discard();
+        error = WriteFailureText(run.name, *e);
+        e->Delete();
     }
+    CommitExport(run, error);
     EndExport(run, false);
     if (!error.IsEmpty()) MessageBox(error, LoadText(IDS_CAPTION), MB_ICONERROR);
 }
