@@ -3,14 +3,13 @@
 // 65000 rows. Runs in a worker inside the long-operation frame.
 #include "stdafx.h"
 
+#include "ExportFiles.h"
+#include "FailureText.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
 #include "PrinterExchange.h"
 #include "PrinterTextTable.h"
-#include "ExportFiles.h"
-#include "FailureText.h"
 
-#include <atomic>
 #include <chrono>
 
 namespace {

@@ -2,12 +2,12 @@
 // tab-separated text continued in numbered files; both run on the worker thread slot.
 #include "stdafx.h"
 #include "Export.h"
+#include "ExportFiles.h"
+#include "FailureText.h"
 #include "JournalView.h"
 #include "Murvant.h"
 #include "MurvantDlg.h"
 #include "ResourceText.h"
-#include "ExportFiles.h"
-#include "FailureText.h"
 
 #include <cstdio>
 
@@ -232,15 +232,25 @@ bool CVornelMurvantDlg::WriteExcelHeading(ExportRun& run, const CString& heading
     return true;
 }
 
-// Puts the export's files in place; a file that cannot be completed leaves none of them.
-void CVornelMurvantDlg::CommitExport(ExportRun& run, CString& error)
+// Runs an export's steps and ends it. A database error keeps what was written, as Stop
+// does; a file the disk cannot take leaves none of the export's files. The user reads why.
+void CVornelMurvantDlg::RunExportSteps(ExportRun& run, bool tableExport, const std::function<void()>& steps)
 {
+    CString error;
     try {
+        try {
+            steps();
+        } catch (CppSQLite3Exception& e) {
+            error = DatabaseErrorMessage(e);
+        }
         run.file.Commit();
     } catch (CFileException* e) {
-        if (error.IsEmpty()) error = WriteFailureText(run.name, *e);
+        run.file.Discard();
+        error = WriteFailureText(run.name, *e);
         e->Delete();
     }
+    EndExport(run, tableExport);
+    if (!error.IsEmpty()) MessageBox(error, LoadText(IDS_CAPTION), MB_ICONERROR);
 }
 
 void CVornelMurvantDlg::StepProgress(CProgressCtrl& bar, long long& done)
@@ -269,8 +279,7 @@ void CVornelMurvantDlg::ExportTableExcel(ExportRun& run) { WriteTableExport(run)
 
 void CVornelMurvantDlg::WriteTableExport(ExportRun& run)
 {
-    CString error;
-    try {
+    RunExportSteps(run, true, [&] {
         const bool layout = IsDlgButtonChecked(IDC_PRINTER_LAYOUT) == BST_CHECKED;
         const bool journalTable = m_bJournal && m_strTable == "Journal";
         const bool fiscalTable = m_bFiscalMemory && m_strTable == "FiscalMemory";
@@ -363,17 +372,7 @@ void CVornelMurvantDlg::WriteTableExport(ExportRun& run)
             ++run.lines;
             StepProgress(m_loadProgress, run.progress);
         }
-    } catch (CppSQLite3Exception& e) {
-        // What was written stays, as after Stop.
-        error = DatabaseErrorMessage(e);
-    } catch (CFileException* e) {
-        run.file.Discard();
-        error = WriteFailureText(run.name, *e);
-        e->Delete();
-    }
-    CommitExport(run, error);
-    EndExport(run, true);
-    if (!error.IsEmpty()) MessageBox(error, LoadText(IDS_CAPTION), MB_ICONERROR);
+    });
 }
 
 // ---- the whole database ------------------------------------------------------------------
@@ -393,8 +392,7 @@ void CVornelMurvantDlg::ExportDatabaseExcel(ExportRun& run) { WriteDatabaseExpor
 
 void CVornelMurvantDlg::WriteDatabaseExport(ExportRun& run)
 {
-    CString error;
-    try {
+    RunExportSteps(run, false, [&] {
         std::vector<CString> tables;
         {
             CppSQLite3Query q = m_db.execQuery("select name from sqlite_master where type = 'table' order by name;");
@@ -487,16 +485,7 @@ void CVornelMurvantDlg::WriteDatabaseExport(ExportRun& run)
             else ++run.lines;
             m_loadProgress.StepIt();
         }
-    } catch (CppSQLite3Exception& e) {
-        error = DatabaseErrorMessage(e);
-    } catch (CFileException* e) {
-        run.file.Discard();
-        error = WriteFailureText(run.name, *e);
-        e->Delete();
-    }
-    CommitExport(run, error);
-    EndExport(run, false);
-    if (!error.IsEmpty()) MessageBox(error, LoadText(IDS_CAPTION), MB_ICONERROR);
+    });
 }
 
 namespace {

@@ -144,7 +144,7 @@ private:
     bool OpenExport(ExportRun& run, const CString& proposed, bool tableExport);
     void ReportFileInUse(UINT id, const CString& name);
     bool WriteExcelHeading(ExportRun& run, const CString& heading);
-    void CommitExport(ExportRun& run, CString& error);
+    void RunExportSteps(ExportRun& run, bool tableExport, const std::function<void()>& steps);
     // The two forms of each export (the chosen file is open in `run`); each form writes
     // through the one writer of its export.
     void ExportTableText(ExportRun& run);

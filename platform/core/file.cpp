@@ -170,22 +170,44 @@ CFile::~CFile()
         close(m_fd);
 }
 
+namespace {
+
+// A failed open: its error in *pError (when given) and as the thread's last error.
+BOOL OpenFailed(CFileException* pError, LONG os, LPCTSTR lpszFileName)
+{
+    if (pError) {
+        pError->m_cause = CFileException::OsErrorToException(os);
+        pError->m_lOsError = os;
+        pError->m_strFileName = lpszFileName;
+    }
+    SetLastError((DWORD)os);
+    return FALSE;
+}
+
+// Whether the file at `host` may be opened so; 0, or the error that refuses it. A folder
+// or a read-only file is not written, and a file a database connection holds open admits
+// only openers that share it.
+LONG RefusedOpen(const std::string& host, UINT nOpenFlags)
+{
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0)
+        return 0;
+    if (S_ISDIR(st.st_mode) || ((nOpenFlags & 3) != CFile::modeRead && !(st.st_mode & S_IWUSR)))
+        return ERROR_ACCESS_DENIED;
+    if ((nOpenFlags & 0x70) != CFile::shareDenyNone && AfxIsFileOpen(host.c_str()))
+        return ERROR_SHARING_VIOLATION;
+    return 0;
+}
+
+} // namespace
+
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
-    auto fail = [&](LONG os) {
-        if (pError) {
-            pError->m_cause = CFileException::OsErrorToException(os);
-            pError->m_lOsError = os;
-            pError->m_strFileName = lpszFileName;
-        }
-        SetLastError((DWORD)os);
-        return FALSE;
-    };
     if (m_fd >= 0)
         Abort();
     std::string host;
     if (!lpszFileName || !VafxMapPath(lpszFileName, host))
-        return fail(ERROR_PATH_NOT_FOUND);
+        return OpenFailed(pError, ERROR_PATH_NOT_FOUND, lpszFileName);
     int access = nOpenFlags & 3;
     int flags = O_CLOEXEC | (access == modeRead ? O_RDONLY : access == modeWrite ? O_WRONLY : O_RDWR);
     if (nOpenFlags & modeCreate) {
@@ -193,18 +215,11 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         if (!(nOpenFlags & modeNoTruncate))
             flags |= O_TRUNC;
     }
-    struct stat st;
-    bool exists = stat(host.c_str(), &st) == 0;
-    if (exists) {
-        if (S_ISDIR(st.st_mode) || (access != modeRead && !(st.st_mode & S_IWUSR)))
-            return fail(ERROR_ACCESS_DENIED);
-        // A file a database connection holds open admits only openers that share it.
-        if ((nOpenFlags & 0x70) != shareDenyNone && AfxIsFileOpen(host.c_str()))
-            return fail(ERROR_SHARING_VIOLATION);
-    }
+    if (const LONG refused = RefusedOpen(host, nOpenFlags))
+        return OpenFailed(pError, refused, lpszFileName);
     int fd = open(host.c_str(), flags, 0666);
     if (fd < 0)
-        return fail(FileWin32Error(errno, host.c_str()));
+        return OpenFailed(pError, FileWin32Error(errno, host.c_str()), lpszFileName);
     m_fd = fd;
     m_hFile = FdHandle(fd);
     m_strFileName = FullPathOf(lpszFileName);
@@ -613,30 +628,16 @@ CReplacingFile::~CReplacingFile() { Discard(); }
 
 BOOL CReplacingFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
-    auto fail = [&](LONG os) {
-        if (pError) {
-            pError->m_cause = CFileException::OsErrorToException(os);
-            pError->m_lOsError = os;
-            pError->m_strFileName = lpszFileName;
-        }
-        SetLastError((DWORD)os);
-        return FALSE;
-    };
     Discard();
     std::string host;
     if (!lpszFileName || !VafxMapPath(lpszFileName, host))
-        return fail(ERROR_PATH_NOT_FOUND);
-    struct stat st;
-    if (stat(host.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))
-            return fail(ERROR_ACCESS_DENIED);
-        if ((nOpenFlags & 0x70) != shareDenyNone && AfxIsFileOpen(host.c_str()))
-            return fail(ERROR_SHARING_VIOLATION);
-    }
+        return OpenFailed(pError, ERROR_PATH_NOT_FOUND, lpszFileName);
+    if (const LONG refused = RefusedOpen(host, (nOpenFlags & ~3u) | modeWrite))
+        return OpenFailed(pError, refused, lpszFileName);
     std::string temp;
     const int fd = CreateBeside(host, temp);
     if (fd < 0)
-        return fail(FileWin32Error(errno, host.c_str()));
+        return OpenFailed(pError, FileWin32Error(errno, host.c_str()), lpszFileName);
     close(fd);
     const UINT flags = modeCreate | modeWrite | (nOpenFlags & (typeText | typeBinary));
     if (!CStdioFile::Open(temp.c_str(), flags, pError)) {

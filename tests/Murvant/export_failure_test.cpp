@@ -6,7 +6,7 @@
 #include "JournalGen.h"
 #include "Murvant.h"
 #include "MurvantDlg.h"
-#include "testing/filesizelimit.h"
+#include "testing/fulldisk.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "viewer_fixture.h"
@@ -29,15 +29,6 @@ std::string ReadFile(const fs::path& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::vector<std::string> Files(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class ExportFailure : public ::testing::Test {
@@ -82,24 +73,12 @@ TEST_F(ExportFailure, ExportsOntoAFullDiskSaySoAndLeaveTheFolderAsItWas)
         ASSERT_TRUE(ShowFirstTable(dlg));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.file);
-            // The file dialog asks before an existing file is replaced.
-            const bool exists = fs::exists(out / c.file);
-            const size_t boxes = TestDriver::MessageBoxes().size() + (exists ? 1 : 0);
-            if (exists)
-                TestDriver::AnswerMessageBoxes({IDYES, IDOK});
-            else
-                TestDriver::AnswerMessageBoxes({IDOK});
-            {
-                ScopedFileSizeLimit full(16 * 1024);
-                TestDriver::AnswerFileDialogs({(out / c.file).c_str()});
-                TestDriver::Click(&dlg, c.button);
-                ASSERT_TRUE(WaitViewerWorker(dlg));
-            }
-            ASSERT_EQ(TestDriver::MessageBoxes().size(), boxes + 1);
-            const CString text = TestDriver::MessageBoxes().back().text;
+            const CString text = ExportOntoFullDisk(
+                out / c.file, 16 * 1024, [&] { TestDriver::Click(&dlg, c.button); },
+                [&] { return ViewerWorkerEnded(dlg); });
             EXPECT_NE(text.Find("Impossibile scrivere il file"), -1) << text.GetString();
             EXPECT_NE(text.Find("Disco pieno"), -1) << text.GetString();
-            EXPECT_EQ(Files(out), (std::vector<std::string>{"older.txt", "older.xls"}));
+            EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"older.txt", "older.xls"}));
             EXPECT_EQ(ReadFile(out / "older.txt"), older);
             EXPECT_EQ(ReadFile(out / "older.xls"), older);
             EXPECT_TRUE(dlg.GetDlgItem(IDC_EXPORT_DATABASE)->IsWindowEnabled());

@@ -9,20 +9,6 @@ using namespace browsetest;
 
 namespace {
 
-void MakeTables(const fs::path& p, int pluRows)
-{
-    CppSQLite3DB db;
-    db.open(p.c_str());
-    db.execDML("create table Customer (Id INTEGER, Description VARCHAR(20));");
-    db.execDML("insert into Customer values (1, 'abc'), (12, 'hello world');");
-    db.execDML("create table Plu (Id INTEGER, Description VARCHAR(20), IdTax2 INTEGER);");
-    CString sql;
-    sql.Format("with recursive n(i) as (select 1 union all select i + 1 from n where i < %d) "
-               "insert into Plu select i, 'plu ' || i, 1 from n;",
-               pluRows);
-    db.execDML(sql);
-}
-
 std::map<int, bool> ControlStates(CHaldurArmDlg& dlg)
 {
     std::map<int, bool> states;
@@ -73,14 +59,10 @@ bool LoaderRuns(CHaldurArmDlg& dlg)
 TEST_F(BrowseTest, AfterEachExportALoadIsStillGuardedAndGivesTheControlsBack)
 {
     const fs::path db = m_dir / "tables.db", out = m_dir / "out", dropped = DefaultCopy("dropped.db");
-    MakeTables(db, 150000);
+    MakeExportTables(db, 150000);
     fs::create_directories(out);
     RunMainWindow([&](CHaldurArmDlg& dlg) {
-        dlg.m_db.open(db.c_str());
-        dlg.m_strSaveAsName = "shop";
-        dlg.m_lbCategories.AddString("Cliente");
-        dlg.m_lbCategories.AddString("Plu");
-        dlg.m_btnExportDatabase.EnableWindow(TRUE);
+        PrepareExports(dlg, db, {"Cliente", "Plu"});
         const CString source = dlg.m_strSourcePath;
 
         // The controls as a load of Plu leaves them, with no export before it.
@@ -125,13 +107,10 @@ TEST_F(BrowseTest, AfterEachExportALoadIsStillGuardedAndGivesTheControlsBack)
 TEST_F(BrowseTest, TenExportsAndTenLoadsLeaveTheJobCountAtZero)
 {
     const fs::path db = m_dir / "tables.db", out = m_dir / "out";
-    MakeTables(db, 50);
+    MakeExportTables(db, 50);
     fs::create_directories(out);
     RunMainWindow([&](CHaldurArmDlg& dlg) {
-        dlg.m_db.open(db.c_str());
-        dlg.m_strSaveAsName = "shop";
-        dlg.m_lbCategories.AddString("Plu");
-        dlg.m_btnExportDatabase.EnableWindow(TRUE);
+        PrepareExports(dlg, db, {"Plu"});
         int lowest = 0;
         for (int i = 0; i < 10; ++i) {
             SCOPED_TRACE(i);
