@@ -323,7 +323,7 @@ void CHaldurArmDlg::ExportCategoryText(CString strPath)
     try {
         TableLayout t = ReadLayout(*this, m_strTable);
         const int count = m_db.execScalar("select count(*) from " + SqlIdent(m_strTable) + ";");
-        ShowLongOperation(IDS_STATUS_EXPORT, count);
+        ShowLongOperationFromWorker(IDS_STATUS_EXPORT, count);
         ProgressSteps steps(m_progress);
         TextCells cells;
         ReadTextRows(*this, m_strTable, cells, steps);
@@ -355,7 +355,7 @@ void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
         const std::string heading = TabbedHeading(t);
         file.Write(heading);
         const int count = m_db.execScalar("select count(*) from " + SqlIdent(m_strTable) + ";");
-        ShowLongOperation(IDS_STATUS_EXPORT, count);
+        ShowLongOperationFromWorker(IDS_STATUS_EXPORT, count);
         ProgressSteps steps(m_progress);
         const CPrinterTextTable charset(m_targetFunctions);
         std::string line;
@@ -406,7 +406,7 @@ void CHaldurArmDlg::ExportDatabaseText(CString strPath)
     }
     try {
         const std::vector<CString> tables = AllTables(m_db);
-        ShowLongOperation(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
+        ShowLongOperationFromWorker(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
         ProgressSteps tableSteps(m_progress);
         for (const CString& table : tables) {
             if (IsStopRequested())
@@ -450,7 +450,7 @@ void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
     }
     try {
         const std::vector<CString> tables = AllTables(m_db);
-        ShowLongOperation(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
+        ShowLongOperationFromWorker(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
         ProgressSteps tableSteps(m_progress);
         const CPrinterTextTable charset(m_targetFunctions);
         std::string line;

@@ -364,6 +364,9 @@ void CHaldurArmDlg::EnableSavedButtons(BOOL enable)
 }
 
 namespace {
+// WM_LONG_OPERATION's wParam: 0 ends the frame, TRUE begins it, kShowFrame shows the
+// display part of a frame already begun.
+constexpr WPARAM kShowFrame = 2;
 struct LongOperationStart {
     UINT statusId;
     int total;
@@ -378,6 +381,12 @@ void CHaldurArmDlg::BeginLongOperation(UINT statusId, int total)
     SendMessage(WM_LONG_OPERATION, TRUE, reinterpret_cast<LPARAM>(&start));
 }
 
+void CHaldurArmDlg::ShowLongOperationFromWorker(UINT statusId, int total)
+{
+    LongOperationStart start{statusId, total};
+    SendMessage(WM_LONG_OPERATION, kShowFrame, reinterpret_cast<LPARAM>(&start));
+}
+
 LRESULT CHaldurArmDlg::OnLongOperation(WPARAM wParam, LPARAM lParam)
 {
     if (!wParam) {
@@ -385,6 +394,10 @@ LRESULT CHaldurArmDlg::OnLongOperation(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     const auto* start = reinterpret_cast<const LongOperationStart*>(lParam);
+    if (wParam == kShowFrame) {
+        ShowLongOperation(start->statusId, start->total);
+        return 0;
+    }
     ++m_nRunningJobs;
     SaveButtonStates();
     EnableSavedButtons(FALSE);
