@@ -4,6 +4,7 @@
 #include "stdafx.h"
 
 #include "ElementModifiers.h"
+#include "FailureText.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
 #include "HeaderIntModifier.h"
@@ -86,7 +87,7 @@ void ShowDatabaseError(CWnd* owner, const CppSQLite3Exception& e)
 {
     CString caption;
     caption.LoadString(IDS_ERROR);
-    owner->MessageBox(e.errorMessage(), caption, MB_OK | MB_ICONERROR);
+    owner->MessageBox(DatabaseFailureReason(e), caption, MB_OK | MB_ICONERROR);
 }
 
 // Ends a transaction that a failure interrupted; the failure is what gets reported.

@@ -3,12 +3,13 @@
 // 65000 rows. Runs in a worker inside the long-operation frame.
 #include "stdafx.h"
 
+#include "ExportFiles.h"
+#include "FailureText.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
 #include "PrinterExchange.h"
 #include "PrinterTextTable.h"
 
-#include <atomic>
 #include <chrono>
 
 namespace {
@@ -50,49 +51,23 @@ void ShowFormatted(CWnd* owner, UINT id, const CString& name)
     ShowProgramMessage(owner, FormatString(id, name));
 }
 
-// A text-mode export file with a write buffer (lines end in CR LF on disk).
-class ExportFile {
-public:
-    bool Open(const CString& path)
-    {
-        Close();
-        return m_file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText) != FALSE;
-    }
-    bool IsOpen() const { return m_file.m_pStream != nullptr; }
-    void Write(const char* s, size_t n)
-    {
-        m_buffer.append(s, n);
-        if (m_buffer.size() >= (1u << 16))
-            Flush();
-    }
-    void Write(const CString& s) { Write(s.GetString(), (size_t)s.GetLength()); }
-    void Write(const std::string& s) { Write(s.data(), s.size()); }
-    void Flush()
-    {
-        if (!m_buffer.empty() && IsOpen())
-            m_file.Write(m_buffer.data(), (UINT)m_buffer.size());
-        m_buffer.clear();
-    }
-    void Close()
-    {
-        if (IsOpen()) {
-            Flush();
-            m_file.Close();
-        }
-        m_buffer.clear();
-    }
-    ~ExportFile()
-    {
-        try {
-            Close();
-        } catch (...) {
-        }
-    }
+// The program's failure message with the reason of a file error.
+void ShowFileFailure(CWnd* owner, const CFileException& error)
+{
+    CString message;
+    message.LoadString(IDS_IMPOSSIBLE_SAVE_SELECTED_PATH);
+    ShowProgramMessage(owner, WithReason(message, FileFailureReason(error)));
+}
 
-private:
-    CStdioFile m_file;
-    std::string m_buffer;
-};
+// A file of the export that cannot be made: the "in use" message (string id with the
+// file's name), unless the disk is full, which is said as such.
+void ShowOpenFailure(CWnd* owner, const CFileException& error, UINT id, const CString& name)
+{
+    if (error.m_cause == CFileException::diskFull)
+        ShowFileFailure(owner, error);
+    else
+        ShowFormatted(owner, id, name);
+}
 
 // Steps a progress bar from the worker without a cross-thread call per row.
 class ProgressSteps {
@@ -233,7 +208,7 @@ std::string TabbedHeading(const TableLayout& t)
 }
 
 // Writes a table as a text table: its heading, then a line per row.
-void WriteTextTable(ExportFile& file, const TableLayout& t, const TextCells& cells)
+void WriteTextTable(CExportFiles& file, const TableLayout& t, const TextCells& cells)
 {
     file.Write(TextHeading(t));
     std::string line;
@@ -284,8 +259,9 @@ UINT RunExport(CHaldurArmDlg* dlg, bool wholeDatabase)
     if (file.DoModal() != IDOK)
         return 0;
     dlg->m_nExportPart = 0;
-    dlg->SaveButtonStates();
-    dlg->EnableSavedButtons(FALSE);
+    // The frame is counted from here, as every job's is: the controls are recorded and
+    // disabled now, the status text, bar and "Stop" come when the export has its file.
+    dlg->BeginLongOperation(0, 0);
     const CString path = file.GetPathName();
     const CString name = file.GetFileName();
     CString ext = file.GetFileExt();
@@ -304,20 +280,11 @@ UINT RunExport(CHaldurArmDlg* dlg, bool wholeDatabase)
     return 0;
 }
 
-// The end of an export that could not open its file: the controls come back.
-void AbandonExport(CHaldurArmDlg& dlg)
+// The end of every export, whether or not it showed the frame: the controls come back
+// and the frame begun by RunExport ends.
+void FinishExport(CHaldurArmDlg& dlg)
 {
-    std::atomic_ref<int>(dlg.m_bStop).store(0);
-    dlg.EnableSavedButtons(TRUE);
-}
-
-// The end of every export: the long-operation frame if it was shown, else the controls come back.
-void FinishExport(CHaldurArmDlg& dlg, bool framed)
-{
-    if (framed)
-        dlg.EndLongOperation();
-    else
-        AbandonExport(dlg);
+    dlg.EndLongOperation();
 }
 
 } // namespace
@@ -346,62 +313,66 @@ UINT CHaldurArmDlg::ExportDatabaseThread(LPVOID pParam)
 
 void CHaldurArmDlg::ExportCategoryText(CString strPath)
 {
-    ExportFile file;
-    if (!file.Open(strPath)) {
-        ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
-        AbandonExport(*this);
+    CExportFiles file;
+    CFileException error;
+    if (!file.Next(strPath, error)) {
+        ShowOpenFailure(this, error, IDS_FILE_IN_USE, LastPart(strPath));
+        FinishExport(*this);
         return;
     }
-    bool framed = false;
     try {
         TableLayout t = ReadLayout(*this, m_strTable);
         const int count = m_db.execScalar("select count(*) from " + SqlIdent(m_strTable) + ";");
-        ShowLongOperation(IDS_STATUS_EXPORT, count);
-        framed = true;
+        ShowLongOperationFromWorker(IDS_STATUS_EXPORT, count);
         ProgressSteps steps(m_progress);
         TextCells cells;
         ReadTextRows(*this, m_strTable, cells, steps);
         SetWidths(t, cells);
         WriteTextTable(file, t, cells);
-        file.Close();
+        file.Commit();
     } catch (const CppSQLite3Exception& e) {
+        file.Discard();
         ReportDatabaseError(this, e);
     } catch (CFileException* e) {
+        file.Discard();
+        ShowFileFailure(this, *e);
         e->Delete();
-        ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
     }
-    FinishExport(*this, framed);
+    FinishExport(*this);
 }
 
 void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
 {
-    ExportFile file;
-    if (!file.Open(strPath)) {
-        ShowFormatted(this, IDS_FILE_IN_USE, strName);
-        AbandonExport(*this);
+    CExportFiles file;
+    CFileException error;
+    if (!file.Next(strPath, error)) {
+        ShowOpenFailure(this, error, IDS_FILE_IN_USE, strName);
+        FinishExport(*this);
         return;
     }
-    bool framed = false;
     try {
         const TableLayout t = ReadLayout(*this, m_strTable);
         const std::string heading = TabbedHeading(t);
         file.Write(heading);
         const int count = m_db.execScalar("select count(*) from " + SqlIdent(m_strTable) + ";");
-        ShowLongOperation(IDS_STATUS_EXPORT, count);
-        framed = true;
+        ShowLongOperationFromWorker(IDS_STATUS_EXPORT, count);
         ProgressSteps steps(m_progress);
         const CPrinterTextTable charset(m_targetFunctions);
         std::string line;
         CppSQLite3Query q = m_db.execQuery("select * from " + SqlIdent(m_strTable) + ";");
         int written = 0;
+        bool keep = true;  // what was written stays, unless the disk was full
         for (; !q.eof(); q.nextRow()) {
             if (IsStopRequested())
                 break;
             if (written % kRowsPerPart == 0) {
                 ++m_nExportPart;
                 const CString part = PartPath(strPath, m_nExportPart);
-                if (!file.Open(part)) {
-                    ShowFormatted(this, IDS_FILE_IN_USE_EXPORT, LastPart(part));
+                if (!file.Next(part, error)) {
+                    keep = error.m_cause != CFileException::diskFull;
+                    if (!keep)
+                        file.Discard();
+                    ShowOpenFailure(this, error, IDS_FILE_IN_USE_EXPORT, LastPart(part));
                     break;
                 }
                 file.Write(heading);
@@ -411,29 +382,31 @@ void CHaldurArmDlg::ExportCategoryTabbed(CString strPath, CString strName)
             steps.Step();
             ++written;
         }
-        file.Close();
+        if (keep)
+            file.Commit();
     } catch (const CppSQLite3Exception& e) {
+        file.Discard();
         ReportDatabaseError(this, e);
     } catch (CFileException* e) {
+        file.Discard();
+        ShowFileFailure(this, *e);
         e->Delete();
-        ShowFormatted(this, IDS_FILE_IN_USE, strName);
     }
-    FinishExport(*this, framed);
+    FinishExport(*this);
 }
 
 void CHaldurArmDlg::ExportDatabaseText(CString strPath)
 {
-    ExportFile file;
-    if (!file.Open(strPath)) {
-        ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
-        AbandonExport(*this);
+    CExportFiles file;
+    CFileException error;
+    if (!file.Next(strPath, error)) {
+        ShowOpenFailure(this, error, IDS_FILE_IN_USE, LastPart(strPath));
+        FinishExport(*this);
         return;
     }
-    bool framed = false;
     try {
         const std::vector<CString> tables = AllTables(m_db);
-        ShowLongOperation(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
-        framed = true;
+        ShowLongOperationFromWorker(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
         ProgressSteps tableSteps(m_progress);
         for (const CString& table : tables) {
             if (IsStopRequested())
@@ -453,35 +426,36 @@ void CHaldurArmDlg::ExportDatabaseText(CString strPath)
             tableSteps.Step();
         }
         tableSteps.Finish();
-        file.Close();
+        file.Commit();
     } catch (const CppSQLite3Exception& e) {
+        file.Discard();
         ReportDatabaseError(this, e);
     } catch (CFileException* e) {
+        file.Discard();
+        ShowFileFailure(this, *e);
         e->Delete();
-        ShowFormatted(this, IDS_FILE_IN_USE, LastPart(strPath));
     }
     m_progress2.ShowWindow(SW_HIDE);
-    FinishExport(*this, framed);
+    FinishExport(*this);
 }
 
 void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
 {
-    ExportFile file;
-    if (!file.Open(strPath)) {
-        ShowFormatted(this, IDS_FILE_IN_USE, strName);
-        AbandonExport(*this);
+    CExportFiles file;
+    CFileException error;
+    if (!file.Next(strPath, error)) {
+        ShowOpenFailure(this, error, IDS_FILE_IN_USE, strName);
+        FinishExport(*this);
         return;
     }
-    bool framed = false;
     try {
         const std::vector<CString> tables = AllTables(m_db);
-        ShowLongOperation(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
-        framed = true;
+        ShowLongOperationFromWorker(IDS_STATUS_EXPORT, m_db.execScalar("select count(*) from sqlite_master;"));
         ProgressSteps tableSteps(m_progress);
         const CPrinterTextTable charset(m_targetFunctions);
         std::string line;
         int count = 0;
-        bool failed = false;
+        bool failed = false, keep = true;
         for (const CString& table : tables) {
             if (IsStopRequested() || failed)
                 break;
@@ -498,8 +472,11 @@ void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
                 if (count % kRowsPerPart == 0) {
                     ++m_nExportPart;
                     const CString part = PartPath(strPath, m_nExportPart);
-                    if (!file.Open(part)) {
-                        ShowFormatted(this, IDS_FILE_IN_USE_EXPORT, LastPart(part));
+                    if (!file.Next(part, error)) {
+                        keep = error.m_cause != CFileException::diskFull;
+                        if (!keep)
+                            file.Discard();
+                        ShowOpenFailure(this, error, IDS_FILE_IN_USE_EXPORT, LastPart(part));
                         failed = true;
                         break;
                     }
@@ -520,13 +497,16 @@ void CHaldurArmDlg::ExportDatabaseTabbed(CString strPath, CString strName)
             ++count;
         }
         tableSteps.Finish();
-        file.Close();
+        if (keep)
+            file.Commit();
     } catch (const CppSQLite3Exception& e) {
+        file.Discard();
         ReportDatabaseError(this, e);
     } catch (CFileException* e) {
+        file.Discard();
+        ShowFileFailure(this, *e);
         e->Delete();
-        ShowFormatted(this, IDS_FILE_IN_USE, strName);
     }
     m_progress2.ShowWindow(SW_HIDE);
-    FinishExport(*this, framed);
+    FinishExport(*this);
 }

@@ -2,6 +2,7 @@
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
 #include "ProgramStart.h"
+#include "FailureText.h"
 
 // Registered during static initialisation, before the framework starts.
 UINT WM_SINGLE_INSTANCE = ::RegisterWindowMessage(HALDUR_SINGLE_INSTANCE_NAME);
@@ -45,7 +46,7 @@ void ReportDatabaseError(CWnd* pWnd, const CppSQLite3Exception& e)
 {
     CString caption;
     caption.LoadString(IDS_PROGRAM_TITLE);
-    pWnd->MessageBox(CString(e.errorMessage()), caption, MB_OK | MB_ICONERROR);
+    pWnd->MessageBox(DatabaseFailureReason(e), caption, MB_OK | MB_ICONERROR);
 }
 
 void EnforceSingleInstance()

@@ -364,6 +364,9 @@ void CHaldurArmDlg::EnableSavedButtons(BOOL enable)
 }
 
 namespace {
+// WM_LONG_OPERATION's wParam: 0 ends the frame, TRUE begins it, kShowFrame shows the
+// display part of a frame already begun.
+constexpr WPARAM kShowFrame = 2;
 struct LongOperationStart {
     UINT statusId;
     int total;
@@ -378,6 +381,12 @@ void CHaldurArmDlg::BeginLongOperation(UINT statusId, int total)
     SendMessage(WM_LONG_OPERATION, TRUE, reinterpret_cast<LPARAM>(&start));
 }
 
+void CHaldurArmDlg::ShowLongOperationFromWorker(UINT statusId, int total)
+{
+    LongOperationStart start{statusId, total};
+    SendMessage(WM_LONG_OPERATION, kShowFrame, reinterpret_cast<LPARAM>(&start));
+}
+
 LRESULT CHaldurArmDlg::OnLongOperation(WPARAM wParam, LPARAM lParam)
 {
     if (!wParam) {
@@ -385,10 +394,15 @@ LRESULT CHaldurArmDlg::OnLongOperation(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     const auto* start = reinterpret_cast<const LongOperationStart*>(lParam);
+    if (wParam == kShowFrame) {
+        ShowLongOperation(start->statusId, start->total);
+        return 0;
+    }
     ++m_nRunningJobs;
     SaveButtonStates();
     EnableSavedButtons(FALSE);
-    ShowLongOperation(start->statusId, start->total);
+    if (start->statusId != 0)
+        ShowLongOperation(start->statusId, start->total);
     return 0;
 }
 
@@ -426,7 +440,11 @@ void CHaldurArmDlg::EndFrame()
     m_strStatus.Empty();
     m_editStatus.SetWindowText("");
     m_editStatus.ShowWindow(SW_HIDE);
-    --m_nRunningJobs;  // the last touch of the dialog by the worker
+    // The last touch of the dialog by the worker. Every end has its begin, but a count
+    // below zero would turn the guards of the next job off, so it stops at zero.
+    int running = m_nRunningJobs.load();
+    while (running > 0 && !m_nRunningJobs.compare_exchange_weak(running, running - 1)) {
+    }
 }
 
 BOOL CHaldurArmDlg::IsLongOperationRunning() const

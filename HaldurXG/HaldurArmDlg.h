@@ -147,7 +147,9 @@ public:
     void EnableSavedButtons(BOOL enable);
     // Frame start (on the worker, after its thread language is set): records and
     // disables the controls, shows the status text of string statusId with timer 1,
-    // "Stop" and the progress bar over 0..total.
+    // "Stop" and the progress bar over 0..total. With statusId 0 only the controls are
+    // recorded and disabled; the job shows the rest later (ShowLongOperationFromWorker).
+    // Each start is ended by one EndLongOperation.
     void BeginLongOperation(UINT statusId, int total);
     void EndLongOperation();
     void EndFrame();  // EndLongOperation's work, on the window's thread
@@ -251,6 +253,9 @@ public:
     // The frame's display part: status text, timer 1, "Stop" and the bar over 0..total
     // (BeginLongOperation is SaveButtonStates, EnableSavedButtons(FALSE) and this).
     void ShowLongOperation(UINT statusId, int total);
+    // The same from a worker whose frame began with BeginLongOperation(0, 0): run on the
+    // window's thread, so the status text is never written beside the timer that reads it.
+    void ShowLongOperationFromWorker(UINT statusId, int total);
 
     // ---- tool windows (ToolStarters.cpp) ----
     afx_msg void OnLogos();

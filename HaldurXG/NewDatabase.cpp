@@ -1,6 +1,7 @@
 // "Create New Database": the settings' defaults, the wizard and the creation worker.
 #include "stdafx.h"
 
+#include "FailureText.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
 #include "WizardPages.h"
@@ -133,7 +134,7 @@ UINT CHaldurArmDlg::CreateDatabaseThread(LPVOID pParam)
         // What ran stays in the partial file; the frame ends as after a stop.
         CString caption;
         caption.LoadString(IDS_ERROR);
-        ::MessageBox(dlg->GetSafeHwnd(), e.errorMessage(), caption, MB_OK | MB_ICONERROR);
+        ::MessageBox(dlg->GetSafeHwnd(), DatabaseFailureReason(e), caption, MB_OK | MB_ICONERROR);
     }
     dlg->EndLongOperation();
     db.close();

@@ -2,6 +2,8 @@
 // tab-separated text continued in numbered files; both run on the worker thread slot.
 #include "stdafx.h"
 #include "Export.h"
+#include "ExportFiles.h"
+#include "FailureText.h"
 #include "JournalView.h"
 #include "Murvant.h"
 #include "MurvantDlg.h"
@@ -49,31 +51,24 @@ CString ContinuationPath(const CString& path, int part)
 
 namespace {
 
-// A file written in text mode: every line ends with CR LF.
-class ExportFile {
+// The files of an export; every line ends with CR LF on disk.
+class ExportFile : public CExportFiles {
 public:
-    ~ExportFile() { Close(); }
-    bool Create(const CString& path)
-    {
-        Close();
-        const std::string host = VafxHostPath(path);
-        m_file = host.empty() ? nullptr : std::fopen(host.c_str(), "wb");
-        return m_file != nullptr;
-    }
     void Line(const CString& text)
     {
-        std::fwrite((LPCTSTR)text, 1, text.GetLength(), m_file);
-        std::fwrite("\r\n", 1, 2, m_file);
+        Write(text);
+        Write("\n", 1);
     }
-    void Close()
-    {
-        if (m_file) std::fclose(m_file);
-        m_file = nullptr;
-    }
-
-private:
-    FILE* m_file = nullptr;
 };
+
+// The message of an export that the disk (or the drive) could not take.
+CString WriteFailureText(const CString& name, const CFileException& e)
+{
+    CString format, text;
+    format.LoadString(IDS_EXPORT_WRITE_FAILED);
+    text.Format(format, (LPCTSTR)name);
+    return WithReason(text, FileFailureReason(e));
+}
 
 struct ExportColumn {
     CString name;
@@ -180,7 +175,6 @@ void CVornelMurvantDlg::EndExport(ExportRun& run, bool tableExport)
     GetDlgItem(IDC_EXPORT_DATABASE)->EnableWindow(TRUE);
     if (run.paging[0]) GetDlgItem(IDC_PREVIOUS_PAGE)->EnableWindow(TRUE);
     if (run.paging[1]) GetDlgItem(IDC_NEXT_PAGE)->EnableWindow(TRUE);
-    run.file.Close();
 }
 
 void CVornelMurvantDlg::ReportFileInUse(UINT id, const CString& name)
@@ -201,8 +195,12 @@ bool CVornelMurvantDlg::OpenExport(ExportRun& run, const CString& proposed, bool
     extension.MakeUpper();
     run.text = run.path.ReverseFind('.') >= 0 && extension == "TXT";
     BeginExport(run);
-    if (!run.file.Create(run.path)) {
-        ReportFileInUse(IDS_FILE_IN_USE, run.name);
+    CFileException error;
+    if (!run.file.Next(run.path, error)) {
+        if (error.m_cause == CFileException::diskFull)
+            MessageBox(WriteFailureText(run.name, error), LoadText(IDS_CAPTION), MB_ICONERROR);
+        else
+            ReportFileInUse(IDS_FILE_IN_USE, run.name);
         EndExport(run, tableExport);
         return false;
     }
@@ -214,17 +212,45 @@ bool CVornelMurvantDlg::OpenExport(ExportRun& run, const CString& proposed, bool
 bool CVornelMurvantDlg::WriteExcelHeading(ExportRun& run, const CString& heading)
 {
     ++m_nExportPart;
-    run.file.Close();
     const CString next = ContinuationPath(run.path, m_nExportPart);
-    if (!run.file.Create(next)) {
-        // As for the first file: the file that cannot be made, then that the export stops.
+    CFileException error;
+    if (!run.file.Next(next, error)) {
         const int slash = std::max(next.ReverseFind('\\'), next.ReverseFind('/'));
+        if (error.m_cause == CFileException::diskFull) {
+            // Nothing of an export the disk cannot take is kept.
+            run.file.Discard();
+            MessageBox(WriteFailureText(run.name, error), LoadText(IDS_CAPTION), MB_ICONERROR);
+            return false;
+        }
+        // As for the first file: the file that cannot be made, then that the export stops;
+        // the files written before it stay.
         ReportFileInUse(IDS_FILE_IN_USE, next.Mid(slash + 1));
         ReportFileInUse(IDS_FILE_IN_USE_ABORTED, next.Mid(slash + 1));
         return false;
     }
     run.file.Line(heading);
     return true;
+}
+
+// Runs an export's steps and ends it. A database error keeps what was written, as Stop
+// does; a file the disk cannot take leaves none of the export's files. The user reads why.
+void CVornelMurvantDlg::RunExportSteps(ExportRun& run, bool tableExport, const std::function<void()>& steps)
+{
+    CString error;
+    try {
+        try {
+            steps();
+        } catch (CppSQLite3Exception& e) {
+            error = DatabaseErrorMessage(e);
+        }
+        run.file.Commit();
+    } catch (CFileException* e) {
+        run.file.Discard();
+        error = WriteFailureText(run.name, *e);
+        e->Delete();
+    }
+    EndExport(run, tableExport);
+    if (!error.IsEmpty()) MessageBox(error, LoadText(IDS_CAPTION), MB_ICONERROR);
 }
 
 void CVornelMurvantDlg::StepProgress(CProgressCtrl& bar, long long& done)
@@ -253,8 +279,7 @@ void CVornelMurvantDlg::ExportTableExcel(ExportRun& run) { WriteTableExport(run)
 
 void CVornelMurvantDlg::WriteTableExport(ExportRun& run)
 {
-    CString error;
-    try {
+    RunExportSteps(run, true, [&] {
         const bool layout = IsDlgButtonChecked(IDC_PRINTER_LAYOUT) == BST_CHECKED;
         const bool journalTable = m_bJournal && m_strTable == "Journal";
         const bool fiscalTable = m_bFiscalMemory && m_strTable == "FiscalMemory";
@@ -347,11 +372,7 @@ void CVornelMurvantDlg::WriteTableExport(ExportRun& run)
             ++run.lines;
             StepProgress(m_loadProgress, run.progress);
         }
-    } catch (CppSQLite3Exception& e) {
-        error = e.errorMessage();
-    }
-    EndExport(run, true);
-    if (!error.IsEmpty()) MessageBox(error, LoadText(IDS_CAPTION), MB_ICONERROR);
+    });
 }
 
 // ---- the whole database ------------------------------------------------------------------
@@ -371,8 +392,7 @@ void CVornelMurvantDlg::ExportDatabaseExcel(ExportRun& run) { WriteDatabaseExpor
 
 void CVornelMurvantDlg::WriteDatabaseExport(ExportRun& run)
 {
-    CString error;
-    try {
+    RunExportSteps(run, false, [&] {
         std::vector<CString> tables;
         {
             CppSQLite3Query q = m_db.execQuery("select name from sqlite_master where type = 'table' order by name;");
@@ -465,11 +485,7 @@ void CVornelMurvantDlg::WriteDatabaseExport(ExportRun& run)
             else ++run.lines;
             m_loadProgress.StepIt();
         }
-    } catch (CppSQLite3Exception& e) {
-        error = e.errorMessage();
-    }
-    EndExport(run, false);
-    if (!error.IsEmpty()) MessageBox(error, LoadText(IDS_CAPTION), MB_ICONERROR);
+    });
 }
 
 namespace {

@@ -43,6 +43,9 @@ public:
     CString ConvertPrinterText(const CString& text);
     // The loader's work, on its own thread.
     void RunTableLoad();
+    // What the user reads when a statement on the open file fails: a value over the limits
+    // of a file from outside has a message of its own, any other error SQLite's reason.
+    CString DatabaseErrorMessage(const CppSQLite3Exception& e);
     // The exports' work, on the same thread slot.
     void RunTableExport();
     void RunDatabaseExport();
@@ -141,6 +144,7 @@ private:
     bool OpenExport(ExportRun& run, const CString& proposed, bool tableExport);
     void ReportFileInUse(UINT id, const CString& name);
     bool WriteExcelHeading(ExportRun& run, const CString& heading);
+    void RunExportSteps(ExportRun& run, bool tableExport, const std::function<void()>& steps);
     // The two forms of each export (the chosen file is open in `run`); each form writes
     // through the one writer of its export.
     void ExportTableText(ExportRun& run);

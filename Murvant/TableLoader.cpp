@@ -4,6 +4,7 @@
 #include "MurvantDlg.h"
 #include "Murvant.h"
 #include "ResourceText.h"
+#include "FailureText.h"
 
 namespace {
 
@@ -232,6 +233,16 @@ void CVornelMurvantDlg::CheckTicketFilterAvailability()
     m_bTicketAvail = m_bJournal && m_strTable == "Journal" && MaxRowid(m_db, m_strTable) != 0;
 }
 
+CString CVornelMurvantDlg::DatabaseErrorMessage(const CppSQLite3Exception& e)
+{
+    if (e.errorCode() == SQLITE_TOOBIG) {
+        CString text;
+        text.Format(LoadText(IDS_VALUE_TOO_BIG), (LPCTSTR)(m_strShownStem + ".db"));
+        return text;
+    }
+    return DatabaseFailureReason(e);
+}
+
 void CVornelMurvantDlg::RunTableLoad()
 {
     CSingleLock lock(&m_csLoader, TRUE);
@@ -336,7 +347,7 @@ void CVornelMurvantDlg::RunTableLoad()
             rows.push_back(std::move(row));
         }
     } catch (CppSQLite3Exception& e) {
-        error = e.errorMessage();
+        error = DatabaseErrorMessage(e);
     }
 
     // The view's columns, the page's rows, the end of the load and the filters' availability

@@ -1,6 +1,7 @@
 // The face of a key in the key face editors: reading, drawing, keeping and storing it.
 #include "stdafx.h"
 #include "KeyFaceDialog.h"
+#include "FailureText.h"
 #include "Plankor.h"
 #include "ProjectSupport.h"
 
@@ -189,7 +190,7 @@ BOOL CKeyFaceDialog::StoreFace(const CString& firstText)
             ::MoveFile(FaceFilePath(m_strWorkFolder, "\\Sfondo", key), FaceFilePath(m_strWorkFolder, "\\SfondoTemp", key));
         CString caption;
         caption.LoadString(IDS_CAPTION);
-        MessageBox(e.errorMessage(), caption, MB_OK | MB_ICONERROR);
+        MessageBox(DatabaseFailureReason(e), caption, MB_OK | MB_ICONERROR);
         return FALSE;
     }
     db.close();

@@ -3,6 +3,7 @@
 #include "stdafx.h"
 
 #include "AboutDlg.h"
+#include "FailureText.h"
 #include "KeyboardSelect.h"
 #include "OptionsDialog.h"
 #include "Plankor.h"
@@ -100,7 +101,7 @@ void CPlankorDlg::OnDeleteKey()
     } catch (CppSQLite3Exception& e) {
         CString caption;
         caption.LoadString(IDS_CAPTION);
-        MessageBox(e.errorMessage(), caption, MB_OK | MB_ICONERROR);
+        MessageBox(DatabaseFailureReason(e), caption, MB_OK | MB_ICONERROR);
     }
     RefreshKeys(TRUE);
     m_bModified = 1;

@@ -51,6 +51,8 @@
 #define IDS_ERROR_CAPTION               129
 #define IDS_SENDING_STATUS              166
 #define IDS_BOUND_NOT_NUMBER            180
+#define IDS_VALUE_TOO_BIG               181
+#define IDS_EXPORT_WRITE_FAILED         182
 
 // Controls of the main window
 #define IDC_TABLES                      1000

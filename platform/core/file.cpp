@@ -3,6 +3,8 @@
 #include "core/threadlang.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -47,7 +49,19 @@ int CFileException::OsErrorToException(LONG lOsError)
     }
 }
 
-int CFileException::ErrnoToException(int nErrno) { return OsErrorToException((LONG)VafxWin32Error(nErrno)); }
+namespace {
+
+// The Win32 error of a failed write or open: as VafxWin32Error, but a file the volume (or
+// the process's file size limit) cannot let grow any further is a full disk, as Windows
+// reports a FAT volume's file that reaches 4 GiB.
+LONG FileWin32Error(int nErrno, const char* hostPath = nullptr)
+{
+    return nErrno == EFBIG ? (LONG)ERROR_DISK_FULL : (LONG)VafxWin32Error(nErrno, hostPath);
+}
+
+} // namespace
+
+int CFileException::ErrnoToException(int nErrno) { return OsErrorToException(FileWin32Error(nErrno)); }
 
 void CFileException::ThrowOsError(LONG lOsError, LPCTSTR lpszFileName)
 {
@@ -56,7 +70,7 @@ void CFileException::ThrowOsError(LONG lOsError, LPCTSTR lpszFileName)
 
 void CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName)
 {
-    LONG os = (LONG)VafxWin32Error(nErrno);
+    LONG os = FileWin32Error(nErrno);
     throw new CFileException(OsErrorToException(os), os, lpszFileName);
 }
 
@@ -156,22 +170,44 @@ CFile::~CFile()
         close(m_fd);
 }
 
+namespace {
+
+// A failed open: its error in *pError (when given) and as the thread's last error.
+BOOL OpenFailed(CFileException* pError, LONG os, LPCTSTR lpszFileName)
+{
+    if (pError) {
+        pError->m_cause = CFileException::OsErrorToException(os);
+        pError->m_lOsError = os;
+        pError->m_strFileName = lpszFileName;
+    }
+    SetLastError((DWORD)os);
+    return FALSE;
+}
+
+// Whether the file at `host` may be opened so; 0, or the error that refuses it. A folder
+// or a read-only file is not written, and a file a database connection holds open admits
+// only openers that share it.
+LONG RefusedOpen(const std::string& host, UINT nOpenFlags)
+{
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0)
+        return 0;
+    if (S_ISDIR(st.st_mode) || ((nOpenFlags & 3) != CFile::modeRead && !(st.st_mode & S_IWUSR)))
+        return ERROR_ACCESS_DENIED;
+    if ((nOpenFlags & 0x70) != CFile::shareDenyNone && AfxIsFileOpen(host.c_str()))
+        return ERROR_SHARING_VIOLATION;
+    return 0;
+}
+
+} // namespace
+
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
-    auto fail = [&](LONG os) {
-        if (pError) {
-            pError->m_cause = CFileException::OsErrorToException(os);
-            pError->m_lOsError = os;
-            pError->m_strFileName = lpszFileName;
-        }
-        SetLastError((DWORD)os);
-        return FALSE;
-    };
     if (m_fd >= 0)
         Abort();
     std::string host;
     if (!lpszFileName || !VafxMapPath(lpszFileName, host))
-        return fail(ERROR_PATH_NOT_FOUND);
+        return OpenFailed(pError, ERROR_PATH_NOT_FOUND, lpszFileName);
     int access = nOpenFlags & 3;
     int flags = O_CLOEXEC | (access == modeRead ? O_RDONLY : access == modeWrite ? O_WRONLY : O_RDWR);
     if (nOpenFlags & modeCreate) {
@@ -179,18 +215,11 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         if (!(nOpenFlags & modeNoTruncate))
             flags |= O_TRUNC;
     }
-    struct stat st;
-    bool exists = stat(host.c_str(), &st) == 0;
-    if (exists) {
-        if (S_ISDIR(st.st_mode) || (access != modeRead && !(st.st_mode & S_IWUSR)))
-            return fail(ERROR_ACCESS_DENIED);
-        // A file a database connection holds open admits only openers that share it.
-        if ((nOpenFlags & 0x70) != shareDenyNone && AfxIsFileOpen(host.c_str()))
-            return fail(ERROR_SHARING_VIOLATION);
-    }
+    if (const LONG refused = RefusedOpen(host, nOpenFlags))
+        return OpenFailed(pError, refused, lpszFileName);
     int fd = open(host.c_str(), flags, 0666);
     if (fd < 0)
-        return fail((LONG)VafxWin32Error(errno, host.c_str()));
+        return OpenFailed(pError, FileWin32Error(errno, host.c_str()), lpszFileName);
     m_fd = fd;
     m_hFile = FdHandle(fd);
     m_strFileName = FullPathOf(lpszFileName);
@@ -403,7 +432,7 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
         int err = errno;
         CFile::Abort();
         if (pError) {
-            pError->m_lOsError = (LONG)VafxWin32Error(err);
+            pError->m_lOsError = FileWin32Error(err);
             pError->m_cause = CFileException::OsErrorToException(pError->m_lOsError);
             pError->m_strFileName = lpszFileName;
         }
@@ -564,6 +593,102 @@ void CStdioFile::Abort()
         m_hFile = hFileNull;
     }
     CFile::Abort();
+}
+
+// ---- CReplacingFile ----------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CReplacingFile, CStdioFile)
+
+namespace {
+
+// Creates a new empty file beside `host` under a name nobody else uses: the folder's own
+// rules (umask, FAT) give it its permissions, as a file created in place would get.
+int CreateBeside(const std::string& host, std::string& temp)
+{
+    static std::atomic<unsigned> s_counter{0};
+    const unsigned seed = (unsigned)getpid() * 2654435761u ^ (unsigned)(uintptr_t)&temp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        const unsigned n = seed + s_counter.fetch_add(1) * 40503u + (unsigned)attempt;
+        std::snprintf(suffix, sizeof suffix, ".vafx-%08x", n);
+        temp = host + suffix;
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+CReplacingFile::CReplacingFile() = default;
+
+CReplacingFile::~CReplacingFile() { Discard(); }
+
+BOOL CReplacingFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
+{
+    Discard();
+    std::string host;
+    if (!lpszFileName || !VafxMapPath(lpszFileName, host))
+        return OpenFailed(pError, ERROR_PATH_NOT_FOUND, lpszFileName);
+    if (const LONG refused = RefusedOpen(host, (nOpenFlags & ~3u) | modeWrite))
+        return OpenFailed(pError, refused, lpszFileName);
+    std::string temp;
+    const int fd = CreateBeside(host, temp);
+    if (fd < 0)
+        return OpenFailed(pError, FileWin32Error(errno, host.c_str()), lpszFileName);
+    close(fd);
+    const UINT flags = modeCreate | modeWrite | (nOpenFlags & (typeText | typeBinary));
+    if (!CStdioFile::Open(temp.c_str(), flags, pError)) {
+        unlink(temp.c_str());
+        if (pError)
+            pError->m_strFileName = lpszFileName;
+        return FALSE;
+    }
+    m_target = host;
+    m_temp = temp;
+    m_strFileName = FullPathOf(lpszFileName);
+    return TRUE;
+}
+
+void CReplacingFile::Close()
+{
+    if (m_temp.empty()) {
+        CStdioFile::Close();
+        return;
+    }
+    // Every failure on the way leaves the path as it was and the new file removed.
+    int err = 0;
+    if (m_pStream && fflush(m_pStream) != 0)
+        err = errno;
+    if (!err && m_fd >= 0 && fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        err = errno;
+    FILE* f = m_pStream;
+    m_pStream = nullptr;
+    m_fd = -1;
+    m_hFile = hFileNull;
+    if (f && fclose(f) != 0 && !err)
+        err = errno;
+    if (!err && rename(m_temp.c_str(), m_target.c_str()) != 0)
+        err = errno;
+    if (err)
+        unlink(m_temp.c_str());
+    m_temp.clear();
+    m_target.clear();
+    if (err)
+        ThrowErrno(err);
+}
+
+void CReplacingFile::Abort() { Discard(); }
+
+void CReplacingFile::Discard()
+{
+    CStdioFile::Abort();
+    if (!m_temp.empty())
+        unlink(m_temp.c_str());
+    m_temp.clear();
+    m_target.clear();
 }
 
 // ---- CFileFind ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/fileapi.h"
 #include "core/object.h"
@@ -164,6 +165,30 @@ public:
 private:
     int GetTextChar();  // next character with CR LF read as '\n'; EOF at the end
     bool m_text = true;
+};
+
+// A file that replaces its path only when it is complete. Open creates a new file beside
+// the path (same folder, a name of its own) and writes there, in text or binary mode as
+// CStdioFile; Close writes what is buffered, flushes the file to the disk, closes it and
+// renames it over the path, and throws CFileException* when any of that fails. A file
+// given up (Abort, a failed Close, or destroyed while open) is removed, so the path keeps
+// what it held before, byte for byte, and never holds a part of the new file. An existing
+// path that is a folder, read-only or held open by a database connection is refused at
+// Open, as a file opened in place would be.
+class CReplacingFile : public CStdioFile {
+    DECLARE_DYNAMIC(CReplacingFile)
+public:
+    CReplacingFile();
+    ~CReplacingFile() override;
+
+    BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = NULL) override;
+    void Close() override;
+    void Abort() override;
+
+private:
+    void Discard();
+    std::string m_target;  // host paths
+    std::string m_temp;
 };
 
 class CFileFind : public CObject {

@@ -104,6 +104,11 @@ bool BoxHook(const vafx::MessageBoxRequest& req, int& result)
         rec.answer = DefaultButton(req.type);
         ADD_FAILURE() << "message box without an answer: [" << (const char*)req.caption << "] " << (const char*)req.text;
     }
+    // A person never reads a database library's own code ("SQLITE_CORRUPT[11]: ..."): every
+    // test of every suite fails on a box that shows one.
+    if (rec.text.Find("SQLITE_") != -1 || rec.caption.Find("SQLITE_") != -1)
+        ADD_FAILURE() << "message box with a raw database error: [" << (const char*)req.caption << "] "
+                      << (const char*)req.text;
     result = rec.answer;
     std::lock_guard<std::mutex> lock(s.m);
     s.boxes.push_back(rec);

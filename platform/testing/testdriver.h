@@ -3,7 +3,8 @@
 // - Message boxes are answered from a queue (AnswerMessageBoxes) and recorded
 //   with their text, caption and style. A box with no answer queued fails the
 //   running test with its text and gets its default button, so a test never
-//   hangs on a box.
+//   hangs on a box. A box whose text shows a raw database error code
+//   ("SQLITE_...") fails the running test too.
 // - File dialogs are answered from a queue of paths (AnswerFileDialogs; an
 //   empty path cancels) and recorded.
 // - An action runs when a dialog with a given template id starts running

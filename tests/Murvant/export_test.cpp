@@ -221,7 +221,8 @@ TEST_F(Export, ClosingTheWindowStopsTheRunningExportAndWaitsForIt)
         ASSERT_TRUE(ShowFirstTable(v));
         TestDriver::AnswerFileDialogs({out.c_str()});
         TestDriver::Click(&v, IDC_EXPORT_TABLE);
-        TestDriver::PumpUntil([&] { return std::filesystem::exists(out); }, 10000);
+        // The export is under way once it shows "Stop" (its file takes its name at the end).
+        TestDriver::PumpUntil([&] { return v.GetDlgItem(IDC_STOP)->IsWindowVisible() != FALSE; }, 10000);
         v.SendMessage(WM_COMMAND, IDCANCEL, 0);  // the close box's way out
         ended = v.m_pWorker == nullptr && v.m_bStop == 0;
     });

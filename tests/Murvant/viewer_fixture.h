@@ -24,11 +24,16 @@ inline void RunViewer(const std::function<void(CVornelMurvantDlg&)>& action)
     theApp.m_pMainWnd = nullptr;
 }
 
+// Whether the loader or export worker started last has ended.
+inline bool ViewerWorkerEnded(CVornelMurvantDlg& dlg)
+{
+    return dlg.m_pWorker && ::WaitForSingleObject(dlg.m_pWorker->m_hThread, 0) == WAIT_OBJECT_0;
+}
+
 // Waits for the loader or export worker started last to end.
 inline bool WaitViewerWorker(CVornelMurvantDlg& dlg)
 {
-    return TestDriver::PumpUntil(
-        [&] { return dlg.m_pWorker && ::WaitForSingleObject(dlg.m_pWorker->m_hThread, 0) == WAIT_OBJECT_0; }, 60000);
+    return TestDriver::PumpUntil([&] { return ViewerWorkerEnded(dlg); }, 60000);
 }
 
 // Selects the table list's line, which loads the table.

@@ -102,7 +102,8 @@ CString ExceptionText(std::exception_ptr e)
         ex->Delete();
         if (!text.IsEmpty()) return text;
     } catch (const std::exception& ex) {
-        if (ex.what() && *ex.what()) return ex.what();
+        const CString text = VafxPlainErrorText(ex.what());
+        if (!text.IsEmpty()) return text;
     } catch (...) {
     }
     return ItalianUI() ? "Si \xC3\xA8 verificato un errore imprevisto." : "An unexpected error occurred.";
@@ -111,6 +112,30 @@ CString ExceptionText(std::exception_ptr e)
 }  // namespace vafx
 
 using namespace vafx;
+
+CString VafxPlainErrorText(LPCTSTR lpszText)
+{
+    if (!lpszText)
+        return CString();
+    // A code name in capitals ("SQLITE_BUSY", "CPPSQLITE_ERROR"), "[", the number, "]: ".
+    const char* p = lpszText;
+    while ((*p >= 'A' && *p <= 'Z') || *p == '_' || (p > lpszText && *p >= '0' && *p <= '9'))
+        ++p;
+    if (p == lpszText || *p != '[')
+        return lpszText;
+    ++p;
+    if (*p == '-')
+        ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (p == digits || p[0] != ']' || p[1] != ':')
+        return lpszText;
+    p += 2;
+    while (*p == ' ')
+        ++p;
+    return p;
+}
 
 LPCTSTR AfxGetAppName();
 

@@ -77,6 +77,23 @@ inline std::vector<CString> Ids(const CHaldurArmDlg& dlg)
     return ids;
 }
 
+// Small tables for the exports: Customer (2 rows), Plu (pluRows rows) and _Boolean (1 row).
+inline void MakeExportTables(const fs::path& p, int pluRows)
+{
+    CppSQLite3DB db;
+    db.open(p.c_str());
+    db.execDML("create table Customer (Id INTEGER, Description VARCHAR(20));");
+    db.execDML("insert into Customer values (1, 'abc'), (12, 'hello world');");
+    db.execDML("create table Plu (Id INTEGER, Description VARCHAR(20), IdTax2 INTEGER);");
+    CString sql;
+    sql.Format("with recursive n(i) as (select 1 union all select i + 1 from n where i < %d) "
+               "insert into Plu select i, 'plu ' || i, 1 from n;",
+               pluRows);
+    db.execDML(sql);
+    db.execDML("create table _Boolean (Id INTEGER, Description VARCHAR(5));");
+    db.execDML("insert into _Boolean values (0, 'No');");
+}
+
 class BrowseTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -146,6 +163,18 @@ protected:
         });
         CHaldurArmDlg dlg;
         dlg.DoModal();
+    }
+
+    // The window works on `db` directly, as after an open, with both exports usable and
+    // these lines in the category list.
+    static void PrepareExports(CHaldurArmDlg& dlg, const fs::path& db, std::initializer_list<const char*> categories)
+    {
+        dlg.m_db.open(db.c_str());
+        dlg.m_strSaveAsName = "shop";
+        for (const char* c : categories)
+            dlg.m_lbCategories.AddString(c);
+        dlg.m_btnExportCategory.EnableWindow(TRUE);
+        dlg.m_btnExportDatabase.EnableWindow(TRUE);
     }
 
     // Opens `file` through the disk way.

@@ -2,34 +2,11 @@
 // part files of a tab-separated export.
 #include "browse_fixture.h"
 
+#include "testing/fulldisk.h"
+
 using namespace browsetest;
 
 namespace {
-
-void MakeTables(const fs::path& p, int pluRows)
-{
-    CppSQLite3DB db;
-    db.open(p.c_str());
-    db.execDML("create table Customer (Id INTEGER, Description VARCHAR(20));");
-    db.execDML("insert into Customer values (1, 'abc'), (12, 'hello world');");
-    db.execDML("create table Plu (Id INTEGER, Description VARCHAR(20), IdTax2 INTEGER);");
-    CString sql;
-    sql.Format("with recursive n(i) as (select 1 union all select i + 1 from n where i < %d) "
-               "insert into Plu select i, 'plu ' || i, 1 from n;",
-               pluRows);
-    db.execDML(sql);
-    db.execDML("create table _Boolean (Id INTEGER, Description VARCHAR(5));");
-    db.execDML("insert into _Boolean values (0, 'No');");
-}
-
-std::vector<std::string> Files(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Exports through the button: the file dialog answered with `path`, then waits for the
 // worker's frame to end.
@@ -50,7 +27,7 @@ void ExportThroughButton(CHaldurArmDlg& dlg, int button, const fs::path& path, c
 TEST_F(BrowseTest, TextTableOfOneTable)
 {
     const fs::path db = m_dir / "tables.db", out = m_dir / "out" / "Customer.TXT";
-    MakeTables(db, 3);
+    MakeExportTables(db, 3);
     // A cell longer than 255 bytes, and a row after it.
     const std::string longText(300, 'x');
     std::string insert = "insert into Customer values (5, '";
@@ -78,7 +55,7 @@ TEST_F(BrowseTest, TextTableOfOneTable)
 TEST_F(BrowseTest, TabSeparatedExportSplitsIntoPartsOf65000Rows)
 {
     const fs::path db = m_dir / "tables.db", out = m_dir / "out";
-    MakeTables(db, 65001);
+    MakeExportTables(db, 65001);
     fs::create_directories(out);
     RunMainWindow([&](CHaldurArmDlg& dlg) {
         dlg.m_db.open(db.c_str());
@@ -91,7 +68,7 @@ TEST_F(BrowseTest, TabSeparatedExportSplitsIntoPartsOf65000Rows)
         dlg.m_nExportPart = 0;
         dlg.ExportCategoryTabbed((out / "x.xlsx").c_str(), "x.xlsx");
     });
-    EXPECT_EQ(Files(out), (std::vector<std::string>{"Plu.xls", "Plu_1.xls", "Plu_2.xls", "x._1xlsx", "x._2xlsx", "x.xlsx"}));
+    EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"Plu.xls", "Plu_1.xls", "Plu_2.xls", "x._1xlsx", "x._2xlsx", "x.xlsx"}));
     const std::string heading = "Id\tDescrizione\tAliquota IVA 2\t\r\n";
     EXPECT_EQ(ReadAll(out / "Plu.xls"), heading);
     EXPECT_EQ(ReadAll(out / "Plu_2.xls"), heading + "65001\tplu 65001\t1\t\r\n");
@@ -104,12 +81,10 @@ TEST_F(BrowseTest, TabSeparatedExportSplitsIntoPartsOf65000Rows)
 TEST_F(BrowseTest, WholeDatabaseInBothFormats)
 {
     const fs::path db = m_dir / "tables.db", out = m_dir / "out";
-    MakeTables(db, 2);
+    MakeExportTables(db, 2);
     fs::create_directories(out);
     RunMainWindow([&](CHaldurArmDlg& dlg) {
-        dlg.m_db.open(db.c_str());
-        dlg.m_strSaveAsName = "shop";
-        dlg.m_btnExportDatabase.EnableWindow(TRUE);
+        PrepareExports(dlg, db, {});
         ExportThroughButton(dlg, IDC_EXPORT_DATABASE, out / "all.txt", out / "all.txt");
         ExportThroughButton(dlg, IDC_EXPORT_DATABASE, out / "all.xls", out / "all_1.xls");
     });

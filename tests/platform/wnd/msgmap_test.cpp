@@ -143,7 +143,7 @@ TEST_F(MapFixture, AnExceptionInAHandlerIsShownAndTheWindowLivesOn)
     } cases[] = {
         {30, "broken handler"},
         {31, "Operation not supported."},
-        {32, "SQLITE_ERROR[1]: no such table: missing"},
+        {32, "no such table: missing"},  // a database error without its code
         {33, "An unexpected error occurred."},
     };
     for (const Case& c : cases) {
@@ -157,6 +157,23 @@ TEST_F(MapFixture, AnExceptionInAHandlerIsShownAndTheWindowLivesOn)
     ASSERT_TRUE(::IsWindow(wnd.GetSafeHwnd()));
     wnd.SendMessage(WM_COMMAND, 10);
     EXPECT_EQ(wnd.log.back(), "base only");
+}
+
+TEST(PlainErrorText, DropsOnlyADatabaseCodePrefix)
+{
+    const struct {
+        const char* raw;
+        const char* plain;
+    } cases[] = {
+        {"SQLITE_TOOBIG[18]: string or blob too big", "string or blob too big"},
+        {"CPPSQLITE_ERROR[1000]: bad", "bad"},
+        {"SQLITE_CORRUPT[11]: ", ""},
+        {"Disco pieno durante la scrittura di x.txt.", "Disco pieno durante la scrittura di x.txt."},
+        {"ERROR[x]: not a code", "ERROR[x]: not a code"},
+        {"[5]: no name", "[5]: no name"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(VafxPlainErrorText(c.raw), c.plain) << c.raw;
 }
 
 }  // namespace

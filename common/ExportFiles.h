@@ -1,0 +1,41 @@
+// The files of one export: the file the user chose and the numbered files that continue
+// it. Each is written beside its name (CReplacingFile), and they are put in place together
+// at the end, so an export that fails (a full disk, a drive pulled out, a database error)
+// leaves every name as it was: no part of the new files, and an older file byte for byte.
+#pragma once
+
+#include "vafx.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CExportFiles {
+public:
+    CExportFiles() = default;
+    CExportFiles(const CExportFiles&) = delete;
+    CExportFiles& operator=(const CExportFiles&) = delete;
+    ~CExportFiles();  // what was not put in place is removed
+
+    // Starts the next file, in text mode; what follows is written into it. FALSE, with the
+    // reason in `error`, when it cannot be made (the files before it stay pending).
+    bool Next(const CString& path, CFileException& error);
+    bool IsOpen() const { return !m_files.empty(); }
+
+    // Text with "\n" line ends (CR LF on disk), gathered and written in large blocks.
+    // Throws CFileException* when the disk takes no more.
+    void Write(const char* s, size_t n);
+    void Write(const CString& s) { Write(s.GetString(), (size_t)s.GetLength()); }
+    void Write(const std::string& s) { Write(s.data(), s.size()); }
+
+    // Puts every file in place, in order; throws CFileException* when one cannot be
+    // completed (it and the ones after it are removed).
+    void Commit();
+    // Removes every file not yet in place.
+    void Discard();
+
+private:
+    void Flush();
+    std::vector<std::unique_ptr<CReplacingFile>> m_files;
+    std::string m_buffer;
+};
