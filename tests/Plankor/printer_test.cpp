@@ -378,6 +378,19 @@ TEST_F(PrinterTransfer, DatabaseFetchedFromADriveAfterAKilledWriterIsTheLastComm
     // The drive's file and journal are only read.
     EXPECT_EQ(ReadAll(drive), file);
     EXPECT_EQ(ReadAll(journal), pages);
+
+    // A file SQLite cannot read (a page size no database has) is named as not valid.
+    fs::remove(journal);
+    std::string damaged = file;
+    damaged[16] = 0;
+    damaged[17] = 3;
+    WriteAll(drive, damaged);
+    TestDriver::AnswerMessageBoxes({IDOK});
+    EXPECT_EQ(RunSelect(SELECT_PRINTER_FETCH_DATABASE, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); }),
+              IDCANCEL);
+    CString invalid;
+    invalid.Format(LoadText(IDS_NOT_VALID_DATABASE), "Register.db");
+    EXPECT_EQ(Shown().back(), invalid);
 }
 
 TEST_F(PrinterTransfer, OptionsAcceptOnlyAValidPrinterDatabaseAndKeepThePreviousOne)
