@@ -144,7 +144,7 @@ BOOL CButtonModifyDialog::OnInitDialog()
     TakeWorkingBackgrounds();
 
     CppSQLite3DB db;
-    db.open(app->m_strStructureCopyPath);
+    db.openOutsideFile(app->m_strStructureCopyPath);
     ReadFace(db);
     Enable(IDC_DELETE_ALL_TEXTS, true);
     Enable(IDC_ADD_SYMBOL, true);

@@ -140,7 +140,7 @@ BOOL CButtonTouchModifyDialog::OnInitDialog()
     m_editText.ShowWindow(SW_SHOW);
 
     CppSQLite3DB db;
-    db.open(app->m_strStructureCopyPath);
+    db.openOutsideFile(app->m_strStructureCopyPath);
     if (m_bPanelKey) {
         m_keys.clear();
         for (int p = 0; p < 5; ++p) {

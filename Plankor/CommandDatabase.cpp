@@ -53,7 +53,7 @@ int CPlankorDlg::TestSQLiteFile(CString path, CString name)
     (void)name;
     try {
         CppSQLite3DB db;
-        db.open(path);
+        db.openOutsideFile(path);
         db.execScalar("SELECT count(*) FROM sqlite_master");
         db.close();
     } catch (CppSQLite3Exception& e) {
@@ -71,7 +71,7 @@ int CPlankorDlg::CheckCommandTables(CString path, CString name)
     bool wrong = false;
     try {
         CppSQLite3DB db;
-        db.open(path);
+        db.openOutsideFile(path);
         // Both command tables must be there; other tables are no concern of the check.
         wrong = !db.tableExists("NormalRun") || !db.tableExists("Programming");
         for (const char* table : {"NormalRun", "Programming"}) {
@@ -343,7 +343,7 @@ int CPlankorDlg::ImportCommandDatabase(CString sourcePath, CString fileName, int
     UINT refusal = 0;
     try {
         CppSQLite3DB candidate;
-        candidate.open(copyPath);
+        candidate.openOutsideFile(copyPath);
         int count = 0;
         CppSQLite3Query q = candidate.execQuery("select name from sqlite_master where type = 'table' order by name;");
         for (; !q.eof(); q.nextRow()) {
@@ -370,7 +370,7 @@ int CPlankorDlg::ImportCommandDatabase(CString sourcePath, CString fileName, int
     // Passed: the window switches to it, and older working copies go.
     m_commandDb.close();
     m_strCommandCopyPath = copyPath;
-    m_commandDb.open(m_strCommandCopyPath);
+    m_commandDb.openOutsideFile(m_strCommandCopyPath);
     DeleteMatching(folder, "*_commandtemp.db", copyPath);
     return CreateKeyboardDatabase();
 }

@@ -174,7 +174,7 @@ BOOL CKeyFaceDialog::StoreFace(const CString& firstText)
     const KeyFaceSlot* slots[3] = {&first, &m_slots[1], &m_slots[2]};
     CppSQLite3DB db;
     try {
-        db.open(PlankorApp()->m_strStructureCopyPath);
+        db.openOutsideFile(PlankorApp()->m_strStructureCopyPath);
         for (int column = 1; column <= 5; ++column) {
             const CString value = column <= 3   ? TextLayerValue(*slots[column - 1])
                                   : column == 4 ? BackgroundValue(m_bPictureBackground, m_crBackground)

@@ -52,8 +52,10 @@ void CPlankorDlg::RefreshKeys(BOOL force)
     const int faceHeight = std::max(selected.Height() - 1, 1);
 
     if (!m_strStructureCopyPath.IsEmpty()) {
+        // The structure copy may be a member of a project from outside: every connection
+        // to it keeps the bounds of a file from outside.
         m_structureDb.close();
-        m_structureDb.open(m_strStructureCopyPath);
+        m_structureDb.openOutsideFile(m_strStructureCopyPath);
     }
     const bool statisticsPanel = m_catalogue.IsTouchKeyboard() && m_nCurrentLayer == 7 && m_bStatisticsOnFifthPanel;
     auto existence = [&](int key) {

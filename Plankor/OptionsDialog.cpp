@@ -195,7 +195,7 @@ BOOL COptionsDialog::SwitchPrinterDatabase(const CString& path, const CString& s
     int level = 0;
     app->m_printerDatabase.close();
     try {
-        app->m_printerDatabase.open(path);
+        app->m_printerDatabase.openOutsideFile(path);
         level = ValidatePrinterDatabase();
     } catch (CppSQLite3Exception&) {
         level = 0;
@@ -210,7 +210,7 @@ BOOL COptionsDialog::SwitchPrinterDatabase(const CString& path, const CString& s
     app->m_printerDatabase.close();
     if (!app->m_strPrinterDatabasePath.IsEmpty()) {
         try {
-            app->m_printerDatabase.open(app->m_strPrinterDatabasePath);
+            app->m_printerDatabase.openOutsideFile(app->m_strPrinterDatabasePath);
         } catch (CppSQLite3Exception&) {
             app->m_printerDatabase.close();
         }

@@ -135,7 +135,7 @@ BOOL CPrintLayoutDialog::OnInitDialog()
     for (CxShadeButton* b : {&m_btnPrintLayout, &m_btnPrintPreview, &m_btnSaveLayout})
         b->SetShade(3, 1, 10, 10, RGB(49, 178, 74));
     try {
-        m_structureDb.open(PlankorApp()->m_strStructureCopyPath);
+        m_structureDb.openOutsideFile(PlankorApp()->m_strStructureCopyPath);
     } catch (CppSQLite3Exception&) {
         m_structureDb.close();
     }

@@ -131,7 +131,7 @@ void CPlankorDlg::StartNewProject(const CString& path, const CString& name)
     m_strStructureCopyPath.Empty();
     if (m_catalogue.ExtractStructureTemplate(structureName, folder.Left(folder.GetLength() - 1))) {
         m_strStructureCopyPath = folder + structureName;
-        m_structureDb.open(m_strStructureCopyPath);
+        m_structureDb.openOutsideFile(m_strStructureCopyPath);
     }
     RefreshKeys(TRUE);
     InvalidatePictureArea();

@@ -228,11 +228,15 @@ void CSelectPrinter::OnOK()
 BOOL CSelectPrinter::Fetch(const CPrinterTarget& target)
 {
     const CString file = m_nMode == SELECT_PRINTER_FETCH_DATABASE ? "Register.db" : "Command.db";
-    switch (FetchPrinterFile(target, "/Database/" + file, m_strLocalFolder, m_strFileName)) {
+    // Read through SQLite: what an interrupted send left is rolled back, never handed on torn.
+    switch (FetchPrinterDatabaseFile(target, "/Database/" + file, m_strLocalFolder, m_strFileName)) {
     case PrinterLinkResult::Ok:
         return TRUE;
     case PrinterLinkResult::RenameFailed:
         return Refuse(IDS_RENAME_FAILED);
+    case PrinterLinkResult::NotADatabase:
+        PlankorMessage(this, IDS_NOT_VALID_DATABASE, MB_OK | MB_ICONERROR, file);
+        return FALSE;
     default:
         return Refuse(IDS_PRINTER_FILE_FAILED);
     }
@@ -320,13 +324,14 @@ BOOL CSelectPrinter::Send(const CPrinterTarget& target)
     const int model = PlankorApp()->m_nKeyboardModel;
     if (model != 0 && model != 2 && model != 4 && model != 9)
         return TRUE;
-    if (FetchPrinterFile(target, "/Database/Register.db", m_strLocalFolder, "Register.db") != PrinterLinkResult::Ok)
+    if (FetchPrinterDatabaseFile(target, "/Database/Register.db", m_strLocalFolder, "Register.db") !=
+        PrinterLinkResult::Ok)
         return Refuse(IDS_PRINTER_FILE_FAILED);
     const CString fitted = m_strLocalFolder + "Register.db";
     BOOL changed = FALSE;
     try {
         CppSQLite3DB db;
-        db.open(fitted);
+        db.openOutsideFile(fitted);
         changed = FitPortRows(db, model);
         db.close();
     } catch (CppSQLite3Exception&) {

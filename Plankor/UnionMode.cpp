@@ -121,7 +121,7 @@ void CPlankorDlg::OnUnionMode()
         if (path.IsEmpty())
             return false;
         db.close();
-        db.open(path);
+        db.openOutsideFile(path);
         return true;
     };
     if (!copyDatabase(m_strStructureCopyPath, "_temp.db", m_strUnionStructurePath, m_unionStructureDb) ||
@@ -634,7 +634,7 @@ LRESULT CPlankorDlg::OnUnionEnd(WPARAM wParam, LPARAM)
             const CString old = path;
             copy.close();
             db.close();
-            db.open(copyPath);
+            db.openOutsideFile(copyPath);
             path = copyPath;
             copyPath.Empty();
             ::DeleteFile(old);

@@ -1,6 +1,7 @@
 // The options dialog's printer database choice and the printer selection: the LAN search
 // against the printer simulator, the keyboard sent over FTP and onto a printer drive with
-// the port rows of the printer database fitted, and the refusals that keep the dialog open.
+// the port rows of the printer database fitted, the database fetched from a drive after an
+// interrupted writer, and the refusals that keep the dialog open.
 #include "stdafx.h"
 
 #include "DbSchema.h"
@@ -16,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using plankor_test::ReadAll;
@@ -321,7 +325,7 @@ TEST_F(PrinterTransfer, KeyboardSentToADriveReplacesItsFileOnlyWithACheckedCopy)
                         &fetched),
               IDOK);
     EXPECT_TRUE(fetched.Right(8) == "_temp.db") << fetched.GetString();
-    EXPECT_EQ(ReadAll(std::string(VafxHostPath(fetched))), ReadAll(usb / "Database" / "Register.db"));
+    EXPECT_EQ(dump(std::string(VafxHostPath(fetched))), dump(usb / "Database" / "Register.db"));
 
     // No printer chosen.
     TestDriver::AnswerMessageBoxes({IDOK});
@@ -329,6 +333,64 @@ TEST_F(PrinterTransfer, KeyboardSentToADriveReplacesItsFileOnlyWithACheckedCopy)
     EXPECT_EQ(RunSelect(SELECT_PRINTER_FETCH_DATABASE, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); }),
               IDCANCEL);
     EXPECT_EQ(Shown().back(), LoadText(IDS_NO_PRINTER));
+}
+
+TEST_F(PrinterTransfer, DatabaseFetchedFromADriveAfterAKilledWriterIsTheLastCommittedOne)
+{
+    const fs::path usb = m_dir / "usb", drive = usb / "Database" / "Register.db";
+    WriteAll(m_dir / "drives.txt", "autodetect=no\nF=" + usb.string() + ";type=removable;serial=0801-0100;label=CASSA\n");
+    MakePrinterDb(drive, false, 1, 1);
+    // A writer killed in the middle of its transaction: with a one-page cache its changes
+    // spill into the file, and the journal beside it holds the pages they replaced.
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* raw = nullptr;
+        if (sqlite3_open(drive.c_str(), &raw) != SQLITE_OK)
+            _exit(2);
+        sqlite3_exec(raw,
+                     "PRAGMA cache_size = 1; BEGIN; update OptWorking set IdValue = 7 where Id in (9, 10); "
+                     "create table Spill (x); insert into Spill with recursive n(i) as (select 1 union all "
+                     "select i + 1 from n where i < 2000) select randomblob(1000) from n;",
+                     nullptr, nullptr, nullptr);
+        kill(getpid(), SIGKILL);
+        _exit(3);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const fs::path journal = drive.string() + "-journal";
+    ASSERT_TRUE(fs::exists(journal) && fs::file_size(journal) > 0);
+    const std::string file = ReadAll(drive), pages = ReadAll(journal);
+
+    CString fetched;
+    ASSERT_EQ(RunSelect(SELECT_PRINTER_FETCH_DATABASE, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); },
+                        &fetched),
+              IDOK)
+        << (Shown().empty() ? "" : Shown().back().GetString());
+    const fs::path copy = std::string(VafxHostPath(fetched));
+    EXPECT_TRUE(PassesIntegrityCheck(copy.c_str()));
+    EXPECT_EQ(PortRows(copy), "1;1;");
+    CppSQLite3DB db;
+    db.open(copy.c_str());
+    EXPECT_FALSE(db.tableExists("Spill"));
+    db.close();
+    // The drive's file and journal are only read.
+    EXPECT_EQ(ReadAll(drive), file);
+    EXPECT_EQ(ReadAll(journal), pages);
+
+    // A file SQLite cannot read (a page size no database has) is named as not valid.
+    fs::remove(journal);
+    std::string damaged = file;
+    damaged[16] = 0;
+    damaged[17] = 3;
+    WriteAll(drive, damaged);
+    TestDriver::AnswerMessageBoxes({IDOK});
+    EXPECT_EQ(RunSelect(SELECT_PRINTER_FETCH_DATABASE, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); }),
+              IDCANCEL);
+    CString invalid;
+    invalid.Format(LoadText(IDS_NOT_VALID_DATABASE), "Register.db");
+    EXPECT_EQ(Shown().back(), invalid);
 }
 
 TEST_F(PrinterTransfer, OptionsAcceptOnlyAValidPrinterDatabaseAndKeepThePreviousOne)
