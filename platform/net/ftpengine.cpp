@@ -1,4 +1,5 @@
 #include "net/ftpengine.h"
+#include "net/netenv.h"
 #include "net/wininet.h"
 #include "core/waitio.h"
 
@@ -22,8 +23,9 @@ namespace {
 thread_local FtpReply t_lastReply;
 
 constexpr size_t kMaxReplyBytes = 64 * 1024;
-// How long the server has to answer an abort before its connection is given up.
-constexpr long long kAbortReplyMs = 500;
+// How long the server has to answer an abort before its connection is given up: short
+// enough that a cancel ends within a second of the press.
+constexpr DWORD kAbortReplyMs = 800;
 
 std::string Lower(std::string s)
 {
@@ -975,7 +977,7 @@ void FtpEngine::Abort()
     bool synced = false;
     if (sent) {
         const FtpTimeouts saved = m_t;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAbortReplyMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NetAbortReplyMs(kAbortReplyMs));
         FtpReply r, first;
         while (!synced && m_ctrl >= 0) {
             const auto left =

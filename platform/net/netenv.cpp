@@ -39,3 +39,8 @@ DWORD NetTransferDeadlineMs(DWORD fallback)
 {
     return (DWORD)EnvNumber("VORNEL_FTP_DEADLINE_MS", fallback, UINT32_MAX);
 }
+
+DWORD NetAbortReplyMs(DWORD fallback)
+{
+    return (DWORD)EnvNumber("VORNEL_FTP_ABORT_MS", fallback, 600000);
+}

@@ -17,3 +17,8 @@ bool NetShowLoopback();
 // The longest a whole FTP transfer may take, however steadily its data comes: the
 // caller's fallback, or VORNEL_FTP_DEADLINE_MS milliseconds (tests).
 DWORD NetTransferDeadlineMs(DWORD fallback);
+
+// How long a given-up FTP transfer waits for the server's answers to its abort before
+// the control connection is dropped: the caller's fallback, or VORNEL_FTP_ABORT_MS
+// milliseconds (tests on a loaded machine, where a test server may answer late).
+DWORD NetAbortReplyMs(DWORD fallback);

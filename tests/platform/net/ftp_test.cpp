@@ -3,6 +3,7 @@
 #include "core/paths.h"
 
 #include "helperprocess.h"
+#include "testing/scopedenv.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,9 @@ TEST_F(FtpTest, StreamingReadAndWriteThroughOpenFile)
 
 TEST_F(FtpTest, AnAbortedTransferSendsNothingMoreAndTheConnectionGoesOn)
 {
+    // What counts here is where the answers to an abort end, not how soon they come: a
+    // loaded machine's test server is given all the time it needs.
+    ScopedEnv abortWait("VORNEL_FTP_ABORT_MS", "20000");
     StartServer();
     const std::string data = RandomBytes(8 << 20, 5);
     WriteAll(m_root / "big.bin", data);
