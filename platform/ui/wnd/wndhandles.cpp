@@ -60,6 +60,7 @@ void RegisterWidget(WndState* s, QWidget* w)
 static void FreeState(WndState* s)
 {
     if (s->temp) s->temp->m_hWnd = nullptr;
+    if (s->scrollTemp) s->scrollTemp->m_hWnd = nullptr;
     // Deleted only now, once no dispatch of the window (or of its controls) can still draw with it.
     if (s->ownFont) ::DeleteObject(s->ownFont);
     delete s;
