@@ -619,6 +619,9 @@ void CDC::InvertRect(LPCRECT rect) { ::InvertRect(m_hDC, rect); }
 BOOL CDC::DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
 BOOL CDC::DrawIcon(POINT pt, HICON icon) { return ::DrawIcon(m_hDC, pt.x, pt.y, icon); }
 
+// The brush of DrawState may be left out (a null pointer).
+static HBRUSH BrushHandle(const CBrush* brush) { return brush ? (HBRUSH)brush->GetSafeHandle() : nullptr; }
+
 BOOL CDC::DrawState(CPoint pt, CSize size, HBITMAP bitmap, UINT flags, HBRUSH brush)
 {
     return ::DrawState(m_hDC, brush, nullptr, (LPARAM)bitmap, 0, pt.x, pt.y, size.cx, size.cy, flags | DST_BITMAP);
@@ -626,7 +629,7 @@ BOOL CDC::DrawState(CPoint pt, CSize size, HBITMAP bitmap, UINT flags, HBRUSH br
 
 BOOL CDC::DrawState(CPoint pt, CSize size, CBitmap* bitmap, UINT flags, CBrush* brush)
 {
-    return DrawState(pt, size, (HBITMAP)bitmap->GetSafeHandle(), flags, (HBRUSH)brush->GetSafeHandle());
+    return DrawState(pt, size, bitmap ? (HBITMAP)bitmap->GetSafeHandle() : nullptr, flags, BrushHandle(brush));
 }
 
 BOOL CDC::DrawState(CPoint pt, CSize size, HICON icon, UINT flags, HBRUSH brush)
@@ -636,7 +639,7 @@ BOOL CDC::DrawState(CPoint pt, CSize size, HICON icon, UINT flags, HBRUSH brush)
 
 BOOL CDC::DrawState(CPoint pt, CSize size, HICON icon, UINT flags, CBrush* brush)
 {
-    return DrawState(pt, size, icon, flags, (HBRUSH)brush->GetSafeHandle());
+    return DrawState(pt, size, icon, flags, BrushHandle(brush));
 }
 
 BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR text, UINT flags, BOOL prefixText, int textLen, HBRUSH brush)
@@ -651,7 +654,7 @@ BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR text, UINT flags, BOOL prefix
 
 BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR text, UINT flags, BOOL prefixText, int textLen, CBrush* brush)
 {
-    return DrawState(pt, size, text, flags, prefixText, textLen, (HBRUSH)brush->GetSafeHandle());
+    return DrawState(pt, size, text, flags, prefixText, textLen, BrushHandle(brush));
 }
 
 BOOL CDC::DrawEdge(LPRECT rect, UINT edge, UINT flags) { return ::DrawEdge(m_hDC, rect, edge, flags); }

@@ -133,7 +133,23 @@ const WndClass kScrollBar = {"ScrollBar", ScrollBarProc, CreateScrollBar, WM_CTL
 
 using namespace vafx;
 
-CScrollBar* AfxScrollBarFromHandle(HWND hWnd) { return static_cast<CScrollBar*>(CWnd::FromHandle(hWnd)); }
+// The scroll messages name their sender as a CScrollBar even when it is a slider or a
+// spin control; such a sender is handed out as a CScrollBar wrapper of its own handle.
+CScrollBar* AfxScrollBarFromHandle(HWND hWnd)
+{
+    CWnd* w = CWnd::FromHandle(hWnd);
+    if (!w) return nullptr;
+    if (auto* sb = dynamic_cast<CScrollBar*>(w)) return sb;
+    return OnGui([&]() -> CScrollBar* {
+        WndState* s = State(hWnd);
+        if (!s) return nullptr;
+        if (!s->scrollTemp) {
+            s->scrollTemp = std::make_unique<CScrollBar>();
+            s->scrollTemp->m_hWnd = hWnd;
+        }
+        return static_cast<CScrollBar*>(s->scrollTemp.get());
+    });
+}
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {

@@ -11,6 +11,15 @@ namespace vafx {
 struct StaticData : ClassData {
     HBITMAP bitmap = nullptr;
     HICON icon = nullptr;
+    // Images the control loaded itself from its resource name: freed with the control
+    // unless one was replaced (the replacing caller then got it back and owns it).
+    HBITMAP ownBitmap = nullptr;
+    HICON ownIcon = nullptr;
+    ~StaticData() override
+    {
+        if (ownBitmap && ownBitmap == bitmap) ::DeleteObject(ownBitmap);
+        if (ownIcon && ownIcon == icon) ::DestroyIcon(ownIcon);
+    }
 };
 
 static UINT StaticType(WndState* s) { return s->style & SS_TYPEMASK; }
@@ -116,9 +125,11 @@ static LRESULT StaticProc(WndState* s, UINT msg, WPARAM wp, LPARAM lp)
         if (l && t != SS_BITMAP && t != SS_ICON) l->setText((s->style & SS_NOPREFIX) ? s->text : StripPrefix(s->text));
         if (l && t == SS_ICON && !s->text.isEmpty() && !s->Data<StaticData>()->icon) {
             LoadStaticImageByName(s);
+            s->Data<StaticData>()->ownIcon = s->Data<StaticData>()->icon;
         }
         if (l && t == SS_BITMAP && !s->text.isEmpty() && !s->Data<StaticData>()->bitmap) {
             LoadStaticImageByName(s);
+            s->Data<StaticData>()->ownBitmap = s->Data<StaticData>()->bitmap;
         }
         if (PaintedByLayer(s)) Invalidate(s, QRect(), true);
         return TRUE;

@@ -14,11 +14,14 @@ thread_local bool t_tableOwner = false;
 
 namespace {
 std::mutex g_handleMutex;
-std::unordered_map<HWND, WndState*> g_handles;
-std::unordered_map<const QWidget*, WndState*> g_widgets;
+// The tables are never destroyed: windows still open when the process ends (a program
+// that exits from inside a dialog) stay reachable, and nothing that runs at exit finds
+// a table already torn down.
+std::unordered_map<HWND, WndState*>& g_handles = *new std::unordered_map<HWND, WndState*>;
+std::unordered_map<const QWidget*, WndState*>& g_widgets = *new std::unordered_map<const QWidget*, WndState*>;
 uintptr_t g_nextHandle = 0x10010;
 int g_depth = 0;                       // dispatches in progress on the GUI thread
-std::vector<WndState*> g_graveyard;    // destroyed while a dispatch was running
+std::vector<WndState*>& g_graveyard = *new std::vector<WndState*>;  // destroyed while a dispatch was running
 
 template <typename Key>
 WndState* Find(const std::unordered_map<Key, WndState*>& table, Key key)
@@ -60,6 +63,7 @@ void RegisterWidget(WndState* s, QWidget* w)
 static void FreeState(WndState* s)
 {
     if (s->temp) s->temp->m_hWnd = nullptr;
+    if (s->scrollTemp) s->scrollTemp->m_hWnd = nullptr;
     // Deleted only now, once no dispatch of the window (or of its controls) can still draw with it.
     if (s->ownFont) ::DeleteObject(s->ownFont);
     delete s;

@@ -63,6 +63,7 @@ struct WndState {
     const WndClass* cls = nullptr;
     CWnd* perm = nullptr;            // the attached object
     std::unique_ptr<CWnd> temp;      // wrapper handed out by FromHandle when none is attached
+    std::unique_ptr<CWnd> scrollTemp;  // CScrollBar wrapper a scroll message hands out for a slider or spin control
     DWORD style = 0;
     DWORD exStyle = 0;
     UINT id = 0;

@@ -30,7 +30,12 @@ TEST(Time, CTimeFieldsFormatAndArithmetic)
     SYSTEMTIME st;
     t.GetAsSystemTime(st);
     EXPECT_EQ(CTime(st), t);
-    EXPECT_THROW(CTime(2026, 13, 1, 0, 0, 0), CException*);
+    try {
+        CTime(2026, 13, 1, 0, 0, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (CException* e) {
+        e->Delete();
+    }
 
     FILETIME ft = VafxUnixToFileTime(t.GetTime());
     EXPECT_EQ(CTime(ft), t);

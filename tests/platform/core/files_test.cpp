@@ -172,7 +172,12 @@ TEST(Files, FileOpenFailuresAndSeek)
     EXPECT_EQ(f.GetFileName(), "data.bin");
     EXPECT_EQ(f.GetFileTitle(), "data");
     EXPECT_EQ(f.GetFilePath(), VafxWindowsPath(path));
-    EXPECT_THROW(f.Seek(-20, CFile::begin), CFileException*);
+    try {
+        f.Seek(-20, CFile::begin);
+        ADD_FAILURE() << "no exception";
+    } catch (CFileException* ex) {
+        ex->Delete();
+    }
     f.Close();
 
     CFileStatus st;

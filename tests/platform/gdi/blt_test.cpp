@@ -305,6 +305,4 @@ TEST(Bitmaps, ObjectsStayValidWhileSelectedAndABitmapLivesInOneContext)
     CBitmap* before = dc.SelectObject(&bmp);
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(dc.SelectObject(before), &bmp);
-    CBitmap* none = nullptr;
-    EXPECT_EQ(none->GetSafeHandle(), nullptr);
 }

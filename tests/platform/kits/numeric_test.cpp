@@ -33,6 +33,7 @@ public:
 
     std::vector<UINT> m_sliderNotes;      // NM_CUSTOMDRAW, NM_RELEASEDCAPTURE as they came
     std::vector<UINT> m_scrollCodes;      // WM_HSCROLL codes from the slider
+    bool m_senderIsScrollBar = true;      // each WM_HSCROLL named the slider as a true CScrollBar
     CString m_valueAtDelta;               // the buddy's text when the parent heard of a click
     std::vector<int> m_arrowDeltas;       // UDN_DELTAPOS steps of the plain up-down
     std::vector<UINT> m_vscrollPos;       // WM_VSCROLL positions from the plain up-down
@@ -84,8 +85,12 @@ protected:
     }
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
     {
-        if (pScrollBar && pScrollBar->GetDlgCtrlID() == IDC_SLIDER)
+        if (pScrollBar && pScrollBar->GetDlgCtrlID() == IDC_SLIDER) {
             m_scrollCodes.push_back(nSBCode);
+            m_senderIsScrollBar = m_senderIsScrollBar &&
+                                  dynamic_cast<CScrollBar*>(static_cast<CWnd*>(pScrollBar)) != nullptr &&
+                                  pScrollBar->GetSafeHwnd() == m_slider.GetSafeHwnd();
+        }
     }
     DECLARE_MESSAGE_MAP()
 };
@@ -283,7 +288,7 @@ TEST(SliderCtrl, NotifiesPaintingUserMovesAndTheRelease)
 {
     std::vector<UINT> notes, codes;
     int posAfterKey = -1, posAfterDrag = -1;
-    bool drawnWhenShown = false;
+    bool drawnWhenShown = false, senderIsScrollBar = false;
     RunNumericDialog([&](CNumericDlg& dlg) {
         TestDriver::PumpUntil([&] { return !dlg.m_sliderNotes.empty(); }, 2000);
         drawnWhenShown = !dlg.m_sliderNotes.empty() && dlg.m_sliderNotes.front() == NM_CUSTOMDRAW;
@@ -303,8 +308,10 @@ TEST(SliderCtrl, NotifiesPaintingUserMovesAndTheRelease)
         TestDriver::Pump(50);
         notes = dlg.m_sliderNotes;
         codes = dlg.m_scrollCodes;
+        senderIsScrollBar = dlg.m_senderIsScrollBar;
     });
     EXPECT_TRUE(drawnWhenShown);
+    EXPECT_TRUE(senderIsScrollBar) << "the slider is handed to OnHScroll as a scroll bar of its own handle";
     EXPECT_EQ(posAfterKey, 11);
     EXPECT_GT(posAfterDrag, 50);
     ASSERT_FALSE(codes.empty());

@@ -100,7 +100,9 @@ TEST_F(ShadeTest, PushLikeCheckBoxTogglesAndShowsItsPressedIcon)
 {
     const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 200, 0);
     check.SetShade(CxShadeButton::SHS_SOFTBUMP, 8, 10, 0, 0);
-    check.SetIcon(SolidIcon(red), SolidIcon(green), BS_RIGHT);
+    // The button draws the icons it is given; they stay ours.
+    const HICON redIcon = SolidIcon(red), greenIcon = SolidIcon(green);
+    check.SetIcon(redIcon, greenIcon, BS_RIGHT);
     EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
     QImage off = Grab(check);
     EXPECT_EQ(Count(off, red), 16 * 16);
@@ -126,4 +128,7 @@ TEST_F(ShadeTest, PushLikeCheckBoxTogglesAndShowsItsPressedIcon)
     EXPECT_EQ(Count(grey, green), 0);
     EXPECT_EQ(Count(grey, red), 0);
     EXPECT_GT(Count(grey, vafx::ToQRgb(GetSysColor(COLOR_3DSHADOW))), 0);
+    check.SetIcon(nullptr, nullptr, BS_RIGHT);
+    DestroyIcon(redIcon);
+    DestroyIcon(greenIcon);
 }

@@ -28,9 +28,10 @@ public:
     {
         AfxEnableControlContainer();
         SetThreadUILanguage(MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN));
-        CMainDlg* dlg = new CMainDlg;
-        m_pMainWnd = dlg;
-        dlg->DoModal();
+        CMainDlg dlg;
+        m_pMainWnd = &dlg;
+        dlg.DoModal();
+        m_pMainWnd = nullptr;
         return FALSE;
     }
 };
