@@ -8,36 +8,19 @@
 #include "SelectDbDialog.h"
 #include "printersim.h"
 #include "testing/tempdir.h"
+#include "testing/stalledpeer.h"
 #include "testing/testdriver.h"
-#include "ui/wnd/testhooks.h"
 #include "viewer_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
-
-namespace {
 
 namespace fs = std::filesystem;
-
-// The widgets of a window (the window, its controls) that wear the wait cursor.
-int WaitCursors(CWnd* wnd)
-{
-    QWidget* top = vafx::WidgetOf(wnd->GetSafeHwnd());
-    int n = top->cursor().shape() == Qt::WaitCursor;
-    for (QWidget* w : top->findChildren<QWidget*>())
-        n += w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::WaitCursor;
-    return n;
-}
-
-}  // namespace
 
 TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
 {
@@ -73,19 +56,11 @@ TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
             const int before = WaitCursors(&d);
 
             // The printer stops answering: the fetch waits for its FTP greeting.
-            ASSERT_EQ(kill(sim.Pid(), SIGSTOP), 0);
-            int waiting = 0;
-            QElapsedTimer sinceGivenUp;
-            QTimer::singleShot(300, [&] {
-                waiting = WaitCursors(&d);
-                sinceGivenUp.start();
-                TestDriver::PressKey(&d, VK_ESCAPE);
-            });
-            TestDriver::Click(&d, IDOK);
-            kill(sim.Pid(), SIGCONT);
-            EXPECT_GT(waiting, before);
-            ASSERT_TRUE(sinceGivenUp.isValid());
-            EXPECT_LT(sinceGivenUp.elapsed(), 5000) << "Escape ends the fetch";
+            const GivenUpWait w = GiveUpStalledClick(d, sim.Pid(), IDOK);
+            ASSERT_TRUE(w.stopped);
+            EXPECT_GT(w.waitingCursors, before);
+            ASSERT_TRUE(w.escaped);
+            EXPECT_LT(w.msToEnd, 5000) << "Escape ends the fetch";
             EXPECT_TRUE(d.IsWindowVisible());
             EXPECT_EQ(WaitCursors(&d), 0);
             EXPECT_EQ(WaitCursors(&dlg), mainBefore);

@@ -4,30 +4,12 @@
 #include "browse_fixture.h"
 
 #include "printersim.h"
-#include "ui/wnd/testhooks.h"
+#include "testing/stalledpeer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
-#include <signal.h>
-
 using namespace browsetest;
-
-namespace {
-
-// The widgets of a window (the window, its controls) that wear the wait cursor.
-int WaitCursors(CWnd* wnd)
-{
-    QWidget* top = vafx::WidgetOf(wnd->GetSafeHwnd());
-    int n = top->cursor().shape() == Qt::WaitCursor;
-    for (QWidget* w : top->findChildren<QWidget*>())
-        n += w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::WaitCursor;
-    return n;
-}
-
-} // namespace
 
 class PrinterWaitTest : public BrowseTest {
 protected:
@@ -103,19 +85,11 @@ TEST_F(PrinterWaitTest, EscapeGivesUpAFetchOrASendAndEveryCursorIsBack)
             TestDriver::OnDialog(IDD_SELECT_DB, [&](CDialog& d) {
                 FindPrinter(d);
                 const int before = WaitCursors(&d);
-                ASSERT_EQ(kill(m_sim.Pid(), SIGSTOP), 0);
-                int waiting = 0;
-                QElapsedTimer sinceGivenUp;
-                QTimer::singleShot(300, [&] {
-                    waiting = WaitCursors(&d);
-                    sinceGivenUp.start();
-                    TestDriver::PressKey(&d, VK_ESCAPE);
-                });
-                TestDriver::Click(&d, IDOK);
-                kill(m_sim.Pid(), SIGCONT);
-                EXPECT_GT(waiting, before);
-                ASSERT_TRUE(sinceGivenUp.isValid());
-                EXPECT_LT(sinceGivenUp.elapsed(), 5000) << "Escape ends the wait";
+                const GivenUpWait w = GiveUpStalledClick(d, m_sim.Pid(), IDOK);
+                ASSERT_TRUE(w.stopped);
+                EXPECT_GT(w.waitingCursors, before);
+                ASSERT_TRUE(w.escaped);
+                EXPECT_LT(w.msToEnd, 5000) << "Escape ends the wait";
                 ASSERT_EQ(TestDriver::MessageBoxes().size(), boxes + 1);
                 EXPECT_EQ(TestDriver::MessageBoxes().back().text, Str(c.message));
                 EXPECT_TRUE(d.IsWindowVisible());

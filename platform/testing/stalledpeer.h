@@ -1,0 +1,52 @@
+// Giving up a wait on a peer that stopped answering, as a person does: the peer process
+// is stopped (SIGSTOP), the button that starts the wait is pressed, and Escape is pressed
+// once the wait has gone on for a moment. Header only, for tests of printer dialogs.
+#pragma once
+
+#include "testing/testdriver.h"
+#include "ui/wnd/testhooks.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <signal.h>
+#include <sys/types.h>
+
+// The widgets of a window (the window, its controls) that wear the wait cursor.
+inline int WaitCursors(CWnd* wnd)
+{
+    QWidget* top = vafx::WidgetOf(wnd->GetSafeHwnd());
+    int n = top->cursor().shape() == Qt::WaitCursor;
+    for (QWidget* w : top->findChildren<QWidget*>())
+        n += w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::WaitCursor;
+    return n;
+}
+
+struct GivenUpWait {
+    bool stopped = false;      // the peer could be stopped
+    int waitingCursors = 0;    // wait cursors of the dialog just before Escape
+    bool escaped = false;      // Escape was pressed during the wait
+    qint64 msToEnd = 0;        // from Escape to the end of the click
+};
+
+// Stops `peer`, clicks `button` of `dlg`, presses Escape 300 ms later, and lets the peer
+// go on once the click has returned.
+inline GivenUpWait GiveUpStalledClick(CDialog& dlg, pid_t peer, UINT button)
+{
+    GivenUpWait r;
+    r.stopped = kill(peer, SIGSTOP) == 0;
+    if (!r.stopped)
+        return r;
+    QElapsedTimer sinceGivenUp;
+    QTimer::singleShot(300, [&] {
+        r.waitingCursors = WaitCursors(&dlg);
+        sinceGivenUp.start();
+        TestDriver::PressKey(&dlg, VK_ESCAPE);
+    });
+    TestDriver::Click(&dlg, button);
+    kill(peer, SIGCONT);
+    r.escaped = sinceGivenUp.isValid();
+    r.msToEnd = r.escaped ? sinceGivenUp.elapsed() : 0;
+    return r;
+}
