@@ -7,15 +7,15 @@
 
 #include "sqlite/DatabaseCopy.h"
 
+#include "core/besidefile.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
-#include <mutex>
-#include <random>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,55 +38,48 @@ CString BaseName(const CString& path)
     return path.Mid(cut + 1);
 }
 
-// Staging names: "<name>.<pid>-<random>.vafx-new" beside the file they replace, one
-// per send, so that senders at once never write into each other's copy. The copy
-// routine makes its own "<staging>.vafx-XXXXXX" while it writes.
-const char kStagingMark[] = ".vafx-new";
-const char kCopyMark[] = ".vafx-";
+// A send's staging copy is a file made beside the file it replaces (core/besidefile.h),
+// one per send, held by its sender from its making until it and SQLite's companions of it
+// are gone, so that senders at once never write into each other's copy and a clean-up, on
+// this computer or another sharing the drive, never takes a copy a sender works on. The
+// longest a send may take: a staging file that no lock can hold (a file system that keeps
+// none) counts as left over once it is older.
+constexpr std::chrono::seconds kLongestSend = std::chrono::hours(1);
 
-CString StagingName(const CString& destination)
-{
-    static std::mt19937 random{std::random_device{}()};
-    static std::mutex guard;
-    unsigned value;
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        value = (unsigned)random();
-    }
-    CString name;
-    name.Format("%s.%d-%08x%s", destination.GetString(), (int)getpid(), value, kStagingMark);
-    return name;
-}
+// Earlier versions named their staging copies "<name>.<pid>-<random>.vafx-new" and held
+// them by no lock: such a file counts as left over only by its age.
+const char kOldStagingMark[] = ".vafx-new";
 
-// A staging file of an interrupted send: its sender is gone, or it is older than any
-// send could take.
-bool IsLeftStaging(const std::string& host, const std::string& pidText)
+bool IsOldStagingRest(const std::string& rest)
 {
-    constexpr auto kLongestSend = std::chrono::hours(1);
-    struct stat st {};
-    if (lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const auto changed = std::chrono::system_clock::from_time_t(st.st_ctime);
-    if (std::chrono::system_clock::now() - changed > kLongestSend)
+    static const char* const kRests[] = {"-journal", "-wal", "-shm"};
+    if (rest.empty() || rest.rfind(kVafxBesideMark, 0) == 0)
         return true;
-    char* end = nullptr;
-    const long pid = std::strtol(pidText.c_str(), &end, 10);
-    if (pidText.empty() || *end != 0 || pid <= 0 || pid == (long)getpid())
-        return false;
-    return kill((pid_t)pid, 0) != 0 && errno == ESRCH;
+    for (const char* r : kRests)
+        if (rest == r)
+            return true;
+    return false;
 }
 
-// Removes what interrupted sends left beside `destination`: the shared staging name of
-// earlier versions with the copy routine's scratch file of it, and the staging files
-// (with their scratch files) of senders that are gone.
+bool IsOlderThanAnySend(const std::string& host)
+{
+    struct stat st {};
+    return lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_ctime) > kLongestSend;
+}
+
+// Removes what interrupted sends left beside `destination`: their staging copies and the
+// database copy's files beside the destination, each with SQLite's companions, when no
+// sender holds them; and what earlier versions left (their shared staging name with the
+// copy routine's scratch file of it, and their per-send staging files once old enough).
 void RemoveLeftStaging(const CString& destination)
 {
     const std::string host = VafxHostPath(destination);
     const size_t slash = host.rfind('/');
     if (slash == std::string::npos)
         return;
+    VafxRemoveLeftBesideFiles(host, kLongestSend);
     const std::string folder = host.substr(0, slash + 1), name = host.substr(slash + 1);
-    // Earlier versions staged under the name with its extension replaced by ".new".
     const size_t dot = name.rfind('.');
     const std::string shared = (dot == std::string::npos ? name : name.substr(0, dot)) + ".new";
     DIR* dir = opendir(folder.c_str());
@@ -95,27 +88,69 @@ void RemoveLeftStaging(const CString& destination)
     std::vector<std::string> left;
     while (const dirent* e = readdir(dir)) {
         const std::string entry = e->d_name;
-        if (entry == shared || entry.rfind(shared + kCopyMark, 0) == 0) {
+        if (entry == shared || entry.rfind(shared + kVafxBesideMark, 0) == 0) {
             left.push_back(entry);
             continue;
         }
-        // "<name>.<pid>-<random>.vafx-new", perhaps followed by ".vafx-XXXXXX".
+        // "<name>.<pid>-<random>.vafx-new", perhaps followed by the copy routine's
+        // ".vafx-XXXXXX" or an SQLite companion.
         if (entry.rfind(name + ".", 0) != 0)
             continue;
-        const size_t mark = entry.find(kStagingMark, name.size());
+        const size_t mark = entry.find(kOldStagingMark, name.size());
         const size_t dash = entry.find('-', name.size() + 1);
         if (mark == std::string::npos || dash == std::string::npos || dash > mark)
             continue;
-        const std::string rest = entry.substr(mark + std::strlen(kStagingMark));
-        if (!rest.empty() && rest.rfind(kCopyMark, 0) != 0)
-            continue;
-        if (IsLeftStaging(folder + entry, entry.substr(name.size() + 1, dash - name.size() - 1)))
+        if (IsOldStagingRest(entry.substr(mark + std::strlen(kOldStagingMark))) && IsOlderThanAnySend(folder + entry))
             left.push_back(entry);
     }
     closedir(dir);
     for (const std::string& entry : left)
         unlink((folder + entry).c_str());
 }
+
+// A send's staging copy of a file: made beside the destination and held while it lives;
+// it and its companions are removed when it goes, unless it was put in place.
+class StagingCopy {
+public:
+    StagingCopy() = default;
+    ~StagingCopy()
+    {
+        if (m_fd >= 0)
+            VafxDropBesideFile(m_path, m_fd);
+    }
+    StagingCopy(const StagingCopy&) = delete;
+    StagingCopy& operator=(const StagingCopy&) = delete;
+
+    // Makes the copy of `source` beside `destination`; false (the cause in GetLastError)
+    // when it cannot be made whole.
+    bool Make(const CString& source, const CString& destination)
+    {
+        const std::string from = VafxHostPath(source), to = VafxHostPath(destination);
+        const int in = from.empty() ? -1 : open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            SetLastError(VafxWin32Error(from.empty() ? ENOENT : errno, from.c_str()));
+            return false;
+        }
+        m_fd = to.empty() ? -1 : VafxCreateBesideFile(to, m_path, 0600);
+        const int err = m_fd < 0 ? errno : VafxCopyFileData(in, m_fd);
+        close(in);
+        if (err)
+            SetLastError(VafxWin32Error(err, to.c_str()));
+        return !err;
+    }
+    // The copy's path in the programs' shape.
+    CString Path() const { return VafxWindowsPath(m_path); }
+    // The copy now has the destination's name: nothing is left to remove.
+    void Placed()
+    {
+        close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
 
 // Whether the file begins with an SQLite database header.
 bool IsDatabaseFile(const CString& path)
@@ -410,31 +445,25 @@ PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& 
         return PrinterLinkResult::NoTarget;
     const CString destination = DrivePath(target, strPath);
     RemoveLeftStaging(destination);
-    const CString incoming = StagingName(destination);
-    if (!CopyFile(strSource, incoming, TRUE)) {
-        DeleteFile(incoming);
+    StagingCopy staging;
+    if (!staging.Make(strSource, destination))
         return PrinterLinkResult::CopyFailed;
-    }
-    if (check && !check(incoming)) {
-        DeleteFile(incoming);
+    const CString incoming = staging.Path();
+    if (check && !check(incoming))
         return PrinterLinkResult::CheckFailed;
-    }
     // A database goes in through SQLite's locks: a journal that a writer left beside
     // the printer's file is never applied to the new one (DatabaseCopy.h), and a
     // sender at the same time is waited for.
     if (IsDatabaseFile(incoming)) {
-        const DatabaseCopyResult copied = CopyDatabaseFile(incoming, destination);
-        DeleteFile(incoming);
-        switch (copied) {
+        switch (CopyDatabaseFile(incoming, destination)) {
         case DatabaseCopyResult::Ok: return PrinterLinkResult::Ok;
         case DatabaseCopyResult::Busy: return PrinterLinkResult::Busy;
         default: return PrinterLinkResult::CopyFailed;
         }
     }
-    if (!MoveFileEx(incoming, destination, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFile(incoming);
+    if (!MoveFileEx(incoming, destination, MOVEFILE_REPLACE_EXISTING))
         return PrinterLinkResult::CopyFailed;
-    }
+    staging.Placed();
     return PrinterLinkResult::Ok;
 }
 

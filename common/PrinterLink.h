@@ -154,8 +154,9 @@ bool PassesIntegrityCheck(const CString& path);
 // own, checked, and only then moved onto the old one (a database is written into
 // it through SQLite's locks instead, CopyDatabaseFile: Busy when another program
 // holds it past the busy time-out), so a failed copy or check leaves the printer's
-// file as it was and nothing beside it. What interrupted sends left beside the
-// file is removed first.
+// file as it was and nothing beside it (the staging copy goes with SQLite's files of
+// it). What interrupted sends left beside the file, and no sender holds, is removed
+// first (core/besidefile.h).
 PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
                                    const PrinterFileCheck& check = {});
 

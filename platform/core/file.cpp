@@ -1,9 +1,9 @@
 #include "core/file.h"
+#include "core/besidefile.h"
 #include "core/paths.h"
 #include "core/threadlang.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
@@ -603,22 +603,7 @@ namespace {
 
 // Creates a new empty file beside `host` under a name nobody else uses: the folder's own
 // rules (umask, FAT) give it its permissions, as a file created in place would get.
-int CreateBeside(const std::string& host, std::string& temp)
-{
-    static std::atomic<unsigned> s_counter{0};
-    const unsigned seed = (unsigned)getpid() * 2654435761u ^ (unsigned)(uintptr_t)&temp;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        const unsigned n = seed + s_counter.fetch_add(1) * 40503u + (unsigned)attempt;
-        std::snprintf(suffix, sizeof suffix, ".vafx-%08x", n);
-        temp = host + suffix;
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
+int CreateBeside(const std::string& host, std::string& temp) { return VafxCreateBesideFile(host, temp, 0666); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "core/fileapi.h"
+#include "core/besidefile.h"
 #include "core/object.h"
 #include "core/paths.h"
 
@@ -71,48 +72,15 @@ bool CopyData(const std::string& from, const std::string& to, bool replace)
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return FailErrno(errno, from);
-    struct stat st;
-    fstat(in, &st);
-    std::string tmp = to + ".vafx-XXXXXX";
-    int out = mkostemp(tmp.data(), O_CLOEXEC);
+    std::string tmp;
+    int out = VafxCreateBesideFile(to, tmp, 0600);
     if (out < 0) {
         int err = errno;
         close(in);
         return FailErrno(err, to);
     }
-    char buf[65536];
-    int err = 0;
-    for (;;) {
-        ssize_t n = read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            err = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buf + done, (size_t)(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0) {
-                err = errno;
-                break;
-            }
-            done += w;
-        }
-        if (err)
-            break;
-    }
+    int err = VafxCopyFileData(in, out);
     close(in);
-    if (!err && fsync(out) != 0 && errno != EINVAL)
-        err = errno;
-    if (!err) {
-        fchmod(out, st.st_mode & 07777);  // may fail on FAT: not an error
-        struct timespec times[2] = {st.st_atim, st.st_mtim};
-        futimens(out, times);
-    }
     if (close(out) != 0 && !err)
         err = errno;
     if (!err && (replace ? rename(tmp.c_str(), to.c_str()) : RenameNoReplace(tmp, to)) != 0)

@@ -3,6 +3,7 @@
 #include "net/netenv.h"
 #include "net/netif.h"
 
+#include "core/besidefile.h"
 #include "core/paths.h"
 
 #include <algorithm>
@@ -249,11 +250,10 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
         return SetErrorFalse(ERROR_SHARING_VIOLATION);
     // The data goes to a temporary file beside the target, which gets the
     // target's name only when the whole file has arrived.
-    std::string tmp = local + ".partXXXXXX";
-    int fd = ::mkstemp(tmp.data());
+    std::string tmp;
+    int fd = VafxCreateBesideFile(local, tmp, 0644);
     if (fd < 0)
         return SetErrorFalse(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-    ::fchmod(fd, 0644);
     bool ok = m_engine->StartRetrieve(pstrRemoteFile, (dwFlags & FTP_TRANSFER_TYPE_ASCII) == 0);
     DWORD err = ok ? 0 : m_engine->Error();
     std::vector<char> buf(64 * 1024);

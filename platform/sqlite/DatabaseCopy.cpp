@@ -1,5 +1,6 @@
 #include "sqlite/DatabaseCopy.h"
 
+#include "core/besidefile.h"
 #include "core/paths.h"
 
 #include <algorithm>
@@ -158,28 +159,6 @@ void FlushFolder(const std::string& file)
     }
 }
 
-// A new, empty file beside `host` under a name of its own; -1 when none could be made.
-// It gets the permissions SQLite gives a new database (or `mode`, when given).
-int MakeFileBeside(const std::string& host, std::string& fresh, mode_t mode)
-{
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fresh = host + ".";
-        for (int i = 0; i < 8; ++i)
-            fresh += kLetters[random() % (sizeof kLetters - 1)];
-        const int fd = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            if (mode)
-                fchmod(fd, mode);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
 enum class Placing { Replace, OnlyIfMissing };
 
 // The copy is made whole in a new file beside `host` and renamed to it: over whatever is
@@ -191,18 +170,18 @@ DatabaseCopyResult PlaceCopy(sqlite3* source, const std::string& host, Placing p
     taken = false;
     struct stat old {};
     const mode_t mode = placing == Placing::Replace && stat(host.c_str(), &old) == 0 ? old.st_mode & 07777 : 0;
+    // The new file stays held (besidefile.h) until it is in place or gone, so that a clean-up
+    // of what interrupted copies left never takes it while it is written.
     std::string fresh;
-    const int fd = MakeFileBeside(host, fresh, mode);
+    const int fd = VafxCreateBesideFile(host, fresh, 0644);
     if (fd < 0)
         return DatabaseCopyResult::Failed;
-    close(fd);
+    if (mode)
+        fchmod(fd, mode);
     sqlite3* db = OpenConnection(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     const int rc = db ? Backup(db, source) : SQLITE_CANTOPEN;
     sqlite3_close(db);   // SQLite flushed the new file at the backup's commit
-    auto drop = [&] {
-        unlink(fresh.c_str());
-        unlink((fresh + "-journal").c_str());
-    };
+    auto drop = [&] { VafxDropBesideFile(fresh, fd); };
     if (rc != SQLITE_OK) {
         drop();
         return ResultOf(rc);
@@ -217,6 +196,7 @@ DatabaseCopyResult PlaceCopy(sqlite3* source, const std::string& host, Placing p
                 return DatabaseCopyResult::Failed;
             }
         }
+        close(fd);
         FlushFolder(host);
         return DatabaseCopyResult::Ok;
     }
@@ -227,6 +207,7 @@ DatabaseCopyResult PlaceCopy(sqlite3* source, const std::string& host, Placing p
         drop();
         return DatabaseCopyResult::RenameFailed;
     }
+    close(fd);
     FlushFolder(host);
     return DatabaseCopyResult::Ok;
 }

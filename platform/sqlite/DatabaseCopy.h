@@ -10,8 +10,9 @@
 // saved file's tables and rows are the source's.
 //
 // A new name, a target that exists but is not a database (it has no locks to honour) and
-// a symbolic link get a complete copy written beside them (flushed) and renamed to the
-// name: a link is replaced itself, the file it points to is never written, and a copy that
+// a symbolic link get a complete copy written beside them (flushed; a file made and held as
+// core/besidefile.h says, so a clean-up finds it when the copy is killed, and never while
+// it is written) and renamed to the name: a link is replaced itself, the file it points to is never written, and a copy that
 // fails leaves no file under a name that was free.
 #pragma once
 

@@ -2,6 +2,7 @@
 // moment of its send, and two senders at once. Each sender is this test program in a
 // process of its own (a test that exists only there, so the suite never lists it).
 #include "PrinterLink.h"
+#include "testing/besideholder.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <spawn.h>
 #include <string>
@@ -155,8 +158,35 @@ protected:
         return MarkOf(local);
     }
 
+    // Starts a sender of `source` and kills it as soon as the drive's folder shows
+    // `reached`; whether it was killed before it ended.
+    bool KillWhen(const fs::path& source, const std::function<bool(const std::set<std::string>&)>& reached)
+    {
+        const pid_t sender = StartSender(source);
+        for (;;) {
+            int status = 0;
+            if (waitpid(sender, &status, WNOHANG) == sender)
+                return false;
+            if (reached(Names(m_folder)))
+                break;
+        }
+        kill(sender, SIGKILL);
+        return Result(sender) == -1;
+    }
+
     fs::path m_dir, m_folder;
 };
+
+// The files made beside the printer's database (a staging copy, the copy routine's new
+// file) among `names`, without SQLite's files beside them.
+int BesideFiles(const std::set<std::string>& names)
+{
+    static const std::regex made("Register\\.db\\.vafx-[0-9a-z]{8}");
+    int count = 0;
+    for (const std::string& name : names)
+        count += std::regex_match(name, made);
+    return count;
+}
 
 } // namespace
 
@@ -198,6 +228,118 @@ TEST_F(PrinterSend, ASenderKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseAndTheNe
     ASSERT_EQ(Result(StartSender(fresh)), (int)PrinterLinkResult::Ok);
     EXPECT_EQ(Fetch(), "new");
     EXPECT_EQ(Names(m_folder), std::set<std::string>{"Register.db"}) << "no staging file or journal remains";
+}
+
+TEST_F(PrinterSend, ASenderKilledInAnyStepLeavesNothingTheNextSendDoesNotRemove)
+{
+    const fs::path printer = m_folder / "Register.db", fresh = m_dir / "fresh.db", old = m_dir / "old.db";
+    MakeDatabase(old, "old", 6000);
+    MakeDatabase(fresh, "new", 9000, 1300);
+    const auto size = fs::file_size(fresh);
+    auto staging = [&](const std::set<std::string>& names) {
+        std::error_code ec;
+        for (const std::string& name : names)
+            if (BesideFiles({name}) && fs::file_size(m_folder / name, ec) == size)
+                return true;
+        return false;
+    };
+    struct Step {
+        const char* name;
+        bool printerHasItsFile;  // without it the copy is written beside the name, then renamed
+        std::function<bool(const std::set<std::string>&)> reached;
+    } steps[] = {
+        {"the staging copy is written", true, [](const auto& names) { return BesideFiles(names) > 0; }},
+        {"the staging copy is checked", true, staging},
+        {"the copy is written beside the printer's name", false, [](const auto& names) { return BesideFiles(names) > 1; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        int leftOver = 0;
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            fs::remove(printer);
+            if (step.printerHasItsFile)
+                fs::copy_file(old, printer);
+            if (!KillWhen(fresh, step.reached))
+                continue;
+            const std::set<std::string> left = Names(m_folder);
+            leftOver += BesideFiles(left) > 0;
+            EXPECT_EQ(left.count("Register.db"), step.printerHasItsFile ? 1u : 0u);
+            if (step.printerHasItsFile)
+                EXPECT_EQ(Fetch(), "old");
+            // The next send removes all the killed one left.
+            ASSERT_EQ(Result(StartSender(fresh)), (int)PrinterLinkResult::Ok);
+            EXPECT_EQ(Fetch(), "new");
+            EXPECT_EQ(Names(m_folder), std::set<std::string>{"Register.db"});
+        }
+        EXPECT_GT(leftOver, 0) << "no send was killed in this step";
+    }
+}
+
+TEST_F(PrinterSend, EverySendOfAWalDatabaseRemovesAllItMade)
+{
+    const fs::path printer = m_folder / "Register.db", wal = m_dir / "wal.db", triggered = m_dir / "triggered.db";
+    MakeDatabase(printer, "old", 100);
+    for (const fs::path& p : {wal, triggered}) {
+        MakeDatabase(p, p == wal ? "wal" : "triggered", 100);
+        CppSQLite3DB db;
+        db.open(p.c_str());
+        db.execDML("PRAGMA journal_mode = WAL;");
+    }
+    {
+        CppSQLite3DB db;
+        db.open(triggered.c_str());
+        db.execDML("create trigger Wipe after update on Plu begin delete from Plu where Id <> new.Id; end;");
+    }
+    // Sends refused by the check, and sends onto a name where the printer has no file yet.
+    const struct {
+        const fs::path& source;
+        bool printerHasItsFile;
+        PrinterLinkResult result;
+    } sends[] = {
+        {wal, true, PrinterLinkResult::Ok},
+        {triggered, true, PrinterLinkResult::CheckFailed},
+        {wal, false, PrinterLinkResult::Ok},
+        {triggered, false, PrinterLinkResult::CheckFailed},
+        {wal, false, PrinterLinkResult::Ok},
+    };
+    for (const auto& send : sends) {
+        SCOPED_TRACE(send.source.string() + (send.printerHasItsFile ? " onto the printer's file" : " onto a free name"));
+        if (!send.printerHasItsFile)
+            fs::remove(printer);
+        EXPECT_EQ(ReplaceDriveFile(CPrinterTarget::Drive('F'), send.source.c_str(), "/Database/Register.db",
+                                   PassesIntegrityCheck),
+                  send.result);
+        EXPECT_EQ(Names(m_folder), send.result == PrinterLinkResult::Ok || send.printerHasItsFile
+                                       ? std::set<std::string>{"Register.db"}
+                                       : std::set<std::string>{});
+    }
+    EXPECT_EQ(Fetch(), "wal");
+}
+
+TEST_F(PrinterSend, AStagingCopyHeldByAnotherSenderStaysUntilItIsReleased)
+{
+    // A sender on another computer sharing the drive (or in another process namespace)
+    // holds its staging copy; SQLite's files of its check lie beside it.
+    const fs::path printer = m_folder / "Register.db", fresh = m_dir / "fresh.db";
+    MakeDatabase(printer, "old", 100);
+    MakeDatabase(fresh, "new", 100);
+    const fs::path theirs = m_folder / "Register.db.vafx-r3m0te00";
+    fs::copy_file(fresh, theirs);
+    for (const char* companion : {"-wal", "-shm"})
+        std::ofstream(theirs.string() + companion) << "theirs";
+    const std::set<std::string> held = {"Register.db", "Register.db.vafx-r3m0te00", "Register.db.vafx-r3m0te00-wal",
+                                        "Register.db.vafx-r3m0te00-shm"};
+    OtherProcessHold hold(theirs.string());
+    ASSERT_TRUE(hold.Held());
+    for (int send = 0; send < 2; ++send) {
+        ASSERT_EQ(Result(StartSender(fresh)), (int)PrinterLinkResult::Ok);
+        EXPECT_EQ(Names(m_folder), held);
+    }
+    hold.Release();
+    ASSERT_EQ(Result(StartSender(fresh)), (int)PrinterLinkResult::Ok);
+    EXPECT_EQ(Names(m_folder), std::set<std::string>{"Register.db"});
+    EXPECT_EQ(Fetch(), "new");
 }
 
 TEST_F(PrinterSend, TwoSendersAtOnceBothSucceedOrOneSaysTheFileIsInUse)

@@ -299,3 +299,19 @@ TEST_F(BrowseTest, PrinterNameIsShownAndChangedInThePrinterCharacterSet)
     ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
     EXPECT_EQ(TestDriver::MessageBoxes()[0].text, Str(IDS_QUOTE_NOT_ADMITTED));
 }
+
+TEST_F(BrowseTest, SaveToDiskTakesANewNameAsLongAsTheFileSystemAllows)
+{
+    const fs::path saved = m_dir / (std::string(252, 's') + ".db");
+    ASSERT_EQ(saved.filename().string().size(), 255u);
+    auto dump = [](const std::string& db) { return RunCommand("sqlite3 '" + db + "' .dump"); };
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        TestDriver::Click(&dlg, IDC_OPEN_DEFAULT);
+        TestDriver::AnswerFileDialogs({saved.c_str()});
+        TestDriver::AnswerMessageBoxes({IDOK});
+        TestDriver::Click(&dlg, IDC_SAVE_DISK);
+        EXPECT_EQ(dump(saved.string()), dump(std::string(VafxHostPath(dlg.m_strWorkPath))));
+    });
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_EQ(TestDriver::MessageBoxes()[0].text, Str(IDS_SUCCESSFULLY_SAVED));
+}

@@ -252,6 +252,22 @@ TEST_F(DatabaseCopyTest, SymbolicLinkAtTheTargetIsReplacedNotWrittenThrough)
     EXPECT_EQ(names(), (std::set<std::string>{"src.db", "elsewhere.db", "link.db", "dangling.db"}));
 }
 
+TEST_F(DatabaseCopyTest, NamesUpToTheFileSystemsLimitAreWritten)
+{
+    makeDatabase("src.db", 5);
+    // The longest names: free, and taken by a file that is not a database; both get a copy
+    // written beside them.
+    const std::string fresh = std::string(252, 'n') + ".db", other = std::string(251, 'o') + ".txt";
+    Write(path(other), "not a database");
+    for (const std::string& name : {fresh, other}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(name.size(), 255u);
+        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(name).c_str()), DatabaseCopyResult::Ok);
+        EXPECT_EQ(Content(path(name)), Content(path("src.db")));
+    }
+    EXPECT_EQ(names(), (std::set<std::string>{"src.db", fresh, other}));
+}
+
 // Copies the database `source` into `target` in a child process whose files cannot grow
 // past `limit` bytes, as on a full disk; the copy's result.
 DatabaseCopyResult CopyOntoFullDisk(const std::string& source, const std::string& target, rlim_t limit)

@@ -1,0 +1,218 @@
+#include "core/besidefile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// SQLite's files beside a database, each named "<database><suffix>".
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+constexpr int kLetters = 8;
+
+// `name` cut to at most `bytes` bytes, never inside a UTF-8 sequence.
+std::string CutName(const std::string& name, std::size_t bytes)
+{
+    if (name.size() <= bytes)
+        return name;
+    std::size_t cut = bytes;
+    while (cut > 0 && ((unsigned char)name[cut] & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+// The folder of a host path with its "/", and its name.
+void SplitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const std::size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RandomLetters()
+{
+    static const char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string letters;
+    for (int i = 0; i < kLetters; ++i)
+        letters += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    return letters;
+}
+
+// Takes the hold's lock on `fd` (a write lock for a descriptor open for writing, else a
+// read lock). 0, or the errno of the refusal.
+int LockHold(int fd, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kVafxBesideLockByte;
+    lock.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+// Whether the refusal says another descriptor holds the lock (rather than that the file
+// system keeps no locks).
+bool HeldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the descriptor's file is still the one under `path`.
+bool StillNamed(int fd, const std::string& path)
+{
+    struct stat open {}, named {};
+    return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(open, named);
+}
+
+// Whether `letters` are the maker's letters.
+bool AreLetters(const std::string& text)
+{
+    if (text.size() != (std::size_t)kLetters)
+        return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    return true;
+}
+
+void RemoveCompanions(const std::string& path)
+{
+    for (const char* suffix : kCompanions)
+        unlink((path + suffix).c_str());
+}
+
+// Whether a file made beside a name (a regular file under `path`) is left over, removing
+// it with its companions when it is. The lock taken to judge it is held until it is gone.
+void RemoveIfLeft(const std::string& path, std::chrono::seconds longestWork)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0) {
+        // Not even readable: only its age can tell.
+        if (errno == ENOENT || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return;
+    }
+    const int refused = fd >= 0 ? LockHold(fd, F_RDLCK) : ENOLCK;
+    bool left = false;
+    if (refused == 0)
+        left = StillNamed(fd, path);
+    else if (!HeldElsewhere(refused))
+        left = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_ctime) > longestWork;
+    if (left)
+        VafxDropBesideFile(path, -1);
+    if (fd >= 0)
+        close(fd);
+}
+
+} // namespace
+
+int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode)
+{
+    std::string folder, name;
+    SplitPath(target, folder, name);
+    const std::string prefix = folder + CutName(name, kVafxBesideHeadMax) + kVafxBesideMark;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = prefix + RandomLetters();
+        const int fd = open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        const int refused = LockHold(fd, F_WRLCK);
+        // A clean-up took the new file before its lock (it removes it), or already removed
+        // it: another name. A file system without locks leaves the file unheld.
+        if (refused == 0 ? StillNamed(fd, made) : !HeldElsewhere(refused))
+            return fd;
+        if (StillNamed(fd, made))
+            unlink(made.c_str());
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void VafxDropBesideFile(const std::string& made, int fd)
+{
+    RemoveCompanions(made);
+    unlink(made.c_str());
+    if (fd >= 0)
+        close(fd);
+}
+
+void VafxRemoveLeftBesideFiles(const std::string& target, std::chrono::seconds longestWork)
+{
+    std::string folder, name;
+    SplitPath(target, folder, name);
+    const std::string prefix = CutName(name, kVafxBesideHeadMax) + kVafxBesideMark;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    // Each made file once, whether it or only its companions were listed.
+    std::vector<std::string> made;
+    while (const dirent* e = readdir(dir)) {
+        const std::string entry = e->d_name;
+        if (entry.size() < prefix.size() + kLetters || entry.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string file = entry.substr(0, prefix.size() + kLetters);
+        const std::string rest = entry.substr(file.size());
+        bool companion = false;
+        for (const char* suffix : kCompanions)
+            companion = companion || rest == suffix;
+        if (!AreLetters(file.substr(prefix.size())) || (!rest.empty() && !companion))
+            continue;
+        if (std::find(made.begin(), made.end(), file) == made.end())
+            made.push_back(file);
+    }
+    closedir(dir);
+    for (const std::string& file : made) {
+        const std::string path = folder + file;
+        struct stat st {};
+        // The work on a file makes it before its companions and removes them before it:
+        // companions without their file are left over.
+        if (lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+            RemoveCompanions(path);
+        else if (S_ISREG(st.st_mode))
+            RemoveIfLeft(path, longestWork);
+    }
+}
+
+int VafxCopyFileData(int in, int out)
+{
+    struct stat st {};
+    if (fstat(in, &st) != 0)
+        return errno;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buffer + done, (size_t)(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return errno;
+            done += w;
+        }
+    }
+    if (fsync(out) != 0 && errno != EINVAL)
+        return errno;
+    fchmod(out, st.st_mode & 07777);  // may fail on FAT: not an error
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    futimens(out, times);
+    return 0;
+}

@@ -1,0 +1,64 @@
+// Files written beside a name.
+//
+// New content for a file is written whole under a name of its own in the same folder, and
+// then renamed over the file's name (CReplacingFile, CopyFile, the database copy, an FTP
+// fetch) or worked on there and removed (the printer send's staging copy). Every such file
+// is made by VafxCreateBesideFile, and so has one shape of name:
+//
+//     <head>.vafx-<8 letters and digits>
+//
+// <head> is the file's own name, cut at a character boundary to at most kVafxBesideHeadMax
+// bytes, so that the beside name with SQLite's longest companion ("-journal") stays within
+// the 255 bytes a file system takes for one name: any name a plain write accepts can be
+// written this way. ".vafx-" is the mark a clean-up looks for.
+//
+// While the descriptor the maker returns stays open the file is held: an open-file-
+// description write lock (F_OFD_SETLK) on the one byte kVafxBesideLockByte. That byte lies a
+// gigabyte clear of the bytes SQLite locks in a database file (0x40000000..0x400001FF) and
+// within 31 bits, which every lock server passes. The lock belongs to the descriptor, not
+// to the process, so it stays when SQLite (or anything else in this process) closes another
+// descriptor of the same file, as a classic POSIX lock would not; network file systems pass
+// it on to the server, so a clean-up on another computer sees it. On a file system that
+// keeps no locks the file is made all the same, unheld.
+//
+// VafxRemoveLeftBesideFiles is the clean-up of what interrupted work left beside a name.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+// The mark in the name of every file made beside a name.
+inline constexpr char kVafxBesideMark[] = ".vafx-";
+// The longest name part a file system takes (NAME_MAX), in bytes.
+inline constexpr std::size_t kVafxNameMax = 255;
+// The longest part of the target's name kept in a beside name: room is left for the mark,
+// the 8 letters and SQLite's "-journal".
+inline constexpr std::size_t kVafxBesideHeadMax = kVafxNameMax - 8 - (sizeof kVafxBesideMark - 1) - 8;
+// The byte whose lock holds a beside file.
+inline constexpr off_t kVafxBesideLockByte = 0x7FFFFFFE;
+
+// Creates a new, empty file beside the host path `target` (read and write, close-on-exec,
+// created with `mode` under the umask) and holds it while the returned descriptor stays
+// open; `made` is set to its host path. -1 with errno set when no file can be made there
+// (the folder's own error: EACCES, ENOENT, EROFS, ENOSPC, ENAMETOOLONG...).
+int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode = 0666);
+
+// Removes a file made beside a name together with SQLite's companions of it ("-journal",
+// "-wal", "-shm"), the companions first, and then closes its descriptor `fd` (when not -1),
+// which ends the hold only once nothing of it is left to find.
+void VafxDropBesideFile(const std::string& made, int fd);
+
+// Removes what interrupted work left beside the host path `target`: the files made beside
+// it and SQLite's companions of them. A file is removed only when no one holds it (the
+// clean-up takes the hold itself first, so work that starts meanwhile never gets it), or,
+// on a file system that keeps no locks, when it has not changed for longer than
+// `longestWork`. A held file is never removed, however old. A companion whose file is
+// gone is removed.
+void VafxRemoveLeftBesideFiles(const std::string& target, std::chrono::seconds longestWork);
+
+// Copies the whole of the open file `in` into the open file `out` from their present
+// positions, flushes `out` to the disk and gives it `in`'s permissions (where the file
+// system keeps them) and time of last write. 0, or the errno of the failure.
+int VafxCopyFileData(int in, int out);
