@@ -2,8 +2,11 @@
 #include "FileInfoArray.h"
 #include "PortholdImpl.h"
 
+#include "core/besidefile.h"
+
 #include <chrono>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -258,11 +261,20 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
     Line1(fileName);
     Line2(CString("a: ") + localFile);
 
-    // The data goes to a new file that takes the file's name only when complete.
-    CString partial = localFile + ".part~";
+    // The data goes to a new file beside the local one (core/besidefile.h) that takes the
+    // file's name only when complete.
+    const std::string host = VafxHostPath(localFile);
+    std::string made;
+    const int fd = host.empty() ? -1 : VafxCreateBesideFile(host, made);
+    if (fd >= 0)
+        ::close(fd);
+    const CString partial = fd >= 0 ? VafxWindowsPath(made) : CString();
     CFile local;
-    if (!local.Open(partial, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+    if (fd < 0 || !local.Open(partial, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+        if (fd >= 0)
+            ::DeleteFile(partial);
         ThrowFTP(CFTPException::cannotCreateLocalFile, CString("Impossibile creare il file ") + localFile);
+    }
     auto dropPartial = [&] {
         local.Abort();
         ::DeleteFile(partial);

@@ -152,6 +152,17 @@ uintmax_t SizeOr0(const fs::path& p)
     return ec ? 0 : n;
 }
 
+// The size of the file a download into `folder` writes beside `name` until it is complete
+// (0 while there is none).
+uintmax_t ArrivingSize(const fs::path& folder, const std::string& name)
+{
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().filename().string().rfind(name + ".vafx-", 0) == 0)
+            return SizeOr0(e.path());
+    return 0;
+}
+
 class ExposedClient : public CPorthold {
 public:
     using CPorthold::RemoveFirstBS;
@@ -586,11 +597,11 @@ protected:
         Connect();
     }
     // Runs `transfer`, pressing "Annulla" once the receiving side holds `arrived` bytes
-    // of `receiving`; the seconds from the press to the end of the call.
-    double CancelledAfter(const char* caption, const fs::path& receiving, uintmax_t arrived,
+    // (`received`); the seconds from the press to the end of the call.
+    double CancelledAfter(const char* caption, const std::function<uintmax_t()>& received, uintmax_t arrived,
                           const std::function<void()>& transfer, const std::string& what)
     {
-        PressAnnullaWhen press(caption, [&] { return SizeOr0(receiving) >= arrived; });
+        PressAnnullaWhen press(caption, [&] { return received() >= arrived; });
         auto r = Caught(transfer);
         const auto end = std::chrono::steady_clock::now();
         EXPECT_TRUE(press.pressed.has_value()) << what;
@@ -612,7 +623,7 @@ TEST_F(PortholdCancelTest, DownloadEndsAtOnceAndLeavesNothing)
 {
     for (const auto& [when, arrived] : Moments()) {
         bool stop = false;
-        const double s = CancelledAfter("Ricezione /big.bin", m_local / "big.bin.part~", arrived,
+        const double s = CancelledAfter("Ricezione /big.bin", [&] { return ArrivingSize(m_local, "big.bin"); }, arrived,
                                         [&] { m_client->Download("*.bin", Local(), &stop, false, 0, 1); },
                                         "download " + when);
         EXPECT_LT(s, 1.5) << when;
@@ -630,7 +641,7 @@ TEST_F(PortholdCancelTest, UploadEndsAtOnceAndLeavesNothingOnTheServer)
     WriteAll(m_local / "next.txt", "next");
     for (const auto& [when, arrived] : Moments()) {
         bool stop = false;
-        const double s = CancelledAfter("Invio ", m_root / "in/big.bin", arrived,
+        const double s = CancelledAfter("Invio ", [&] { return SizeOr0(m_root / "in/big.bin"); }, arrived,
                                         [&] { m_client->Upload(Local("big.bin"), "in", &stop, false, 0); },
                                         "upload " + when);
         EXPECT_LT(s, 1.5) << when;
@@ -649,7 +660,7 @@ TEST_F(PortholdTest, AServerDeafToTheAbortLosesTheConnection)
     StartServer({"--rate", "1000000", "--deaf-abort"});
     Connect();
     bool stop = false;
-    PressAnnullaWhen press("Ricezione /big.bin", [&] { return SizeOr0(m_local / "big.bin.part~") >= (1u << 20); });
+    PressAnnullaWhen press("Ricezione /big.bin", [&] { return ArrivingSize(m_local, "big.bin") >= (1u << 20); });
     auto r = Caught([&] { m_client->Download("*.bin", Local(), &stop, false, 0, 1); });
     const auto end = std::chrono::steady_clock::now();
     ASSERT_TRUE(press.pressed.has_value());

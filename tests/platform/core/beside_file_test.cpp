@@ -18,16 +18,7 @@
 
 namespace {
 
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// `count` copies of a character of `bytes` bytes.
+// `count` copies of `character` (one or more bytes).
 std::string Repeat(const std::string& character, size_t count)
 {
     std::string text;

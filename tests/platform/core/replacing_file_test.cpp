@@ -9,19 +9,6 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace {
-
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
-
 TEST(ReplacingFile, PutsTheCompleteFileInPlaceOnlyWhenClosed)
 {
     TempDir dir;
