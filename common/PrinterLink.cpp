@@ -132,7 +132,7 @@ public:
             return false;
         }
         m_fd = to.empty() ? -1 : VafxCreateBesideFile(to, m_path, 0600);
-        const int err = m_fd < 0 ? errno : VafxCopyFileData(in, m_fd);
+        const int err = to.empty() ? ENOENT : m_fd < 0 ? errno : VafxCopyFileData(in, m_fd);
         close(in);
         if (err)
             SetLastError(VafxWin32Error(err, to.c_str()));
