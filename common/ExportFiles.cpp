@@ -35,8 +35,10 @@ void CExportFiles::Commit()
 {
     try {
         Flush();
+        std::vector<CReplacingFile*> files;
         for (auto& file : m_files)
-            file->Close();
+            files.push_back(file.get());
+        CReplacingFile::CloseTogether(files.data(), files.size());
     } catch (CFileException*) {
         Discard();
         throw;

@@ -1,7 +1,8 @@
 // The files of one export: the file the user chose and the numbered files that continue
 // it. Each is written beside its name (CReplacingFile), and they are put in place together
-// at the end, so an export that fails (a full disk, a drive pulled out, a database error)
-// leaves every name as it was: no part of the new files, and an older file byte for byte.
+// at the end, all or none, so an export that fails (a full disk, a drive pulled out, a
+// database error) leaves every name as it was: no part of the new files, and the older
+// files byte for byte. A name the new export does not reach keeps what it holds.
 #pragma once
 
 #include "vafx.h"
@@ -28,8 +29,8 @@ public:
     void Write(const CString& s) { Write(s.GetString(), (size_t)s.GetLength()); }
     void Write(const std::string& s) { Write(s.data(), s.size()); }
 
-    // Puts every file in place, in order; throws CFileException* when one cannot be
-    // completed (it and the ones after it are removed).
+    // Completes every file, then puts them all in place; throws CFileException* when one
+    // cannot be completed or put in place (every name then holds what it held before).
     void Commit();
     // Removes every file not yet in place.
     void Discard();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -621,8 +622,19 @@ BOOL CReplacingFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
         return OpenFailed(pError, refused, lpszFileName);
     std::string temp;
     const int fd = CreateBeside(host, temp);
-    if (fd < 0)
-        return OpenFailed(pError, FileWin32Error(errno, host.c_str()), lpszFileName);
+    if (fd < 0) {
+        const int err = errno;
+        // A folder the user may not write in, holding a file the user may write: the file
+        // is written in place, as a plain write would.
+        if ((err == EACCES || err == EPERM || err == EROFS) && access(host.c_str(), W_OK) == 0) {
+            const UINT inPlace = (nOpenFlags & ~(3u | (UINT)modeNoTruncate)) | modeCreate | modeWrite;
+            if (!CStdioFile::Open(lpszFileName, inPlace, pError))
+                return FALSE;
+            m_inPlace = true;
+            return TRUE;
+        }
+        return OpenFailed(pError, FileWin32Error(err, host.c_str()), lpszFileName);
+    }
     close(fd);
     const UINT flags = modeCreate | modeWrite | (nOpenFlags & (typeText | typeBinary));
     if (!CStdioFile::Open(temp.c_str(), flags, pError)) {
@@ -637,13 +649,8 @@ BOOL CReplacingFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
     return TRUE;
 }
 
-void CReplacingFile::Close()
+int CReplacingFile::Complete()
 {
-    if (m_temp.empty()) {
-        CStdioFile::Close();
-        return;
-    }
-    // Every failure on the way leaves the path as it was and the new file removed.
     int err = 0;
     if (m_pStream && fflush(m_pStream) != 0)
         err = errno;
@@ -655,14 +662,128 @@ void CReplacingFile::Close()
     m_hFile = hFileNull;
     if (f && fclose(f) != 0 && !err)
         err = errno;
-    if (!err && rename(m_temp.c_str(), m_target.c_str()) != 0)
-        err = errno;
+    return err;
+}
+
+namespace {
+
+// A new file of a group on its way to its path, and the older file under the path while
+// the group is put in place.
+struct Placing {
+    std::string temp, target;
+    std::string kept;     // the older file's name beside the path ("" when there was none)
+    bool moved = false;   // the older file left the path (no second link could be made)
+};
+
+// Keeps the file under p.target reachable beside it before it is replaced: a second link
+// where the file system has them, else (FAT) the file itself moved there, which leaves the
+// path empty until the new file takes it. 0, or the errno of the failure.
+int KeepOld(Placing& p)
+{
+    struct stat st;
+    if (lstat(p.target.c_str(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    const int fd = CreateBeside(p.target, p.kept);
+    if (fd < 0) {
+        p.kept.clear();
+        return errno;
+    }
+    close(fd);
+    if (unlink(p.kept.c_str()) == 0 && link(p.target.c_str(), p.kept.c_str()) == 0)
+        return 0;
+    if (rename(p.target.c_str(), p.kept.c_str()) == 0) {
+        p.moved = true;
+        return 0;
+    }
+    const int err = errno;
+    unlink(p.kept.c_str());
+    p.kept.clear();
+    return err;
+}
+
+// Puts every new file under its path, or none: when one fails, the paths already replaced
+// get their older files back (or lose the new one when there was none). The last path needs
+// no keeping, its rename being the last step. 0, or the errno of the failure and in
+// `failed` the index of the file it concerns.
+int PlaceTogether(std::vector<Placing>& files, size_t& failed)
+{
+    size_t i = 0;
+    int err = 0;
+    for (; i < files.size(); ++i) {
+        Placing& p = files[i];
+        if (i + 1 < files.size() && (err = KeepOld(p)) != 0)
+            break;
+        if (rename(p.temp.c_str(), p.target.c_str()) != 0) {
+            err = errno;
+            if (p.moved)
+                rename(p.kept.c_str(), p.target.c_str());
+            else if (!p.kept.empty())
+                unlink(p.kept.c_str());
+            break;
+        }
+    }
+    if (err) {
+        failed = i;
+        while (i-- > 0) {
+            const Placing& p = files[i];
+            if (!p.kept.empty())
+                rename(p.kept.c_str(), p.target.c_str());
+            else
+                unlink(p.target.c_str());
+        }
+        return err;
+    }
+    for (const Placing& p : files)
+        if (!p.kept.empty())
+            unlink(p.kept.c_str());
+    return 0;
+}
+
+} // namespace
+
+void CReplacingFile::Close()
+{
+    if (m_temp.empty() && !m_inPlace) {
+        CStdioFile::Close();
+        return;
+    }
+    CReplacingFile* self = this;
+    CloseTogether(&self, 1);
+}
+
+void CReplacingFile::CloseTogether(CReplacingFile* const* files, size_t count)
+{
+    // Every file complete on the disk before any path changes.
+    int err = 0;
+    CString failedName;
+    for (size_t i = 0; i < count && !err; ++i)
+        if ((err = files[i]->Complete()) != 0)
+            failedName = files[i]->m_strFileName;
+    if (!err) {
+        std::vector<Placing> placing;
+        std::vector<CReplacingFile*> owners;
+        for (size_t i = 0; i < count; ++i)
+            if (!files[i]->m_temp.empty()) {
+                placing.push_back({files[i]->m_temp, files[i]->m_target, {}, false});
+                owners.push_back(files[i]);
+            }
+        size_t failed = 0;
+        if ((err = PlaceTogether(placing, failed)) != 0)
+            failedName = owners[failed]->m_strFileName;
+        else
+            for (CReplacingFile* f : owners)
+                f->m_temp.clear();
+    }
+    // A failure gives up every file: what is not in place is removed.
+    for (size_t i = 0; i < count; ++i) {
+        if (err)
+            files[i]->Discard();
+        files[i]->m_temp.clear();
+        files[i]->m_target.clear();
+        files[i]->m_inPlace = false;
+    }
     if (err)
-        unlink(m_temp.c_str());
-    m_temp.clear();
-    m_target.clear();
-    if (err)
-        ThrowErrno(err);
+        CFileException::ThrowErrno(err, failedName);
 }
 
 void CReplacingFile::Abort() { Discard(); }
@@ -674,6 +795,7 @@ void CReplacingFile::Discard()
         unlink(m_temp.c_str());
     m_temp.clear();
     m_target.clear();
+    m_inPlace = false;
 }
 
 // ---- CFileFind ---------------------------------------------------------------------------

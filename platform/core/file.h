@@ -174,7 +174,9 @@ private:
 // given up (Abort, a failed Close, or destroyed while open) is removed, so the path keeps
 // what it held before, byte for byte, and never holds a part of the new file. An existing
 // path that is a folder, read-only or held open by a database connection is refused at
-// Open, as a file opened in place would be.
+// Open, as a file opened in place would be. Where no file can be made beside the path for
+// want of the right to write in its folder, an existing path the user may write is written
+// in place, as a plain write would do: its old contents are then gone from the Open on.
 class CReplacingFile : public CStdioFile {
     DECLARE_DYNAMIC(CReplacingFile)
 public:
@@ -185,10 +187,18 @@ public:
     void Close() override;
     void Abort() override;
 
+    // Closes the open files of a group and puts every one in place, or none: each is
+    // completed and flushed to the disk before any path changes, and an older file under
+    // one of the paths is kept beside it until the last one is in place, and put back when
+    // one cannot be. Throws CFileException* for the first failure, every file given up.
+    static void CloseTogether(CReplacingFile* const* files, size_t count);
+
 private:
+    int Complete();  // flushes, syncs and closes the stream: 0, or the errno of the failure
     void Discard();
     std::string m_target;  // host paths
     std::string m_temp;
+    bool m_inPlace = false;  // written under its own path
 };
 
 class CFileFind : public CObject {

@@ -86,6 +86,50 @@ TEST_F(ExportFailure, ExportsOntoAFullDiskSaySoAndLeaveTheFolderAsItWas)
     });
 }
 
+TEST_F(ExportFailure, ATabSeparatedExportFailingAtItsLastPartLeavesEveryOlderFile)
+{
+    // The continuation file, longer than the first, fills the disk at its last flush, when
+    // the first file is complete.
+    const fs::path db = m_dir / "Journal.db", out = m_dir / "out";
+    ASSERT_TRUE(journalgen::MakeJournal(db.string(), 65401));
+    {
+        sqlite3* c = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &c), SQLITE_OK);
+        // The index lets the export read in its order without a sort in a temporary file,
+        // which the file size limit would stop first.
+        EXPECT_EQ(sqlite3_exec(c,
+                               "UPDATE Journal SET Item = printf('%.*c', 15000, 'x') WHERE rowid IN "
+                               "(SELECT rowid FROM Journal ORDER BY ClosureNum, rowid LIMIT 400 OFFSET 65000);"
+                               "CREATE INDEX JournalByClosure ON Journal (ClosureNum);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(c);
+    }
+    fs::create_directories(out);
+    const std::vector<std::string> names = {"big.xls", "big_1.xls"};
+    Run(db, [&](CVornelMurvantDlg& dlg) {
+        ASSERT_TRUE(ShowFirstTable(dlg));
+        // An export that goes through gives the sizes of the files.
+        TestDriver::AnswerFileDialogs({(out / "probe.xls").c_str()});
+        TestDriver::Click(&dlg, IDC_EXPORT_TABLE);
+        ASSERT_TRUE(WaitViewerWorker(dlg));
+        const uintmax_t last = fs::file_size(out / "probe_1.xls");
+        ASSERT_LT(fs::file_size(out / "probe.xls"), last - 1);
+        fs::remove(out / "probe.xls");
+        fs::remove(out / "probe_1.xls");
+
+        for (const std::string& name : names)
+            std::ofstream(out / name, std::ios::binary) << "older " << name << "\r\n";
+        const CString text = ExportOntoFullDisk(
+            out / "big.xls", last - 1, [&] { TestDriver::Click(&dlg, IDC_EXPORT_TABLE); },
+            [&] { return ViewerWorkerEnded(dlg); });
+        EXPECT_NE(text.Find("Disco pieno"), -1) << text.GetString();
+    });
+    EXPECT_EQ(FolderNames(out), names);
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadFile(out / name), "older " + name + "\r\n");
+}
+
 TEST_F(ExportFailure, AValueOverTheBoundsOfAFileFromOutsideHasItsOwnMessage)
 {
     const fs::path db = m_dir / "Journal.db";

@@ -1,5 +1,6 @@
 // A file that replaces its path only when complete: what a full disk, a failed close and
-// a file given up leave under the path.
+// a file given up leave under the path; a group of files put in place whole or not at all;
+// a writable file in a folder the user may not write in.
 #include "core/core.h"
 #include "testing/filesizelimit.h"
 #include "testutil.h"
@@ -7,7 +8,81 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a child process that has no right to override file modes: as the user
+// nobody when the tests run as root. Gives the child's exit code (-1 when it did not end).
+int RunWithoutOverride(const std::function<int()>& body)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(100);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A folder right under /tmp that the user nobody can reach (the test's own temporary
+// area is closed to other users), removed at the end.
+struct SharedDir {
+    SharedDir()
+    {
+        std::string pattern = "/tmp/vafx-shared-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+        chmod(path.c_str(), 0755);
+    }
+    ~SharedDir()
+    {
+        std::error_code ec;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ec);
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+// The files of a group under `names` with `contents`, closed together. The cause of the
+// failure (CFileException::none when all went well); `meanwhile` runs between the writes
+// and the close.
+int WriteGroup(const std::vector<std::string>& names, const std::vector<std::string>& contents,
+               const std::function<void()>& meanwhile = {})
+{
+    std::vector<std::unique_ptr<CReplacingFile>> files;
+    std::vector<CReplacingFile*> group;
+    for (size_t i = 0; i < names.size(); ++i) {
+        files.push_back(std::make_unique<CReplacingFile>());
+        if (!files.back()->Open(names[i].c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+            return CFileException::genericException;
+        group.push_back(files.back().get());
+    }
+    int cause = CFileException::none;
+    try {
+        for (size_t i = 0; i < names.size(); ++i)
+            files[i]->Write(contents[i].data(), (UINT)contents[i].size());
+        if (meanwhile)
+            meanwhile();
+        CReplacingFile::CloseTogether(group.data(), group.size());
+    } catch (CFileException* e) {
+        cause = e->m_cause;
+        e->Delete();
+    }
+    return cause;
+}
+
+} // namespace
 
 TEST(ReplacingFile, PutsTheCompleteFileInPlaceOnlyWhenClosed)
 {
@@ -86,4 +161,157 @@ TEST(ReplacingFile, RefusesWhatAFileOpenedInPlaceWouldRefuse)
     }
     EXPECT_EQ(ReadBytes(readOnly), "keep");
     EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"folder", "ro.txt"}));
+}
+
+TEST(ReplacingFile, AGroupIsPutInPlaceWholeOrNotAtAll)
+{
+    // The last file cannot be completed (the disk fills up at its last flush), or its path
+    // cannot take it when the others are already in place; with older files under the
+    // names and without.
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older ? "older files" : "new names");
+        TempDir dir;
+        const std::vector<std::string> names = {dir / "out.xls", dir / "out_1.xls", dir / "out_2.xls"};
+        const std::vector<std::string> before = {"main before", "part 1 before", "part 2 before"};
+        if (older)
+            for (size_t i = 0; i < names.size(); ++i)
+                WriteBytes(names[i], before[i]);
+        const std::vector<std::string> listing = Names(dir.path);
+        auto unchanged = [&] {
+            EXPECT_EQ(Names(dir.path), listing);
+            if (older)
+                for (size_t i = 0; i < names.size(); ++i)
+                    EXPECT_EQ(ReadBytes(names[i]), before[i]) << names[i];
+        };
+        {
+            // What is written stays in the stream's buffer until the close.
+            ScopedFileSizeLimit limit(16);
+            EXPECT_EQ(WriteGroup(names, {"main", "part 1", "part 2, over the limit"}), CFileException::diskFull);
+        }
+        unchanged();
+
+        // The last path turns into a folder with a file in it while the group is written.
+        std::filesystem::remove(names[2]);
+        const std::string inside = names[2] + "/x";
+        const int cause = WriteGroup(names, {"main", "part 1", "part 2"}, [&] {
+            std::filesystem::create_directory(names[2]);
+            WriteBytes(inside, "x");
+        });
+        EXPECT_NE(cause, CFileException::none);
+        EXPECT_EQ(ReadBytes(inside), "x");
+        std::filesystem::remove_all(names[2]);
+        if (older)
+            WriteBytes(names[2], before[2]);
+        unchanged();
+
+        EXPECT_EQ(WriteGroup(names, {"main", "part 1", "part 2"}), CFileException::none);
+        EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"out.xls", "out_1.xls", "out_2.xls"}));
+        EXPECT_EQ(ReadBytes(names[0]) + ReadBytes(names[1]) + ReadBytes(names[2]), "mainpart 1part 2");
+    }
+}
+
+TEST(ReplacingFile, AGroupIsPutBackWhereNoSecondLinkCanBeMade)
+{
+    // A file system without links (FAT) is stood in for by files of another user in a
+    // shared folder, which the kernel's link protection refuses to link.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave files of another user in the user nobody's folder";
+    SharedDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string folder = dir / "drive";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    const std::vector<std::string> names = {folder + "/out.xls", folder + "/out_1.xls", folder + "/out_2.xls"};
+    const std::vector<std::string> before = {"main before", "part 1 before", "part 2 before"};
+    for (size_t i = 0; i < names.size(); ++i)
+        WriteBytes(names[i], before[i]);
+    const int rc = RunWithoutOverride([&] {
+        if (link(names[0].c_str(), (folder + "/probe").c_str()) == 0)
+            return 77;
+        const std::string inside = names[2] + "/x";
+        const int cause = WriteGroup(names, {"main", "part 1", "part 2"}, [&] {
+            std::filesystem::rename(names[2], folder + "/moved");
+            std::filesystem::create_directory(names[2]);
+            WriteBytes(inside, "x");
+        });
+        if (cause == CFileException::none)
+            return 1;
+        if (ReadBytes(names[0]) != before[0] || ReadBytes(names[1]) != before[1])
+            return 2;
+        std::filesystem::remove_all(names[2]);
+        std::filesystem::rename(folder + "/moved", names[2]);
+        if (Names(folder) != std::vector<std::string>{"out.xls", "out_1.xls", "out_2.xls"})
+            return 3;
+        if (WriteGroup(names, {"main", "part 1", "part 2"}) != CFileException::none)
+            return 4;
+        if (Names(folder) != std::vector<std::string>{"out.xls", "out_1.xls", "out_2.xls"} ||
+            ReadBytes(names[0]) + ReadBytes(names[1]) + ReadBytes(names[2]) != "mainpart 1part 2")
+            return 5;
+        return 0;
+    });
+    if (rc == 77)
+        GTEST_SKIP() << "the kernel links files of other users here (fs.protected_hardlinks is off)";
+    EXPECT_EQ(rc, 0) << "1: the failure was not reported, 2: the older files were not put back, "
+                        "3: files were left beside them, 4/5: the group was not put in place";
+}
+
+TEST(ReplacingFile, AWritableFileInAFolderWithoutWriteRightIsWrittenInPlace)
+{
+    SharedDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string folder = dir / "locked";
+    std::filesystem::create_directory(folder);
+    const std::string out = folder + "/out.txt", full = folder + "/full.txt", readOnly = folder + "/ro.txt";
+    for (const std::string& path : {out, full, readOnly}) {
+        WriteBytes(path, "old contents");
+        if (geteuid() == 0)
+            ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    }
+    chmod(readOnly.c_str(), 0444);
+    chmod(folder.c_str(), 0555);
+    const int rc = RunWithoutOverride([&] {
+        CReplacingFile f;
+        if (!f.Open(out.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText))
+            return 1;
+        try {
+            f.WriteString("one\ntwo\n");
+            f.Close();
+        } catch (CFileException* e) {
+            e->Delete();
+            return 2;
+        }
+        // A failure in place is reported with its reason.
+        CReplacingFile g;
+        if (!g.Open(full.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+            return 3;
+        int cause = CFileException::none;
+        {
+            ScopedFileSizeLimit limit(8000);
+            const std::string block(4096, 'x');
+            try {
+                for (int i = 0; i < 4; ++i)
+                    g.Write(block.data(), (UINT)block.size());
+                g.Close();
+            } catch (CFileException* e) {
+                cause = e->m_cause;
+                e->Delete();
+            }
+        }
+        if (cause != CFileException::diskFull)
+            return 4;
+        // A new name, or a read-only file, in that folder stays refused.
+        for (const std::string& path : {folder + "/new.txt", readOnly}) {
+            CReplacingFile h;
+            CFileException e;
+            if (h.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite, &e) || e.m_cause != CFileException::accessDenied)
+                return 5;
+        }
+        return 0;
+    });
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(rc, 0) << "1/2: the file was not written in place, 4: a full disk was not reported as such, "
+                        "5: a name the folder cannot take was not refused";
+    EXPECT_EQ(ReadBytes(out), "one\r\ntwo\r\n");
+    EXPECT_EQ(ReadBytes(readOnly), "old contents");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"full.txt", "out.txt", "ro.txt"}));
 }
