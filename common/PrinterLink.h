@@ -146,7 +146,10 @@ PrinterLinkResult FetchPrinterDatabaseFile(const CPrinterTarget& target, const C
 
 // A test of a complete new file before it replaces a printer file.
 using PrinterFileCheck = std::function<bool(const CString& path)>;
-// "PRAGMA integrity_check" of the database file is "ok" and the file holds no trigger.
+// "PRAGMA integrity_check" of the database file is "ok" and the file holds no trigger (no
+// schema row typed as one, in any case, or whose statement creates one). Made for the
+// user's own copy on its way to a printer: no step is bounded by time, however slow the
+// drive, and the work is bounded by the file's size.
 bool PassesIntegrityCheck(const CString& path);
 
 // Replaces a file on a printer drive (strPath below the drive's root, "/"
