@@ -416,7 +416,7 @@ bool PassesIntegrityCheck(const CString& path)
 }
 
 PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
-                                   const PrinterFileCheck& check)
+                                   const PrinterFileCheck& check, const DatabaseCopyCheck& replacing)
 {
     if (!target.IsDrive())
         return PrinterLinkResult::NoTarget;
@@ -424,8 +424,9 @@ PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& 
     RemoveLeftStaging(destination);
     const CString incoming = StagingName(destination);
     if (!CopyFile(strSource, incoming, TRUE)) {
+        const DWORD error = GetLastError();
         DeleteFile(incoming);
-        return PrinterLinkResult::CopyFailed;
+        return error == ERROR_DISK_FULL ? PrinterLinkResult::DiskFull : PrinterLinkResult::CopyFailed;
     }
     if (check && !check(incoming)) {
         DeleteFile(incoming);
@@ -435,11 +436,13 @@ PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& 
     // the printer's file is never applied to the new one (DatabaseCopy.h), and a
     // sender at the same time is waited for.
     if (IsDatabaseFile(incoming)) {
-        const DatabaseCopyResult copied = CopyDatabaseFile(incoming, destination);
+        const DatabaseCopyResult copied = CopyDatabaseFile(incoming, destination, replacing);
         DeleteFile(incoming);
         switch (copied) {
         case DatabaseCopyResult::Ok: return PrinterLinkResult::Ok;
         case DatabaseCopyResult::Busy: return PrinterLinkResult::Busy;
+        case DatabaseCopyResult::DiskFull: return PrinterLinkResult::DiskFull;
+        case DatabaseCopyResult::Declined: return PrinterLinkResult::Declined;
         default: return PrinterLinkResult::CopyFailed;
         }
     }

@@ -12,6 +12,8 @@
 
 #include "vafx.h"
 
+#include "sqlite/DatabaseCopy.h"
+
 #include <functional>
 #include <vector>
 
@@ -72,6 +74,8 @@ enum class PrinterLinkResult {
     NoFreeSpace,     // the free space could not be read
     Busy,            // another program held the printer's database past the busy time-out
     NotADatabase,    // the printer's database is one SQLite cannot read whole
+    DiskFull,        // the drive had no room for the new file; the printer keeps the old one
+    Declined,        // the replacing check declined the printer's file as it stood; it is kept
 };
 
 // ---- USB drives ----
@@ -158,9 +162,11 @@ bool PassesIntegrityCheck(const CString& path);
 // it through SQLite's locks instead, CopyDatabaseFile: Busy when another program
 // holds it past the busy time-out), so a failed copy or check leaves the printer's
 // file as it was and nothing beside it. What interrupted sends left beside the
-// file is removed first.
+// file is removed first. A drive without room gives DiskFull. With `replacing`, a
+// database is replaced only when that check, asked while the send holds the printer's
+// file (DatabaseCopy.h), accepts the file as it stands then (Declined otherwise).
 PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
-                                   const PrinterFileCheck& check = {});
+                                   const PrinterFileCheck& check = {}, const DatabaseCopyCheck& replacing = {});
 
 // Uploads strSource to strRemotePath of a LAN target. With a staging path the
 // file is first copied there once the printer is connected (StageFailed when
