@@ -39,82 +39,81 @@ void SaveOnto(CHaldurArmDlg& dlg, const fs::path& target, std::initializer_list<
     TestDriver::Click(&dlg, IDC_SAVE_DISK);
 }
 
-} // namespace
-
-TEST_F(BrowseTest, SavingOntoTheOpenedFileAfterAnotherProgramChangedItAsksFirst)
+// The printer name of the database open in the window changed to 'mine', unsaved; the
+// working copy's path.
+fs::path ChangeItUnsaved(CHaldurArmDlg& dlg)
 {
-    const fs::path target = DefaultCopy("shop.db");
-    RunMainWindow([&](CHaldurArmDlg& dlg) {
-        OpenFromDisk(dlg, target);
-        ASSERT_EQ(dlg.m_strDbName, "shop");
-        dlg.m_db.execDML("update ProPrinterName set Description = 'mine' where Id = 1;");
-        dlg.m_bModified = 1;
-        const fs::path work = std::string(VafxHostPath(dlg.m_strWorkPath));
-
-        SqliteWriter(target.string()).Run("update ProPrinterName set Description = 'theirs' where Id = 1;");
-        const std::string theirs = ReadAll(target), working = ReadAll(work);
-        const CString question = FormatString(IDS_FILE_CHANGED_BY_OTHER, "shop.db");
-
-        SaveOnto(dlg, target, {IDNO});
-        ASSERT_EQ(BoxTexts().size(), 2u);
-        EXPECT_EQ(BoxTexts()[1], question);
-        EXPECT_EQ(ReadAll(target), theirs);
-        EXPECT_EQ(ReadAll(work), working);
-        EXPECT_EQ(dlg.m_bModified, 1);
-
-        SaveOnto(dlg, target, {IDYES, IDOK});
-        EXPECT_EQ(BoxTexts(), (std::vector<CString>{BoxTexts()[0], question, Str(IDS_SUCCESSFULLY_SAVED)}));
-        EXPECT_EQ(PrinterName(target), "mine\n");
-        EXPECT_EQ(dlg.m_bModified, 0);
-
-        // Nobody changed it since the save: saved with no question.
-        dlg.m_db.execDML("update ProPrinterName set Description = 'mine again' where Id = 1;");
-        SaveOnto(dlg, target, {IDOK});
-        EXPECT_EQ(BoxTexts().size(), 2u);
-        EXPECT_EQ(BoxTexts().back(), Str(IDS_SUCCESSFULLY_SAVED));
-        EXPECT_EQ(PrinterName(target), "mine again\n");
-    });
+    dlg.m_db.execDML("update ProPrinterName set Description = 'mine' where Id = 1;");
+    dlg.m_bModified = 1;
+    return std::string(VafxHostPath(dlg.m_strWorkPath));
 }
 
-TEST_F(BrowseTest, ACommitThatLandsWhileTheSaveWaitsIsAskedAbout)
+} // namespace
+
+// Saving onto the opened file after another program changed it: before the save, or
+// holding the file with a change that it commits while the save waits for the file.
+class SaveAfterAnotherProgram : public BrowseTest {
+protected:
+    void Check(bool whileWaiting)
+    {
+        const fs::path target = DefaultCopy("shop.db");
+        RunMainWindow([&](CHaldurArmDlg& dlg) {
+            auto saveAfterTheirs = [&](const char* theirs, std::initializer_list<int> answers) {
+                const std::string change =
+                    std::string("update ProPrinterName set Description = '") + theirs + "' where Id = 1;";
+                SqliteWriter other(target.string());
+                if (!whileWaiting) {
+                    other.Run(change);
+                    SaveOnto(dlg, target, answers);
+                    return;
+                }
+                EXPECT_EQ(other.Run("BEGIN IMMEDIATE; " + change), "");
+                std::thread commit([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                    other.Run("COMMIT;");
+                });
+                SaveOnto(dlg, target, answers);
+                commit.join();
+            };
+            OpenFromDisk(dlg, target);
+            ASSERT_EQ(dlg.m_strDbName, "shop");
+            const fs::path work = ChangeItUnsaved(dlg);
+            const std::string working = ReadAll(work);
+            const CString question = FormatString(IDS_FILE_CHANGED_BY_OTHER, "shop.db");
+
+            saveAfterTheirs("theirs", {IDNO});
+            ASSERT_EQ(BoxTexts().size(), 2u);
+            EXPECT_EQ(BoxTexts()[1], question);
+            EXPECT_EQ(PrinterName(target), "theirs\n");
+            EXPECT_EQ(ReadAll(work), working);
+            EXPECT_EQ(dlg.m_bModified, 1);
+
+            saveAfterTheirs("theirs again", {IDYES, IDOK});
+            EXPECT_EQ(BoxTexts(), (std::vector<CString>{BoxTexts()[0], question, Str(IDS_SUCCESSFULLY_SAVED)}));
+            EXPECT_EQ(PrinterName(target), "mine\n");
+            EXPECT_EQ(dlg.m_bModified, 0);
+            EXPECT_EQ(RunCommand("sqlite3 '" + target.string() + "' .dump"),
+                      RunCommand("sqlite3 '" + work.string() + "' .dump"))
+                << "the working copy saved whole";
+
+            // Nobody changed it since the save: saved with no question.
+            dlg.m_db.execDML("update ProPrinterName set Description = 'mine again' where Id = 1;");
+            SaveOnto(dlg, target, {IDOK});
+            EXPECT_EQ(BoxTexts().size(), 2u);
+            EXPECT_EQ(BoxTexts().back(), Str(IDS_SUCCESSFULLY_SAVED));
+            EXPECT_EQ(PrinterName(target), "mine again\n");
+        });
+    }
+};
+
+TEST_F(SaveAfterAnotherProgram, ACommitBeforeTheSaveIsAskedAbout)
 {
-    const fs::path target = DefaultCopy("shop.db");
-    RunMainWindow([&](CHaldurArmDlg& dlg) {
-        OpenFromDisk(dlg, target);
-        ASSERT_EQ(dlg.m_strDbName, "shop");
-        dlg.m_db.execDML("update ProPrinterName set Description = 'mine' where Id = 1;");
-        dlg.m_bModified = 1;
-        const fs::path work = std::string(VafxHostPath(dlg.m_strWorkPath));
-        const std::string working = ReadAll(work);
-        const CString question = FormatString(IDS_FILE_CHANGED_BY_OTHER, "shop.db");
+    Check(false);
+}
 
-        // Another program holds the file with a change it commits while the save waits.
-        auto saveWhileTheyCommit = [&](const char* theirs, std::initializer_list<int> answers) {
-            SqliteWriter other(target.string());
-            EXPECT_EQ(other.Run(std::string("BEGIN IMMEDIATE; update ProPrinterName set Description = '") + theirs +
-                                "' where Id = 1;"),
-                      "");
-            std::thread commit([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                other.Run("COMMIT;");
-            });
-            SaveOnto(dlg, target, answers);
-            commit.join();
-        };
-        saveWhileTheyCommit("theirs", {IDNO});
-        ASSERT_EQ(BoxTexts().size(), 2u);
-        EXPECT_EQ(BoxTexts()[1], question);
-        EXPECT_EQ(PrinterName(target), "theirs\n");
-        EXPECT_EQ(ReadAll(work), working);
-        EXPECT_EQ(dlg.m_bModified, 1);
-
-        saveWhileTheyCommit("theirs again", {IDYES, IDOK});
-        EXPECT_EQ(BoxTexts(), (std::vector<CString>{BoxTexts()[0], question, Str(IDS_SUCCESSFULLY_SAVED)}));
-        EXPECT_EQ(dlg.m_bModified, 0);
-        EXPECT_EQ(PrinterName(target), "mine\n");
-        EXPECT_EQ(RunCommand("sqlite3 '" + target.string() + "' .dump"), RunCommand("sqlite3 '" + work.string() + "' .dump"))
-            << "the working copy saved whole";
-    });
+TEST_F(SaveAfterAnotherProgram, ACommitThatLandsWhileTheSaveWaitsIsAskedAbout)
+{
+    Check(true);
 }
 
 TEST_F(BrowseTest, AReaderThatCheckpointsTheFileIsNoChange)
@@ -135,8 +134,7 @@ TEST_F(BrowseTest, AReaderThatCheckpointsTheFileIsNoChange)
     RunMainWindow([&](CHaldurArmDlg& dlg) {
         OpenFromDisk(dlg, target);
         ASSERT_EQ(dlg.m_strDbName, "wal");
-        dlg.m_db.execDML("update ProPrinterName set Description = 'mine' where Id = 1;");
-        dlg.m_bModified = 1;
+        ChangeItUnsaved(dlg);
 
         // Another program reads it and, closing, moves those frames into the file.
         const std::string bytes = ReadAll(target);
