@@ -3,9 +3,11 @@
 #include "PrinterExchange.h"
 
 #include "HaldurArm.h"
+#include "FailureText.h"
 #include "ProgramStart.h"
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -182,8 +184,19 @@ BOOL SendPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target, const CStri
                          const CString& strTempFolder)
 {
     if (!target.IsLan()) {
-        // The printer's database is replaced only by a complete, checked file.
-        switch (ReplaceDriveFile(target, strDatabasePath, kPrinterDatabase, PassesIntegrityCheck)) {
+        // The printer's database is replaced only by a complete, checked file, and only
+        // when nobody changed it since this working copy knew it (or the user says so).
+        PrinterLinkResult sent = PrinterLinkResult::Ok;
+        const DatabaseCopyResult rounds = ReplaceAskingFirst(
+            pOwner, strDatabasePath, DriveDatabasePath(target), kDatabaseName, [&](const DatabaseCopyCheck& check) {
+                sent = ReplaceDriveFile(target, strDatabasePath, kPrinterDatabase, PassesIntegrityCheck, check);
+                return sent == PrinterLinkResult::Ok         ? DatabaseCopyResult::Ok
+                       : sent == PrinterLinkResult::Declined ? DatabaseCopyResult::Declined
+                                                             : DatabaseCopyResult::Failed;
+            });
+        if (rounds == DatabaseCopyResult::Declined)
+            return FALSE;   // the user kept the other program's work
+        switch (sent) {
         case PrinterLinkResult::Ok:
             return TRUE;
         case PrinterLinkResult::CheckFailed:
@@ -191,6 +204,12 @@ BOOL SendPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target, const CStri
         case PrinterLinkResult::Busy:
             ShowProgramMessage(pOwner, FormatString(IDS_DATABASE_IN_USE, kDatabaseName));
             return FALSE;
+        case PrinterLinkResult::DiskFull: {
+            CString message;
+            message.LoadString(IDS_IMPOSSIBLE_COPY_DATABASE_SELECTED);
+            ShowProgramMessage(pOwner, WithReason(message, DiskFullReason(kDatabaseName)));
+            return FALSE;
+        }
         default:
             return Fail(pOwner, IDS_IMPOSSIBLE_COPY_DATABASE_SELECTED);
         }
@@ -244,15 +263,7 @@ BOOL RunSaveFlow(CWnd* pOwner, const CPrinterTarget& target, const CString& strD
         return FALSE;
     if (printerVersion != 0 && printerVersion < nDbVersion)
         return Fail(pOwner, IDS_PRINTER_DATABASE_OLDER);
-    if (!target.IsDrive())
-        return SendPrinterDatabase(pOwner, target, strDatabasePath, temp);
-    const CString printerFile = DriveDatabasePath(target);
-    if (!ConfirmReplacing(pOwner, strDatabasePath, printerFile, kDatabaseName))
-        return FALSE;
-    if (!SendPrinterDatabase(pOwner, target, strDatabasePath, temp))
-        return FALSE;
-    RememberFileStamp(strDatabasePath, printerFile, ReadDatabaseFileStamp(printerFile));
-    return TRUE;
+    return SendPrinterDatabase(pOwner, target, strDatabasePath, temp);
 }
 
 // ---- files another program may change ----
@@ -265,22 +276,48 @@ ReplaceStep DecideReplace(const DatabaseFileStamp* pKnown, const DatabaseFileSta
     return *pKnown == now ? ReplaceStep::Replace : ReplaceStep::Ask;
 }
 
+DatabaseCopyResult ReplaceRounds(const DatabaseFileStamp* pKnown, const ReplacingCopy& copy,
+                                 const std::function<bool()>& ask)
+{
+    std::optional<DatabaseFileStamp> expected;
+    if (pKnown)
+        expected = *pKnown;
+    for (;;) {
+        DatabaseFileStamp seen;
+        const DatabaseCopyResult result = copy([&](const DatabaseFileStamp& now) {
+            seen = now;
+            return DecideReplace(expected ? &*expected : nullptr, now) == ReplaceStep::Replace;
+        });
+        if (result != DatabaseCopyResult::Declined)
+            return result;
+        // The copy has let the file go: the question holds no lock while it waits.
+        if (!ask())
+            return DatabaseCopyResult::Declined;
+        expected = seen;
+    }
+}
+
 void RememberFileStamp(const CString& strWorkPath, const CString& strFile, const DatabaseFileStamp& stamp)
 {
     KnownStamps()[{VafxHostPath(strWorkPath), VafxHostPath(strFile)}] = stamp;
 }
 
-BOOL ConfirmReplacing(CWnd* pOwner, const CString& strWorkPath, const CString& strFile, const CString& strName)
+DatabaseCopyResult ReplaceAskingFirst(CWnd* pOwner, const CString& strWorkPath, const CString& strFile,
+                                      const CString& strName, const ReplacingCopy& copy)
 {
-    const auto& known = KnownStamps();
-    const auto found = known.find({VafxHostPath(strWorkPath), VafxHostPath(strFile)});
-    const DatabaseFileStamp* pKnown = found == known.end() ? nullptr : &found->second;
-    if (DecideReplace(pKnown, ReadDatabaseFileStamp(strFile)) == ReplaceStep::Replace)
-        return TRUE;
-    CString caption;
-    caption.LoadString(IDS_PROGRAM_TITLE);
-    const CString text = FormatString(IDS_FILE_CHANGED_BY_OTHER, strName);
-    const int answer = pOwner ? pOwner->MessageBox(text, caption, MB_YESNO | MB_ICONWARNING)
-                              : ::MessageBox(NULL, text, caption, MB_YESNO | MB_ICONWARNING);
-    return answer == IDYES;
+    const auto key = std::make_pair(VafxHostPath(strWorkPath), VafxHostPath(strFile));
+    const auto found = KnownStamps().find(key);
+    const std::optional<DatabaseFileStamp> known =
+        found == KnownStamps().end() ? std::nullopt : std::optional<DatabaseFileStamp>(found->second);
+    const DatabaseCopyResult result = ReplaceRounds(known ? &*known : nullptr, copy, [&] {
+        CString caption;
+        caption.LoadString(IDS_PROGRAM_TITLE);
+        const CString text = FormatString(IDS_FILE_CHANGED_BY_OTHER, strName);
+        const int answer = pOwner ? pOwner->MessageBox(text, caption, MB_YESNO | MB_ICONWARNING)
+                                  : ::MessageBox(NULL, text, caption, MB_YESNO | MB_ICONWARNING);
+        return answer == IDYES;
+    });
+    if (result == DatabaseCopyResult::Ok)
+        RememberFileStamp(strWorkPath, strFile, ReadDatabaseFileStamp(strFile));
+    return result;
 }

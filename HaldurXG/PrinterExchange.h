@@ -59,7 +59,9 @@ BOOL ReadPrinterDatabaseVersion(CWnd* pOwner, const CPrinterTarget& target,
                                 const CString& strTempFolder, const CString& strWorkingName, int& nVersion);
 // Sends the database. USB: written beside the printer's database, checked
 // with "PRAGMA integrity_check" and only then put in its place, so a failed
-// send leaves the printer's database as it was (strings 198, 246). LAN:
+// send leaves the printer's database as it was (strings 198, 246; 198 with the
+// full disk named); a printer's database another program changed since this
+// working copy knew it is replaced only after string 310 (ReplaceAskingFirst). LAN:
 // staged as "Register.db" in the Temp folder and put to "/Ftpdir/Register.db"
 // (strings 198, 193).
 BOOL SendPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target,
@@ -78,14 +80,26 @@ BOOL RunSaveFlow(CWnd* pOwner, const CPrinterTarget& target, const CString& strD
 //
 // Each working copy remembers the stamps of the files it was read from or written
 // to (the opened file, the printer drive's database); a save or send onto one of
-// them asks first when another program has changed the file since.
+// them asks first when another program has changed the file since. The file is
+// looked at while the save or send holds its lock, so a commit it waited for counts.
 
-// What a save or send onto a file does, given the file's stamp when this working
-// copy last read or wrote it (none: never) and its stamp now.
+// What a save or send onto a file does, given the stamp it expects (the file as this
+// working copy last read or wrote it, or as the user agreed to replace it; none:
+// never) and its stamp now.
 enum class ReplaceStep { Replace, Ask };
 ReplaceStep DecideReplace(const DatabaseFileStamp* pKnown, const DatabaseFileStamp& now);
+// The copy of a save or send, given the check to ask while it holds the file.
+using ReplacingCopy = std::function<DatabaseCopyResult(const DatabaseCopyCheck& check)>;
+// The rounds of a save or send onto a file another program may change: `copy` runs with
+// a check that declines the file when DecideReplace asks; then (the copy over, no lock
+// held) `ask` puts the question, and on Yes the copy runs again, expecting the file as it
+// was seen when asking (so a file that moved since is asked about again). The copy's
+// result, or Declined after No.
+DatabaseCopyResult ReplaceRounds(const DatabaseFileStamp* pKnown, const ReplacingCopy& copy,
+                                 const std::function<bool()>& ask);
 // Keeps strFile's stamp as the working copy strWorkPath knows it.
 void RememberFileStamp(const CString& strWorkPath, const CString& strFile, const DatabaseFileStamp& stamp);
-// Before the working copy strWorkPath replaces strFile: TRUE to go on, which is
-// at once when nobody changed the file since, else the answer to string 310 (Yes).
-BOOL ConfirmReplacing(CWnd* pOwner, const CString& strWorkPath, const CString& strFile, const CString& strName);
+// ReplaceRounds for the working copy strWorkPath replacing strFile (its name strName in
+// string 310); after a copy that ended Ok the file's stamp is remembered.
+DatabaseCopyResult ReplaceAskingFirst(CWnd* pOwner, const CString& strWorkPath, const CString& strFile,
+                                      const CString& strName, const ReplacingCopy& copy);

@@ -8,6 +8,7 @@
 #include "RecordDialogs.h"
 #include "SelectDbDialog.h"
 
+#include "FailureText.h"
 #include "sqlite/DatabaseCopy.h"
 
 namespace {
@@ -22,29 +23,38 @@ int AskProgramQuestion(CWnd* owner, UINT id)
 
 // Writes the working copy's content into the chosen file through SQLite's own locks
 // (DatabaseCopy.h): a writer that holds the file is waited for, a journal it left behind
-// is never applied to the new content, and a failure leaves the old file as it was.
-// FALSE after the message (209, 210, or the file in use).
+// is never applied to the new content, and a failure leaves the old file as it was. A
+// file another program changed since this working copy read or wrote it (looked at once
+// the save holds it) is replaced only when the user says so; No keeps everything as it
+// is. FALSE after No or the message (209, with the full disk named; 210; the file in use).
 BOOL CopyWorkingCopy(CHaldurArmDlg& d, const CString& chosenPath, const CString& chosenName)
 {
-    // A file another program changed since this working copy read or wrote it is
-    // replaced only when the user says so; No keeps everything as it is.
-    if (!ConfirmReplacing(&d, d.m_strWorkPath, chosenPath, chosenName))
-        return FALSE;
     CWaitCursor wait;
-    switch (CopyDatabase(d.m_db.handle(), chosenPath)) {
+    const DatabaseCopyResult result =
+        ReplaceAskingFirst(&d, d.m_strWorkPath, chosenPath, chosenName, [&](const DatabaseCopyCheck& check) {
+            return CopyDatabase(d.m_db.handle(), chosenPath, check);
+        });
+    switch (result) {
     case DatabaseCopyResult::Ok:
         break;
+    case DatabaseCopyResult::Declined:
+        return FALSE;
     case DatabaseCopyResult::Busy:
         ShowProgramMessage(&d, FormatString(IDS_DATABASE_IN_USE, chosenName), MB_ICONERROR);
         return FALSE;
     case DatabaseCopyResult::RenameFailed:
         ShowProgramMessage(&d, IDS_IMPOSSIBLE_RENAME_TEMPORARY_FILE, MB_ICONERROR);
         return FALSE;
+    case DatabaseCopyResult::DiskFull: {
+        CString message;
+        message.LoadString(IDS_IMPOSSIBLE_SAVE_SELECTED_PATH);
+        ShowProgramMessage(&d, WithReason(message, DiskFullReason(chosenName)), MB_ICONERROR);
+        return FALSE;
+    }
     default:
         ShowProgramMessage(&d, IDS_IMPOSSIBLE_SAVE_SELECTED_PATH, MB_ICONERROR);
         return FALSE;
     }
-    RememberFileStamp(d.m_strWorkPath, chosenPath, ReadDatabaseFileStamp(chosenPath));
     d.m_bModified = 0;
     ShowProgramMessage(&d, IDS_SUCCESSFULLY_SAVED, MB_ICONINFORMATION);
     return TRUE;

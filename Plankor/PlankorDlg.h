@@ -214,6 +214,7 @@ public:
     // Project name shown in 1020 for a project file name.
     static CString ShownProjectName(const CString& fileName);
     CString m_strSaveAsArchive;     // archive packed by the last Save As
+    bool m_bSaveFoundNoRoom = false;  // the last SaveProject failed for want of room on a disk
     int m_bProjectFileExists = 0;   // the next save asks before overwriting
     int m_nProjectModel = 100;  // model of the open project (100: none)
 

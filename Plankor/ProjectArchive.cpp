@@ -6,6 +6,7 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -60,8 +61,17 @@ CString KeyFile(const char* prefix, int n)
 
 ZipWriter::ZipWriter(const CString& path)
 {
+    errno = 0;
     m_zip = zipOpen64(VafxHostPath(path).c_str(), APPEND_STATUS_CREATE);
+    m_noRoom = !m_zip && (errno == ENOSPC || errno == EDQUOT);
     m_saved = std::time(nullptr);
+}
+
+bool ZipWriter::Wrote(int result)
+{
+    if (result == ZIP_ERRNO && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
+        m_noRoom = true;
+    return result == ZIP_OK;
 }
 
 ZipWriter::~ZipWriter()
@@ -87,8 +97,8 @@ bool ZipWriter::Add(const CString& file, const char* member)
         info.tmz_date.tm_mon = (uInt)local.tm_mon;
         info.tmz_date.tm_year = (uInt)local.tm_year + 1900;
     }
-    bool ok = zipOpenNewFileInZip64(m_zip, member, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
+    bool ok = Wrote(zipOpenNewFileInZip64(m_zip, member, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                          Z_DEFAULT_COMPRESSION, 0));
     if (!ok) {
         fclose(in);
         return false;
@@ -96,17 +106,17 @@ bool ZipWriter::Add(const CString& file, const char* member)
     std::vector<char> buffer(1 << 16);
     size_t n = 0;
     while (ok && (n = fread(buffer.data(), 1, buffer.size(), in)) > 0)
-        ok = zipWriteInFileInZip(m_zip, buffer.data(), (unsigned)n) == ZIP_OK;
+        ok = Wrote(zipWriteInFileInZip(m_zip, buffer.data(), (unsigned)n));
     ok = !ferror(in) && ok;
     fclose(in);
-    return zipCloseFileInZip(m_zip) == ZIP_OK && ok;
+    return Wrote(zipCloseFileInZip(m_zip)) && ok;
 }
 
 bool ZipWriter::Close()
 {
     if (!m_zip)
         return true;
-    const bool ok = zipClose(m_zip, nullptr) == ZIP_OK;
+    const bool ok = Wrote(zipClose(m_zip, nullptr));
     m_zip = nullptr;
     return ok;
 }
@@ -213,13 +223,25 @@ std::string ZipReader::Head(size_t index, size_t bytes)
 
 bool PackProjectMembers(const CString& zipPath, const CString& folder, const CString& structureCopy,
                         const CString& keyboardCopy, const CString& commandCopy, bool touch,
-                        CppSQLite3DB& structureDb)
+                        CppSQLite3DB& structureDb, bool* noRoom)
 {
     ZipWriter zip(zipPath);
-    if (!zip.IsOpen())
+    bool copyNoRoom = false;
+    // A member copied into the work folder first.
+    auto copied = [&](const CString& from, const CString& to) {
+        const bool done = ::CopyFile(from, to, FALSE) != FALSE;
+        copyNoRoom = copyNoRoom || (!done && ::GetLastError() == ERROR_DISK_FULL);
+        return done;
+    };
+    if (noRoom)
+        *noRoom = false;
+    if (!zip.IsOpen()) {
+        if (noRoom)
+            *noRoom = zip.NoRoom();
         return false;
+    }
     const CString structureMember = folder + "\\Struttura.db";
-    bool ok = ::CopyFile(structureCopy, structureMember, FALSE) && zip.Add(structureMember, "Struttura.db");
+    bool ok = copied(structureCopy, structureMember) && zip.Add(structureMember, "Struttura.db");
     ::DeleteFile(structureMember);
     ok = ok && zip.Add(folder + "\\Tastiera.bmp", "Tastiera.bmp");
     if (touch)
@@ -251,10 +273,13 @@ bool PackProjectMembers(const CString& zipPath, const CString& folder, const CSt
         if (!ok || db.first->IsEmpty())
             continue;
         const CString member = folder + "\\" + db.second;
-        ok = ::CopyFile(*db.first, member, FALSE) && zip.Add(member, db.second);
+        ok = copied(*db.first, member) && zip.Add(member, db.second);
         ::DeleteFile(member);
     }
-    return zip.Close() && ok;
+    ok = zip.Close() && ok;
+    if (noRoom)
+        *noRoom = !ok && (copyNoRoom || zip.NoRoom());
+    return ok;
 }
 
 bool UnpackProjectMembers(ZipReader& zip, const CString& folder)

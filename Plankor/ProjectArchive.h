@@ -23,9 +23,16 @@ public:
     // The file added deflated under `member`; false when it cannot be read or written.
     bool Add(const CString& file, const char* member);
     bool Close();
+    // Whether a write of the archive failed for want of room (a full disk, the file size
+    // limit).
+    bool NoRoom() const { return m_noRoom; }
 
 private:
+    // The result of a minizip call, noting a failure for want of room.
+    bool Wrote(int result);
+
     void* m_zip = nullptr;
+    bool m_noRoom = false;
     std::time_t m_saved = 0;  // the members' date and time
 };
 
@@ -84,7 +91,8 @@ UINT ProjectArchiveFault(ZipReader& zip);
 // order: the structure database (copied from structureCopy), the keyboard pictures, the
 // face bitmaps of every key with a face, then the keyboard and command databases when
 // their copies are named. `folder` is the work folder (no trailing ""). False when any
-// member could not be added.
+// member could not be added; then `noRoom`, when given, tells whether a write found the
+// disk full.
 bool PackProjectMembers(const CString& zipPath, const CString& folder, const CString& structureCopy,
                         const CString& keyboardCopy, const CString& commandCopy, bool touch,
-                        CppSQLite3DB& structureDb);
+                        CppSQLite3DB& structureDb, bool* noRoom = nullptr);

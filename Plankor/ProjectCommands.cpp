@@ -1,6 +1,8 @@
 // The project commands of the main window: Create New Project, Save, Save As, a project
 // file dropped on the window, and the save-changes question before a project is replaced.
 #include "stdafx.h"
+
+#include "FailureText.h"
 #include "PlankorDlg.h"
 #include "Plankor.h"
 #include "KeyboardSelect.h"
@@ -167,6 +169,8 @@ void CPlankorDlg::OnSaveProject()
     if (saved) {
         PlankorMessage(this, IDS_SAVED, MB_OK | MB_ICONINFORMATION);
         m_bModified = 0;
+    } else if (m_bSaveFoundNoRoom) {
+        PlankorMessage(this, IDS_SAVE_FAILED, DiskFullReason(m_strProjectFileName), MB_OK | MB_ICONERROR);
     } else {
         PlankorMessage(this, IDS_SAVE_FAILED, MB_OK | MB_ICONERROR);
     }
@@ -186,14 +190,18 @@ void CPlankorDlg::OnSaveProjectAs()
         if (SaveProject(1)) {
             // Beside the chosen file first, then over it: a failure leaves it as it was.
             const CString beside = path + ".tmp";
-            copied = ::CopyFile(m_strSaveAsArchive, beside, FALSE) &&
-                     ::MoveFileEx(beside, path, MOVEFILE_REPLACE_EXISTING);
+            copied = ::CopyFile(m_strSaveAsArchive, beside, FALSE) != FALSE;
+            m_bSaveFoundNoRoom = !copied && ::GetLastError() == ERROR_DISK_FULL;
+            copied = copied && ::MoveFileEx(beside, path, MOVEFILE_REPLACE_EXISTING);
             ::DeleteFile(beside);
             ::DeleteFile(m_strSaveAsArchive);
         }
     }
     if (!copied) {
-        PlankorMessage(this, IDS_SAVE_FAILED, MB_OK | MB_ICONERROR);
+        if (m_bSaveFoundNoRoom)
+            PlankorMessage(this, IDS_SAVE_FAILED, DiskFullReason(name), MB_OK | MB_ICONERROR);
+        else
+            PlankorMessage(this, IDS_SAVE_FAILED, MB_OK | MB_ICONERROR);
         return;
     }
     m_bDefaultProjectOpen = 0;

@@ -69,6 +69,7 @@ void CPlankorDlg::ResetKeyboardOptions()
 int CPlankorDlg::SaveProject(int mode)
 {
     m_strArchivePath.Empty();
+    m_bSaveFoundNoRoom = false;
     if (mode == 0 || mode == 1) {
         bool overwrite = true;
         if (m_bProjectFileExists)
@@ -90,7 +91,7 @@ int CPlankorDlg::SaveProject(int mode)
     const CString zipPath = folder + "\\" + base + ".zip";
     ::DeleteFile(zipPath);
     if (!PackProjectMembers(zipPath, folder, m_strStructureCopyPath, m_strKeyboardCopyPath, m_strCommandCopyPath,
-                            m_catalogue.IsTouchKeyboard() != FALSE, m_structureDb))
+                            m_catalogue.IsTouchKeyboard() != FALSE, m_structureDb, &m_bSaveFoundNoRoom))
         return 0;
 
     const CString packed = zipPath.Left(zipPath.ReverseFind('.')) + ".prj";
@@ -101,8 +102,9 @@ int CPlankorDlg::SaveProject(int mode)
         // The finished archive goes beside the project file and then over it: a failure
         // leaves the project file as it was.
         const CString beside = m_strProjectPath + ".tmp";
-        const bool replaced = ::CopyFile(packed, beside, FALSE) &&
-                              ::MoveFileEx(beside, m_strProjectPath, MOVEFILE_REPLACE_EXISTING);
+        const bool copied = ::CopyFile(packed, beside, FALSE) != FALSE;
+        m_bSaveFoundNoRoom = !copied && ::GetLastError() == ERROR_DISK_FULL;
+        const bool replaced = copied && ::MoveFileEx(beside, m_strProjectPath, MOVEFILE_REPLACE_EXISTING);
         ::DeleteFile(beside);
         ::DeleteFile(packed);
         if (!replaced)

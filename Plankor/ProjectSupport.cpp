@@ -1,5 +1,6 @@
 #include "stdafx.h"
 #include "ProjectSupport.h"
+#include "FailureText.h"
 #include "resource.h"
 
 #include <ctime>
@@ -13,6 +14,15 @@ int PlankorMessage(CWnd* owner, UINT textId, UINT type, const char* arg)
         formatted.Format(text, arg);
         text = formatted;
     }
+    caption.LoadString(IDS_CAPTION);
+    return owner ? owner->MessageBox(text, caption, type) : ::MessageBox(nullptr, text, caption, type);
+}
+
+int PlankorMessage(CWnd* owner, UINT textId, const CString& reason, UINT type)
+{
+    CString text, caption;
+    text.LoadString(textId);
+    text = WithReason(text, reason);
     caption.LoadString(IDS_CAPTION);
     return owner ? owner->MessageBox(text, caption, type) : ::MessageBox(nullptr, text, caption, type);
 }

@@ -6,6 +6,8 @@
 // A message box with string `textId` (formatted with `arg` when given) and the program
 // title as caption; the answer.
 int PlankorMessage(CWnd* owner, UINT textId, UINT type, const char* arg = nullptr);
+// String textId followed, on a line of its own, by the reason of the failure.
+int PlankorMessage(CWnd* owner, UINT textId, const CString& reason, UINT type);
 // The local time as year, month, day, hour, minute and second in decimal without leading
 // zeros, run together (the stem of working-copy names).
 CString LocalTimeStamp();

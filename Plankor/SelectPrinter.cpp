@@ -2,6 +2,7 @@
 
 #include "SelectPrinter.h"
 
+#include "FailureText.h"
 #include "KeyboardSelect.h"
 #include "Plankor.h"
 #include "PlankorDlg.h"
@@ -171,6 +172,14 @@ BOOL CSelectPrinter::Refuse(UINT textId)
     return FALSE;
 }
 
+BOOL CSelectPrinter::RefuseSend(UINT textId, PrinterLinkResult result, const char* fileName)
+{
+    if (result != PrinterLinkResult::DiskFull)
+        return Refuse(textId);
+    PlankorMessage(this, textId, DiskFullReason(fileName), MB_OK | MB_ICONERROR);
+    return FALSE;
+}
+
 void CSelectPrinter::OnOK()
 {
     const BOOL usb = m_radioUsb.GetCheck() == BST_CHECKED;
@@ -295,14 +304,15 @@ BOOL CSelectPrinter::Send(const CPrinterTarget& target)
     }
 
     if (target.IsDrive()) {
-        if (ReplaceDriveFile(target, m_strKeyboardPath, "/Database/Keyboard.db", PassesIntegrityCheck) !=
-            PrinterLinkResult::Ok)
-            return Refuse(IDS_SAVE_FAILED);
+        const PrinterLinkResult keyboard =
+            ReplaceDriveFile(target, m_strKeyboardPath, "/Database/Keyboard.db", PassesIntegrityCheck);
+        if (keyboard != PrinterLinkResult::Ok)
+            return RefuseSend(IDS_SAVE_FAILED, keyboard, "Keyboard.db");
         if (withProject) {
             const PrinterLinkResult sent = ReplaceDriveFile(target, archive, "/Database/default.prj");
             ::DeleteFile(archive);
             if (sent != PrinterLinkResult::Ok)
-                return Refuse(IDS_PROJECT_NOT_SAVED);
+                return RefuseSend(IDS_PROJECT_NOT_SAVED, sent, "default.prj");
         }
     } else {
         if (withProject) {
@@ -340,8 +350,9 @@ BOOL CSelectPrinter::Send(const CPrinterTarget& target)
     if (!changed)
         return TRUE;
     if (target.IsDrive()) {
-        if (ReplaceDriveFile(target, fitted, "/Database/Register.db", PassesIntegrityCheck) != PrinterLinkResult::Ok)
-            return Refuse(IDS_PROJECT_NOT_SAVED);
+        const PrinterLinkResult sent = ReplaceDriveFile(target, fitted, "/Database/Register.db", PassesIntegrityCheck);
+        if (sent != PrinterLinkResult::Ok)
+            return RefuseSend(IDS_PROJECT_NOT_SAVED, sent, "Register.db");
     } else if (PutPrinterFile(target, fitted, "/Ftpdir/Register.db") != PrinterLinkResult::Ok) {
         return Refuse(IDS_PRINTER_FILE_FAILED);
     }

@@ -68,6 +68,9 @@ private:
     BOOL Send(const CPrinterTarget& target);
     // Shows the message of a failed link step; FALSE.
     BOOL Refuse(UINT textId);
+    // A send to a drive that failed: string textId, with the full disk named (the file
+    // being written, fileName) when the drive had no room.
+    BOOL RefuseSend(UINT textId, PrinterLinkResult result, const char* fileName);
 
     CString m_strLocalFolder;
     CString m_strFileName;

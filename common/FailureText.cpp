@@ -13,6 +13,11 @@ CString FileFailureReason(const CFileException& e)
     return text;
 }
 
+CString DiskFullReason(const CString& strFileName)
+{
+    return FileFailureReason(CFileException(CFileException::diskFull, ERROR_DISK_FULL, strFileName));
+}
+
 CString DatabaseFailureReason(const CppSQLite3Exception& e)
 {
     const CString reason = VafxPlainErrorText(e.errorMessage());

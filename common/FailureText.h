@@ -9,6 +9,10 @@
 // ("The disk is full while writing esporta.txt." / "Disco pieno durante la scrittura di ...").
 CString FileFailureReason(const CFileException& e);
 
+// The reason of a write that found no room on the disk, naming the file written
+// ("The disk is full while writing Register.db."), as FileFailureReason says it.
+CString DiskFullReason(const CString& strFileName);
+
 // The reason of a database error: SQLite's own words without the code in front of them
 // ("database or disk is full").
 CString DatabaseFailureReason(const CppSQLite3Exception& e);

@@ -9,7 +9,9 @@
 
 #include "core/besidefile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -421,25 +423,35 @@ PrinterLinkResult FetchPrinterDatabaseFile(const CPrinterTarget& target, const C
 bool PassesIntegrityCheck(const CString& path)
 {
     try {
-        // The file comes from a drive: its generated columns may be built to take
-        // unbounded time or memory.
+        // The file is the user's own copy on its way to the printer: its check reads every
+        // page, which takes as long as the file and the drive need, so no step of it is
+        // cut short by time. Its work is bounded by the file's size (a value over the
+        // outside-file length is refused all the same).
         CppSQLite3DB db;
         db.openReadOnly(path);
+        db.limitOutsideFile(kOutsideValueLimit, 0);
+        struct stat st {};
+        const long long bytes = stat(VafxHostPath(path).c_str(), &st) == 0 ? (long long)st.st_size : 0;
+        db.setStatementWorkLimit((int)std::min<long long>(INT_MAX, kDefaultStatementWorkLimit + 8 * bytes));
         CppSQLite3Query q = db.execQuery("PRAGMA integrity_check;");
         CString result = q.eof() ? "" : q.getStringField(0, "");
         q.finalize();
         // The printer's files hold tables and indexes only: a trigger would run its own
-        // statements at the next change of a row.
-        const int triggers = db.execScalar("select count(*) from sqlite_master where type = 'trigger';");
+        // statements at the next change of a row. SQLite takes a schema row for what its
+        // statement says, whatever its type column holds.
+        bool trigger = false;
+        for (CppSQLite3Query rows = db.execQuery("select type, sql from sqlite_master;"); !rows.eof(); rows.nextRow())
+            trigger = trigger || CString(rows.getStringField(0, "")).CompareNoCase("trigger") == 0 ||
+                      SqlCreatesTrigger(rows.getStringField(1, ""));
         db.close();
-        return result.CompareNoCase("ok") == 0 && triggers == 0;
+        return result.CompareNoCase("ok") == 0 && !trigger;
     } catch (CppSQLite3Exception&) {
         return false;
     }
 }
 
 PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
-                                   const PrinterFileCheck& check)
+                                   const PrinterFileCheck& check, const DatabaseCopyCheck& replacing)
 {
     if (!target.IsDrive())
         return PrinterLinkResult::NoTarget;
@@ -447,7 +459,7 @@ PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& 
     RemoveLeftStaging(destination);
     StagingCopy staging;
     if (!staging.Make(strSource, destination))
-        return PrinterLinkResult::CopyFailed;
+        return GetLastError() == ERROR_DISK_FULL ? PrinterLinkResult::DiskFull : PrinterLinkResult::CopyFailed;
     const CString incoming = staging.Path();
     if (check && !check(incoming))
         return PrinterLinkResult::CheckFailed;
@@ -455,9 +467,11 @@ PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& 
     // the printer's file is never applied to the new one (DatabaseCopy.h), and a
     // sender at the same time is waited for.
     if (IsDatabaseFile(incoming)) {
-        switch (CopyDatabaseFile(incoming, destination)) {
+        switch (CopyDatabaseFile(incoming, destination, replacing)) {
         case DatabaseCopyResult::Ok: return PrinterLinkResult::Ok;
         case DatabaseCopyResult::Busy: return PrinterLinkResult::Busy;
+        case DatabaseCopyResult::DiskFull: return PrinterLinkResult::DiskFull;
+        case DatabaseCopyResult::Declined: return PrinterLinkResult::Declined;
         default: return PrinterLinkResult::CopyFailed;
         }
     }

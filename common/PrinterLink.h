@@ -12,6 +12,8 @@
 
 #include "vafx.h"
 
+#include "sqlite/DatabaseCopy.h"
+
 #include <functional>
 #include <vector>
 
@@ -72,6 +74,8 @@ enum class PrinterLinkResult {
     NoFreeSpace,     // the free space could not be read
     Busy,            // another program held the printer's database past the busy time-out
     NotADatabase,    // the printer's database is one SQLite cannot read whole
+    DiskFull,        // the drive had no room for the new file; the printer keeps the old one
+    Declined,        // the replacing check declined the printer's file as it stood; it is kept
 };
 
 // ---- USB drives ----
@@ -146,7 +150,10 @@ PrinterLinkResult FetchPrinterDatabaseFile(const CPrinterTarget& target, const C
 
 // A test of a complete new file before it replaces a printer file.
 using PrinterFileCheck = std::function<bool(const CString& path)>;
-// "PRAGMA integrity_check" of the database file is "ok" and the file holds no trigger.
+// "PRAGMA integrity_check" of the database file is "ok" and the file holds no trigger (no
+// schema row typed as one, in any case, or whose statement creates one). Made for the
+// user's own copy on its way to a printer: no step is bounded by time, however slow the
+// drive, and the work is bounded by the file's size.
 bool PassesIntegrityCheck(const CString& path);
 
 // Replaces a file on a printer drive (strPath below the drive's root, "/"
@@ -156,9 +163,11 @@ bool PassesIntegrityCheck(const CString& path);
 // holds it past the busy time-out), so a failed copy or check leaves the printer's
 // file as it was and nothing beside it (the staging copy goes with SQLite's files of
 // it). What interrupted sends left beside the file, and no sender holds, is removed
-// first (core/besidefile.h).
+// first (core/besidefile.h). A drive without room gives DiskFull. With `replacing`, a
+// database is replaced only when that check, asked while the send holds the printer's
+// file (DatabaseCopy.h), accepts the file as it stands then (Declined otherwise).
 PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
-                                   const PrinterFileCheck& check = {});
+                                   const PrinterFileCheck& check = {}, const DatabaseCopyCheck& replacing = {});
 
 // Uploads strSource to strRemotePath of a LAN target. With a staging path the
 // file is first copied there once the printer is connected (StageFailed when

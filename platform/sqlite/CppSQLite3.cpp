@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -951,12 +952,12 @@ CString SqlIdent(const CString& name)
 
 namespace {
 
-// Does the statement text start with the two keywords (case-insensitive, comments and
-// blanks between them)?
-bool StartsWithWords(const char* sql, const char* first, const char* second)
+// Does the statement text start with the keywords (case-insensitive, comments and blanks
+// before and between them)?
+bool StartsWithWords(const char* sql, std::initializer_list<const char*> words)
 {
-    const char* p = SkipTrivia(sql);
-    for (const char* word : {first, second}) {
+    const char* p = SkipTrivia(sql ? sql : "");
+    for (const char* word : words) {
         const size_t n = std::strlen(word);
         if (strncasecmp(p, word, n) != 0)
             return false;
@@ -970,6 +971,12 @@ bool StartsWithWords(const char* sql, const char* first, const char* second)
 
 } // namespace
 
+bool SqlCreatesTrigger(const char* sql)
+{
+    return StartsWithWords(sql, {"create", "trigger"}) || StartsWithWords(sql, {"create", "temp", "trigger"}) ||
+           StartsWithWords(sql, {"create", "temporary", "trigger"});
+}
+
 std::vector<CString> SqlPlainTables(CppSQLite3DB& db)
 {
     std::vector<CString> names;
@@ -977,7 +984,7 @@ std::vector<CString> SqlPlainTables(CppSQLite3DB& db)
         CppSQLite3Query q = db.execQuery(
             "select name, sql from sqlite_master where type = 'table' and rootpage > 0 order by name;");
         for (; !q.eof(); q.nextRow())
-            if (!StartsWithWords(q.getStringField(1), "create", "virtual"))
+            if (!StartsWithWords(q.getStringField(1), {"create", "virtual"}))
                 names.emplace_back(q.getStringField(0));
     }
     CppSQLite3Statement generated =

@@ -303,6 +303,10 @@ void SqlHardenConnection(sqlite3* db, int busyTimeoutMs);
 CString SqlQuote(const CString& value);
 // A table or column name as an SQL identifier: in double quotes, every double quote doubled.
 CString SqlIdent(const CString& name);
+// Whether a statement text creates a trigger (TEMP or not), its words in any case with any
+// blanks and comments before and between them: how a schema row reads to SQLite, whatever
+// its type column says.
+bool SqlCreatesTrigger(const char* sql);
 // The tables a file stores as they are, by name: virtual tables (whose module's code would
 // run) and tables with generated columns (whose expressions would run) are left out. The
 // schema is read without touching either.

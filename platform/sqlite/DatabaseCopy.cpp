@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -116,23 +117,54 @@ bool HeaderSelectsWal(const std::string& host)
     return ReadDatabaseHeader(host, header, sizeof header) && header[18] == 2 && header[19] == 2;
 }
 
-// SQLite's backup of the source's "main" into the target's "main", in one step.
-int Backup(sqlite3* target, sqlite3* source)
+// SQLite's backup of the source's "main" into the target's "main", in one step. With a
+// `hold`, the target's write lock is taken first and `hold` is called while it is held,
+// before any page is written: false leaves the target as it was (SQLITE_ABORT).
+int Backup(sqlite3* target, sqlite3* source, const std::function<bool()>& hold = {})
 {
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
     if (!backup)
         return sqlite3_extended_errcode(target);
-    const int rc = sqlite3_backup_step(backup, -1);
+    int rc = SQLITE_OK;
+    if (hold) {
+        // A step of no pages only locks the target (and reads the source's size).
+        rc = sqlite3_backup_step(backup, 0);
+        if (rc == SQLITE_OK && !hold()) {
+            sqlite3_backup_finish(backup);   // the target's transaction is rolled back
+            return SQLITE_ABORT;
+        }
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
     return rc == SQLITE_DONE ? finished : rc;
 }
 
-DatabaseCopyResult ResultOf(int rc)
+DatabaseFileStamp StampOf(const std::string& host, bool underOwnLock);
+
+// Whether a system error says the disk, the quota or the process's file size limit left no
+// room for what was written.
+bool IsNoRoom(int error)
+{
+    return error == ENOSPC || error == EFBIG || error == EDQUOT;
+}
+
+// What an SQLite result code of the copy means; `db` (when given) is the connection that
+// wrote, whose last system error tells a full disk from other failures to write.
+DatabaseCopyResult ResultOf(int rc, sqlite3* db = nullptr)
 {
     if (rc == SQLITE_OK || rc == SQLITE_DONE)
         return DatabaseCopyResult::Ok;
     if ((rc & 0xff) == SQLITE_NOTADB)
         return DatabaseCopyResult::NotADatabase;
+    if ((rc & 0xff) == SQLITE_FULL)
+        return DatabaseCopyResult::DiskFull;
+    if ((rc & 0xff) == SQLITE_IOERR && db) {
+        int last = 0;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &last);
+        if (IsNoRoom(sqlite3_system_errno(db)) || IsNoRoom(last))
+            return DatabaseCopyResult::DiskFull;
+    }
     return IsDatabaseBusy(rc) ? DatabaseCopyResult::Busy : DatabaseCopyResult::Failed;
 }
 
@@ -165,7 +197,8 @@ enum class Placing { Replace, OnlyIfMissing };
 // there (a file that is not a database, a symbolic link: the name is replaced, never what
 // a link points to), or only onto a name still free. On a failure nothing of the copy
 // remains. `taken` is set when the name was no longer free.
-DatabaseCopyResult PlaceCopy(sqlite3* source, const std::string& host, Placing placing, bool& taken)
+DatabaseCopyResult PlaceCopy(sqlite3* source, const std::string& host, Placing placing, bool& taken,
+                             const DatabaseCopyCheck& check)
 {
     taken = false;
     struct stat old {};
@@ -175,16 +208,23 @@ DatabaseCopyResult PlaceCopy(sqlite3* source, const std::string& host, Placing p
     std::string fresh;
     const int fd = VafxCreateBesideFile(host, fresh, 0644);
     if (fd < 0)
-        return DatabaseCopyResult::Failed;
+        return IsNoRoom(errno) ? DatabaseCopyResult::DiskFull : DatabaseCopyResult::Failed;
     if (mode)
         fchmod(fd, mode);
     sqlite3* db = OpenConnection(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     const int rc = db ? Backup(db, source) : SQLITE_CANTOPEN;
+    const DatabaseCopyResult copied = ResultOf(rc, db);
     sqlite3_close(db);   // SQLite flushed the new file at the backup's commit
     auto drop = [&] { VafxDropBesideFile(fresh, fd); };
     if (rc != SQLITE_OK) {
         drop();
-        return ResultOf(rc);
+        return copied;
+    }
+    // The file the copy replaces has no lock to hold: it is looked at once the copy is
+    // ready, the moment before it is replaced.
+    if (check && !check(StampOf(host, false))) {
+        drop();
+        return DatabaseCopyResult::Declined;
     }
     if (placing == Placing::OnlyIfMissing) {
         if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE) != 0) {
@@ -212,19 +252,19 @@ DatabaseCopyResult PlaceCopy(sqlite3* source, const std::string& host, Placing p
     return DatabaseCopyResult::Ok;
 }
 
-DatabaseCopyResult CopyInto(sqlite3* source, const std::string& host)
+DatabaseCopyResult CopyInto(sqlite3* source, const std::string& host, const DatabaseCopyCheck& check)
 {
     bool taken = false;
     struct stat link {};
     const bool exists = lstat(host.c_str(), &link) == 0;
     if (exists && S_ISLNK(link.st_mode))
-        return PlaceCopy(source, host, Placing::Replace, taken);
+        return PlaceCopy(source, host, Placing::Replace, taken, check);
     // Saving the working copy onto itself: it holds every committed change already.
     if (SameFile(sqlite3_db_filename(source, "main"), host))
         return DatabaseCopyResult::Ok;
     // A new name is given the copy only when it is whole: a failure leaves no file behind.
     if (!exists) {
-        const DatabaseCopyResult placed = PlaceCopy(source, host, Placing::OnlyIfMissing, taken);
+        const DatabaseCopyResult placed = PlaceCopy(source, host, Placing::OnlyIfMissing, taken, check);
         if (!taken)
             return placed;
         // Another program made the file meanwhile: it is written as any existing one.
@@ -233,15 +273,25 @@ DatabaseCopyResult CopyInto(sqlite3* source, const std::string& host)
     if (!target)
         return DatabaseCopyResult::Failed;
     int rc = SQLITE_OK;
-    // A backup cannot change the page size of a file in WAL mode.
+    // A backup cannot change the page size of a file in WAL mode. The switch keeps the
+    // committed content (and so the file's stamp).
     if (HeaderSelectsWal(host))
         rc = sqlite3_exec(target, "PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
+    // What the target holds is looked at while the copy holds its write lock: a writer
+    // waited for has committed, or given up, by then.
+    bool declined = false;
+    std::function<bool()> hold;
+    if (check)
+        hold = [&] { return !(declined = !check(StampOf(host, true))); };
     if (rc == SQLITE_OK)
-        rc = Backup(target, source);
+        rc = Backup(target, source, hold);
+    const DatabaseCopyResult copied = ResultOf(rc, target);
     sqlite3_close(target);
+    if (declined)
+        return DatabaseCopyResult::Declined;
     if ((rc & 0xff) == SQLITE_NOTADB || rc == SQLITE_CANTOPEN_SYMLINK)
-        return PlaceCopy(source, host, Placing::Replace, taken);
-    return ResultOf(rc);
+        return PlaceCopy(source, host, Placing::Replace, taken, check);
+    return copied;
 }
 
 // ---- reading a file that has a hot journal, without changing it --------------------
@@ -333,7 +383,7 @@ int CopyWithJournal(const std::string& host, const std::string& copy)
         const int chunk = (int)std::min<sqlite3_int64>((sqlite3_int64)buffer.size(), size - at);
         rc = file.read(buffer.data(), chunk, at);
         if (rc == SQLITE_OK && !WriteAll(out, buffer.data(), (size_t)chunk))
-            rc = SQLITE_IOERR_WRITE;
+            rc = IsNoRoom(errno) ? SQLITE_FULL : SQLITE_IOERR_WRITE;
         at += chunk;
     }
     if (out >= 0 && close(out) != 0 && rc == SQLITE_OK)
@@ -346,7 +396,7 @@ int CopyWithJournal(const std::string& host, const std::string& copy)
 }
 
 // The committed content of a file with a hot journal, copied into `target`.
-DatabaseCopyResult CopyRecovered(const std::string& host, const char* target)
+DatabaseCopyResult CopyRecovered(const std::string& host, const char* target, const DatabaseCopyCheck& check)
 {
     ScratchFolder scratch;
     if (scratch.path().empty())
@@ -359,7 +409,7 @@ DatabaseCopyResult CopyRecovered(const std::string& host, const char* target)
     if (!db)
         return DatabaseCopyResult::Failed;
     rc = BeginRead(db);   // rolls the journal back into the private copy
-    const DatabaseCopyResult result = rc == SQLITE_OK ? CopyDatabase(db, target) : ResultOf(rc);
+    const DatabaseCopyResult result = rc == SQLITE_OK ? CopyDatabase(db, target, check) : ResultOf(rc);
     if (rc == SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -368,7 +418,7 @@ DatabaseCopyResult CopyRecovered(const std::string& host, const char* target)
 
 } // namespace
 
-DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target)
+DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target, const DatabaseCopyCheck& check)
 {
     std::string host;
     if (!source || !target || !*target || !VafxMapPath(target, host))
@@ -381,13 +431,13 @@ DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target)
         if (rc != SQLITE_OK)
             return ResultOf(rc);
     }
-    const DatabaseCopyResult result = CopyInto(source, host);
+    const DatabaseCopyResult result = CopyInto(source, host, check);
     if (ownTransaction)
         sqlite3_exec(source, "ROLLBACK;", nullptr, nullptr, nullptr);
     return result;
 }
 
-DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target)
+DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target, const DatabaseCopyCheck& check)
 {
     std::string host;
     struct stat st {};
@@ -402,14 +452,17 @@ DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target)
     const int rc = BeginRead(db);
     if (rc == SQLITE_READONLY_ROLLBACK) {
         sqlite3_close(db);
-        return CopyRecovered(host, target);
+        return CopyRecovered(host, target, check);
     }
-    const DatabaseCopyResult result = rc == SQLITE_OK ? CopyDatabase(db, target) : ResultOf(rc);
+    const DatabaseCopyResult result = rc == SQLITE_OK ? CopyDatabase(db, target, check) : ResultOf(rc);
     if (rc == SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return result;
 }
+
+
+// ---- stamps ------------------------------------------------------------------------
 
 namespace {
 
@@ -418,68 +471,233 @@ long long NanosecondsOf(const struct timespec& t)
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// Reads up to `size` bytes from the start of a file no connection locks (a WAL file); the
-// count read (0 on a failure).
-size_t ReadHead(const std::string& host, unsigned char* buffer, size_t size)
+std::uint32_t BigEndian32(const unsigned char* bytes)
 {
-    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd, buffer + got, size - got);
+    return (std::uint32_t)bytes[0] << 24 | (std::uint32_t)bytes[1] << 16 | (std::uint32_t)bytes[2] << 8 | bytes[3];
+}
+
+// Reads `size` bytes at `at` of a file no connection locks (a WAL file); false when short.
+bool ReadAt(int fd, unsigned char* buffer, size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = pread(fd, buffer, size, at);
         if (n <= 0)
+            return false;
+        buffer += n;
+        size -= (size_t)n;
+        at += n;
+    }
+    return true;
+}
+
+// The committed frames of a database's "-wal" file, as SQLite's recovery reads them: the
+// frames after a valid header whose salts match it and whose running checksums hold, up
+// to the last frame that ends a transaction.
+struct WalFrames {
+    std::uint32_t pageSize = 0;
+    std::uint32_t pages = 0;                              // the database's pages at the last commit
+    std::map<std::uint32_t, off_t> latest;               // page number -> offset of its newest page image
+    bool any() const { return pages != 0; }
+};
+
+WalFrames ReadWalFrames(const std::string& wal, std::uint32_t dbPageSize)
+{
+    WalFrames found;
+    const int fd = open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return found;
+    unsigned char header[32];
+    const std::uint32_t magic = ReadAt(fd, header, sizeof header, 0) ? BigEndian32(header) : 0;
+    const std::uint32_t pageSize = BigEndian32(header + 8);
+    if ((magic & 0xfffffffe) != 0x377f0682 || pageSize != dbPageSize || pageSize < 512 || pageSize > 65536 ||
+        (pageSize & (pageSize - 1)) != 0) {
+        close(fd);
+        return found;
+    }
+    const bool bigEndianSums = magic & 1;
+    std::uint32_t s1 = 0, s2 = 0;
+    auto sum = [&](const unsigned char* data, size_t bytes) {
+        for (size_t i = 0; i + 8 <= bytes; i += 8) {
+            std::uint32_t a, b;
+            if (bigEndianSums) {
+                a = BigEndian32(data + i);
+                b = BigEndian32(data + i + 4);
+            } else {
+                std::memcpy(&a, data + i, 4);
+                std::memcpy(&b, data + i + 4, 4);
+            }
+            s1 += a + s2;
+            s2 += b + s1;
+        }
+    };
+    sum(header, 24);
+    if (s1 != BigEndian32(header + 24) || s2 != BigEndian32(header + 28)) {
+        close(fd);
+        return found;
+    }
+    std::map<std::uint32_t, off_t> pending;
+    std::vector<unsigned char> frame(24 + (size_t)pageSize);
+    for (off_t at = 32; ReadAt(fd, frame.data(), frame.size(), at); at += (off_t)frame.size()) {
+        const std::uint32_t page = BigEndian32(frame.data()), commit = BigEndian32(frame.data() + 4);
+        if (page == 0 || std::memcmp(frame.data() + 8, header + 16, 8) != 0)
             break;
-        got += (size_t)n;
+        sum(frame.data(), 8);
+        sum(frame.data() + 24, pageSize);
+        if (s1 != BigEndian32(frame.data() + 16) || s2 != BigEndian32(frame.data() + 20))
+            break;
+        pending[page] = at + 24;
+        if (commit != 0) {
+            for (const auto& entry : pending)
+                found.latest[entry.first] = entry.second;
+            pending.clear();
+            found.pages = commit;
+        }
     }
     close(fd);
-    return got;
+    found.pageSize = pageSize;
+    return found;
 }
 
-std::uint64_t BigEndian(const unsigned char* bytes, int count)
+// A running digest of bytes, eight at a time.
+class Digest {
+public:
+    void add(std::uint64_t value)
+    {
+        m_value = (m_value ^ value) * 0x100000001b3ULL;
+        m_value ^= m_value >> 29;
+    }
+    void add(const unsigned char* bytes, size_t size)
+    {
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            add(word);
+        }
+        for (; i < size; ++i)
+            add((std::uint64_t)bytes[i] | 0x100);
+    }
+    std::uint64_t value() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 0xcbf29ce484222325ULL;
+};
+
+// The content of a database as SQLite reads it: its pages, each from the newest committed
+// frame of the "-wal" when one holds it, else from the file. The header fields that say
+// how the file is kept rather than what it holds do not count: the journal mode (bytes 18
+// and 19), the change counter with the page count and the version it is valid for (24 to
+// 31, 92 to 99), which SQLite updates as it writes, switches modes or checkpoints.
+bool ReadContent(const std::string& host, DatabaseFileStamp& stamp)
 {
-    std::uint64_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value << 8 | bytes[i];
-    return value;
+    VfsFile file(host);
+    sqlite3_int64 size = 0;
+    unsigned char header[100] = {};
+    if (!file.isOpen() || file.size(size) != SQLITE_OK || size < 100 || file.read(header, 100, 0) != SQLITE_OK)
+        return false;
+    std::uint32_t pageSize = (std::uint32_t)header[16] << 8 | header[17];
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    stamp.changeCounter = BigEndian32(header + 24);
+    const WalFrames wal = ReadWalFrames(host + "-wal", pageSize);
+    std::uint64_t pages = (std::uint64_t)size / pageSize;
+    // The header's page count holds when it was written with the change counter.
+    if (BigEndian32(header + 28) != 0 && std::memcmp(header + 24, header + 92, 4) == 0)
+        pages = BigEndian32(header + 28);
+    if (wal.any())
+        pages = wal.pages;
+    const int walFd = wal.any() ? open((host + "-wal").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    Digest digest;
+    digest.add(pageSize);
+    digest.add(pages);
+    std::vector<unsigned char> page(pageSize);
+    bool ok = true;
+    for (std::uint64_t number = 1; ok && number <= pages; ++number) {
+        const auto framed = wal.latest.find((std::uint32_t)number);
+        if (framed != wal.latest.end()) {
+            ok = ReadAt(walFd, page.data(), pageSize, framed->second);
+        } else {
+            const sqlite3_int64 at = (sqlite3_int64)(number - 1) * pageSize;
+            if (at + pageSize <= size)
+                ok = file.read(page.data(), (int)pageSize, at) == SQLITE_OK;
+            else
+                std::fill(page.begin(), page.end(), 0);   // past the end: SQLite reads zeros
+        }
+        if (number == 1) {
+            for (int i : {18, 19})
+                page[i] = 0;
+            std::fill(page.begin() + 24, page.begin() + 32, 0);
+            std::fill(page.begin() + 92, page.begin() + 100, 0);
+            if (framed != wal.latest.end())
+                stamp.changeCounter = BigEndian32(page.data() + 24);
+        }
+        digest.add(page.data(), pageSize);
+    }
+    if (walFd >= 0)
+        close(walFd);
+    stamp.pages = pages;
+    stamp.digest = digest.value();
+    return ok;
 }
 
-} // namespace
-
-bool DatabaseFileStamp::operator==(const DatabaseFileStamp& o) const
-{
-    return exists == o.exists && database == o.database && changeCounter == o.changeCounter && size == o.size &&
-           mtimeNs == o.mtimeNs && device == o.device && inode == o.inode && walSize == o.walSize &&
-           walMtimeNs == o.walMtimeNs && walSalt == o.walSalt;
-}
-
-DatabaseFileStamp ReadDatabaseFileStamp(const char* path)
+DatabaseFileStamp StampOf(const std::string& host, bool underOwnLock)
 {
     DatabaseFileStamp stamp;
-    std::string host;
     struct stat st {};
-    if (!path || !*path || !VafxMapPath(path, host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return stamp;
     stamp.exists = true;
     stamp.size = st.st_size;
     stamp.mtimeNs = NanosecondsOf(st.st_mtim);
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
-    unsigned char header[28] = {};
-    if (ReadDatabaseHeader(host, header, sizeof header)) {
-        stamp.database = true;
-        stamp.changeCounter = (std::uint32_t)BigEndian(header + 24, 4);
+    unsigned char header[16] = {};
+    if (!ReadDatabaseHeader(host, header, sizeof header))
+        return stamp;
+    stamp.database = true;
+    // The content is read in one state: inside a read transaction, which no writer can
+    // commit across and no checkpoint can restart the WAL under. A copy holding the
+    // file's write lock has that state already (and its lock keeps readers out).
+    sqlite3* reader = nullptr;
+    if (!underOwnLock) {
+        reader = OpenConnection(host, SQLITE_OPEN_READONLY);
+        if (reader) {
+            sqlite3_db_config(reader, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            if (BeginRead(reader) != SQLITE_OK) {
+                sqlite3_close(reader);
+                reader = nullptr;   // read as it stands (a hot journal, a folder without -shm)
+            }
+        }
     }
-    // A WAL file's header holds its salts from byte 16: they change when it starts anew.
-    const std::string wal = host + "-wal";
-    struct stat ws {};
-    // An empty one holds no work: a reader of a WAL-mode file makes one when none is there.
-    if (stat(wal.c_str(), &ws) == 0 && S_ISREG(ws.st_mode) && ws.st_size > 0) {
-        stamp.walSize = ws.st_size;
-        stamp.walMtimeNs = NanosecondsOf(ws.st_mtim);
-        unsigned char walHeader[24] = {};
-        if (ReadHead(wal, walHeader, sizeof walHeader) == sizeof walHeader)
-            stamp.walSalt = BigEndian(walHeader + 16, 8);
+    if (!ReadContent(host, stamp)) {
+        // Unreadable pages: the file's bytes stand for its content.
+        stamp.pages = 0;
+        stamp.digest = (std::uint64_t)stamp.size ^ (std::uint64_t)stamp.mtimeNs ^ stamp.inode << 32;
+    }
+    if (reader) {
+        sqlite3_exec(reader, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
     }
     return stamp;
+}
+
+} // namespace
+
+bool DatabaseFileStamp::operator==(const DatabaseFileStamp& o) const
+{
+    if (exists != o.exists || database != o.database)
+        return false;
+    if (database)
+        return pages == o.pages && digest == o.digest;
+    return size == o.size && mtimeNs == o.mtimeNs && device == o.device && inode == o.inode;
+}
+
+DatabaseFileStamp ReadDatabaseFileStamp(const char* path)
+{
+    std::string host;
+    if (!path || !*path || !VafxMapPath(path, host))
+        return DatabaseFileStamp();
+    return StampOf(host, false);
 }

@@ -19,42 +19,25 @@
 #include "sqlite/CppSQLite3.h"
 
 #include <cstdint>
+#include <functional>
 
-enum class DatabaseCopyResult {
-    Ok,
-    NotADatabase,   // the source is not an SQLite database; nothing was written
-    Busy,           // the source or the target stayed locked past the busy time-out
-    RenameFailed,   // a target that is not a database could not be replaced
-    Failed,         // any other failure; the target is as it was
-};
-
-// Copies the database of an open connection (its "main") into the file `target` (a
-// Windows-shaped or host path, made when missing). Reads the source inside one read
-// transaction of its own unless the connection is inside a transaction already.
-DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target);
-// The same from the database file `source`, which must exist (Failed otherwise). The file
-// is only read: it, its "-wal" and its journal stay byte for byte as they were, while the
-// copy holds its committed content (a hot journal rolled back, the WAL's committed work
-// in). As any reader of a WAL-mode file, it may leave SQLite's shared-memory index ("-shm")
-// and an empty "-wal" beside it.
-DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target);
-
-// What a file holds at one moment, read without opening it as a database, so that a change
-// another program made (and committed) since can be told. For a database: SQLite's file
-// change counter from the header; for any file its size, modification time and identity;
-// and for a file with a "-wal" beside it that file's size, time and salts, where a
-// database in WAL mode keeps its committed changes. A file only read keeps its stamp.
+// What a file holds at one moment, so that a change another program made (and committed)
+// since can be told. For a database: its committed content as SQLite sees it, the pages
+// of the file with the committed frames of its "-wal" over them, read inside a read
+// transaction; where those frames lie, and the header fields that only say how the file
+// is kept (its journal mode, the change counter), do not count, so a reader's checkpoint
+// or a switch of the journal mode keeps the stamp. For any other file: its size,
+// modification time and identity. A file only read keeps its stamp.
 struct DatabaseFileStamp {
     bool exists = false;
     bool database = false;            // the file starts with SQLite's header
-    std::uint32_t changeCounter = 0;  // the header's file change counter
+    std::uint32_t changeCounter = 0;  // the header's file change counter (not compared)
+    std::uint64_t pages = 0;          // a database's page count
+    std::uint64_t digest = 0;         // a database's content
     long long size = 0;
     long long mtimeNs = 0;
     unsigned long long device = 0;
     unsigned long long inode = 0;
-    long long walSize = -1;           // -1: no "-wal" file, or an empty one
-    long long walMtimeNs = 0;
-    std::uint64_t walSalt = 0;
 
     // Whether the file could be read (it exists and is a regular file).
     bool IsValid() const { return exists; }
@@ -64,3 +47,30 @@ struct DatabaseFileStamp {
 
 // The stamp of the file `path` (Windows-shaped or host); not valid when it cannot be read.
 DatabaseFileStamp ReadDatabaseFileStamp(const char* path);
+
+enum class DatabaseCopyResult {
+    Ok,
+    NotADatabase,   // the source is not an SQLite database; nothing was written
+    Busy,           // the source or the target stayed locked past the busy time-out
+    RenameFailed,   // a target that is not a database could not be replaced
+    Failed,         // any other failure; the target is as it was
+    DiskFull,       // the disk (or the process's file size limit) left no room; the target is as it was
+    Declined,       // the check declined the target as it stood; the target is as it was
+};
+
+// Asked once the copy holds the target's write lock (a database) or has its copy ready
+// beside it (any other file, a new name), before the target is written, with the target's
+// stamp at that moment (not valid for a name still free): true to go on. The question to
+// the user, if any, belongs after the copy has returned Declined and let the lock go.
+using DatabaseCopyCheck = std::function<bool(const DatabaseFileStamp& target)>;
+
+// Copies the database of an open connection (its "main") into the file `target` (a
+// Windows-shaped or host path, made when missing). Reads the source inside one read
+// transaction of its own unless the connection is inside a transaction already.
+DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target, const DatabaseCopyCheck& check = {});
+// The same from the database file `source`, which must exist (Failed otherwise). The file
+// is only read: it, its "-wal" and its journal stay byte for byte as they were, while the
+// copy holds its committed content (a hot journal rolled back, the WAL's committed work
+// in). As any reader of a WAL-mode file, it may leave SQLite's shared-memory index ("-shm")
+// and an empty "-wal" beside it.
+DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target, const DatabaseCopyCheck& check = {});

@@ -13,6 +13,7 @@
 #include "SelectPrinter.h"
 #include "plankor_fixture.h"
 #include "printersim.h"
+#include "testing/filesizelimit.h"
 #include "testing/command.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,32 @@ TEST_F(PrinterTransfer, KeyboardSentToADriveReplacesItsFileOnlyWithACheckedCopy)
     EXPECT_EQ(RunSelect(SELECT_PRINTER_FETCH_DATABASE, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); }),
               IDCANCEL);
     EXPECT_EQ(Shown().back(), LoadText(IDS_NO_PRINTER));
+}
+
+TEST_F(PrinterTransfer, AKeyboardSentToAFullDriveNamesTheFullDisk)
+{
+    const fs::path usb = m_dir / "usb";
+    WriteAll(m_dir / "drives.txt", "autodetect=no\nF=" + usb.string() + ";type=removable;serial=0801-0100;label=CASSA\n");
+    MakePrinterDb(usb / "Database" / "Register.db", false, 1, 1);
+    WriteAll(usb / "Database" / "Keyboard.db", "old keyboard");
+    MakeKeyboardDb("sent");
+    {
+        CppSQLite3DB db;
+        db.open((m_dir / "keyboard.db").c_str());
+        db.execDML("create table Filler (x);");
+        db.execDML("insert into Filler select randomblob(1000) from (with recursive n(i) as "
+                   "(select 1 union all select i + 1 from n where i < 200) select i from n);");
+    }
+    TestDriver::AnswerMessageBoxes({IDYES, IDOK});
+    {
+        ScopedFileSizeLimit full(64 << 10);
+        EXPECT_EQ(RunSelect(SELECT_PRINTER_SEND_KEYBOARD, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); }),
+                  IDCANCEL);
+    }
+    const CString shown = Shown().back();
+    EXPECT_EQ(shown.Find(LoadText(IDS_SAVE_FAILED)), 0) << shown.GetString();
+    EXPECT_NE(shown.Find("Disco pieno"), -1) << shown.GetString();
+    EXPECT_EQ(ReadAll(usb / "Database" / "Keyboard.db"), "old keyboard");
 }
 
 TEST_F(PrinterTransfer, DatabaseFetchedFromADriveAfterAKilledWriterIsTheLastCommittedOne)

@@ -7,6 +7,7 @@
 #include "KeyboardSelect.h"
 #include "Plankor.h"
 #include "PlankorDlg.h"
+#include "testing/filesizelimit.h"
 #include "testing/tempdir.h"
 #include "ProjectSupport.h"
 #include "testing/testdriver.h"
@@ -374,6 +375,36 @@ TEST_F(Project, SaveAndOpenGiveBackEveryMember)
         dlg.OnSaveProject();
         EXPECT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio non riuscito!"));
         EXPECT_EQ(ReadAll(path), saved);
+    });
+}
+
+TEST_F(Project, ASaveOntoAFullDiskNamesTheFullDiskAndKeepsTheProjectFile)
+{
+    const std::string path = m_dir + "/shop.prj";
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, path, 0);
+        FaceKey(dlg, 3, "face");
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        ASSERT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio riuscito."));
+        const std::string saved = ReadAll(path);
+
+        FaceKey(dlg, 4, "another face");
+        dlg.m_bModified = 1;
+        // The disk fills up while the archive is packed, and while it is put in place.
+        for (rlim_t room : {rlim_t(4 << 10), rlim_t(saved.size() - 100)}) {
+            SCOPED_TRACE(room);
+            TestDriver::AnswerMessageBoxes({IDOK});
+            {
+                ScopedFileSizeLimit full(room);
+                dlg.OnSaveProject();
+            }
+            const CString shown = TestDriver::MessageBoxes().back().text;
+            EXPECT_EQ(shown.Find("Salvataggio non riuscito!"), 0) << shown.GetString();
+            EXPECT_NE(shown.Find("Disco pieno"), -1) << shown.GetString();
+            EXPECT_EQ(dlg.m_bModified, 1);
+            EXPECT_EQ(ReadAll(path), saved);
+        }
     });
 }
 

@@ -3,6 +3,7 @@
 // process of its own (a test that exists only there, so the suite never lists it).
 #include "PrinterLink.h"
 #include "testing/besideholder.h"
+#include "testing/slowvfs.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -379,5 +380,23 @@ TEST(PrinterSendCheck, ADatabaseWithATriggerFailsTheCheck)
     }
     EXPECT_TRUE(PassesIntegrityCheck(plain.c_str()));
     EXPECT_FALSE(PassesIntegrityCheck(triggered.c_str()));
+    fs::remove_all(dir);
+}
+
+TEST(PrinterSendCheck, ALargeDatabaseOnASlowDrivePassesTheCheck)
+{
+    // A valid database whose check, read from a drive that answers each read late, takes
+    // longer than a step of a file from outside may take: as a large database read cold.
+    const std::string dir = MakeTestFolder("vornel-pslow");
+    ASSERT_FALSE(dir.empty());
+    const fs::path large = fs::path(dir) / "large.db";
+    MakeDatabase(large, "large", 60000, 20);
+    ASSERT_GT(fs::file_size(large), 2u << 20);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        ScopedSlowReads slow(std::chrono::microseconds(2500));
+        EXPECT_TRUE(PassesIntegrityCheck(large.c_str()));
+    }
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 1500ms) << "the drive was not slow enough to show it";
     fs::remove_all(dir);
 }

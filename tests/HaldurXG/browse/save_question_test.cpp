@@ -1,10 +1,15 @@
-// Saving onto the file the editor opened after another program changed it: the editor
-// asks first; No keeps the file, the working copy and the modified flag; Yes saves.
+// Saving onto the file the editor opened after another program changed it (before the
+// save, or while the save waits for its lock): the editor asks first; No keeps the file,
+// the working copy and the modified flag; Yes saves. A program that only read the file
+// is no change, and a disk without room is named.
 #include "browse_fixture.h"
 
 #include "PrinterExchange.h"
 #include "testing/command.h"
+#include "testing/filesizelimit.h"
 #include "testing/sqlitewriter.h"
+
+#include <thread>
 
 using namespace browsetest;
 
@@ -34,41 +39,148 @@ void SaveOnto(CHaldurArmDlg& dlg, const fs::path& target, std::initializer_list<
     TestDriver::Click(&dlg, IDC_SAVE_DISK);
 }
 
+// The printer name of the database open in the window changed to 'mine', unsaved; the
+// working copy's path.
+fs::path ChangeItUnsaved(CHaldurArmDlg& dlg)
+{
+    dlg.m_db.execDML("update ProPrinterName set Description = 'mine' where Id = 1;");
+    dlg.m_bModified = 1;
+    return std::string(VafxHostPath(dlg.m_strWorkPath));
+}
+
 } // namespace
 
-TEST_F(BrowseTest, SavingOntoTheOpenedFileAfterAnotherProgramChangedItAsksFirst)
+// Saving onto the opened file after another program changed it: before the save, or
+// holding the file with a change that it commits while the save waits for the file.
+class SaveAfterAnotherProgram : public BrowseTest {
+protected:
+    void Check(bool whileWaiting)
+    {
+        const fs::path target = DefaultCopy("shop.db");
+        RunMainWindow([&](CHaldurArmDlg& dlg) {
+            auto saveAfterTheirs = [&](const char* theirs, std::initializer_list<int> answers) {
+                const std::string change =
+                    std::string("update ProPrinterName set Description = '") + theirs + "' where Id = 1;";
+                SqliteWriter other(target.string());
+                if (!whileWaiting) {
+                    other.Run(change);
+                    SaveOnto(dlg, target, answers);
+                    return;
+                }
+                EXPECT_EQ(other.Run("BEGIN IMMEDIATE; " + change), "");
+                std::thread commit([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                    other.Run("COMMIT;");
+                });
+                SaveOnto(dlg, target, answers);
+                commit.join();
+            };
+            OpenFromDisk(dlg, target);
+            ASSERT_EQ(dlg.m_strDbName, "shop");
+            const fs::path work = ChangeItUnsaved(dlg);
+            const std::string working = ReadAll(work);
+            const CString question = FormatString(IDS_FILE_CHANGED_BY_OTHER, "shop.db");
+
+            saveAfterTheirs("theirs", {IDNO});
+            ASSERT_EQ(BoxTexts().size(), 2u);
+            EXPECT_EQ(BoxTexts()[1], question);
+            EXPECT_EQ(PrinterName(target), "theirs\n");
+            EXPECT_EQ(ReadAll(work), working);
+            EXPECT_EQ(dlg.m_bModified, 1);
+
+            saveAfterTheirs("theirs again", {IDYES, IDOK});
+            EXPECT_EQ(BoxTexts(), (std::vector<CString>{BoxTexts()[0], question, Str(IDS_SUCCESSFULLY_SAVED)}));
+            EXPECT_EQ(PrinterName(target), "mine\n");
+            EXPECT_EQ(dlg.m_bModified, 0);
+            EXPECT_EQ(RunCommand("sqlite3 '" + target.string() + "' .dump"),
+                      RunCommand("sqlite3 '" + work.string() + "' .dump"))
+                << "the working copy saved whole";
+
+            // Nobody changed it since the save: saved with no question.
+            dlg.m_db.execDML("update ProPrinterName set Description = 'mine again' where Id = 1;");
+            SaveOnto(dlg, target, {IDOK});
+            EXPECT_EQ(BoxTexts().size(), 2u);
+            EXPECT_EQ(BoxTexts().back(), Str(IDS_SUCCESSFULLY_SAVED));
+            EXPECT_EQ(PrinterName(target), "mine again\n");
+        });
+    }
+};
+
+TEST_F(SaveAfterAnotherProgram, ACommitBeforeTheSaveIsAskedAbout)
 {
-    const fs::path target = DefaultCopy("shop.db");
+    Check(false);
+}
+
+TEST_F(SaveAfterAnotherProgram, ACommitThatLandsWhileTheSaveWaitsIsAskedAbout)
+{
+    Check(true);
+}
+
+TEST_F(BrowseTest, AReaderThatCheckpointsTheFileIsNoChange)
+{
+    const fs::path target = DefaultCopy("wal.db");
+    // Committed work left in the file's -wal, as a program in WAL mode leaves it.
+    {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(target.c_str(), &writer), SQLITE_OK);
+        sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;", nullptr, nullptr, nullptr);
+        sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(sqlite3_exec(writer, "update ProPrinterName set Description = 'in the wal' where Id = 1;", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(writer);
+    }
+    ASSERT_GT(fs::file_size(target.string() + "-wal"), 0u);
     RunMainWindow([&](CHaldurArmDlg& dlg) {
         OpenFromDisk(dlg, target);
-        ASSERT_EQ(dlg.m_strDbName, "shop");
-        dlg.m_db.execDML("update ProPrinterName set Description = 'mine' where Id = 1;");
-        dlg.m_bModified = 1;
-        const fs::path work = std::string(VafxHostPath(dlg.m_strWorkPath));
+        ASSERT_EQ(dlg.m_strDbName, "wal");
+        ChangeItUnsaved(dlg);
 
-        SqliteWriter(target.string()).Run("update ProPrinterName set Description = 'theirs' where Id = 1;");
-        const std::string theirs = ReadAll(target), working = ReadAll(work);
-        const CString question = FormatString(IDS_FILE_CHANGED_BY_OTHER, "shop.db");
+        // Another program reads it and, closing, moves those frames into the file.
+        const std::string bytes = ReadAll(target);
+        EXPECT_EQ(PrinterName(target), "in the wal\n");
+        EXPECT_NE(ReadAll(target), bytes);
 
-        SaveOnto(dlg, target, {IDNO});
-        ASSERT_EQ(BoxTexts().size(), 2u);
-        EXPECT_EQ(BoxTexts()[1], question);
-        EXPECT_EQ(ReadAll(target), theirs);
-        EXPECT_EQ(ReadAll(work), working);
-        EXPECT_EQ(dlg.m_bModified, 1);
-
-        SaveOnto(dlg, target, {IDYES, IDOK});
-        EXPECT_EQ(BoxTexts(), (std::vector<CString>{BoxTexts()[0], question, Str(IDS_SUCCESSFULLY_SAVED)}));
-        EXPECT_EQ(PrinterName(target), "mine\n");
-        EXPECT_EQ(dlg.m_bModified, 0);
-
-        // Nobody changed it since the save: saved with no question.
-        dlg.m_db.execDML("update ProPrinterName set Description = 'mine again' where Id = 1;");
         SaveOnto(dlg, target, {IDOK});
-        EXPECT_EQ(BoxTexts().size(), 2u);
+        EXPECT_EQ(BoxTexts().size(), 2u) << "no question";
         EXPECT_EQ(BoxTexts().back(), Str(IDS_SUCCESSFULLY_SAVED));
-        EXPECT_EQ(PrinterName(target), "mine again\n");
+        EXPECT_EQ(PrinterName(target), "mine\n");
     });
+}
+
+TEST_F(BrowseTest, ASaveOntoAFullDiskNamesTheFullDisk)
+{
+    const fs::path target = DefaultCopy("full.db");
+    const std::string before = ReadAll(target);
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        OpenFromDisk(dlg, target);
+        dlg.m_db.execDML("create table Filler (x);");
+        dlg.m_db.execDML("insert into Filler select randomblob(1000) from "
+                         "(with recursive n(i) as (select 1 union all select i + 1 from n where i < 400) select i from n);");
+        dlg.m_bModified = 1;
+        for (const char* name : {"full.db", "new.db"}) {
+            SCOPED_TRACE(name);
+            const fs::path chosen = m_dir / name;
+            {
+                ScopedFileSizeLimit full(fs::file_size(target) + 8192);
+                if (fs::exists(chosen))
+                    SaveOnto(dlg, chosen, {IDOK});
+                else {
+                    TestDriver::Reset();
+                    TestDriver::AnswerFileDialogs({chosen.c_str()});
+                    TestDriver::AnswerMessageBoxes({IDOK});
+                    TestDriver::Click(&dlg, IDC_SAVE_DISK);
+                }
+            }
+            ASSERT_FALSE(BoxTexts().empty());
+            const CString text = BoxTexts().back();
+            EXPECT_EQ(text.Find(Str(IDS_IMPOSSIBLE_SAVE_SELECTED_PATH)), 0) << text.str();
+            EXPECT_NE(text.Find("Disco pieno"), -1) << text.str();
+            EXPECT_EQ(dlg.m_bModified, 1);
+        }
+        EXPECT_FALSE(fs::exists(m_dir / "new.db"));
+    });
+    EXPECT_EQ(ReadAll(target), before);
 }
 
 // A file SQLite finds damaged, or with a value over the bounds of a file from outside,

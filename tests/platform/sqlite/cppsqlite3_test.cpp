@@ -432,6 +432,29 @@ TEST_F(SqliteTest, TriggerInAFileNeverFires)
     EXPECT_EQ(RawCount(path("a.db"), "select count(*) from Plu;"), 4);
 }
 
+TEST(SqlText, CreatesTriggerReadsTheStatementAsSQLiteDoes)
+{
+    const struct {
+        const char* sql;
+        bool trigger;
+    } cases[] = {
+        {"CREATE TRIGGER w AFTER UPDATE ON t BEGIN SELECT 1; END", true},
+        {"create trigger w after update on t begin select 1; end", true},
+        {"  \n\tCrEaTe  TEMP trigger w", true},
+        {"CREATE TEMPORARY TRIGGER w", true},
+        {"/* x */ create -- y\n temporary /**/ trigger w", true},
+        {"create/**/trigger w", true},
+        {"CREATE TABLE trigger_log (x)", false},
+        {"CREATE TEMP TABLE t (x)", false},
+        {"CREATE TRIGGERS", false},
+        {"CREATE INDEX trigger ON t (x)", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlCreatesTrigger(c.sql), c.trigger) << (c.sql ? c.sql : "(null)");
+}
+
 TEST_F(SqliteTest, StatementThatWorksTooLongIsInterrupted)
 {
     m_db.setStatementWorkLimit(1000000);

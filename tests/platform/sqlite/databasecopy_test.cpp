@@ -1,4 +1,5 @@
 #include "sqlite/DatabaseCopy.h"
+#include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -131,7 +133,7 @@ TEST_F(DatabaseCopyTest, StampSeesWorkCommittedIntoAWal)
     sqlite3* writer = OpenWalWriter(file);
     ASSERT_EQ(sqlite3_exec(writer, "INSERT INTO t(b) VALUES('first');", nullptr, nullptr, nullptr), SQLITE_OK);
     const DatabaseFileStamp before = ReadDatabaseFileStamp(file.c_str());
-    ASSERT_GT(before.walSize, 0);
+    ASSERT_GT(fs::file_size(file + "-wal"), 0u);
 
     ASSERT_EQ(sqlite3_exec(writer, "INSERT INTO t(b) VALUES('second');", nullptr, nullptr, nullptr), SQLITE_OK);
     const DatabaseFileStamp after = ReadDatabaseFileStamp(file.c_str());
@@ -305,7 +307,7 @@ TEST_F(DatabaseCopyTest, CopyThatRunsOutOfSpaceLeavesNothingNewAndTheOldFileWhol
         SCOPED_TRACE(target);
         const std::set<std::string> before = names();
         const std::string bytes = fs::exists(path(target)) ? Bytes(path(target)) : "";
-        EXPECT_EQ(CopyOntoFullDisk(path("src.db"), path(target), 128 << 10), DatabaseCopyResult::Failed);
+        EXPECT_EQ(CopyOntoFullDisk(path("src.db"), path(target), 128 << 10), DatabaseCopyResult::DiskFull);
         EXPECT_EQ(names(), before);
         if (!bytes.empty()) {
             EXPECT_EQ(Bytes(path(target)), bytes);
@@ -314,6 +316,76 @@ TEST_F(DatabaseCopyTest, CopyThatRunsOutOfSpaceLeavesNothingNewAndTheOldFileWhol
     // With room, the same copy succeeds.
     EXPECT_EQ(CopyOntoFullDisk(path("src.db"), path("new.db"), RLIM_INFINITY), DatabaseCopyResult::Ok);
     EXPECT_EQ(Content(path("new.db")), Content(path("src.db")));
+}
+
+TEST_F(DatabaseCopyTest, StampKeepsTheContentWhereverItsCommittedFramesLie)
+{
+    makeDatabase("w.db", 3, "wal");
+    const std::string file = path("w.db");
+    sqlite3* writer = OpenWalWriter(file);
+    ASSERT_EQ(sqlite3_exec(writer, "INSERT INTO t(b) VALUES('in the wal');", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(writer);
+    ASSERT_GT(fs::file_size(file + "-wal"), 0u);
+    const DatabaseFileStamp opened = ReadDatabaseFileStamp(file.c_str());
+    const std::string bytes = Bytes(file);
+
+    // Another program only reads it and, closing, checkpoints the frames into the file.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(reader);
+    ASSERT_NE(Bytes(file), bytes) << "the frames went into the file";
+    EXPECT_TRUE(ReadDatabaseFileStamp(file.c_str()) == opened);
+
+    // Nor does a switch of the journal mode count; a commit does.
+    {
+        CppSQLite3DB db;
+        db.open(file.c_str());   // the layer's connections leave WAL mode
+    }
+    EXPECT_TRUE(ReadDatabaseFileStamp(file.c_str()) == opened);
+    {
+        CppSQLite3DB db;
+        db.open(file.c_str());
+        db.execDML("UPDATE t SET b = 'other' WHERE a = 1;");
+    }
+    EXPECT_FALSE(ReadDatabaseFileStamp(file.c_str()) == opened);
+}
+
+TEST_F(DatabaseCopyTest, TheCheckSeesWhatAWriterWaitedForCommitted)
+{
+    makeDatabase("src.db", 5);
+    makeDatabase("target.db", 2);
+    const std::string target = path("target.db");
+    const DatabaseFileStamp known = ReadDatabaseFileStamp(target.c_str());
+    SqliteWriter other(target);
+    ASSERT_EQ(other.Run("BEGIN IMMEDIATE; UPDATE t SET b = 'theirs' WHERE a = 1;"), "");
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.Run("COMMIT;");
+    });
+    std::vector<DatabaseFileStamp> seen;
+    auto unchanged = [&](const DatabaseFileStamp& now) {
+        seen.push_back(now);
+        return now == known;
+    };
+    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(), unchanged), DatabaseCopyResult::Declined);
+    commit.join();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0] == ReadDatabaseFileStamp(target.c_str()));
+    EXPECT_EQ(Content(target), "ok 2 11.0 theirs") << "the writer's work stays";
+
+    // Asked against what it saw, the copy goes on; the check is asked of a new name too.
+    const DatabaseFileStamp agreed = seen[0];
+    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(),
+                               [&](const DatabaseFileStamp& now) { return now == agreed; }),
+              DatabaseCopyResult::Ok);
+    EXPECT_EQ(Content(target), Content(path("src.db")));
+    seen.clear();
+    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path("new.db").c_str(), unchanged),
+              DatabaseCopyResult::Declined);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].IsValid());
+    EXPECT_FALSE(fs::exists(path("new.db")));
 }
 
 } // namespace
