@@ -675,9 +675,12 @@ TEST_F(PortholdTest, AServerDeafToTheAbortLosesTheConnection)
 }
 
 // A data connection reset before the server takes it leaves the throttled servers
-// serving.
-TEST_F(PortholdTest, ADataConnectionResetBeforeItIsTakenLeavesTheServerServing)
+// serving; a download given up before its data connection was taken is not sent on
+// the next one as the start of another file.
+TEST_F(PortholdTest, ATransferGivenUpBeforeItsDataConnectionLeavesTheServerServing)
 {
+    WriteAll(m_root / "big.bin", RandomBytes(1u << 20, 17));
+    WriteAll(m_root / "small.dat", "small");
     for (const char* mode : {"--rate", "--drip"}) {
         SCOPED_TRACE(mode);
         m_server.Stop();
@@ -700,6 +703,20 @@ TEST_F(PortholdTest, ADataConnectionResetBeforeItIsTakenLeavesTheServerServing)
             ::setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
             ::close(s);
             EXPECT_TRUE(ftp.Simple("NOOP")) << i;
+        }
+        if (std::string(mode) == "--rate") {
+            // RETR with no data connection yet: the server holds the file back until
+            // one comes, and ABOR must drop it.
+            FtpReply r;
+            ASSERT_TRUE(ftp.Simple("PASV"));
+            EXPECT_FALSE(ftp.Simple("RETR big.bin", false, &r));
+            EXPECT_EQ(r.code, 150);
+            ASSERT_TRUE(ftp.Simple("ABOR"));
+            ASSERT_TRUE(ftp.StartRetrieve("small.dat", true));
+            char buf[64];
+            std::string got;
+            for (long long n; (n = ftp.Read(buf, sizeof(buf))) > 0;) got.append(buf, (size_t)n);
+            EXPECT_EQ(got, "small") << ftp.Error();
         }
         Connect();
         EXPECT_TRUE(m_client->IsInitialized());
