@@ -24,7 +24,7 @@ import os
 import sys
 
 sys.path.insert(0, os.environ.get("VORNEL_FTP_HELPERS", ""))
-from ftpserve import ThrottledDTP, exit_with_parent, make_ftp_handler  # noqa: E402
+from ftpserve import ABORT_KINDS, ThrottledDTP, exit_with_parent, make_ftp_handler  # noqa: E402
 from pyftpdlib.filesystems import AbstractedFS  # noqa: E402
 from pyftpdlib.handlers import DTPHandler  # noqa: E402
 from pyftpdlib.servers import FTPServer  # noqa: E402
@@ -44,7 +44,7 @@ def main():
     ap.add_argument("--endless", action="store_true")
     ap.add_argument("--drip", action="store_true")
     ap.add_argument("--listed-size", type=int, default=-1)
-    ap.add_argument("--abort-answer", default=None)
+    ap.add_argument("--abort-answer", choices=ABORT_KINDS)
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
     base = make_ftp_handler(args.user, args.password, args.root, drop_after=args.drop_after,

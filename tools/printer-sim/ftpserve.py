@@ -46,6 +46,8 @@ ABORT_ANSWERS = {
     "multi-426": ["426-Transfer aborted.", '257 "/" is inside this reply, not its end', "426 Data connection closed."],
     "500": ['500 Command "ABOR" not understood.'],
 }
+# Every kind of answer --abort-answer takes.
+ABORT_KINDS = sorted(ABORT_ANSWERS) + ["drip-lines", "drip-bytes", "deaf"]
 # A dripped answer lasts a minute.
 DRIP_PIECES = 1200
 DRIP_EVERY = 0.05
@@ -241,7 +243,7 @@ def main():
     ap.add_argument("--no-mlsd", action="store_true")
     ap.add_argument("--drop-after", type=int, default=-1)
     ap.add_argument("--endless-list", choices=("entries", "line"))
-    ap.add_argument("--abort-answer", choices=sorted(ABORT_ANSWERS) + ["drip-lines", "drip-bytes", "deaf"])
+    ap.add_argument("--abort-answer", choices=ABORT_KINDS)
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
     handler = make_ftp_handler(args.user, args.password, args.root, args.drop_after,
