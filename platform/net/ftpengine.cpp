@@ -487,7 +487,7 @@ bool FtpEngine::SendLine(const std::string& line)
     return true;
 }
 
-bool FtpEngine::ReadReply(FtpReply& r)
+bool FtpEngine::ReadReply(FtpReply& r, std::chrono::steady_clock::time_point until)
 {
     r = FtpReply{};
     for (;;) {
@@ -497,7 +497,18 @@ bool FtpEngine::ReadReply(FtpReply& r)
                 Close();
                 return Fail(ERROR_INTERNET_INTERNAL_ERROR);
             }
-            if (!WaitFd(m_ctrl, POLLIN, m_t.replyMs)) {
+            // A bound on the whole reply holds however the server spreads it out.
+            DWORD waitMs = m_t.replyMs;
+            if (until != std::chrono::steady_clock::time_point::max()) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      until - std::chrono::steady_clock::now()).count();
+                if (left <= 0) {
+                    Close();
+                    return Fail(ERROR_INTERNET_TIMEOUT);
+                }
+                waitMs = (DWORD)std::min<long long>(left, waitMs);
+            }
+            if (!WaitFd(m_ctrl, POLLIN, waitMs)) {
                 // The protocol state is unknown after a silent server; a wait the
                 // caller gave up is the caller's to settle (Finish aborts).
                 if (m_error != ERROR_INTERNET_OPERATION_CANCELLED)
@@ -961,42 +972,39 @@ void FtpEngine::Abort()
     }
     // The standard abort: ABOR on the control connection, then the data connection
     // goes with a reset, so that nothing still queued on it reaches the server as
-    // the rest (or the end) of the file. A NOOP after it marks where the answers to
-    // the broken transfer and to ABOR (426 then 226, a lone 226, or a late 226 and
-    // 225) end: the first 200 is the NOOP's.
+    // the rest (or the end) of the file. Servers answer ABOR in many ways (426 then
+    // 226, a lone 225 or 226, a multi-line reply, 200, 500, nothing at all), so a PWD
+    // after it marks where those answers end: its 257 is a code none of them uses.
     const DWORD keep = m_error;
-    const char abort[] = "ABOR\r\nNOOP\r\n";
+    const FtpReply before = m_last;
+    const char abort[] = "ABOR\r\nPWD\r\n";
     const bool sent = ::send(m_ctrl, abort, sizeof(abort) - 1, MSG_NOSIGNAL | MSG_DONTWAIT) == (ssize_t)(sizeof(abort) - 1);
     if (m_data >= 0) {
         const linger reset{1, 0};
         ::setsockopt(m_data, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
     }
     DropData();
-    // A server that does not answer at once is given up with its connection: the
-    // next command finds it closed, as after any dropped connection.
+    // One deadline for everything read here, however the server spreads its answers
+    // (a line or a byte at a time). A server that has not answered by then is given up
+    // with its connection: the next command finds it closed, as after any dropped
+    // connection. So is one that says more after the 257: its replies could no longer
+    // be told apart.
     bool synced = false;
     if (sent) {
-        const FtpTimeouts saved = m_t;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NetAbortReplyMs(kAbortReplyMs));
         FtpReply r, first;
-        while (!synced && m_ctrl >= 0) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-            if (left <= 0)
+        while (ReadReply(r, deadline)) {
+            if (r.code == 257) {
+                synced = m_inbuf.empty();
                 break;
-            m_t.replyMs = (DWORD)left;
-            if (!ReadReply(r))
-                break;
-            synced = r.code == 200;
+            }
             if (first.code == 0)
                 first = r;
         }
-        m_t = saved;
-        // The last reply to show is the transfer's end, not the NOOP's.
-        if (first.code != 0 && first.code != 200) {
-            m_last = first;
-            FtpSetThreadLastReply(first);
-        }
+        // The last reply to show is the transfer's end, not the PWD's.
+        const FtpReply& shown = first.code != 0 ? first : before;
+        m_last = shown;
+        FtpSetThreadLastReply(shown);
     }
     if (!synced)
         Close();

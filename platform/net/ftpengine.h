@@ -84,8 +84,10 @@ public:
     bool Write(const void* buf, size_t len);
     bool Finish();
     // Gives up a transfer that is still running (ABOR, the data connection reset,
-    // what an upload gathered dropped) and reads the server's answers within half a
-    // second; a server that has not answered by then loses the control connection.
+    // what an upload gathered dropped) and reads the server's answers up to the reply
+    // of a PWD sent after it, all within 800 ms of the call (VORNEL_FTP_ABORT_MS in
+    // tests); a server that has not answered by then, or whose answers cannot be told
+    // apart from the PWD's, loses the control connection.
     void Abort();
 
     // The most bytes a download may bring (0: no bound); more is a failed transfer. A
@@ -103,7 +105,9 @@ public:
 private:
     bool Fail(DWORD error);
     bool SendLine(const std::string& line);
-    bool ReadReply(FtpReply& r);
+    // Reads one reply, each wait bounded by the reply time-out and by `until`.
+    bool ReadReply(FtpReply& r,
+                   std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
     bool Command(const std::string& cmd, FtpReply& r);
     bool EnsureType(bool binary);
     bool OpenDataChannel(const std::string& cmd);

@@ -11,7 +11,8 @@ prints "READY <port>" and serves until stopped.
   --rate N         send and take data at about N bytes a second (in bursts: the
                    data connection is not looked at between them)
   --listed-size N  listings give every file the size N; SIZE is not offered
-  --deaf-abort     the server stops answering for 5 s when it gets ABOR
+  --abort-answer K how ABOR is answered (ftpserve.py's kinds: "deaf" stops the
+                   server for 5 s, "drip-lines" and "drip-bytes" drip a long 426)
   --drop-after N   cut the connections after N bytes of a download
   --endless        every download goes on without end (listings and SIZE tell the truth)
   --drip           every download sends one byte a second without end
@@ -21,12 +22,11 @@ import argparse
 import logging
 import os
 import sys
-import time
 
 sys.path.insert(0, os.environ.get("VORNEL_FTP_HELPERS", ""))
-from ftpserve import exit_with_parent, make_ftp_handler  # noqa: E402
+from ftpserve import ABORT_KINDS, ThrottledDTP, exit_with_parent, make_ftp_handler  # noqa: E402
 from pyftpdlib.filesystems import AbstractedFS  # noqa: E402
-from pyftpdlib.handlers import DTPHandler, ThrottledDTPHandler  # noqa: E402
+from pyftpdlib.handlers import DTPHandler  # noqa: E402
 from pyftpdlib.servers import FTPServer  # noqa: E402
 
 
@@ -44,11 +44,11 @@ def main():
     ap.add_argument("--endless", action="store_true")
     ap.add_argument("--drip", action="store_true")
     ap.add_argument("--listed-size", type=int, default=-1)
-    ap.add_argument("--deaf-abort", action="store_true")
+    ap.add_argument("--abort-answer", choices=ABORT_KINDS)
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
     base = make_ftp_handler(args.user, args.password, args.root, drop_after=args.drop_after,
-                            banner="test server ready")
+                            banner="test server ready", abort_answer=args.abort_answer)
 
     class Handler(base):
         def ftp_DELE(self, path):
@@ -78,7 +78,7 @@ def main():
         Handler.use_sendfile = False
 
     if args.rate > 0:
-        class SlowDTP(ThrottledDTPHandler):
+        class SlowDTP(ThrottledDTP):
             write_limit = args.rate
             read_limit = args.rate
 
@@ -95,7 +95,7 @@ def main():
         Handler.ftp_RETR = ftp_RETR
         Handler.use_sendfile = False
         if args.drip:
-            class DripDTP(ThrottledDTPHandler):
+            class DripDTP(ThrottledDTP):
                 write_limit = 1
 
             Handler.dtp_handler = DripDTP
@@ -114,12 +114,6 @@ def main():
 
         Handler.abstracted_fs = SizedFS
         Handler.proto_cmds = {k: v for k, v in Handler.proto_cmds.items() if k != "SIZE"}
-
-    if args.deaf_abort:
-        def ftp_ABOR(self, line):
-            time.sleep(5)
-            return base.ftp_ABOR(self, line)
-        Handler.ftp_ABOR = ftp_ABOR
 
     if args.bad_name:
         bad = args.bad_name

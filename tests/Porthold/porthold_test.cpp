@@ -4,6 +4,7 @@
 #include "FileInfoArray.h"
 
 #include "closedport.h"
+#include "net/ftpengine.h"
 #include "helperprocess.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
@@ -652,30 +653,86 @@ TEST_F(PortholdCancelTest, UploadEndsAtOnceAndLeavesNothingOnTheServer)
     }
 }
 
-// A server that does not answer the abort: the call still ends at once, and the
-// connection it left behind is given up as a dropped one.
+// A server that does not answer the abort, or drips its answer a line or a byte every
+// 50 ms: the call still ends at once, and the connection it left behind is given up as
+// a dropped one. The server itself goes on serving a new login.
 TEST_F(PortholdTest, AServerDeafToTheAbortLosesTheConnection)
 {
     WriteAll(m_root / "big.bin", RandomBytes(4u << 20, 13));
-    StartServer({"--rate", "1000000", "--deaf-abort"});
-    Connect();
-    bool stop = false;
-    PressAnnullaWhen press("Ricezione /big.bin", [&] { return ArrivingSize(m_local, "big.bin") >= (1u << 20); });
-    auto r = Caught([&] { m_client->Download("*.bin", Local(), &stop, false, 0, 1); });
-    const auto end = std::chrono::steady_clock::now();
-    ASSERT_TRUE(press.pressed.has_value());
-    EXPECT_EQ(r.first, 16);
-    EXPECT_LT(std::chrono::duration<double>(end - *press.pressed).count(), 1.5);
-    EXPECT_TRUE(FilesUnder(m_local).empty());
-    // The next command finds the connection closed; a new login works.
-    EXPECT_NE(Caught([&] { m_client->Download("big.bin", Local(), &stop, false, 0, 0); }).first, -1);
-    EXPECT_TRUE(FilesUnder(m_local).empty());
-    m_client->Logoff();
-    m_server.Stop();
-    StartServer();
-    Connect();
-    m_client->Download("big.bin", Local(), &stop, false, 0, 0);
-    EXPECT_EQ(SizeOr0(m_local / "big.bin"), 4u << 20);
+    WriteAll(m_root / "small.dat", "small");
+    for (const char* answer : {"deaf", "drip-lines", "drip-bytes"}) {
+        SCOPED_TRACE(answer);
+        m_server.Stop();
+        StartServer({"--rate", "1000000", "--abort-answer", answer});
+        Connect();
+        bool stop = false;
+        PressAnnullaWhen press("Ricezione /big.bin", [&] { return ArrivingSize(m_local, "big.bin") >= (1u << 20); });
+        auto r = Caught([&] { m_client->Download("*.bin", Local(), &stop, false, 0, 1); });
+        const auto end = std::chrono::steady_clock::now();
+        ASSERT_TRUE(press.pressed.has_value());
+        EXPECT_EQ(r.first, 16);
+        EXPECT_LT(std::chrono::duration<double>(end - *press.pressed).count(), 1.5);
+        EXPECT_TRUE(FilesUnder(m_local).empty());
+        // The next command finds the connection closed; a new login works.
+        EXPECT_NE(Caught([&] { m_client->Download("big.bin", Local(), &stop, false, 0, 0); }).first, -1);
+        EXPECT_TRUE(FilesUnder(m_local).empty());
+        m_client->Logoff();
+        Connect();
+        m_client->Download("small.dat", Local(), &stop, false, 0, 0);
+        EXPECT_EQ(ReadAll(m_local / "small.dat"), "small");
+        fs::remove(m_local / "small.dat");
+        m_client->Logoff();
+    }
+}
+
+// A data connection reset before the server takes it leaves the throttled servers
+// serving; a download given up before its data connection was taken is not sent on
+// the next one as the start of another file.
+TEST_F(PortholdTest, ATransferGivenUpBeforeItsDataConnectionLeavesTheServerServing)
+{
+    WriteAll(m_root / "big.bin", RandomBytes(1u << 20, 17));
+    WriteAll(m_root / "small.dat", "small");
+    for (const char* mode : {"--rate", "--drip"}) {
+        SCOPED_TRACE(mode);
+        m_server.Stop();
+        StartServer(std::string(mode) == "--rate" ? std::vector<std::string>{mode, "1000000"}
+                                                  : std::vector<std::string>{mode});
+        FtpEngine ftp;
+        ASSERT_TRUE(ftp.Open("127.0.0.1", m_port, "tester", "s3cret", true, FtpTimeouts{}));
+        for (int i = 0; i < 3; ++i) {
+            FtpReply pasv;
+            ASSERT_TRUE(ftp.Simple("PASV", false, &pasv));
+            unsigned port = 0;
+            ASSERT_TRUE(FtpPassivePort(pasv, port));
+            int s = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons((uint16_t)port);
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+            const linger reset{1, 0};
+            ::setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+            ::close(s);
+            EXPECT_TRUE(ftp.Simple("NOOP")) << i;
+        }
+        if (std::string(mode) == "--rate") {
+            // RETR with no data connection yet: the server holds the file back until
+            // one comes, and ABOR must drop it.
+            FtpReply r;
+            ASSERT_TRUE(ftp.Simple("PASV"));
+            EXPECT_FALSE(ftp.Simple("RETR big.bin", false, &r));
+            EXPECT_EQ(r.code, 150);
+            ASSERT_TRUE(ftp.Simple("ABOR"));
+            ASSERT_TRUE(ftp.StartRetrieve("small.dat", true));
+            char buf[64];
+            std::string got;
+            for (long long n; (n = ftp.Read(buf, sizeof(buf))) > 0;) got.append(buf, (size_t)n);
+            EXPECT_EQ(got, "small") << ftp.Error();
+        }
+        Connect();
+        EXPECT_TRUE(m_client->IsInitialized());
+        m_client->Logoff();
+    }
 }
 
 // ---- upload --------------------------------------------------------------------------

@@ -10,6 +10,10 @@ stopped.
   --drop-after N    cut data and control connections after N bytes of a download
   --endless-list K  every listing goes on until the client leaves: K "entries"
                     sends entry lines, K "line" one line that never ends
+  --abort-answer K  ABOR closes the data connection and is answered as K says
+                    (see ABORT_ANSWERS; "drip-lines" and "drip-bytes" send a long
+                    426 reply a line or a byte every 50 ms, "deaf" stops the server
+                    for 5 s before the usual answer)
 """
 import argparse
 import logging
@@ -21,8 +25,88 @@ import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+class ThrottledDTP(ThrottledDTPHandler):
+    """pyftpdlib's throttled data handler, safe to close while it is being made: a
+    data connection reset before it is accepted closes the handler from inside its
+    constructor, before the throttler exists."""
+    _throttler = None
+
+
+# What a server may answer to ABOR: the lines of its answer, sent at once.
+ABORT_ANSWERS = {
+    "none": [],
+    "225": ["225 ABOR command successful; data channel closed."],
+    "226": ["226 ABOR command successful."],
+    "426+226": ["426 Transfer aborted via ABOR.", "226 ABOR command successful."],
+    "200": ["200 ABOR ok."],
+    "multi-426": ["426-Transfer aborted.", '257 "/" is inside this reply, not its end', "426 Data connection closed."],
+    "500": ['500 Command "ABOR" not understood.'],
+}
+# Every kind of answer --abort-answer takes.
+ABORT_KINDS = sorted(ABORT_ANSWERS) + ["drip-lines", "drip-bytes", "deaf"]
+# A dripped answer lasts a minute.
+DRIP_PIECES = 1200
+DRIP_EVERY = 0.05
+
+
+def abort_pieces(kind):
+    """The pieces of a dripped answer to ABOR, sent one every DRIP_EVERY seconds."""
+    if kind == "drip-lines":
+        lines = ["426-Transfer aborted, line %d." % i for i in range(DRIP_PIECES)]
+        return [line + "\r\n" for line in lines] + ["426 Transfer aborted.\r\n226 ABOR command successful.\r\n"]
+    text = "426 " + "." * DRIP_PIECES + "\r\n226 ABOR command successful.\r\n"
+    return list(text)
+
+
+def drop_queued_transfer(handler):
+    """Drops the transfer a command asked for before its data connection was taken.
+    pyftpdlib keeps it through ABOR and would send it on the next data connection, as
+    the start of another file."""
+    if handler._out_dtp_queue is not None:
+        queued = handler._out_dtp_queue[2]
+        handler._out_dtp_queue = None
+        if queued is not None:
+            queued.close()
+    if handler._in_dtp_queue is not None:
+        queued = handler._in_dtp_queue[0]
+        handler._in_dtp_queue = None
+        if queued is not None:
+            queued.close()
+
+
+def answer_abort(handler, kind):
+    """Closes the handler's data connection without pyftpdlib's own answer and answers
+    ABOR as `kind` says."""
+    drop_queued_transfer(handler)
+    if handler.data_channel is not None:
+        handler.data_channel.close()
+    if handler._dtp_acceptor is not None or handler._dtp_connector is not None:
+        handler._shutdown_connecting_dtp()
+    if kind in ABORT_ANSWERS:
+        for line in ABORT_ANSWERS[kind]:
+            handler.respond(line)
+        return
+    # A server answers one command at a time: what comes while the answer drips waits
+    # for its end.
+    pieces = iter(abort_pieces(kind))
+    handler.held_commands = []
+
+    def drip():
+        if not handler.connected:
+            return
+        piece = next(pieces, None)
+        if piece is not None:
+            handler.push(piece)
+            handler.call_later(DRIP_EVERY, drip)
+            return
+        held, handler.held_commands = handler.held_commands, None
+        for command in held:
+            handler.pre_process_command(*command)
+    drip()
 
 
 class EndlessListing:
@@ -43,12 +127,14 @@ class EndlessListing:
 
 
 def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="FTP area ready",
-                     endless_list=None, volumes=False, extra_names=None, received=None):
+                     endless_list=None, volumes=False, extra_names=None, received=None, abort_answer=None):
     auth = DummyAuthorizer()
     auth.add_user(user, password, root, perm="elradfmwMT")
 
     class Handler(FTPHandler):
-        pass
+        def ftp_ABOR(self, line):
+            drop_queued_transfer(self)
+            return FTPHandler.ftp_ABOR(self, line)
 
     if extra_names:
         # Every listing also shows these names as small files, as a server that hands
@@ -89,6 +175,25 @@ def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="F
         def on_file_received(self, file):
             received(file)
         Handler.on_file_received = on_file_received
+
+    if abort_answer == "deaf":
+        plain_abort = Handler.ftp_ABOR
+
+        def ftp_ABOR(self, line):
+            time.sleep(5)
+            return plain_abort(self, line)
+        Handler.ftp_ABOR = ftp_ABOR
+    elif abort_answer:
+        def ftp_ABOR(self, line):
+            answer_abort(self, abort_answer)
+
+        def pre_process_command(self, line, cmd, arg):
+            if getattr(self, "held_commands", None) is not None:
+                self.held_commands.append((line, cmd, arg))
+                return
+            FTPHandler.pre_process_command(self, line, cmd, arg)
+        Handler.ftp_ABOR = ftp_ABOR
+        Handler.pre_process_command = pre_process_command
 
     Handler.authorizer = auth
     Handler.auth_failed_timeout = 0.1
@@ -138,11 +243,12 @@ def main():
     ap.add_argument("--no-mlsd", action="store_true")
     ap.add_argument("--drop-after", type=int, default=-1)
     ap.add_argument("--endless-list", choices=("entries", "line"))
+    ap.add_argument("--abort-answer", choices=ABORT_KINDS)
     args = ap.parse_args()
     logging.basicConfig(level=logging.ERROR)
     handler = make_ftp_handler(args.user, args.password, args.root, args.drop_after,
                                mlsd=not args.no_mlsd, banner="test server ready",
-                               endless_list=args.endless_list)
+                               endless_list=args.endless_list, abort_answer=args.abort_answer)
     server = FTPServer(("127.0.0.1", 0), handler)
     print("READY %d" % server.address[1], flush=True)
     server.serve_forever(handle_exit=True)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -177,6 +178,62 @@ TEST_F(FtpTest, AnAbortedTransferSendsNothingMoreAndTheConnectionGoesOn)
     fs::path down = m_local / "big.bin";
     ASSERT_TRUE(conn->GetFile("/big.bin", down.c_str(), TRUE)) << LastResponse();
     EXPECT_TRUE(ReadAll(down) == data);
+}
+
+// However a server answers ABOR, the session is in step afterwards: PWD and SIZE read
+// their own replies and the next transfer comes whole. A server that drips its answer
+// a line or a byte at a time is given up with its connection within the abort's bound,
+// and the next command fails as on any dropped connection.
+TEST_F(FtpTest, EveryAnswerToAnAbortLeavesTheSessionInStepOrClosed)
+{
+    const std::string data = RandomBytes(2 << 20, 6);
+    WriteAll(m_root / "big.bin", data);
+    struct Case {
+        const char* answer;
+        bool inStep;
+    } cases[] = {
+        {"none", true}, {"225", true},       {"226", true},         {"426+226", true},
+        {"200", true},  {"multi-426", true}, {"500", true},         {"drip-lines", false},
+        {"drip-bytes", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        // An answer that comes is waited for as long as a loaded machine's server needs;
+        // a dripped one is held to the real bound.
+        ScopedEnv abortWait("VORNEL_FTP_ABORT_MS", c.inStep ? "20000" : nullptr);
+        m_server.Stop();
+        StartServer({"--abort-answer", c.answer});
+        FtpEngine ftp;
+        ASSERT_TRUE(ftp.Open("127.0.0.1", m_port, "tester", "s3cret", true, FtpTimeouts{}));
+        ASSERT_TRUE(ftp.StartRetrieve("/big.bin", true));
+        char buf[4096];
+        ASSERT_EQ(ftp.Read(buf, sizeof(buf)), (long long)sizeof(buf));
+        const auto start = std::chrono::steady_clock::now();
+        ftp.Abort();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(ftp.IsOpen(), c.inStep);
+        std::string cwd;
+        FtpReply size;
+        if (!c.inStep) {
+            EXPECT_LT(seconds, 1.5);
+            EXPECT_FALSE(ftp.PrintWorkingDirectory(cwd));
+            EXPECT_EQ(ftp.Error(), (DWORD)ERROR_INTERNET_CONNECTION_ABORTED);
+            EXPECT_FALSE(ftp.Simple("SIZE /big.bin", false, &size));
+            EXPECT_EQ(ftp.Error(), (DWORD)ERROR_INTERNET_CONNECTION_ABORTED);
+            continue;
+        }
+        EXPECT_NE(ftp.LastReply().code, 257) << "the transfer's end is the reply shown, not the PWD's";
+        ASSERT_TRUE(ftp.PrintWorkingDirectory(cwd)) << ftp.LastReply().text;
+        EXPECT_EQ(cwd, "/");
+        ASSERT_TRUE(ftp.Simple("SIZE /big.bin", false, &size)) << ftp.LastReply().text;
+        EXPECT_EQ(size.text, "213 " + std::to_string(data.size()) + "\r\n");
+        ASSERT_TRUE(ftp.StartRetrieve("/big.bin", true));
+        std::string got;
+        for (long long n; (n = ftp.Read(buf, sizeof(buf))) > 0;)
+            got.append(buf, (size_t)n);
+        EXPECT_TRUE(got == data);
+        EXPECT_TRUE(ftp.Simple("NOOP"));
+    }
 }
 
 TEST_F(FtpTest, WritesOfAnySizeArriveWholeAndALostServerFailsTheClose)
