@@ -10,6 +10,7 @@
 //   deferred likewise, a timer at most once however often it fired meanwhile.
 // So no handler of the waiting thread runs inside its wait: a click queued
 // before a Sleep runs after the handler that slept has returned.
+#include "core/handover.h"
 #include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 
@@ -217,6 +218,7 @@ class InputHold : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
+        TakeOver(e);  // the first look at an event a worker may have posted
         // A held event comes back once its thread no longer waits; it may wait
         // again already, when the handler that waited waits once more.
         bool replayed = false;

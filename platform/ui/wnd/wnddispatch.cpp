@@ -1,5 +1,6 @@
 // Message dispatch: sending to a window's procedure, the message being handled, posted messages,
 // and exceptions at the dispatch boundary.
+#include "core/handover.h"
 #include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/wndcoreimpl.h"
@@ -95,7 +96,9 @@ bool PostMsg(const MSG& m)
         if (!IsGuiThread()) return false;
         EnsureApplication();
     }
-    QCoreApplication::postEvent(g_invoker, new PostedEvent(m));
+    auto* posted = new PostedEvent(m);
+    HandOver(posted);
+    QCoreApplication::postEvent(g_invoker, posted);
     return true;
 }
 

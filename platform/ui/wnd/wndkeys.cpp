@@ -1,4 +1,5 @@
 // The keyboard: key presses offered to PreTranslateMessage, and virtual keys to and from Qt keys.
+#include "core/handover.h"
 #include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/wndcoreimpl.h"
@@ -48,6 +49,7 @@ BOOL PreTranslateWalk(MSG* pMsg)
 
 bool KeyFilter::eventFilter(QObject* obj, QEvent* e)
 {
+    TakeOver(e);  // the first look at an event a worker may have posted
     if (bypass > 0 || (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)) return false;
     auto* w = qobject_cast<QWidget*>(obj);
     if (!w) return false;

@@ -3,6 +3,7 @@
 #include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/wndcoreimpl.h"
+#include "core/handover.h"
 #include "core/waitio.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ struct InvokeEvent : QEvent {
 
 bool Invoker::event(QEvent* e)
 {
+    TakeOver(e);
     if (e->type() == kInvokeEvent) {
         InvokeCall* c = static_cast<InvokeEvent*>(e)->call;
         // Taken once before the call: what the sender wrote before it posted the call
@@ -198,7 +200,9 @@ void RunOnGui(const std::function<void()>& fn)
         std::lock_guard<std::mutex> handOver(call.m);
         call.fn = fn;
     }
-    QCoreApplication::postEvent(g_invoker, new InvokeEvent(&call));
+    auto* posted = new InvokeEvent(&call);
+    HandOver(posted);
+    QCoreApplication::postEvent(g_invoker, posted);
     {
         std::unique_lock<std::mutex> lock(call.m);
         call.cv.wait(lock, [&] { return call.done; });
@@ -218,12 +222,17 @@ void RunOnGuiLater(std::function<void()> fn)
         call->fn = std::move(fn);
         call->detached = true;
     }
-    QCoreApplication::postEvent(g_invoker, new InvokeEvent(call));
+    auto* posted = new InvokeEvent(call);
+    HandOver(posted);
+    QCoreApplication::postEvent(g_invoker, posted);
 }
 
 void WakeGui()
 {
-    if (g_invoker) QCoreApplication::postEvent(g_invoker, new QEvent(kWakeEvent));
+    if (!g_invoker) return;
+    auto* posted = new QEvent(kWakeEvent);
+    HandOver(posted);
+    QCoreApplication::postEvent(g_invoker, posted);
 }
 
 }  // namespace vafx
