@@ -56,8 +56,10 @@ TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
             const int before = WaitCursors(&d);
 
             // The printer stops answering: the fetch waits for its FTP greeting.
-            const GivenUpWait w = GiveUpStalledClick(d, sim.Pid(), IDOK);
+            const GivenUpWait w = GiveUpStalledClick(d, sim.Pid(), IDOK, &dlg);
             ASSERT_TRUE(w.stopped);
+            EXPECT_TRUE(w.messageUp);
+            EXPECT_TRUE(w.arrowUnderMessage) << "the failure message waits for the user under the arrow";
             EXPECT_GT(w.waitingCursors, before);
             ASSERT_TRUE(w.escaped);
             EXPECT_LT(w.msToEnd, 5000) << "Escape ends the fetch";

@@ -119,11 +119,14 @@ int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT) { return AfxMess
 void CWinApp::DoWaitCursor(int nCode)
 {
     OnGui([&] {
+        // While a message box or a modal dialog is up the count goes on, and the cursor
+        // comes when it has gone (ArrowWhileUserAnswers).
+        const bool shown = !AppWaitCursorSetAside();
         if (nCode > 0) {
-            if (m_nWaitCursorCount++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (m_nWaitCursorCount++ == 0 && shown) QApplication::setOverrideCursor(Qt::WaitCursor);
         } else if (nCode < 0) {
-            if (m_nWaitCursorCount > 0 && --m_nWaitCursorCount == 0) QApplication::restoreOverrideCursor();
-        } else if (m_nWaitCursorCount > 0) {
+            if (m_nWaitCursorCount > 0 && --m_nWaitCursorCount == 0 && shown) QApplication::restoreOverrideCursor();
+        } else if (m_nWaitCursorCount > 0 && shown) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             QApplication::restoreOverrideCursor();
         }

@@ -52,6 +52,8 @@ TEST_F(BrowseTest, SavingOntoTheOpenedFileAfterAnotherProgramChangedItAsksFirst)
 
         SaveOnto(dlg, target, {IDNO});
         ASSERT_EQ(BoxTexts().size(), 2u);
+        // The dialog's own question names the file as the user wrote it.
+        EXPECT_EQ(std::string(BoxTexts()[0]), target.string() + " esiste gi\xC3\xA0.\nSostituirlo?");
         EXPECT_EQ(BoxTexts()[1], question);
         EXPECT_EQ(ReadAll(target), theirs);
         EXPECT_EQ(ReadAll(work), working);
