@@ -62,8 +62,8 @@ TEST(DateFilter, ADateTypedAfterAClickOnItsDayIsTheFilterThatRuns)
 }
 
 // While "Selezione Database" is up the main window is blocked: the pointer over it is the
-// arrow, also when the date field the user typed in is enabled again meanwhile (the page it
-// asked for has loaded) with the pointer in the dialog.
+// arrow, also when the date field the user typed in is enabled again meanwhile (Qt gives the
+// field's text cursor to its whole window when the pointer was last in another one).
 TEST(DateFilter, AWindowBlockedByADialogShowsTheArrowOverItsControls)
 {
     const std::string dir = MakeTestFolder("murvant-blocked");
@@ -82,16 +82,17 @@ TEST(DateFilter, AWindowBlockedByADialogShowsTheArrowOverItsControls)
             TestDriver::Pump(50);
             return global;
         };
-        // The date typed in its field, under its text cursor; the page asked for starts loading.
+        // The date typed in its field, under its text cursor.
         pointTo(&dlg, IDC_DATE_FROM);
         ASSERT_EQ(main->cursor().shape(), Qt::IBeamCursor);
         TestDriver::ClickAt(dlg.GetDlgItem(IDC_DATE_FROM), 5, 5);
         TestDriver::TypeText(dlg.GetDlgItem(IDC_DATE_FROM), "01012024");
-        dlg.SaveControlStates();
-        dlg.EnableSavedControls(FALSE);
+        for (int id : {IDC_DATE_FROM, IDC_DATE_TO}) dlg.GetDlgItem(id)->EnableWindow(FALSE);
 
+        bool opened = false;
         std::vector<UINT> notArrow;
         TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+            opened = true;
             // Into the dialog, as the window system tells it (the offscreen screen would
             // hand the move to the window below).
             QWidget* cancel = vafx::WidgetOf(d.GetDlgItem(IDCANCEL)->GetSafeHwnd());
@@ -100,7 +101,7 @@ TEST(DateFilter, AWindowBlockedByADialogShowsTheArrowOverItsControls)
             qt_handleMouseEvent(window, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton, QEvent::MouseMove,
                                 Qt::NoModifier, 0);
             TestDriver::Pump(50);
-            dlg.EnableSavedControls(TRUE);  // the page has loaded
+            dlg.ApplyFilterAvailability();  // the date filter is given back meanwhile
             TestDriver::Pump(50);
             const QRect dialog = vafx::WidgetOf(d.GetSafeHwnd())->frameGeometry();
             for (UINT id : {IDC_OPEN_DATABASE, IDC_ROWS, IDC_PAGE_LABEL, IDC_DATE_FROM})
@@ -108,6 +109,7 @@ TEST(DateFilter, AWindowBlockedByADialogShowsTheArrowOverItsControls)
             TestDriver::Click(&d, IDCANCEL);
         });
         TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+        ASSERT_TRUE(opened);
         EXPECT_TRUE(notArrow.empty()) << "not the arrow over control " << notArrow.front();
     });
     std::filesystem::remove_all(dir);
