@@ -81,3 +81,29 @@ TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
     fs::remove_all(dir);
     fs::remove_all(VafxHostPath(WorkingCopyFolder()));
 }
+
+// The program's wait cursor gives way to a message box that waits for the user and comes
+// back after it; one begun while the box is up shows.
+TEST(PrinterWait, AMessageBoxShowsTheArrowOverAWaitCursorBegunBeforeIt)
+{
+    RunViewer([](CVornelMurvantDlg&) {
+        CWaitCursor busy;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        bool underBox = true, begunMeanwhile = false, afterThat = true;
+        TestDriver::AnswerMessageBoxes({IDOK});
+        TestDriver::OnMessageBox([&](const TestDriver::MessageBoxRecord&) {
+            underBox = QApplication::overrideCursor() != nullptr;
+            {
+                CWaitCursor meanwhile;
+                begunMeanwhile = QApplication::overrideCursor() != nullptr;
+            }
+            afterThat = QApplication::overrideCursor() != nullptr;
+        });
+        AfxMessageBox("Stampante non raggiungibile.");
+        EXPECT_FALSE(underBox);
+        EXPECT_TRUE(begunMeanwhile);
+        EXPECT_FALSE(afterThat);
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    });
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

@@ -394,18 +394,25 @@ void LeavePrinterWait()
 }
 
 namespace {
-int g_userAnswers = 0;  // ArrowWhileUserAnswers scopes in progress (GUI thread only)
+int g_appWaitsAside = 0;  // of the application's wait cursor count, what is set aside (GUI thread only)
 }  // namespace
 
-bool AppWaitCursorSetAside() { return g_userAnswers > 0; }
+bool AppWaitCursorShows(int count)
+{
+    g_appWaitsAside = std::min(g_appWaitsAside, count);
+    return count > g_appWaitsAside;
+}
 
 ArrowWhileUserAnswers::ArrowWhileUserAnswers() : m_entered(CanWaitOnGui())
 {
     if (!m_entered) return;
-    // The application's wait cursor: its count goes on, its override cursor goes until
-    // the outermost scope ends.
-    CWinApp* app = AfxGetApp();
-    if (g_userAnswers++ == 0 && app && app->m_nWaitCursorCount > 0) QGuiApplication::restoreOverrideCursor();
+    // The application's wait cursor begun so far goes; one begun meanwhile shows.
+    m_appWaitsAsideBefore = g_appWaitsAside;
+    if (CWinApp* app = AfxGetApp()) {
+        const bool shown = AppWaitCursorShows(app->m_nWaitCursorCount);
+        g_appWaitsAside = app->m_nWaitCursorCount;
+        if (shown) QGuiApplication::restoreOverrideCursor();
+    }
     for (auto& [thread, w] : g_printerWaits) {
         if (w.cursors.empty()) continue;
         RestoreCursors(w);
@@ -418,8 +425,13 @@ ArrowWhileUserAnswers::~ArrowWhileUserAnswers()
     if (!m_entered) return;
     for (DWORD thread : m_printerWaits)
         if (PrinterWait* w = PrinterWaitOf(thread); w && w->depth > 0 && w->cursors.empty()) ShowWaitCursor(thread, *w);
-    CWinApp* app = AfxGetApp();
-    if (--g_userAnswers == 0 && app && app->m_nWaitCursorCount > 0) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (CWinApp* app = AfxGetApp()) {
+        const bool shown = AppWaitCursorShows(app->m_nWaitCursorCount);
+        g_appWaitsAside = std::min(m_appWaitsAsideBefore, app->m_nWaitCursorCount);
+        if (!shown && AppWaitCursorShows(app->m_nWaitCursorCount)) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        g_appWaitsAside = m_appWaitsAsideBefore;
+    }
 }
 
 bool PrinterWaitCancelled()

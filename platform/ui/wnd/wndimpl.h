@@ -200,11 +200,12 @@ public:
 
 private:
     bool m_entered;
+    int m_appWaitsAsideBefore = 0;
     std::vector<DWORD> m_printerWaits;  // logical threads whose printer wait cursors were set aside
 };
-// True while the application's wait cursor is set aside: CWinApp::DoWaitCursor keeps its
-// count but shows nothing.
-bool AppWaitCursorSetAside();
+// Whether the application's wait cursor shows at `count` (CWinApp::DoWaitCursor): not while
+// what was begun before a message box or modal dialog came up is set aside.
+bool AppWaitCursorShows(int count);
 // The printer wait scopes of the current logical thread (VafxPrinterWaitScope).
 void EnterPrinterWait();
 void LeavePrinterWait();
