@@ -111,7 +111,7 @@ void CSelectDbDialog::OnSelectFile()
     CFileDialog dialog(TRUE, "db", "*.db", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "File di database (*.db)|*.db||", this);
     const CString folder = GetProgramDirectory();
     dialog.m_ofn.lpstrInitialDir = folder;
-    if (dialog.DoModal() == IDOK) SetDlgItemText(IDC_FILE_PATH, dialog.GetPathName());
+    if (dialog.DoModal() == IDOK) SetDlgItemText(IDC_FILE_PATH, VafxShownPath(dialog.GetPathName()));
 }
 
 void CSelectDbDialog::OnSearch()

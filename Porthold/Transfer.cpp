@@ -259,7 +259,7 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
     localFile += fileName;
     if (!conn->SetCurrentDirectory(remoteFolder)) ThrowFTP(CFTPException::remoteFolderRefused, LastServerResponse());
     Line1(fileName);
-    Line2(CString("a: ") + localFile);
+    Line2(CString("a: ") + VafxShownPath(localFile));
 
     // The data goes to a new file beside the local one (core/besidefile.h) that takes the
     // file's name only when complete.
@@ -408,11 +408,11 @@ void CPortholdJob::RunUpload(bool* cancel, bool recursive)
 void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder, bool* cancel)
 {
     CFtpConnection* conn = m_client->m_pConnection;
-    Title(CString("Invio ") + localPath);
+    Title(CString("Invio ") + VafxShownPath(localPath));
     Pos(0);
     Line2("");
     if (!conn->SetCurrentDirectory(remoteFolder)) ThrowFTP(CFTPException::remoteFolderRefused, LastServerResponse());
-    Line1(localPath);
+    Line1(VafxShownPath(localPath));
     Line2(CString("a: ") + remoteFolder);
     CFile local;
     if (!local.Open(localPath, CFile::modeRead | CFile::typeBinary))

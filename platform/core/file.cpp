@@ -104,7 +104,7 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnH
     };
     int cause = (m_cause >= none && m_cause <= endOfFile) ? m_cause : genericException;
     int lang = PRIMARYLANGID(GetThreadUILanguage()) == LANG_ITALIAN ? 1 : 0;
-    CString name = m_strFileName.IsEmpty() ? CString(lang ? "un file" : "a file") : m_strFileName;
+    CString name = m_strFileName.IsEmpty() ? CString(lang ? "un file" : "a file") : VafxShownPath(m_strFileName);
     CString text;
     text.Format(kTexts[cause][lang], name.GetString());
     VafxCopyText(lpszError, nMaxError, text);

@@ -132,6 +132,22 @@ std::string VafxHostPath(const char* windowsPath)
     return host;
 }
 
+CString VafxShownPath(const char* path)
+{
+    if (!path || !*path)
+        return CString();
+    const DWORD error = GetLastError();
+    std::string host;
+    if (!VafxMapPath(path, host)) {
+        host = path;
+        for (char& c : host)
+            if (c == '\\')
+                c = '/';
+    }
+    SetLastError(error);
+    return CString(host);
+}
+
 CString VafxWindowsPath(const std::string& hostPath)
 {
     std::string s = CollapseSeparators(hostPath);

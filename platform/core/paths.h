@@ -24,6 +24,11 @@ bool VafxMapPath(const char* windowsPath, std::string& hostPath);
 std::string VafxHostPath(const char* windowsPath);
 // A host path in the programs' Windows shape.
 CString VafxWindowsPath(const std::string& hostPath);
+// A path as the user's system writes it, for the texts a person reads (messages, prompts,
+// fields, progress lines): the host path of a Windows-shaped one ("\home\u\a.db" and
+// "X:\a.db" read "/home/u/a.db" and "<root of X>/a.db"); one that names no place keeps its
+// text with "/" separators. The thread's last error is left as it was.
+CString VafxShownPath(const char* path);
 
 // Windows wildcard matching ("*" any run, "?" one character), without regard to case;
 // "*.*" matches every name, also one without a dot.

@@ -6,9 +6,11 @@
 #include "testing/testdriver.h"
 #include "ui/wnd/testhooks.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -23,21 +25,38 @@ inline int WaitCursors(CWnd* wnd)
     return n;
 }
 
+// Whether the pointer shows the arrow over a window and over a message box up in front of
+// it: no override cursor (every window, a message box too, would wear it), no wait cursor
+// on the window or its controls, and the arrow on its native window.
+inline bool ShowsTheArrow(CWnd* wnd)
+{
+    QWidget* top = vafx::WidgetOf(wnd->GetSafeHwnd());
+    return QApplication::overrideCursor() == nullptr && WaitCursors(wnd) == 0 && top->windowHandle() &&
+           top->windowHandle()->cursor().shape() == Qt::ArrowCursor;
+}
+
 struct GivenUpWait {
     bool stopped = false;      // the peer could be stopped
     int waitingCursors = 0;    // wait cursors of the dialog just before Escape
     bool escaped = false;      // Escape was pressed during the wait
     qint64 msToEnd = 0;        // from Escape to the end of the click
+    bool messageUp = false;    // a message box came up during the click
+    bool arrowUnderMessage = false;  // it showed the arrow, and so did the dialog and `below`
 };
 
 // Stops `peer`, clicks `button` of `dlg`, presses Escape 300 ms later, and lets the peer
-// go on once the click has returned.
-inline GivenUpWait GiveUpStalledClick(CDialog& dlg, pid_t peer, UINT button)
+// go on once the click has returned. The first message box of the click (the failure)
+// is looked at while it is up, with `dlg` and the window `below` it.
+inline GivenUpWait GiveUpStalledClick(CDialog& dlg, pid_t peer, UINT button, CWnd* below = nullptr)
 {
     GivenUpWait r;
     r.stopped = kill(peer, SIGSTOP) == 0;
     if (!r.stopped)
         return r;
+    TestDriver::OnMessageBox([&](const TestDriver::MessageBoxRecord&) {
+        r.messageUp = true;
+        r.arrowUnderMessage = ShowsTheArrow(&dlg) && (!below || ShowsTheArrow(below));
+    });
     QElapsedTimer sinceGivenUp;
     QTimer::singleShot(300, [&] {
         r.waitingCursors = WaitCursors(&dlg);
@@ -46,6 +65,7 @@ inline GivenUpWait GiveUpStalledClick(CDialog& dlg, pid_t peer, UINT button)
     });
     TestDriver::Click(&dlg, button);
     kill(peer, SIGCONT);
+    TestDriver::OnMessageBox(nullptr);
     r.escaped = sinceGivenUp.isValid();
     r.msToEnd = r.escaped ? sinceGivenUp.elapsed() : 0;
     return r;

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace vafx {
 // From the windows module.
@@ -52,6 +53,7 @@ struct DriverState {
     std::mutex m;
     std::deque<int> boxAnswers;
     std::vector<TestDriver::MessageBoxRecord> boxes;
+    std::function<void(const TestDriver::MessageBoxRecord&)> boxAction;
     std::deque<std::string> fileAnswers;
     std::vector<TestDriver::FileDialogRecord> files;
     std::multimap<UINT, DialogAction> actions;
@@ -109,6 +111,12 @@ bool BoxHook(const vafx::MessageBoxRequest& req, int& result)
     if (rec.text.Find("SQLITE_") != -1 || rec.caption.Find("SQLITE_") != -1)
         ADD_FAILURE() << "message box with a raw database error: [" << (const char*)req.caption << "] "
                       << (const char*)req.text;
+    std::function<void(const TestDriver::MessageBoxRecord&)> action;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        action = std::exchange(s.boxAction, nullptr);
+    }
+    if (action) action(rec);
     result = rec.answer;
     std::lock_guard<std::mutex> lock(s.m);
     s.boxes.push_back(rec);
@@ -281,6 +289,12 @@ void TestDriver::AnswerMessageBoxes(std::initializer_list<int> answers)
 }
 
 const std::vector<TestDriver::MessageBoxRecord>& TestDriver::MessageBoxes() { return S().boxes; }
+
+void TestDriver::OnMessageBox(std::function<void(const MessageBoxRecord&)> action)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    S().boxAction = std::move(action);
+}
 
 int TestDriver::PendingMessageBoxAnswers()
 {
@@ -640,6 +654,7 @@ void TestDriver::Reset()
     std::lock_guard<std::mutex> lock(s.m);
     s.boxAnswers.clear();
     s.boxes.clear();
+    s.boxAction = nullptr;
     s.fileAnswers.clear();
     s.files.clear();
     s.actions.clear();

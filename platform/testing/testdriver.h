@@ -49,6 +49,8 @@ public:
     static void AnswerMessageBoxes(std::initializer_list<int> answers);
     static const std::vector<MessageBoxRecord>& MessageBoxes();
     static int PendingMessageBoxAnswers();
+    // Runs `action` when the next message box is up, before it is answered.
+    static void OnMessageBox(std::function<void(const MessageBoxRecord&)> action);
 
     // Queues answers for the next file dialogs: a path (as the user typed it) or "" to cancel.
     static void AnswerFileDialogs(std::initializer_list<const char*> paths);

@@ -198,7 +198,14 @@ TEST_F(Export, WholeJournalDatabaseAsTextBlocks)
     const std::string db = m_dir + "/Journal.db";
     ASSERT_TRUE(journalgen::MakeJournal(db, 2));
     const std::string out = m_dir + "/all.txt";
-    Run(db, [&](CVornelMurvantDlg& dlg) { Press(dlg, IDC_EXPORT_DATABASE, out); });
+    Run(db, [&](CVornelMurvantDlg& dlg) {
+        Press(dlg, IDC_EXPORT_DATABASE, out);
+        // Again, onto the file it wrote: the question names it as the user wrote it.
+        TestDriver::AnswerMessageBoxes({IDYES});
+        Press(dlg, IDC_EXPORT_DATABASE, out);
+    });
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_EQ(std::string(TestDriver::MessageBoxes()[0].text), out + " esiste gi\xC3\xA0.\nSostituirlo?");
     const std::vector<size_t> widths = {42, 30, 20, 10, 8, 21};
     const std::string dashes = std::string(143, '-') + "\r\n";
     std::string expected = dashes + TextLine(JournalHeadings(), widths) + dashes;

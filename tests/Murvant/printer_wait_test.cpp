@@ -56,8 +56,10 @@ TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
             const int before = WaitCursors(&d);
 
             // The printer stops answering: the fetch waits for its FTP greeting.
-            const GivenUpWait w = GiveUpStalledClick(d, sim.Pid(), IDOK);
+            const GivenUpWait w = GiveUpStalledClick(d, sim.Pid(), IDOK, &dlg);
             ASSERT_TRUE(w.stopped);
+            EXPECT_TRUE(w.messageUp);
+            EXPECT_TRUE(w.arrowUnderMessage) << "the failure message waits for the user under the arrow";
             EXPECT_GT(w.waitingCursors, before);
             ASSERT_TRUE(w.escaped);
             EXPECT_LT(w.msToEnd, 5000) << "Escape ends the fetch";
@@ -78,4 +80,30 @@ TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
     unsetenv("VORNEL_REGISTRY");
     fs::remove_all(dir);
     fs::remove_all(VafxHostPath(WorkingCopyFolder()));
+}
+
+// The program's wait cursor gives way to a message box that waits for the user and comes
+// back after it; one begun while the box is up shows.
+TEST(PrinterWait, AMessageBoxShowsTheArrowOverAWaitCursorBegunBeforeIt)
+{
+    RunViewer([](CVornelMurvantDlg&) {
+        CWaitCursor busy;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        bool underBox = true, begunMeanwhile = false, afterThat = true;
+        TestDriver::AnswerMessageBoxes({IDOK});
+        TestDriver::OnMessageBox([&](const TestDriver::MessageBoxRecord&) {
+            underBox = QApplication::overrideCursor() != nullptr;
+            {
+                CWaitCursor meanwhile;
+                begunMeanwhile = QApplication::overrideCursor() != nullptr;
+            }
+            afterThat = QApplication::overrideCursor() != nullptr;
+        });
+        AfxMessageBox("Stampante non raggiungibile.");
+        EXPECT_FALSE(underBox);
+        EXPECT_TRUE(begunMeanwhile);
+        EXPECT_FALSE(afterThat);
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    });
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -58,6 +58,7 @@ INT_PTR CColorDialog::DoModal()
         }
         COLORREF* custom = m_cc.lpCustColors ? m_cc.lpCustColors : g_customColors;
         for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ToQColor(custom[i]));
+        ArrowWhileUserAnswers arrow;
         HWND owner = CommonDialogOwner(m_pParentWnd);
         UseThreadLanguageInQt();
         QColorDialog dlg(ToQColor(initial), TopWidget(State(owner)));

@@ -173,6 +173,7 @@ INT_PTR CDialog::DoModal()
         m_bEnded = false;
         m_nModalResult = -1;
         m_bModal = TRUE;
+        ArrowWhileUserAnswers arrow;
         if (!CreateFromTemplate(FindTemplate(), m_pParentWnd, false)) {
             m_bModal = FALSE;
             return IDCANCEL;

@@ -103,6 +103,7 @@ INT_PTR CFileDialog::DoModal()
 {
     return OnGui([&]() -> INT_PTR {
         EnsureApplication();
+        ArrowWhileUserAnswers arrow;
         HWND owner = CommonDialogOwner(m_pParentWnd);
         CString title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(Text(m_bOpenFileDialog ? 3 : 4));
         std::string initialDir = m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir ? VafxHostPath(m_ofn.lpstrInitialDir) : std::string();
@@ -122,7 +123,8 @@ INT_PTR CFileDialog::DoModal()
         };
         // The checks of the system dialog; false sends the user back to the dialog.
         auto acceptable = [&](const QString& abs) -> bool {
-            CString shown = VafxWindowsPath(abs.toStdString());
+            // The path as the user typed and sees it, whatever shape the program keeps.
+            const CString shown = VafxShownPath(abs.toStdString().c_str());
             QFileInfo fi(abs);
             if ((m_ofn.Flags & OFN_PATHMUSTEXIST) && !fi.dir().exists()) {
                 ShowBox(owner, Text(1), shown, title, MB_OK | MB_ICONEXCLAMATION);

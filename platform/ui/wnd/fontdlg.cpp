@@ -255,6 +255,7 @@ INT_PTR CFontDialog::DoModal()
             }
         }
         if (!answered) {
+            ArrowWhileUserAnswers arrow;
             HWND owner = CommonDialogOwner(m_pParentWnd);
             if (!RunFontDialog(TopWidget(State(owner)), m_cf.Flags, chosen, colour)) return IDCANCEL;
         }

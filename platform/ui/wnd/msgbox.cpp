@@ -53,6 +53,8 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
 {
     return OnGui([&]() -> int {
         EnsureApplication();
+        // A box waits for the user: it, and the windows below, show the arrow.
+        ArrowWhileUserAnswers arrow;
         MessageBoxRequest req{text, caption, type, owner};
         int result = 0;
         if (g_boxHook && g_boxHook(req, result)) return result;

@@ -118,6 +118,7 @@ INT_PTR CPrintDialog::DoModal()
         } else {
             QPrinter printer(QPrinter::HighResolution);
             if (!m_strDevice.IsEmpty()) printer.setPrinterName(Q(m_strDevice));
+            ArrowWhileUserAnswers arrow;
             HWND owner = CommonDialogOwner(m_pParentWnd);
             QPrintDialog dlg(&printer, TopWidget(State(owner)));
             QAbstractPrintDialog::PrintDialogOptions opts = QAbstractPrintDialog::PrintShowPageSize;

@@ -15,16 +15,20 @@
 #include "ui/wnd/wndimpl.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <optional>
@@ -33,6 +37,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace vafx {
 
@@ -251,6 +256,57 @@ public:
 };
 InputHold* g_inputHold = nullptr;
 
+// A window that a modal window blocks shows the arrow, as a disabled window does on
+// Windows. Qt keeps the cursor it last gave the window, and gives a control's cursor to
+// its whole window when the control changes (enabled, disabled, a cursor set) while the
+// pointer was last in another window: a text field enabled meanwhile would show its text
+// cursor over every control of the blocked window. Once no longer blocked, the window gets
+// back the cursor of what is under the pointer.
+class BlockedWindowArrow : public QObject {
+public:
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::WindowBlocked && type != QEvent::WindowUnblocked && type != QEvent::CursorChange)
+            return false;
+        auto* window = qobject_cast<QWindow*>(obj);
+        QWidget* top = window ? WidgetOf(window) : nullptr;
+        if (!top || !StateOfWidget(top)) return false;
+        // Windows that went while blocked leave null entries.
+        m_blocked.erase(std::remove(m_blocked.begin(), m_blocked.end(), nullptr), m_blocked.end());
+        const auto at = std::find(m_blocked.begin(), m_blocked.end(), window);
+        const bool blocked = at != m_blocked.end();
+        if (type == QEvent::WindowUnblocked) {
+            if (!blocked) return false;
+            m_blocked.erase(at);
+            // Once the modal window has gone from under the pointer.
+            QTimer::singleShot(0, window, [this, window = QPointer<QWindow>(window), top = QPointer<QWidget>(top)] {
+                if (window && top && std::find(m_blocked.begin(), m_blocked.end(), window) == m_blocked.end())
+                    window->setCursor(CursorUnderPointer(top));
+            });
+            return false;
+        }
+        if (type == QEvent::WindowBlocked && !blocked) m_blocked.emplace_back(window);
+        if ((blocked || type == QEvent::WindowBlocked) && window->cursor().shape() != Qt::ArrowCursor)
+            window->setCursor(Qt::ArrowCursor);
+        return false;
+    }
+
+private:
+    // The cursor Qt shows over a window: that of the enabled control under the pointer
+    // (or its nearest with a cursor of its own), else the window's.
+    static QCursor CursorUnderPointer(QWidget* top)
+    {
+        QWidget* w = QApplication::widgetAt(QCursor::pos());
+        if (!w || w->window() != top) w = top;
+        while (w != top && !(w->testAttribute(Qt::WA_SetCursor) && w->isEnabled())) w = w->parentWidget();
+        return w->cursor();
+    }
+
+    std::vector<QPointer<QWindow>> m_blocked;
+};
+BlockedWindowArrow* g_blockedArrow = nullptr;
+
 // Sends on what waited for threads that no longer wait, in the order it came.
 void Release()
 {
@@ -291,6 +347,8 @@ void InstallInputHold()
     g_inputHold = new InputHold;
     // Installed last, so it sees events before the layer's key filter.
     qApp->installEventFilter(g_inputHold);
+    g_blockedArrow = new BlockedWindowArrow;
+    qApp->installEventFilter(g_blockedArrow);
 }
 
 bool ThreadWaits(DWORD thread) { return Waits(thread); }
@@ -335,6 +393,47 @@ void LeavePrinterWait()
     if (it == g_printerWaits.end() || --it->second.depth > 0) return;
     RestoreCursors(it->second);
     g_printerWaits.erase(it);
+}
+
+namespace {
+int g_appWaitsAside = 0;  // of the application's wait cursor count, what is set aside (GUI thread only)
+}  // namespace
+
+bool AppWaitCursorShows(int count)
+{
+    g_appWaitsAside = std::min(g_appWaitsAside, count);
+    return count > g_appWaitsAside;
+}
+
+ArrowWhileUserAnswers::ArrowWhileUserAnswers() : m_entered(CanWaitOnGui())
+{
+    if (!m_entered) return;
+    // The application's wait cursor begun so far goes; one begun meanwhile shows.
+    m_appWaitsAsideBefore = g_appWaitsAside;
+    if (CWinApp* app = AfxGetApp()) {
+        const bool shown = AppWaitCursorShows(app->m_nWaitCursorCount);
+        g_appWaitsAside = app->m_nWaitCursorCount;
+        if (shown) QGuiApplication::restoreOverrideCursor();
+    }
+    for (auto& [thread, w] : g_printerWaits) {
+        if (w.cursors.empty()) continue;
+        RestoreCursors(w);
+        m_printerWaits.push_back(thread);
+    }
+}
+
+ArrowWhileUserAnswers::~ArrowWhileUserAnswers()
+{
+    if (!m_entered) return;
+    for (DWORD thread : m_printerWaits)
+        if (PrinterWait* w = PrinterWaitOf(thread); w && w->depth > 0 && w->cursors.empty()) ShowWaitCursor(thread, *w);
+    if (CWinApp* app = AfxGetApp()) {
+        const bool shown = AppWaitCursorShows(app->m_nWaitCursorCount);
+        g_appWaitsAside = std::min(m_appWaitsAsideBefore, app->m_nWaitCursorCount);
+        if (!shown && AppWaitCursorShows(app->m_nWaitCursorCount)) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        g_appWaitsAside = m_appWaitsAsideBefore;
+    }
 }
 
 bool PrinterWaitCancelled()

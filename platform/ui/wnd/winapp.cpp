@@ -119,11 +119,17 @@ int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT) { return AfxMess
 void CWinApp::DoWaitCursor(int nCode)
 {
     OnGui([&] {
-        if (nCode > 0) {
-            if (m_nWaitCursorCount++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
-        } else if (nCode < 0) {
-            if (m_nWaitCursorCount > 0 && --m_nWaitCursorCount == 0) QApplication::restoreOverrideCursor();
-        } else if (m_nWaitCursorCount > 0) {
+        // What was begun before a message box or modal dialog came up shows again once it
+        // has gone (ArrowWhileUserAnswers).
+        const bool before = AppWaitCursorShows(m_nWaitCursorCount);
+        if (nCode > 0) ++m_nWaitCursorCount;
+        else if (nCode < 0 && m_nWaitCursorCount > 0) --m_nWaitCursorCount;
+        const bool after = AppWaitCursorShows(m_nWaitCursorCount);
+        if (!before && after) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else if (before && !after) {
+            QApplication::restoreOverrideCursor();
+        } else if (nCode == 0 && after) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             QApplication::restoreOverrideCursor();
         }

@@ -187,6 +187,25 @@ bool CanWaitOnGui();
 // returning false, when the user cancels the scope (VafxPrinterWaitScope).
 bool WaitOnGui(const std::function<bool()>& ready, int timeoutMs, int fd = -1, short fdEvents = 0,
                bool cancellable = false);
+// While it lives (a message box or a modal dialog up for the user), no window wears a
+// wait cursor: the application's (CWaitCursor, BeginWaitCursor) and those of printer
+// waits are set aside, and each is put back when it ends if its owner still holds it.
+// So the box and the windows it blocks show the arrow. GUI thread.
+class ArrowWhileUserAnswers {
+public:
+    ArrowWhileUserAnswers();
+    ~ArrowWhileUserAnswers();
+    ArrowWhileUserAnswers(const ArrowWhileUserAnswers&) = delete;
+    ArrowWhileUserAnswers& operator=(const ArrowWhileUserAnswers&) = delete;
+
+private:
+    bool m_entered;
+    int m_appWaitsAsideBefore = 0;
+    std::vector<DWORD> m_printerWaits;  // logical threads whose printer wait cursors were set aside
+};
+// Whether the application's wait cursor shows at `count` (CWinApp::DoWaitCursor): not while
+// what was begun before a message box or modal dialog came up is set aside.
+bool AppWaitCursorShows(int count);
 // The printer wait scopes of the current logical thread (VafxPrinterWaitScope).
 void EnterPrinterWait();
 void LeavePrinterWait();

@@ -85,8 +85,10 @@ TEST_F(PrinterWaitTest, EscapeGivesUpAFetchOrASendAndEveryCursorIsBack)
             TestDriver::OnDialog(IDD_SELECT_DB, [&](CDialog& d) {
                 FindPrinter(d);
                 const int before = WaitCursors(&d);
-                const GivenUpWait w = GiveUpStalledClick(d, m_sim.Pid(), IDOK);
+                const GivenUpWait w = GiveUpStalledClick(d, m_sim.Pid(), IDOK, &dlg);
                 ASSERT_TRUE(w.stopped);
+                EXPECT_TRUE(w.messageUp);
+                EXPECT_TRUE(w.arrowUnderMessage) << "the failure message waits for the user under the arrow";
                 EXPECT_GT(w.waitingCursors, before);
                 ASSERT_TRUE(w.escaped);
                 EXPECT_LT(w.msToEnd, 5000) << "Escape ends the wait";

@@ -83,6 +83,8 @@ protected:
 
             saveAfterTheirs("theirs", {IDNO});
             ASSERT_EQ(BoxTexts().size(), 2u);
+            // The dialog's own question names the file as the user wrote it.
+            EXPECT_EQ(std::string(BoxTexts()[0]), target.string() + " esiste gi\xC3\xA0.\nSostituirlo?");
             EXPECT_EQ(BoxTexts()[1], question);
             EXPECT_EQ(PrinterName(target), "theirs\n");
             EXPECT_EQ(ReadAll(work), working);
