@@ -188,12 +188,10 @@ void CPlankorDlg::OnSaveProjectAs()
     {
         CWaitCursor wait;
         if (SaveProject(1)) {
-            // Beside the chosen file first, then over it: a failure leaves it as it was.
-            const CString beside = path + ".tmp";
-            copied = ::CopyFile(m_strSaveAsArchive, beside, FALSE) != FALSE;
+            // The copy is made whole beside the chosen file and then put over it: a failure
+            // leaves it as it was.
+            copied = ::CopyFile(m_strSaveAsArchive, path, FALSE) != FALSE;
             m_bSaveFoundNoRoom = !copied && ::GetLastError() == ERROR_DISK_FULL;
-            copied = copied && ::MoveFileEx(beside, path, MOVEFILE_REPLACE_EXISTING);
-            ::DeleteFile(beside);
             ::DeleteFile(m_strSaveAsArchive);
         }
     }

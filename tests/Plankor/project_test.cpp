@@ -778,7 +778,16 @@ TEST_F(Project, SaveAsAndDropAskToSaveChangesAndCancelKeepsAll)
         dlg.OnSaveProjectAs();
         EXPECT_EQ(dlg.m_strProjectPath, Win(other));
         EXPECT_EQ(dlg.m_strProjectName, CString("other"));
+        // The longest name the file system takes, with nothing left beside it.
+        const std::string longest = m_dir + "/" + std::string(251, 'p') + ".prj";
+        TestDriver::AnswerFileDialogs({longest.c_str()});
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProjectAs();
+        EXPECT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio riuscito."));
+        EXPECT_EQ(Members(longest), Members(other));
     });
+    for (const auto& e : std::filesystem::directory_iterator(m_dir))
+        EXPECT_EQ(e.path().filename().string().find(".vafx-"), std::string::npos) << e.path();
 }
 
 TEST_F(Project, ClosingAModifiedProjectSavesItOnYes)
