@@ -266,6 +266,7 @@ class BlockedWindowArrow : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
+        TakeOver(e);  // the first look at an event a worker may have posted
         const QEvent::Type type = e->type();
         if (type != QEvent::WindowBlocked && type != QEvent::WindowUnblocked && type != QEvent::CursorChange)
             return false;
