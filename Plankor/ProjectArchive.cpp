@@ -63,13 +63,13 @@ ZipWriter::ZipWriter(const CString& path)
 {
     errno = 0;
     m_zip = zipOpen64(VafxHostPath(path).c_str(), APPEND_STATUS_CREATE);
-    m_noRoom = !m_zip && (errno == ENOSPC || errno == EDQUOT);
+    m_noRoom = !m_zip && VafxWin32Error(errno) == ERROR_DISK_FULL;
     m_saved = std::time(nullptr);
 }
 
 bool ZipWriter::Wrote(int result)
 {
-    if (result == ZIP_ERRNO && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
+    if (result == ZIP_ERRNO && VafxWin32Error(errno) == ERROR_DISK_FULL)
         m_noRoom = true;
     return result == ZIP_OK;
 }

@@ -1,6 +1,7 @@
 #include "sqlite/DatabaseCopy.h"
 
 #include "core/besidefile.h"
+#include "core/fileapi.h"
 #include "core/paths.h"
 
 #include <algorithm>
@@ -143,10 +144,10 @@ int Backup(sqlite3* target, sqlite3* source, const std::function<bool()>& hold =
 DatabaseFileStamp StampOf(const std::string& host, bool underOwnLock);
 
 // Whether a system error says the disk, the quota or the process's file size limit left no
-// room for what was written.
+// room for what was written (the layer's full disk).
 bool IsNoRoom(int error)
 {
-    return error == ENOSPC || error == EFBIG || error == EDQUOT;
+    return VafxWin32Error(error) == ERROR_DISK_FULL;
 }
 
 // What an SQLite result code of the copy means; `db` (when given) is the connection that

@@ -266,8 +266,9 @@ TEST_F(PrinterSend, ASenderKilledInAnyStepLeavesNothingTheNextSendDoesNotRemove)
             const std::set<std::string> left = Names(m_folder);
             leftOver += BesideFiles(left) > 0;
             EXPECT_EQ(left.count("Register.db"), step.printerHasItsFile ? 1u : 0u);
-            if (step.printerHasItsFile)
+            if (step.printerHasItsFile) {
                 EXPECT_EQ(Fetch(), "old");
+            }
             // The next send removes all the killed one left.
             ASSERT_EQ(Result(StartSender(fresh)), (int)PrinterLinkResult::Ok);
             EXPECT_EQ(Fetch(), "new");

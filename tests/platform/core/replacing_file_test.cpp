@@ -179,9 +179,10 @@ TEST(ReplacingFile, AGroupIsPutInPlaceWholeOrNotAtAll)
         const std::vector<std::string> listing = Names(dir.path);
         auto unchanged = [&] {
             EXPECT_EQ(Names(dir.path), listing);
-            if (older)
+            if (older) {
                 for (size_t i = 0; i < names.size(); ++i)
                     EXPECT_EQ(ReadBytes(names[i]), before[i]) << names[i];
+            }
         };
         {
             // What is written stays in the stream's buffer until the close.
@@ -264,8 +265,9 @@ TEST(ReplacingFile, AWritableFileInAFolderWithoutWriteRightIsWrittenInPlace)
     const std::string out = folder + "/out.txt", full = folder + "/full.txt", readOnly = folder + "/ro.txt";
     for (const std::string& path : {out, full, readOnly}) {
         WriteBytes(path, "old contents");
-        if (geteuid() == 0)
+        if (geteuid() == 0) {
             ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+        }
     }
     chmod(readOnly.c_str(), 0444);
     chmod(folder.c_str(), 0555);
