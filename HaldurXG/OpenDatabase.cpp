@@ -118,12 +118,12 @@ BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, 
     const CString sourceName = LastPart(source);
 
     // A database is read through SQLite's locks, so a writer that holds it is waited
-    // for and its half-done transaction is never copied. Any other file, or a database
-    // SQLite cannot read whole, is copied as it is for the opening steps to judge.
-    // Read before the copy: a change in between makes a later save ask once too often,
-    // never once too few.
-    sourceStamp = ReadDatabaseFileStamp(source);
-    const DatabaseCopyResult copied = CopyDatabaseFile(source, temp + name);
+    // for, once, and its half-done transaction is never copied. Its stamp is read within
+    // that wait, never after the copy: a change in between makes a later save ask once too
+    // often, never once too few. A database that claims pages it does not hold is refused
+    // as damaged; any other file, or a database SQLite cannot read whole, is copied as it
+    // is for the opening steps to judge.
+    const DatabaseCopyResult copied = CopyDatabaseFile(source, temp + name, {}, &sourceStamp);
     if (copied == DatabaseCopyResult::Ok) {
         workFile = name;
         workPath = temp + name;
@@ -134,6 +134,11 @@ BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, 
         ShowProgramMessage(&d, FormatString(IDS_DATABASE_IN_USE, sourceName));
         return FALSE;
     }
+    if (copied == DatabaseCopyResult::Damaged) {
+        ShowProgramMessage(&d, FormatString(IDS_NOT_SQLITE_DATABASE, sourceName));
+        return FALSE;
+    }
+    sourceStamp = ReadDatabaseFileStamp(source);
 
     CFileOperation fo;
     fo.SetOverwriteMode(true);

@@ -121,9 +121,9 @@ void EmptyTempFolder(const CString& strTempFolder)
 }
 
 BOOL FetchPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target, const CString& strTempFolder,
-                          const CString& strWorkingName)
+                          const CString& strWorkingName, DatabaseFileStamp* pStamp)
 {
-    switch (FetchPrinterDatabaseFile(target, kPrinterDatabase, strTempFolder, strWorkingName)) {
+    switch (FetchPrinterDatabaseFile(target, kPrinterDatabase, strTempFolder, strWorkingName, pStamp)) {
     case PrinterLinkResult::Ok:
         return TRUE;
     case PrinterLinkResult::RenameFailed:
@@ -188,8 +188,10 @@ BOOL SendPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target, const CStri
         // when nobody changed it since this working copy knew it (or the user says so).
         PrinterLinkResult sent = PrinterLinkResult::Ok;
         const DatabaseCopyResult rounds = ReplaceAskingFirst(
-            pOwner, strDatabasePath, DriveDatabasePath(target), kDatabaseName, [&](const DatabaseCopyCheck& check) {
-                sent = ReplaceDriveFile(target, strDatabasePath, kPrinterDatabase, PassesIntegrityCheck, check);
+            pOwner, strDatabasePath, DriveDatabasePath(target), kDatabaseName,
+            [&](const DatabaseCopyCheck& check, DatabaseFileStamp& written) {
+                sent = ReplaceDriveFile(target, strDatabasePath, kPrinterDatabase, PassesIntegrityCheck, check,
+                                        &written);
                 return sent == PrinterLinkResult::Ok         ? DatabaseCopyResult::Ok
                        : sent == PrinterLinkResult::Declined ? DatabaseCopyResult::Declined
                                                              : DatabaseCopyResult::Failed;
@@ -236,11 +238,10 @@ BOOL RunOpenFlow(CWnd* pOwner, const CPrinterTarget& target, CString& strWorking
     // The working copy being edited stays in the folder and may carry the
     // same name: never fetch onto it.
     name = FreeWorkingCopyName(temp, name);
-    // Read before the copy: a change in between makes a later send ask once too
-    // often, never once too few.
-    const DatabaseFileStamp stamp =
-        target.IsDrive() ? ReadDatabaseFileStamp(DriveDatabasePath(target)) : DatabaseFileStamp();
-    if (!FetchPrinterDatabase(pOwner, target, temp, name))
+    // The stamp is read with the fetch's own wait for the file, never after its copy: a
+    // change in between makes a later send ask once too often, never once too few.
+    DatabaseFileStamp stamp;
+    if (!FetchPrinterDatabase(pOwner, target, temp, name, &stamp))
         return FALSE;
     if (target.IsDrive())
         RememberFileStamp(temp + name, DriveDatabasePath(target), stamp);
@@ -276,7 +277,7 @@ ReplaceStep DecideReplace(const DatabaseFileStamp* pKnown, const DatabaseFileSta
     return *pKnown == now ? ReplaceStep::Replace : ReplaceStep::Ask;
 }
 
-DatabaseCopyResult ReplaceRounds(const DatabaseFileStamp* pKnown, const ReplacingCopy& copy,
+DatabaseCopyResult ReplaceRounds(const DatabaseFileStamp* pKnown, const CheckedCopy& copy,
                                  const std::function<bool()>& ask)
 {
     std::optional<DatabaseFileStamp> expected;
@@ -309,7 +310,9 @@ DatabaseCopyResult ReplaceAskingFirst(CWnd* pOwner, const CString& strWorkPath, 
     const auto found = KnownStamps().find(key);
     const std::optional<DatabaseFileStamp> known =
         found == KnownStamps().end() ? std::nullopt : std::optional<DatabaseFileStamp>(found->second);
-    const DatabaseCopyResult result = ReplaceRounds(known ? &*known : nullptr, copy, [&] {
+    DatabaseFileStamp written;
+    const auto checkedCopy = [&](const DatabaseCopyCheck& check) { return copy(check, written); };
+    const DatabaseCopyResult result = ReplaceRounds(known ? &*known : nullptr, checkedCopy, [&] {
         CString caption;
         caption.LoadString(IDS_PROGRAM_TITLE);
         const CString text = FormatString(IDS_FILE_CHANGED_BY_OTHER, strName);
@@ -318,6 +321,6 @@ DatabaseCopyResult ReplaceAskingFirst(CWnd* pOwner, const CString& strWorkPath, 
         return answer == IDYES;
     });
     if (result == DatabaseCopyResult::Ok)
-        RememberFileStamp(strWorkPath, strFile, ReadDatabaseFileStamp(strFile));
+        RememberFileStamp(strWorkPath, strFile, written);
     return result;
 }

@@ -45,9 +45,11 @@ void OpenWorkingCopy(CppSQLite3DB& db, const CString& strPath);
 void EmptyTempFolder(const CString& strTempFolder);
 // Brings the printer's database into the Temp folder under the working-copy
 // name (strings 193 and 208; 244 for a database SQLite cannot read whole, 302
-// when another program holds it).
+// when another program holds it). With pStamp, a drive's database's stamp, read
+// within the fetch's own wait for the file.
 BOOL FetchPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target,
-                          const CString& strTempFolder, const CString& strWorkingName);
+                          const CString& strTempFolder, const CString& strWorkingName,
+                          DatabaseFileStamp* pStamp = nullptr);
 // The free-space rule before a save: below 3 MiB warns (248) and goes on;
 // unknown free space stops (247).
 BOOL CheckPrinterFreeSpace(CWnd* pOwner, const CPrinterTarget& target,
@@ -81,7 +83,9 @@ BOOL RunSaveFlow(CWnd* pOwner, const CPrinterTarget& target, const CString& strD
 // Each working copy remembers the stamps of the files it was read from or written
 // to (the opened file, the printer drive's database); a save or send onto one of
 // them asks first when another program has changed the file since. The file is
-// looked at while the save or send holds its lock, so a commit it waited for counts.
+// looked at while the save or send holds its lock, so a commit it waited for counts;
+// what the save or send wrote is read before it lets the lock go, so a commit that
+// waited for it counts too.
 
 // What a save or send onto a file does, given the stamp it expects (the file as this
 // working copy last read or wrote it, or as the user agreed to replace it; none:
@@ -89,17 +93,20 @@ BOOL RunSaveFlow(CWnd* pOwner, const CPrinterTarget& target, const CString& strD
 enum class ReplaceStep { Replace, Ask };
 ReplaceStep DecideReplace(const DatabaseFileStamp* pKnown, const DatabaseFileStamp& now);
 // The copy of a save or send, given the check to ask while it holds the file.
-using ReplacingCopy = std::function<DatabaseCopyResult(const DatabaseCopyCheck& check)>;
+using CheckedCopy = std::function<DatabaseCopyResult(const DatabaseCopyCheck& check)>;
 // The rounds of a save or send onto a file another program may change: `copy` runs with
 // a check that declines the file when DecideReplace asks; then (the copy over, no lock
 // held) `ask` puts the question, and on Yes the copy runs again, expecting the file as it
 // was seen when asking (so a file that moved since is asked about again). The copy's
 // result, or Declined after No.
-DatabaseCopyResult ReplaceRounds(const DatabaseFileStamp* pKnown, const ReplacingCopy& copy,
+DatabaseCopyResult ReplaceRounds(const DatabaseFileStamp* pKnown, const CheckedCopy& copy,
                                  const std::function<bool()>& ask);
 // Keeps strFile's stamp as the working copy strWorkPath knows it.
 void RememberFileStamp(const CString& strWorkPath, const CString& strFile, const DatabaseFileStamp& stamp);
+// The copy of a save or send as ReplaceAskingFirst runs it: with the check, and the stamp
+// it sets to what it wrote, read before it let the file go (CopyDatabase's `written`).
+using ReplacingCopy = std::function<DatabaseCopyResult(const DatabaseCopyCheck& check, DatabaseFileStamp& written)>;
 // ReplaceRounds for the working copy strWorkPath replacing strFile (its name strName in
-// string 310); after a copy that ended Ok the file's stamp is remembered.
+// string 310); after a copy that ended Ok the stamp of what it wrote is remembered.
 DatabaseCopyResult ReplaceAskingFirst(CWnd* pOwner, const CString& strWorkPath, const CString& strFile,
                                       const CString& strName, const ReplacingCopy& copy);

@@ -31,9 +31,10 @@ BOOL CopyWorkingCopy(CHaldurArmDlg& d, const CString& chosenPath, const CString&
 {
     CWaitCursor wait;
     const DatabaseCopyResult result =
-        ReplaceAskingFirst(&d, d.m_strWorkPath, chosenPath, chosenName, [&](const DatabaseCopyCheck& check) {
-            return CopyDatabase(d.m_db.handle(), chosenPath, check);
-        });
+        ReplaceAskingFirst(&d, d.m_strWorkPath, chosenPath, chosenName,
+                           [&](const DatabaseCopyCheck& check, DatabaseFileStamp& written) {
+                               return CopyDatabase(d.m_db.handle(), chosenPath, check, &written);
+                           });
     switch (result) {
     case DatabaseCopyResult::Ok:
         break;

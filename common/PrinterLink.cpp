@@ -403,17 +403,21 @@ PrinterLinkResult FetchPrinterFile(const CPrinterTarget& target, const CString& 
 }
 
 PrinterLinkResult FetchPrinterDatabaseFile(const CPrinterTarget& target, const CString& strPath,
-                                           const CString& strLocalFolder, const CString& strLocalName)
+                                           const CString& strLocalFolder, const CString& strLocalName,
+                                           DatabaseFileStamp* pStamp)
 {
     const CString source = target.IsDrive() ? DrivePath(target, strPath) : CString();
-    if (!target.IsDrive() || !IsDatabaseFile(source))
+    if (!target.IsDrive() || !IsDatabaseFile(source)) {
+        if (pStamp)
+            *pStamp = target.IsDrive() ? ReadDatabaseFileStamp(source) : DatabaseFileStamp();
         return FetchPrinterFile(target, strPath, strLocalFolder, strLocalName);
+    }
     // Read through SQLite: a journal that an interrupted send left beside the file is
     // honoured, so the copy holds the printer's last committed database, whole.
     const CString local = strLocalFolder + strLocalName;
     if (GetFileAttributes(local) != INVALID_FILE_ATTRIBUTES && !DeleteFile(local))
         return PrinterLinkResult::CopyFailed;
-    const DatabaseCopyResult copied = CopyDatabaseFile(source, local);
+    const DatabaseCopyResult copied = CopyDatabaseFile(source, local, {}, pStamp);
     if (copied == DatabaseCopyResult::Ok)
         return PrinterLinkResult::Ok;
     DeleteFile(local);
@@ -451,7 +455,8 @@ bool PassesIntegrityCheck(const CString& path)
 }
 
 PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
-                                   const PrinterFileCheck& check, const DatabaseCopyCheck& replacing)
+                                   const PrinterFileCheck& check, const DatabaseCopyCheck& replacing,
+                                   DatabaseFileStamp* pWritten)
 {
     if (!target.IsDrive())
         return PrinterLinkResult::NoTarget;
@@ -467,7 +472,7 @@ PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& 
     // the printer's file is never applied to the new one (DatabaseCopy.h), and a
     // sender at the same time is waited for.
     if (IsDatabaseFile(incoming)) {
-        switch (CopyDatabaseFile(incoming, destination, replacing)) {
+        switch (CopyDatabaseFile(incoming, destination, replacing, nullptr, pWritten)) {
         case DatabaseCopyResult::Ok: return PrinterLinkResult::Ok;
         case DatabaseCopyResult::Busy: return PrinterLinkResult::Busy;
         case DatabaseCopyResult::DiskFull: return PrinterLinkResult::DiskFull;

@@ -144,9 +144,12 @@ PrinterLinkResult FetchPrinterFile(const CPrinterTarget& target, const CString& 
 // The same for a database: on a drive it is read through SQLite, so a journal that an
 // interrupted writer left beside it is honoured and the copy holds the last committed
 // database (a file that is not a database is copied as it is). Busy when another
-// program holds it past the busy time-out, NotADatabase when SQLite cannot read it whole.
+// program holds it past the busy time-out, NotADatabase when SQLite cannot read it whole
+// or it is damaged. With `pStamp`, a drive's file's stamp, read within the copy's own wait
+// for it (CopyDatabaseFile).
 PrinterLinkResult FetchPrinterDatabaseFile(const CPrinterTarget& target, const CString& strPath,
-                                           const CString& strLocalFolder, const CString& strLocalName);
+                                           const CString& strLocalFolder, const CString& strLocalName,
+                                           DatabaseFileStamp* pStamp = nullptr);
 
 // A test of a complete new file before it replaces a printer file.
 using PrinterFileCheck = std::function<bool(const CString& path)>;
@@ -165,9 +168,12 @@ bool PassesIntegrityCheck(const CString& path);
 // it). What interrupted sends left beside the file, and no sender holds, is removed
 // first (core/besidefile.h). A drive without room gives DiskFull. With `replacing`, a
 // database is replaced only when that check, asked while the send holds the printer's
-// file (DatabaseCopy.h), accepts the file as it stands then (Declined otherwise).
+// file (DatabaseCopy.h), accepts the file as it stands then (Declined otherwise). With
+// `pWritten`, a database sent sets it to the stamp of what the send wrote, read while the
+// send still held the printer's file.
 PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
-                                   const PrinterFileCheck& check = {}, const DatabaseCopyCheck& replacing = {});
+                                   const PrinterFileCheck& check = {}, const DatabaseCopyCheck& replacing = {},
+                                   DatabaseFileStamp* pWritten = nullptr);
 
 // Uploads strSource to strRemotePath of a LAN target. With a staging path the
 // file is first copied there once the printer is connected (StageFailed when

@@ -1,4 +1,5 @@
 #include "sqlite/DatabaseCopy.h"
+#include "sqlite/WalChecksum.h"
 
 #include "core/besidefile.h"
 #include "core/fileapi.h"
@@ -141,7 +142,11 @@ int Backup(sqlite3* target, sqlite3* source, const std::function<bool()>& hold =
     return rc == SQLITE_DONE ? finished : rc;
 }
 
-DatabaseFileStamp StampOf(const std::string& host, bool underOwnLock);
+// How a stamp reads a database: inside a read transaction of its own, or as the file
+// stands (a copy that holds the file's lock, or a file no other program knows yet).
+enum class Reading { OwnTransaction, AsItStands };
+
+DatabaseFileStamp StampOf(const std::string& host, Reading reading);
 
 // Whether a system error says the disk, the quota or the process's file size limit left no
 // room for what was written (the layer's full disk).
@@ -199,7 +204,7 @@ enum class Placing { Replace, OnlyIfMissing };
 // a link points to), or only onto a name still free. On a failure nothing of the copy
 // remains. `taken` is set when the name was no longer free.
 DatabaseCopyResult PlaceCopy(sqlite3* source, const std::string& host, Placing placing, bool& taken,
-                             const DatabaseCopyCheck& check)
+                             const DatabaseCopyCheck& check, DatabaseFileStamp* written)
 {
     taken = false;
     struct stat old {};
@@ -223,10 +228,13 @@ DatabaseCopyResult PlaceCopy(sqlite3* source, const std::string& host, Placing p
     }
     // The file the copy replaces has no lock to hold: it is looked at once the copy is
     // ready, the moment before it is replaced.
-    if (check && !check(StampOf(host, false))) {
+    if (check && !check(StampOf(host, Reading::OwnTransaction))) {
         drop();
         return DatabaseCopyResult::Declined;
     }
+    // The copy is still this module's own: what it holds is what goes in place.
+    if (written)
+        *written = StampOf(fresh, Reading::AsItStands);
     if (placing == Placing::OnlyIfMissing) {
         if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE) != 0) {
             const int error = errno;
@@ -253,19 +261,23 @@ DatabaseCopyResult PlaceCopy(sqlite3* source, const std::string& host, Placing p
     return DatabaseCopyResult::Ok;
 }
 
-DatabaseCopyResult CopyInto(sqlite3* source, const std::string& host, const DatabaseCopyCheck& check)
+DatabaseCopyResult CopyInto(sqlite3* source, const std::string& host, const DatabaseCopyCheck& check,
+                            DatabaseFileStamp* written)
 {
     bool taken = false;
     struct stat link {};
     const bool exists = lstat(host.c_str(), &link) == 0;
     if (exists && S_ISLNK(link.st_mode))
-        return PlaceCopy(source, host, Placing::Replace, taken, check);
+        return PlaceCopy(source, host, Placing::Replace, taken, check, written);
     // Saving the working copy onto itself: it holds every committed change already.
-    if (SameFile(sqlite3_db_filename(source, "main"), host))
+    if (SameFile(sqlite3_db_filename(source, "main"), host)) {
+        if (written)
+            *written = StampOf(host, Reading::AsItStands);   // inside the source's read transaction
         return DatabaseCopyResult::Ok;
+    }
     // A new name is given the copy only when it is whole: a failure leaves no file behind.
     if (!exists) {
-        const DatabaseCopyResult placed = PlaceCopy(source, host, Placing::OnlyIfMissing, taken, check);
+        const DatabaseCopyResult placed = PlaceCopy(source, host, Placing::OnlyIfMissing, taken, check, written);
         if (!taken)
             return placed;
         // Another program made the file meanwhile: it is written as any existing one.
@@ -279,19 +291,26 @@ DatabaseCopyResult CopyInto(sqlite3* source, const std::string& host, const Data
     if (HeaderSelectsWal(host))
         rc = sqlite3_exec(target, "PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
     // What the target holds is looked at while the copy holds its write lock: a writer
-    // waited for has committed, or given up, by then.
+    // waited for has committed, or given up, by then. Once the copy holds it, the lock is
+    // kept past the commit (SQLite's exclusive locking mode, until the connection closes),
+    // so that what was written is read before another writer that waited for the file can
+    // commit. (Asked for earlier, the mode would keep the shared lock of a copy waiting for
+    // a writer, and so keep that writer from committing.)
     bool declined = false;
-    std::function<bool()> hold;
-    if (check)
-        hold = [&] { return !(declined = !check(StampOf(host, true))); };
+    const std::function<bool()> hold = [&] {
+        sqlite3_exec(target, "PRAGMA main.locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr);
+        return !check || !(declined = !check(StampOf(host, Reading::AsItStands)));
+    };
     if (rc == SQLITE_OK)
         rc = Backup(target, source, hold);
     const DatabaseCopyResult copied = ResultOf(rc, target);
-    sqlite3_close(target);
+    if (rc == SQLITE_OK && written)
+        *written = StampOf(host, Reading::AsItStands);
+    sqlite3_close(target);   // the lock goes, and the journal the exclusive mode kept
     if (declined)
         return DatabaseCopyResult::Declined;
     if ((rc & 0xff) == SQLITE_NOTADB || rc == SQLITE_CANTOPEN_SYMLINK)
-        return PlaceCopy(source, host, Placing::Replace, taken, check);
+        return PlaceCopy(source, host, Placing::Replace, taken, check, written);
     return copied;
 }
 
@@ -396,8 +415,10 @@ int CopyWithJournal(const std::string& host, const std::string& copy)
     return rc;
 }
 
-// The committed content of a file with a hot journal, copied into `target`.
-DatabaseCopyResult CopyRecovered(const std::string& host, const char* target, const DatabaseCopyCheck& check)
+// The committed content of a file with a hot journal, copied into `target`; `read` is the
+// stamp of that content (the file's once its journal is rolled back).
+DatabaseCopyResult CopyRecovered(const std::string& host, const char* target, const DatabaseCopyCheck& check,
+                                 DatabaseFileStamp* read, DatabaseFileStamp* written)
 {
     ScratchFolder scratch;
     if (scratch.path().empty())
@@ -410,16 +431,50 @@ DatabaseCopyResult CopyRecovered(const std::string& host, const char* target, co
     if (!db)
         return DatabaseCopyResult::Failed;
     rc = BeginRead(db);   // rolls the journal back into the private copy
-    const DatabaseCopyResult result = rc == SQLITE_OK ? CopyDatabase(db, target, check) : ResultOf(rc);
+    if (rc == SQLITE_OK && read)
+        *read = StampOf(copy, Reading::AsItStands);
+    const DatabaseCopyResult result = rc == SQLITE_OK ? CopyDatabase(db, target, check, written) : ResultOf(rc);
     if (rc == SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return result;
 }
 
+// The first value of a one-value statement; -1 when it fails.
+sqlite3_int64 ValueOf(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_int64 value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+// Whether the page count of a connection's database, which a backup reads page by page, is
+// one its file and "-wal" can hold. SQLite believes the count a -wal commit gives, and
+// reads zeros past the end of both: a damaged or crafted file would have the copy write
+// pages up to its claim.
+bool HoldsItsPages(sqlite3* db)
+{
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return true;   // a database in memory
+    const sqlite3_int64 pages = ValueOf(db, "PRAGMA main.page_count;");
+    const sqlite3_int64 pageSize = ValueOf(db, "PRAGMA main.page_size;");
+    struct stat main {}, wal {};
+    if (pages < 0 || pageSize <= 0 || stat(file, &main) != 0)
+        return true;   // the copy meets the failure itself
+    const sqlite3_int64 walBytes = stat((std::string(file) + "-wal").c_str(), &wal) == 0 ? wal.st_size : 0;
+    const sqlite3_int64 framed = walBytes > 32 ? (walBytes - 32) / (pageSize + 24) : 0;
+    // One page more: the page of SQLite's lock byte, which it never writes.
+    return pages <= (main.st_size + pageSize - 1) / pageSize + framed + 1;
+}
+
 } // namespace
 
-DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target, const DatabaseCopyCheck& check)
+DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target, const DatabaseCopyCheck& check,
+                                DatabaseFileStamp* written)
 {
     std::string host;
     if (!source || !target || !*target || !VafxMapPath(target, host))
@@ -432,13 +487,15 @@ DatabaseCopyResult CopyDatabase(sqlite3* source, const char* target, const Datab
         if (rc != SQLITE_OK)
             return ResultOf(rc);
     }
-    const DatabaseCopyResult result = CopyInto(source, host, check);
+    const DatabaseCopyResult result =
+        HoldsItsPages(source) ? CopyInto(source, host, check, written) : DatabaseCopyResult::Damaged;
     if (ownTransaction)
         sqlite3_exec(source, "ROLLBACK;", nullptr, nullptr, nullptr);
     return result;
 }
 
-DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target, const DatabaseCopyCheck& check)
+DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target, const DatabaseCopyCheck& check,
+                                    DatabaseFileStamp* read, DatabaseFileStamp* written)
 {
     std::string host;
     struct stat st {};
@@ -450,12 +507,22 @@ DatabaseCopyResult CopyDatabaseFile(const char* source, const char* target, cons
     if (!db)
         return DatabaseCopyResult::Failed;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The source's stamp waits for the file only as the copy does. Writers commit beside the
+    // readers of a WAL-mode file (or of one with a -wal, which SQLite reads whatever its
+    // header says): its stamp is read before the copy's read begins, so that it holds no
+    // commit the copy lacks. Any other file is read under the copy's own read lock.
+    struct stat wal {};
+    const bool walMode = HeaderSelectsWal(host) || stat((host + "-wal").c_str(), &wal) == 0;
+    if (read && walMode)
+        *read = StampOf(host, Reading::AsItStands);
     const int rc = BeginRead(db);
     if (rc == SQLITE_READONLY_ROLLBACK) {
         sqlite3_close(db);
-        return CopyRecovered(host, target, check);
+        return CopyRecovered(host, target, check, read, written);
     }
-    const DatabaseCopyResult result = rc == SQLITE_OK ? CopyDatabase(db, target, check) : ResultOf(rc);
+    if (rc == SQLITE_OK && read && !walMode)
+        *read = StampOf(host, Reading::AsItStands);
+    const DatabaseCopyResult result = rc == SQLITE_OK ? CopyDatabase(db, target, check, written) : ResultOf(rc);
     if (rc == SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -515,24 +582,10 @@ WalFrames ReadWalFrames(const std::string& wal, std::uint32_t dbPageSize)
         close(fd);
         return found;
     }
-    const bool bigEndianSums = magic & 1;
-    std::uint32_t s1 = 0, s2 = 0;
-    auto sum = [&](const unsigned char* data, size_t bytes) {
-        for (size_t i = 0; i + 8 <= bytes; i += 8) {
-            std::uint32_t a, b;
-            if (bigEndianSums) {
-                a = BigEndian32(data + i);
-                b = BigEndian32(data + i + 4);
-            } else {
-                std::memcpy(&a, data + i, 4);
-                std::memcpy(&b, data + i + 4, 4);
-            }
-            s1 += a + s2;
-            s2 += b + s1;
-        }
-    };
-    sum(header, 24);
-    if (s1 != BigEndian32(header + 24) || s2 != BigEndian32(header + 28)) {
+    WalChecksum sum;
+    sum.bigEndian = magic & 1;
+    sum.add(header, 24);
+    if (sum.s1 != BigEndian32(header + 24) || sum.s2 != BigEndian32(header + 28)) {
         close(fd);
         return found;
     }
@@ -542,9 +595,9 @@ WalFrames ReadWalFrames(const std::string& wal, std::uint32_t dbPageSize)
         const std::uint32_t page = BigEndian32(frame.data()), commit = BigEndian32(frame.data() + 4);
         if (page == 0 || std::memcmp(frame.data() + 8, header + 16, 8) != 0)
             break;
-        sum(frame.data(), 8);
-        sum(frame.data() + 24, pageSize);
-        if (s1 != BigEndian32(frame.data() + 16) || s2 != BigEndian32(frame.data() + 20))
+        sum.add(frame.data(), 8);
+        sum.add(frame.data() + 24, pageSize);
+        if (sum.s1 != BigEndian32(frame.data() + 16) || sum.s2 != BigEndian32(frame.data() + 20))
             break;
         pending[page] = at + 24;
         if (commit != 0) {
@@ -584,66 +637,105 @@ private:
     std::uint64_t m_value = 0xcbf29ce484222325ULL;
 };
 
+// Whether every page up to `pages` is in the file (its first `filePages`, the last perhaps
+// in part) or in a committed frame of the -wal; the page of SQLite's lock byte, which it
+// never writes, aside.
+bool HoldsPages(std::uint64_t pages, std::uint64_t filePages, const WalFrames& wal, std::uint32_t pageSize)
+{
+    if (pages <= filePages)
+        return true;
+    const std::uint64_t lockPage = 0x40000000ULL / pageSize + 1;
+    const bool lockPageAfterFile = lockPage > filePages && lockPage <= pages;
+    const std::uint64_t missing = pages - filePages - (lockPageAfterFile ? 1 : 0);
+    if (missing > wal.latest.size())
+        return false;
+    std::uint64_t framed = 0;
+    for (auto it = wal.latest.upper_bound((std::uint32_t)filePages); it != wal.latest.end() && it->first <= pages; ++it)
+        framed += it->first != lockPage;
+    return framed == missing;
+}
+
+enum class Content { Read, Unreadable, Damaged };
+
 // The content of a database as SQLite reads it: its pages, each from the newest committed
 // frame of the "-wal" when one holds it, else from the file. The header fields that say
 // how the file is kept rather than what it holds do not count: the journal mode (bytes 18
 // and 19), the change counter with the page count and the version it is valid for (24 to
-// 31, 92 to 99), which SQLite updates as it writes, switches modes or checkpoints.
-bool ReadContent(const std::string& host, DatabaseFileStamp& stamp)
+// 31, 92 to 99), which SQLite updates as it writes, switches modes or checkpoints. The
+// number of pages is SQLite's: the header's count when it was written with the change
+// counter, else the last -wal commit's or the file's; a count above the last commit's or
+// the file's (SQLite's damaged file), or one whose pages the file and the -wal do not hold,
+// is Damaged, and never read.
+Content ReadContent(const std::string& host, DatabaseFileStamp& stamp)
 {
     VfsFile file(host);
     sqlite3_int64 size = 0;
     unsigned char header[100] = {};
     if (!file.isOpen() || file.size(size) != SQLITE_OK || size < 100 || file.read(header, 100, 0) != SQLITE_OK)
-        return false;
+        return Content::Unreadable;
     std::uint32_t pageSize = (std::uint32_t)header[16] << 8 | header[17];
     if (pageSize == 1)
         pageSize = 65536;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
-        return false;
-    stamp.changeCounter = BigEndian32(header + 24);
+        return Content::Unreadable;
     const WalFrames wal = ReadWalFrames(host + "-wal", pageSize);
-    std::uint64_t pages = (std::uint64_t)size / pageSize;
-    // The header's page count holds when it was written with the change counter.
-    if (BigEndian32(header + 28) != 0 && std::memcmp(header + 24, header + 92, 4) == 0)
-        pages = BigEndian32(header + 28);
-    if (wal.any())
-        pages = wal.pages;
     const int walFd = wal.any() ? open((host + "-wal").c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    Digest digest;
-    digest.add(pageSize);
-    digest.add(pages);
+    const std::uint64_t filePages = ((std::uint64_t)size + pageSize - 1) / pageSize;
     std::vector<unsigned char> page(pageSize);
-    bool ok = true;
-    for (std::uint64_t number = 1; ok && number <= pages; ++number) {
+    auto readPage = [&](std::uint64_t number) {
         const auto framed = wal.latest.find((std::uint32_t)number);
-        if (framed != wal.latest.end()) {
-            ok = ReadAt(walFd, page.data(), pageSize, framed->second);
+        if (framed != wal.latest.end())
+            return ReadAt(walFd, page.data(), pageSize, framed->second);
+        const sqlite3_int64 at = (sqlite3_int64)(number - 1) * pageSize;
+        if (at >= size) {
+            std::fill(page.begin(), page.end(), 0);   // past the end: SQLite reads zeros
+            return true;
+        }
+        // A last page in part is read as SQLite reads it, the rest zeros.
+        const int rc = file.read(page.data(), (int)pageSize, at);
+        return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ;
+    };
+    Content content = Content::Unreadable;
+    if (readPage(1)) {
+        const std::uint64_t available = wal.any() ? wal.pages : filePages;
+        std::uint64_t pages = available;
+        if (BigEndian32(page.data() + 28) != 0 && std::memcmp(page.data() + 24, page.data() + 92, 4) == 0)
+            pages = BigEndian32(page.data() + 28);
+        stamp.changeCounter = BigEndian32(page.data() + 24);
+        if (pages > available || !HoldsPages(pages, filePages, wal, pageSize)) {
+            content = Content::Damaged;
         } else {
-            const sqlite3_int64 at = (sqlite3_int64)(number - 1) * pageSize;
-            if (at + pageSize <= size)
-                ok = file.read(page.data(), (int)pageSize, at) == SQLITE_OK;
-            else
-                std::fill(page.begin(), page.end(), 0);   // past the end: SQLite reads zeros
+            Digest digest;
+            digest.add(pageSize);
+            digest.add(pages);
+            bool ok = true;
+            for (std::uint64_t number = 1; ok && number <= pages; ++number) {
+                ok = readPage(number);
+                if (number == 1) {
+                    for (int i : {18, 19})
+                        page[i] = 0;
+                    std::fill(page.begin() + 24, page.begin() + 32, 0);
+                    std::fill(page.begin() + 92, page.begin() + 100, 0);
+                }
+                digest.add(page.data(), pageSize);
+            }
+            stamp.pages = pages;
+            stamp.digest = digest.value();
+            content = ok ? Content::Read : Content::Unreadable;
         }
-        if (number == 1) {
-            for (int i : {18, 19})
-                page[i] = 0;
-            std::fill(page.begin() + 24, page.begin() + 32, 0);
-            std::fill(page.begin() + 92, page.begin() + 100, 0);
-            if (framed != wal.latest.end())
-                stamp.changeCounter = BigEndian32(page.data() + 24);
-        }
-        digest.add(page.data(), pageSize);
     }
     if (walFd >= 0)
         close(walFd);
-    stamp.pages = pages;
-    stamp.digest = digest.value();
-    return ok;
+    return content;
 }
 
-DatabaseFileStamp StampOf(const std::string& host, bool underOwnLock)
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+DatabaseFileStamp StampOf(const std::string& host, Reading reading)
 {
     DatabaseFileStamp stamp;
     struct stat st {};
@@ -654,26 +746,31 @@ DatabaseFileStamp StampOf(const std::string& host, bool underOwnLock)
     stamp.mtimeNs = NanosecondsOf(st.st_mtim);
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
-    unsigned char header[16] = {};
+    unsigned char header[20] = {};
     if (!ReadDatabaseHeader(host, header, sizeof header))
         return stamp;
     stamp.database = true;
     // The content is read in one state: inside a read transaction, which no writer can
-    // commit across and no checkpoint can restart the WAL under. A copy holding the
-    // file's write lock has that state already (and its lock keeps readers out).
+    // commit across and no checkpoint can restart the WAL under. A read-only connection to
+    // a file in WAL mode (or with a -wal, which SQLite reads whatever the header says) makes
+    // the -wal and the -shm it lacks, and leaves them: such a file is read as it stands.
+    const bool walMode = header[18] == 2 && header[19] == 2;
+    const bool hasWal = Exists(host + "-wal");
     sqlite3* reader = nullptr;
-    if (!underOwnLock) {
+    if (reading == Reading::OwnTransaction && ((!walMode && !hasWal) || (hasWal && Exists(host + "-shm")))) {
         reader = OpenConnection(host, SQLITE_OPEN_READONLY);
         if (reader) {
             sqlite3_db_config(reader, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             if (BeginRead(reader) != SQLITE_OK) {
                 sqlite3_close(reader);
-                reader = nullptr;   // read as it stands (a hot journal, a folder without -shm)
+                reader = nullptr;   // read as it stands (a hot journal, a writer in the way)
             }
         }
     }
-    if (!ReadContent(host, stamp)) {
-        // Unreadable pages: the file's bytes stand for its content.
+    const Content content = ReadContent(host, stamp);
+    if (content != Content::Read) {
+        // A damaged file, or unreadable pages: the file's bytes stand for its content.
+        stamp.damaged = content == Content::Damaged;
         stamp.pages = 0;
         stamp.digest = (std::uint64_t)stamp.size ^ (std::uint64_t)stamp.mtimeNs ^ stamp.inode << 32;
     }
@@ -700,5 +797,5 @@ DatabaseFileStamp ReadDatabaseFileStamp(const char* path)
     std::string host;
     if (!path || !*path || !VafxMapPath(path, host))
         return DatabaseFileStamp();
-    return StampOf(host, false);
+    return StampOf(host, Reading::OwnTransaction);
 }

@@ -2,6 +2,8 @@
 // with their version limits, refusals that leave the window as it was.
 #include "browse_fixture.h"
 
+#include "testing/crafteddb.h"
+
 using namespace browsetest;
 
 namespace {
@@ -147,5 +149,32 @@ TEST_F(BrowseTest, LongSourceNamesAreShortenedOnlyInTheNameField)
         OpenFromDisk(dlg, longName);
         EXPECT_EQ(dlg.m_strDbName, "abcdefghijklmnopqrs...");
         EXPECT_EQ(dlg.m_strSaveAsName, "abcdefghijklmnopqrstuvwxy");
+    });
+}
+
+TEST_F(BrowseTest, DamagedAndCraftedFilesEndTheirOpenAtOnceWithTheRefusalOfADamagedFile)
+{
+    const fs::path real = DefaultCopy("real.db");
+    const auto crafted = MakeCraftedDatabases(m_dir.string(), real.string());
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        for (const CraftedDatabase& c : crafted) {
+            SCOPED_TRACE(c.what);
+            const std::string name = fs::path(c.file).filename().string();
+            const size_t boxes = TestDriver::MessageBoxes().size();
+            if (c.damaged)
+                TestDriver::AnswerMessageBoxes({IDOK});
+            // The work is counted in bytes read and written, whatever the machine's speed:
+            // the file's pages to its claimed count would be zeros without end.
+            const long long before = ProcessIoBytes();
+            OpenFromDisk(dlg, c.file);
+            EXPECT_LE(ProcessIoBytes() - before, 16 * FileAndWalBytes(c.file) + (16 << 20));
+            if (c.damaged) {
+                ASSERT_EQ(TestDriver::MessageBoxes().size(), boxes + 1);
+                EXPECT_EQ(TestDriver::MessageBoxes().back().text, FormatString(IDS_NOT_SQLITE_DATABASE, name.c_str()));
+            } else {
+                EXPECT_EQ(TestDriver::MessageBoxes().size(), boxes);
+                EXPECT_EQ(dlg.m_strDbName, fs::path(c.file).stem().string().c_str());
+            }
+        }
     });
 }

@@ -150,15 +150,25 @@ TEST_F(BrowseTest, ASaveThatCannotWriteLeavesTheOldFileAndAnyOtherFileIsReplaced
     EXPECT_EQ(left, (std::vector<std::string>{"kept.db", "kept.db-journal", "notes.db"})) << "nothing half made";
 }
 
-TEST_F(BrowseTest, OpeningAFileAnotherWriterHoldsSaysItIsInUseAndOpensOnceItIsFree)
+TEST_F(BrowseTest, OpeningAFileAnotherWriterHoldsSaysItIsInUseAfterOneWaitAndOpensOnceItIsFree)
 {
-    ScopedEnv timeout("VORNEL_BUSY_TIMEOUT_MS", "1000");
+    // The busy time-out is long beside the open's own work, which a sanitizer slows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kBusyMs = 6000;
+#else
+    constexpr int kBusyMs = 2500;
+#endif
+    ScopedEnv timeout("VORNEL_BUSY_TIMEOUT_MS", std::to_string(kBusyMs).c_str());
     const fs::path source = DefaultCopy("locked.db");
     SqliteWriter other(source.string());
     ASSERT_EQ(other.Run("BEGIN EXCLUSIVE;"), "");
     RunMainWindow([&](CHaldurArmDlg& dlg) {
         TestDriver::AnswerMessageBoxes({IDOK});
+        const auto start = std::chrono::steady_clock::now();
         OpenFromDisk(dlg, source);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(kBusyMs));
+        EXPECT_LT(waited, std::chrono::milliseconds(2 * kBusyMs)) << "one wait for the file, not two";
         ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
         EXPECT_EQ(TestDriver::MessageBoxes()[0].text, InUseText("locked.db"));
         EXPECT_EQ(dlg.m_lbCategories.GetCount(), 0);

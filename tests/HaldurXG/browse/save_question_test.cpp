@@ -118,6 +118,45 @@ TEST_F(SaveAfterAnotherProgram, ACommitThatLandsWhileTheSaveWaitsIsAskedAbout)
     Check(true);
 }
 
+TEST_F(BrowseTest, ACommitThatLandsAsASaveLetsTheFileGoIsAskedAboutByTheNextSave)
+{
+    const fs::path target = DefaultCopy("shop.db");
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        OpenFromDisk(dlg, target);
+        ASSERT_EQ(dlg.m_strDbName, "shop");
+        ChangeItUnsaved(dlg);
+        {
+            // A reader holds the save's commit back until the other program waits for the
+            // file; that one commits the moment the save lets the file go.
+            SqliteWriter reader(target.string());
+            reader.Run("BEGIN; SELECT count(*) FROM ProPrinterName;");
+            EagerWriter other(target.string(), "update ProPrinterName set Description = 'theirs' where Id = 1;");
+            bool waited = false, committed = false;
+            std::thread release([&] {
+                waited = other.KeptWaiting();
+                reader.Run("COMMIT;");
+                committed = other.Committed();
+            });
+            SaveOnto(dlg, target, {IDOK});
+            release.join();
+            EXPECT_TRUE(waited && committed);
+        }
+        EXPECT_EQ(BoxTexts().back(), Str(IDS_SUCCESSFULLY_SAVED));
+        ASSERT_EQ(PrinterName(target), "theirs\n");
+
+        dlg.m_db.execDML("update ProPrinterName set Description = 'mine again' where Id = 1;");
+        dlg.m_bModified = 1;
+        const fs::path work = std::string(VafxHostPath(dlg.m_strWorkPath));
+        const std::string working = ReadAll(work);
+        SaveOnto(dlg, target, {IDNO});
+        EXPECT_EQ(BoxTexts(), (std::vector<CString>{BoxTexts()[0], FormatString(IDS_FILE_CHANGED_BY_OTHER, "shop.db")}));
+        EXPECT_EQ(PrinterName(target), "theirs\n");
+        EXPECT_EQ(ReadAll(work), working);
+        EXPECT_EQ(dlg.m_db.execScalar("select count(*) from ProPrinterName where Description = 'mine again';"), 1);
+        EXPECT_EQ(dlg.m_bModified, 1);
+    });
+}
+
 TEST_F(BrowseTest, AReaderThatCheckpointsTheFileIsNoChange)
 {
     const fs::path target = DefaultCopy("wal.db");

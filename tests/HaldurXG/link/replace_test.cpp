@@ -193,6 +193,40 @@ TEST_F(ReplaceOnDrive, ACommitThatLandsWhileTheSendWaitsIsAskedAbout)
     EXPECT_TRUE(SameDatabase(PrinterDb(), work)) << "the working copy went whole";
 }
 
+TEST_F(ReplaceOnDrive, ACommitThatLandsAsASendLetsTheFileGoIsAskedAboutByTheNextSend)
+{
+    CString name;
+    ASSERT_TRUE(RunOpenFlow(nullptr, CPrinterTarget::Drive('F'), name));
+    const fs::path work = m_temp / name.str();
+    SqliteWriter(work.string()).Run("update Department set Description = 'mine';");
+    {
+        // A reader holds the send's commit back until the other program waits for the
+        // printer's file; that one commits the moment the send lets it go.
+        SqliteWriter reader(PrinterDb().string());
+        reader.Run("BEGIN; SELECT count(*) FROM Department;");
+        EagerWriter other(PrinterDb().string(), "update Department set Description = 'theirs';");
+        bool waited = false, committed = false;
+        std::thread release([&] {
+            waited = other.KeptWaiting();
+            reader.Run("COMMIT;");
+            committed = other.Committed();
+        });
+        EXPECT_TRUE(RunSaveFlow(nullptr, CPrinterTarget::Drive('F'), work.c_str(), 6));
+        release.join();
+        EXPECT_TRUE(waited && committed);
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_EQ(SingleValue(PrinterDb(), "select Description from Department;"), "theirs");
+
+    SqliteWriter(work.string()).Run("update Department set Description = 'mine again';");
+    const std::string working = ReadAll(work);
+    TestDriver::AnswerMessageBoxes({IDNO});
+    EXPECT_FALSE(RunSaveFlow(nullptr, CPrinterTarget::Drive('F'), work.c_str(), 6));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{ChangedText("Register.db")});
+    EXPECT_EQ(SingleValue(PrinterDb(), "select Description from Department;"), "theirs");
+    EXPECT_EQ(ReadAll(work), working);
+}
+
 TEST_F(ReplaceOnDrive, ASendOntoAFullDriveNamesTheFullDisk)
 {
     const fs::path work = m_temp / "77777_temp.db";

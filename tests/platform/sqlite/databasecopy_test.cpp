@@ -1,4 +1,5 @@
 #include "sqlite/DatabaseCopy.h"
+#include "testing/crafteddb.h"
 #include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 
@@ -386,6 +387,131 @@ TEST_F(DatabaseCopyTest, TheCheckSeesWhatAWriterWaitedForCommitted)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(seen[0].IsValid());
     EXPECT_FALSE(fs::exists(path("new.db")));
+}
+
+// A database of many small pages' worth of rows (about 20 KiB), made in one statement.
+void MakeRealDatabase(const std::string& file)
+{
+    CppSQLite3DB db;
+    db.open(file.c_str());
+    db.execDML("CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);");
+    db.execDML("INSERT INTO t(b) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+               "SELECT hex(randomblob(12)) FROM n;");
+}
+
+TEST_F(DatabaseCopyTest, DamagedAndCraftedFilesAreStampedAndCopiedWithinTheirOwnSize)
+{
+    MakeRealDatabase(path("real.db"));
+    ASSERT_GE(fs::file_size(path("real.db")), 16384u);
+    for (const CraftedDatabase& c : MakeCraftedDatabases(m_dir.string(), path("real.db"))) {
+        SCOPED_TRACE(c.what);
+        // The work is counted in bytes read and written, whatever the machine's speed: a
+        // read to the claimed count would read zeros without end instead.
+        const long long own = FileAndWalBytes(c.file);
+        long long before = ProcessIoBytes();
+        const DatabaseFileStamp stamp = ReadDatabaseFileStamp(c.file.c_str());
+        EXPECT_LE(ProcessIoBytes() - before, 4 * own + (1 << 20));
+        EXPECT_TRUE(stamp.database);
+        EXPECT_EQ(stamp.damaged, c.damaged);
+        EXPECT_LE(stamp.pages, (std::uint64_t)own / 512);
+        EXPECT_TRUE(ReadDatabaseFileStamp(c.file.c_str()) == stamp) << "the same stamp each time";
+
+        const std::string copy = path("copy.db");
+        before = ProcessIoBytes();
+        const DatabaseCopyResult copied = CopyDatabaseFile(c.file.c_str(), copy.c_str());
+        EXPECT_LE(ProcessIoBytes() - before, 8 * own + (1 << 20));
+        if (c.damaged) {
+            EXPECT_NE(copied, DatabaseCopyResult::Ok);
+            EXPECT_FALSE(fs::exists(copy));
+        } else {
+            EXPECT_EQ(copied, DatabaseCopyResult::Ok);
+            EXPECT_EQ(Content(copy), Content(path("real.db")));
+        }
+        fs::remove(copy);
+    }
+}
+
+TEST_F(DatabaseCopyTest, StampingAWalModeFileLeavesNothingBesideIt)
+{
+    makeDatabase("w.db", 3, "wal");
+    makeDatabase("framed.db", 3, "wal");
+    sqlite3* writer = OpenWalWriter(path("framed.db"));
+    sqlite3_exec(writer, "INSERT INTO t(b) VALUES('in the wal');", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    fs::remove(path("framed.db-shm"));
+    const std::set<std::string> before = names();
+    ASSERT_EQ(before, (std::set<std::string>{"framed.db", "framed.db-wal", "w.db"}));
+    for (const char* name : {"w.db", "framed.db"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ReadDatabaseFileStamp(path(name).c_str()).database);
+        EXPECT_EQ(names(), before);
+    }
+}
+
+TEST_F(DatabaseCopyTest, ACopyGivesTheStampsOfWhatItReadAndWhatItWrote)
+{
+    makeDatabase("src.db", 5);
+    makeDatabase("target.db", 2);
+    for (const char* name : {"wal.db", "walsrc.db"}) {
+        makeDatabase(name, 2, "wal");
+        sqlite3* writer = OpenWalWriter(path(name));
+        sqlite3_exec(writer, "INSERT INTO t(b) VALUES('in the wal');", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+    }
+    Write(path("plain.txt"), "not a database");
+    fs::create_symlink(path("target.db"), path("link.db"));
+
+    // What a copy wrote, as the file stands when it is done.
+    for (const char* name : {"target.db", "wal.db", "new.db", "plain.txt", "link.db"}) {
+        SCOPED_TRACE(name);
+        DatabaseFileStamp written;
+        ASSERT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(name).c_str(), {}, nullptr, &written),
+                  DatabaseCopyResult::Ok);
+        EXPECT_TRUE(written.database);
+        EXPECT_TRUE(written == ReadDatabaseFileStamp(path(name).c_str()));
+    }
+
+    // What it read: the file as it stands, or as SQLite rolls a hot journal back.
+    {
+        SqliteWriter killed(path("src.db"));
+        ASSERT_EQ(killed.Run("PRAGMA cache_size = 1; BEGIN; UPDATE t SET b = 'half done';"
+                             "INSERT INTO t(b) SELECT hex(randomblob(200)) FROM (WITH RECURSIVE n(i) AS "
+                             "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT i FROM n);"),
+                  "");
+        killed.Kill();
+    }
+    ASSERT_GT(fs::file_size(path("src.db-journal")), 0u) << "a hot journal";
+    makeDatabase("plain.db", 4);
+    for (const char* name : {"plain.db", "walsrc.db", "src.db"}) {
+        SCOPED_TRACE(name);
+        DatabaseFileStamp read;
+        ASSERT_EQ(CopyDatabaseFile(path(name).c_str(), path("copy.db").c_str(), {}, &read), DatabaseCopyResult::Ok);
+        {
+            CppSQLite3DB rollsBack;
+            rollsBack.open(path(name).c_str());
+            rollsBack.execScalar("SELECT count(*) FROM t;");
+        }
+        EXPECT_TRUE(read == ReadDatabaseFileStamp(path(name).c_str()));
+        EXPECT_FALSE(fs::exists(path(name) + "-journal"));
+    }
+}
+
+TEST_F(DatabaseCopyTest, TheStampOfWhatACopyWroteHoldsNoCommitThatWaitedForIt)
+{
+    makeDatabase("src.db", 5);
+    makeDatabase("target.db", 2);
+    const std::string target = path("target.db");
+    EagerWriter eager(target, "UPDATE t SET b = 'theirs' WHERE a = 1;");
+    DatabaseFileStamp written;
+    auto keptWaiting = [&](const DatabaseFileStamp&) {
+        EXPECT_TRUE(eager.KeptWaiting());
+        return true;
+    };
+    ASSERT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(), keptWaiting, nullptr, &written),
+              DatabaseCopyResult::Ok);
+    ASSERT_TRUE(eager.Committed());
+    EXPECT_NE(Content(target).find("theirs"), std::string::npos);
+    EXPECT_FALSE(written == ReadDatabaseFileStamp(target.c_str())) << "the other commit is not taken for the copy's";
 }
 
 } // namespace
