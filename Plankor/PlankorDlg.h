@@ -200,6 +200,10 @@ public:
 
     // ---- project file
     int SaveProject(int mode);
+    // Puts the packed archive `packed` over the project file `path` (written whole beside it,
+    // then renamed over it: a failure leaves the file as it was) and removes `packed`. FALSE
+    // on failure, m_bSaveFoundNoRoom saying whether a disk was full.
+    bool PutArchive(const CString& packed, const CString& path);
     // TRUE when the project was opened; a refused project leaves the open one as it was.
     BOOL OpenProject(CString path, int checkStructure);
     int CreateKeyboardDatabase();

@@ -187,13 +187,8 @@ void CPlankorDlg::OnSaveProjectAs()
     bool copied = false;
     {
         CWaitCursor wait;
-        if (SaveProject(1)) {
-            // The copy is made whole beside the chosen file and then put over it: a failure
-            // leaves it as it was.
-            copied = ::CopyFile(m_strSaveAsArchive, path, FALSE) != FALSE;
-            m_bSaveFoundNoRoom = !copied && ::GetLastError() == ERROR_DISK_FULL;
-            ::DeleteFile(m_strSaveAsArchive);
-        }
+        if (SaveProject(1))
+            copied = PutArchive(m_strSaveAsArchive, path);
     }
     if (!copied) {
         if (m_bSaveFoundNoRoom)

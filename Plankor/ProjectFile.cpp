@@ -99,15 +99,7 @@ int CPlankorDlg::SaveProject(int mode)
     if (!::MoveFile(zipPath, packed))
         return 0;
     if (mode == 0) {
-        // The finished archive goes beside the project file and then over it: a failure
-        // leaves the project file as it was.
-        const CString beside = m_strProjectPath + ".tmp";
-        const bool copied = ::CopyFile(packed, beside, FALSE) != FALSE;
-        m_bSaveFoundNoRoom = !copied && ::GetLastError() == ERROR_DISK_FULL;
-        const bool replaced = copied && ::MoveFileEx(beside, m_strProjectPath, MOVEFILE_REPLACE_EXISTING);
-        ::DeleteFile(beside);
-        ::DeleteFile(packed);
-        if (!replaced)
+        if (!PutArchive(packed, m_strProjectPath))
             return 0;
     } else if (mode == 1) {
         m_strSaveAsArchive = packed;
@@ -115,6 +107,14 @@ int CPlankorDlg::SaveProject(int mode)
         m_strArchivePath = packed;
     }
     return 1;
+}
+
+bool CPlankorDlg::PutArchive(const CString& packed, const CString& path)
+{
+    const bool copied = ::CopyFile(packed, path, FALSE) != FALSE;
+    m_bSaveFoundNoRoom = !copied && ::GetLastError() == ERROR_DISK_FULL;
+    ::DeleteFile(packed);
+    return copied;
 }
 
 BOOL CPlankorDlg::OpenProject(CString path, int checkStructure)

@@ -2,7 +2,8 @@
 // it. Each is written beside its name (CReplacingFile), and they are put in place together
 // at the end, all or none, so an export that fails (a full disk, a drive pulled out, a
 // database error) leaves every name as it was: no part of the new files, and the older
-// files byte for byte. A name the new export does not reach keeps what it holds.
+// files byte for byte. A name the new export does not reach keeps what it holds. Each file
+// is started by removing what an interrupted export left beside its name (files nobody holds).
 #pragma once
 
 #include "vafx.h"

@@ -141,6 +141,19 @@ int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mo
     return -1;
 }
 
+int VafxHoldFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || LockHold(fd, F_WRLCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 void VafxDropBesideFile(const std::string& made, int fd)
 {
     RemoveCompanions(made);

@@ -45,6 +45,13 @@ inline constexpr off_t kVafxBesideLockByte = 0x7FFFFFFE;
 // (the folder's own error: EACCES, ENOENT, EROFS, ENOSPC, ENAMETOOLONG...).
 int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode = 0666);
 
+// Holds the existing regular file `path` as a file made beside a name is held, before it is
+// given a second name beside another path (an older file kept beside its path while a new
+// file takes the path), so that no clean-up takes it there. The descriptor that holds it, to
+// be closed once that name is gone; -1 when it cannot be held (not open for writing to this
+// user, or on a file system that keeps no locks).
+int VafxHoldFile(const std::string& path);
+
 // Removes a file made beside a name together with SQLite's companions of it ("-journal",
 // "-wal", "-shm"), the companions first, and then closes its descriptor `fd` (when not -1),
 // which ends the hold only once nothing of it is left to find.

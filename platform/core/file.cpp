@@ -635,16 +635,16 @@ BOOL CReplacingFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
         }
         return OpenFailed(pError, FileWin32Error(err, host.c_str()), lpszFileName);
     }
-    close(fd);
     const UINT flags = modeCreate | modeWrite | (nOpenFlags & (typeText | typeBinary));
     if (!CStdioFile::Open(temp.c_str(), flags, pError)) {
-        unlink(temp.c_str());
+        VafxDropBesideFile(temp, fd);
         if (pError)
             pError->m_strFileName = lpszFileName;
         return FALSE;
     }
     m_target = host;
     m_temp = temp;
+    m_hold = fd;
     m_strFileName = FullPathOf(lpszFileName);
     return TRUE;
 }
@@ -673,6 +673,7 @@ struct Placing {
     std::string temp, target;
     std::string kept;     // the older file's name beside the path ("" when there was none)
     bool moved = false;   // the older file left the path (no second link could be made)
+    int hold = -1;        // holds the older file while it is kept
 };
 
 // Keeps the file under p.target reachable beside it before it is replaced: a second link
@@ -683,13 +684,16 @@ int KeepOld(Placing& p)
     struct stat st;
     if (lstat(p.target.c_str(), &st) != 0)
         return errno == ENOENT ? 0 : errno;
+    p.hold = VafxHoldFile(p.target);
     const int fd = CreateBeside(p.target, p.kept);
     if (fd < 0) {
         p.kept.clear();
         return errno;
     }
+    // The name is held until the older file takes it.
+    const bool linked = unlink(p.kept.c_str()) == 0 && link(p.target.c_str(), p.kept.c_str()) == 0;
     close(fd);
-    if (unlink(p.kept.c_str()) == 0 && link(p.target.c_str(), p.kept.c_str()) == 0)
+    if (linked)
         return 0;
     if (rename(p.target.c_str(), p.kept.c_str()) == 0) {
         p.moved = true;
@@ -707,6 +711,15 @@ int KeepOld(Placing& p)
 // `failed` the index of the file it concerns.
 int PlaceTogether(std::vector<Placing>& files, size_t& failed)
 {
+    struct ReleaseHolds {
+        std::vector<Placing>& files;
+        ~ReleaseHolds()
+        {
+            for (Placing& p : files)
+                if (p.hold >= 0)
+                    close(p.hold);
+        }
+    } release{files};
     size_t i = 0;
     int err = 0;
     for (; i < files.size(); ++i) {
@@ -778,6 +791,9 @@ void CReplacingFile::CloseTogether(CReplacingFile* const* files, size_t count)
     for (size_t i = 0; i < count; ++i) {
         if (err)
             files[i]->Discard();
+        if (files[i]->m_hold >= 0)
+            close(files[i]->m_hold);
+        files[i]->m_hold = -1;
         files[i]->m_temp.clear();
         files[i]->m_target.clear();
         files[i]->m_inPlace = false;
@@ -792,7 +808,10 @@ void CReplacingFile::Discard()
 {
     CStdioFile::Abort();
     if (!m_temp.empty())
-        unlink(m_temp.c_str());
+        VafxDropBesideFile(m_temp, m_hold);
+    else if (m_hold >= 0)
+        close(m_hold);
+    m_hold = -1;
     m_temp.clear();
     m_target.clear();
     m_inPlace = false;

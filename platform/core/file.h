@@ -177,6 +177,8 @@ private:
 // Open, as a file opened in place would be. Where no file can be made beside the path for
 // want of the right to write in its folder, an existing path the user may write is written
 // in place, as a plain write would do: its old contents are then gone from the Open on.
+// The file beside the path, and an older file kept beside it while a group is put in
+// place, are held (core/besidefile.h) until they are in place or gone.
 class CReplacingFile : public CStdioFile {
     DECLARE_DYNAMIC(CReplacingFile)
 public:
@@ -198,6 +200,7 @@ private:
     void Discard();
     std::string m_target;  // host paths
     std::string m_temp;
+    int m_hold = -1;  // the maker's descriptor, which holds m_temp until it is in place or gone
     bool m_inPlace = false;  // written under its own path
 };
 

@@ -785,9 +785,28 @@ TEST_F(Project, SaveAsAndDropAskToSaveChangesAndCancelKeepsAll)
         dlg.OnSaveProjectAs();
         EXPECT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio riuscito."));
         EXPECT_EQ(Members(longest), Members(other));
+        // ... which Save then writes again, edited.
+        FaceKey(dlg, 5, "edited");
+        dlg.m_bModified = 1;
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        EXPECT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio riuscito."));
+        EXPECT_EQ(dlg.m_bModified, 0);
+        EXPECT_EQ(dlg.m_strProjectPath, Win(longest));
+        EXPECT_NE(Members(longest).find("Tasto_5.bmp"), std::string::npos) << Members(longest);
     });
+    // Nothing beside the project files: no file made beside them, no scratch copy.
+    std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(m_dir))
-        EXPECT_EQ(e.path().filename().string().find(".vafx-"), std::string::npos) << e.path();
+        names.push_back(e.path().filename().string());
+    for (const std::string& project : {std::string("first.prj"), std::string("other.prj"), std::string(251, 'p') + ".prj"}) {
+        const std::string head = project.substr(0, std::min<size_t>(project.size() - 4, 200));
+        std::vector<std::string> beginning;
+        for (const std::string& name : names)
+            if (name.compare(0, head.size(), head) == 0)
+                beginning.push_back(name);
+        EXPECT_EQ(beginning, std::vector<std::string>{project});
+    }
 }
 
 TEST_F(Project, ClosingAModifiedProjectSavesItOnYes)

@@ -2,6 +2,8 @@
 // part files of a tab-separated export.
 #include "browse_fixture.h"
 
+#include "core/besidefile.h"
+#include "testing/besideholder.h"
 #include "testing/fulldisk.h"
 
 using namespace browsetest;
@@ -102,4 +104,56 @@ TEST_F(BrowseTest, WholeDatabaseInBothFormats)
     EXPECT_EQ(ReadAll(out / "all_1.xls"), "Id\tDescrizione\t\r\n1\tabc\t\r\n12\thello world\t\r\n\r\n"
                                           "Id\tDescrizione\tAliquota IVA 2\t\r\n1\tplu 1\t1\t\r\n2\tplu 2\t1\t\r\n\r\n"
                                           "Id\tDescrizione\t\r\n0\tNo\t\r\n\r\n");
+}
+
+TEST_F(BrowseTest, AnExportFirstRemovesWhatInterruptedExportsLeftBesideItsNames)
+{
+    const fs::path db = m_dir / "tables.db", out = m_dir / "out";
+    MakeExportTables(db, 2);
+    fs::create_directories(out);
+    // Short names, and names so long that the files beside the chosen file and beside its
+    // part share one head: the export's own file beside the first name stays its own.
+    for (const std::string& stem : {std::string("all"), std::string(240, 'e')}) {
+        SCOPED_TRACE(stem.size());
+        const std::string main = stem + ".xls", part = stem + "_1.xls";
+        const std::string mainHead = main.substr(0, kVafxBesideHeadMax), partHead = part.substr(0, kVafxBesideHeadMax);
+        // Killed exports left an older file kept beside a name, an unfinished new file
+        // (perhaps kept in the hold of a process that is gone), and a file of an export
+        // that still runs elsewhere and holds it.
+        WriteAll(out / main, "older\r\n");
+        WriteAll(out / part, "newer part of a mixed group\r\n");
+        WriteAll(out / (mainHead + ".vafx-0lder000"), "older\r\n");
+        WriteAll(out / (partHead + ".vafx-k1lled00"), "unfinished");
+        const std::string running = partHead + ".vafx-runn1ng0";
+        WriteAll(out / running, "being written");
+        OtherProcessHold live((out / running).string());
+        ASSERT_TRUE(live.Held());
+
+        const size_t boxes = TestDriver::MessageBoxes().size();
+        RunMainWindow([&](CHaldurArmDlg& dlg) {
+            PrepareExports(dlg, db, {});
+            dlg.m_nExportPart = 0;
+            dlg.ExportDatabaseTabbed((out / main).c_str(), main.c_str());
+        });
+        EXPECT_EQ(TestDriver::MessageBoxes().size(), boxes) << "the export went through";
+        std::vector<std::string> expected = {main, part, running};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FolderNames(out), expected);
+        EXPECT_EQ(ReadAll(out / main), "Id\tDescrizione\t\r\n");
+        EXPECT_EQ(ReadAll(out / part).substr(0, 22), "Id\tDescrizione\t\r\n1\tabc");
+        EXPECT_EQ(ReadAll(out / running), "being written");
+
+        // Once its writer is gone, the next export takes it.
+        live.Release();
+        RunMainWindow([&](CHaldurArmDlg& dlg) {
+            PrepareExports(dlg, db, {});
+            dlg.m_nExportPart = 0;
+            dlg.ExportDatabaseTabbed((out / main).c_str(), main.c_str());
+        });
+        expected = {main, part};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FolderNames(out), expected);
+        fs::remove(out / main);
+        fs::remove(out / part);
+    }
 }

@@ -1,17 +1,20 @@
 // A file that replaces its path only when complete: what a full disk, a failed close and
 // a file given up leave under the path; a group of files put in place whole or not at all;
-// a writable file in a folder the user may not write in.
+// a writable file in a folder the user may not write in; a clean-up beside the names.
+#include "core/besidefile.h"
 #include "core/core.h"
 #include "testing/filesizelimit.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -316,4 +319,42 @@ TEST(ReplacingFile, AWritableFileInAFolderWithoutWriteRightIsWrittenInPlace)
     EXPECT_EQ(ReadBytes(out), "one\r\ntwo\r\n");
     EXPECT_EQ(ReadBytes(readOnly), "old contents");
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"full.txt", "out.txt", "ro.txt"}));
+}
+
+TEST(ReplacingFile, ACleanUpBesideTheNamesNeverTakesAGroupsFiles)
+{
+    // A clean-up of what interrupted work left runs beside the names while groups are
+    // written over older files and put in place, or fail at their last path and put the
+    // older files back: every file written or kept beside a name is held meanwhile.
+    TempDir dir;
+    const std::vector<std::string> names = {dir / "out.xls", dir / "out_1.xls", dir / "out_2.xls"};
+    std::atomic<bool> stop{false};
+    std::thread cleaner([&] {
+        while (!stop)
+            for (const std::string& name : names)
+                VafxRemoveLeftBesideFiles(name, std::chrono::hours(1));
+    });
+    std::string last = "0";
+    for (int round = 1; round <= 60; ++round) {
+        const std::string text = std::to_string(round);
+        const bool fail = round % 3 == 0;
+        const int cause = WriteGroup(names, {text, text, text}, [&] {
+            if (fail) {
+                std::filesystem::remove(names[2]);
+                std::filesystem::create_directory(names[2]);
+            }
+        });
+        if (fail) {
+            EXPECT_NE(cause, CFileException::none);
+            std::filesystem::remove(names[2]);
+            WriteBytes(names[2], last);
+        } else {
+            ASSERT_EQ(cause, CFileException::none) << round;
+            last = text;
+        }
+        ASSERT_EQ(ReadBytes(names[0]) + ReadBytes(names[1]) + ReadBytes(names[2]), last + last + last) << round;
+    }
+    stop = true;
+    cleaner.join();
+    EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"out.xls", "out_1.xls", "out_2.xls"}));
 }
