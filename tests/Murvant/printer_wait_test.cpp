@@ -30,12 +30,7 @@ TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
     fs::create_directories(dir + "/printer/D");
     ASSERT_TRUE(journalgen::MakeJournal(dir + "/printer/D/Journal.db", 50));
     PrinterSim sim;
-    SimPrinter printer;
-    printer.address = "127.0.0.21";
-    printer.serial = "0A010100";
-    printer.matrf = "99MEX012345";
-    printer.ftpRoot = dir + "/printer";
-    sim.printers = {printer};
+    sim.printers = {AcceptedJournalPrinter(dir + "/printer")};
     ASSERT_TRUE(sim.Start());
     std::ofstream(dir + "/registry.ini") << "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n";
     setenv("VORNEL_REGISTRY", (dir + "/registry.ini").c_str(), 1);
@@ -44,11 +39,7 @@ TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
         const int mainBefore = WaitCursors(&dlg);
         TestDriver::AnswerMessageBoxes({IDOK});
         TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
-            auto& s = static_cast<CSelectDbDialog&>(d);
-            TestDriver::Click(&d, IDC_MODE_PRINTER);
-            CComboBox* combo = (CComboBox*)d.GetDlgItem(IDC_INTERFACES);
-            for (size_t i = 0; i < s.m_adapters.size(); ++i)
-                if (s.m_adapters[i].strAddresses.Left(4) == "127.") combo->SetCurSel((int)i);
+            ChoosePrintersOnLoopback(d);
             TestDriver::Click(&d, IDC_SEARCH_PRINTERS);
             CListBox* lines = (CListBox*)d.GetDlgItem(IDC_PRINTER_LINES);
             lines->SetCurSel(lines->FindStringExact(-1, "99MEX012345 - Giornale"));
