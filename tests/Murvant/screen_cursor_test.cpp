@@ -19,7 +19,6 @@
 #include <QWindow>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -156,13 +155,8 @@ TEST_F(ScreenCursorOnXServer, AGenuineWaitShowsTheWaitCursorAndItsFailureMessage
     const std::string dir = MakeTestFolder("murvant-wait-cursor");
     ASSERT_FALSE(dir.empty());
     theApp.SetThreadLanguage();
-    fs::create_directories(dir + "/printer/D");
-    ASSERT_TRUE(journalgen::MakeJournal(dir + "/printer/D/Journal.db", 50));
     PrinterSim sim;
-    sim.printers = {AcceptedJournalPrinter(dir + "/printer")};
-    ASSERT_TRUE(sim.Start());
-    std::ofstream(dir + "/registry.ini") << "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n";
-    setenv("VORNEL_REGISTRY", (dir + "/registry.ini").c_str(), 1);
+    ASSERT_TRUE(StartJournalPrinter(sim, dir));
 
     RunViewer([&](CVornelMurvantDlg& dlg) {
         ASSERT_TRUE(TestDriver::PumpUntil([&] { return vafx::WidgetOf(dlg.GetSafeHwnd())->windowHandle()->isExposed(); }));
@@ -197,8 +191,5 @@ TEST_F(ScreenCursorOnXServer, AGenuineWaitShowsTheWaitCursorAndItsFailureMessage
         EXPECT_GT(looked, 0) << "the dialog covers every control looked at";
         EXPECT_TRUE(wrong.empty()) << "under the message, over the main window:" << Joined(wrong);
     });
-    sim.Stop();
-    unsetenv("VORNEL_REGISTRY");
-    fs::remove_all(dir);
-    fs::remove_all(VafxHostPath(WorkingCopyFolder()));
+    StopJournalPrinter(sim, dir);
 }

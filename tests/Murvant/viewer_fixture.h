@@ -2,6 +2,7 @@
 // single-instance folder of its own, and the wait for its loader or export worker.
 #pragma once
 
+#include "JournalGen.h"
 #include "Murvant.h"
 #include "MurvantDlg.h"
 #include "SelectDbDialog.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -67,4 +70,26 @@ inline void ChoosePrintersOnLoopback(CDialog& d)
     CComboBox* combo = (CComboBox*)d.GetDlgItem(IDC_INTERFACES);
     for (size_t i = 0; i < s.m_adapters.size(); ++i)
         if (s.m_adapters[i].strAddresses.Left(4) == "127.") combo->SetCurSel((int)i);
+}
+
+// The accepted printer serving a journal of 50 rows from `dir`/printer over FTP, with the
+// installed set's FTP login in a registry of `dir`; false when it could not be started.
+inline bool StartJournalPrinter(PrinterSim& sim, const std::string& dir)
+{
+    std::filesystem::create_directories(dir + "/printer/D");
+    if (!journalgen::MakeJournal(dir + "/printer/D/Journal.db", 50)) return false;
+    sim.printers = {AcceptedJournalPrinter(dir + "/printer")};
+    if (!sim.Start()) return false;
+    std::ofstream(dir + "/registry.ini") << "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n";
+    setenv("VORNEL_REGISTRY", (dir + "/registry.ini").c_str(), 1);
+    return true;
+}
+
+// Stops it and removes `dir` and the working copies.
+inline void StopJournalPrinter(PrinterSim& sim, const std::string& dir)
+{
+    sim.Stop();
+    unsetenv("VORNEL_REGISTRY");
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(VafxHostPath(WorkingCopyFolder()));
 }
