@@ -194,6 +194,7 @@ int main(int argc, char** argv)
         if (!error.empty()) {
             std::fprintf(stderr, "No X server for the tests: %s\n", error.c_str());
             g_xserver->Stop();
+            g_area->Close();
             return 1;
         }
     }

@@ -129,14 +129,17 @@ public:
                 m_name->clear();
                 return;
             }
-            m_name->setText(path);  // the drive's file, for Qt's own checks
+            // The drive's file, for Qt's own checks; what the user typed stays when refused.
+            const QString typed = m_name->text();
+            m_name->setText(path);
+            QFileDialog::accept();
+            if (isVisible()) m_name->setText(typed);
+            return;
         }
         QFileDialog::accept();
     }
 
 protected:
-    // Qt enables its Open (Save) button only for a name it finds; a drive path is taken too.
-    // The button is the one of the accept mode in force once the dialog shows.
     void showEvent(QShowEvent* e) override
     {
         QFileDialog::showEvent(e);
@@ -152,6 +155,8 @@ protected:
                 splitter->setSizes(sizes);
             }
         }
+        // Qt enables its Open (Save) button only for a name it finds; a drive path is taken
+        // too. The button is the one of the accept mode in force once the dialog shows.
         if (auto* buttons = findChild<QDialogButtonBox*>("buttonBox")) {
             QPushButton* button = buttons->button(QDialogButtonBox::Open);
             if (!button) button = buttons->button(QDialogButtonBox::Save);
