@@ -15,7 +15,8 @@ function(vornel_module name dir)
 endfunction()
 
 # vornel_test(NAME SOURCES... LIBS libs...): a GoogleTest executable run by CTest
-# under the offscreen platform.
+# under the offscreen platform; the tests of a suite whose name ends in "OnXServer" run on
+# an X server of their own instead (Xvfb, started by the test program's main).
 function(vornel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SOURCES)
@@ -27,7 +28,14 @@ function(vornel_test name)
     VORNEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORNEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-*OnXServer.*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "VORNEL_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
+               TIMEOUT 300)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    TEST_FILTER "*OnXServer.*"
+    PROPERTIES ENVIRONMENT "VORNEL_TEST_XSERVER=1"
                ENVIRONMENT_MODIFICATION "VORNEL_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
                TIMEOUT 300)
 endfunction()

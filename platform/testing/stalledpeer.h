@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
+
 #include <signal.h>
 #include <sys/types.h>
 
@@ -46,8 +48,11 @@ struct GivenUpWait {
 
 // Stops `peer`, clicks `button` of `dlg`, presses Escape 300 ms later, and lets the peer
 // go on once the click has returned. The first message box of the click (the failure)
-// is looked at while it is up, with `dlg` and the window `below` it.
-inline GivenUpWait GiveUpStalledClick(CDialog& dlg, pid_t peer, UINT button, CWnd* below = nullptr)
+// is looked at while it is up, with `dlg` and the window `below` it. A test may look
+// further just before Escape (`duringWait`) and while the message is up (`underMessage`).
+inline GivenUpWait GiveUpStalledClick(CDialog& dlg, pid_t peer, UINT button, CWnd* below = nullptr,
+                                      const std::function<void()>& duringWait = nullptr,
+                                      const std::function<void()>& underMessage = nullptr)
 {
     GivenUpWait r;
     r.stopped = kill(peer, SIGSTOP) == 0;
@@ -56,9 +61,11 @@ inline GivenUpWait GiveUpStalledClick(CDialog& dlg, pid_t peer, UINT button, CWn
     TestDriver::OnMessageBox([&](const TestDriver::MessageBoxRecord&) {
         r.messageUp = true;
         r.arrowUnderMessage = ShowsTheArrow(&dlg) && (!below || ShowsTheArrow(below));
+        if (underMessage) underMessage();
     });
     QElapsedTimer sinceGivenUp;
     QTimer::singleShot(300, [&] {
+        if (duringWait) duringWait();
         r.waitingCursors = WaitCursors(&dlg);
         sinceGivenUp.start();
         TestDriver::PressKey(&dlg, VK_ESCAPE);

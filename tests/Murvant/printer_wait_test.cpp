@@ -17,38 +17,19 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <filesystem>
-#include <fstream>
-
-namespace fs = std::filesystem;
-
 TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
 {
     const std::string dir = MakeTestFolder("murvant-wait");
     ASSERT_FALSE(dir.empty());
     theApp.SetThreadLanguage();
-    fs::create_directories(dir + "/printer/D");
-    ASSERT_TRUE(journalgen::MakeJournal(dir + "/printer/D/Journal.db", 50));
     PrinterSim sim;
-    SimPrinter printer;
-    printer.address = "127.0.0.21";
-    printer.serial = "0A010100";
-    printer.matrf = "99MEX012345";
-    printer.ftpRoot = dir + "/printer";
-    sim.printers = {printer};
-    ASSERT_TRUE(sim.Start());
-    std::ofstream(dir + "/registry.ini") << "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n";
-    setenv("VORNEL_REGISTRY", (dir + "/registry.ini").c_str(), 1);
+    ASSERT_TRUE(StartJournalPrinter(sim, dir));
 
     RunViewer([&](CVornelMurvantDlg& dlg) {
         const int mainBefore = WaitCursors(&dlg);
         TestDriver::AnswerMessageBoxes({IDOK});
         TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
-            auto& s = static_cast<CSelectDbDialog&>(d);
-            TestDriver::Click(&d, IDC_MODE_PRINTER);
-            CComboBox* combo = (CComboBox*)d.GetDlgItem(IDC_INTERFACES);
-            for (size_t i = 0; i < s.m_adapters.size(); ++i)
-                if (s.m_adapters[i].strAddresses.Left(4) == "127.") combo->SetCurSel((int)i);
+            ChoosePrintersOnLoopback(d);
             TestDriver::Click(&d, IDC_SEARCH_PRINTERS);
             CListBox* lines = (CListBox*)d.GetDlgItem(IDC_PRINTER_LINES);
             lines->SetCurSel(lines->FindStringExact(-1, "99MEX012345 - Giornale"));
@@ -76,10 +57,7 @@ TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
     ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
     EXPECT_STREQ((LPCTSTR)TestDriver::MessageBoxes()[0].text,
                  "Non \xC3\xA8 stato possibile aprire il database della stampante o salvare il file su disco.");
-    sim.Stop();
-    unsetenv("VORNEL_REGISTRY");
-    fs::remove_all(dir);
-    fs::remove_all(VafxHostPath(WorkingCopyFolder()));
+    StopJournalPrinter(sim, dir);
 }
 
 // The program's wait cursor gives way to a message box that waits for the user and comes

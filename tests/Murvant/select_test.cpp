@@ -50,11 +50,7 @@ protected:
     // `choice` (the first when null). The lines the search listed.
     static std::vector<CString> SearchAndChoose(CDialog& d, const char* choice)
     {
-        auto& s = static_cast<CSelectDbDialog&>(d);
-        TestDriver::Click(&d, IDC_MODE_PRINTER);
-        CComboBox* combo = (CComboBox*)d.GetDlgItem(IDC_INTERFACES);
-        for (size_t i = 0; i < s.m_adapters.size(); ++i)
-            if (s.m_adapters[i].strAddresses.Left(4) == "127.") combo->SetCurSel((int)i);
+        ChoosePrintersOnLoopback(d);
         TestDriver::Click(&d, IDC_SEARCH_PRINTERS);
         CListBox* list = (CListBox*)d.GetDlgItem(IDC_PRINTER_LINES);
         std::vector<CString> lines;
@@ -139,11 +135,7 @@ TEST_F(SelectDatabase, PrinterOnTheLanListsItsDatabasesAndServesItsJournal)
     fs::create_directories(m_dir + "/printer/E");
     ASSERT_TRUE(journalgen::MakeJournal(m_dir + "/printer/D/Journal.db", 300));
     PrinterSim sim;
-    SimPrinter accepted;
-    accepted.address = "127.0.0.21";
-    accepted.serial = "0A010100";
-    accepted.matrf = "99MEX012345";
-    accepted.ftpRoot = m_dir + "/printer";
+    const SimPrinter accepted = AcceptedJournalPrinter(m_dir + "/printer");
     SimPrinter other;
     other.address = "127.0.0.22";
     other.serial = "01010100";

@@ -1,19 +1,33 @@
 // CFileDialog: Qt's non-native file dialog behind the framework's class. The
 // checks the system dialog made (default extension, overwrite question, file
 // and path must exist) are made here, for typed answers and the test driver's alike.
+// The drives of the drive table are places of its side bar, and a name typed with a
+// drive's letter is that drive's path, as in the system's dialog.
 #include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
 #include "ui/wnd/filedlg.h"
 #include "ui/wnd/testhooks.h"
 
+#include "core/drives.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 
+#include <cctype>
 #include <cstring>
 
 namespace vafx {
@@ -54,7 +68,134 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
 
 CFileDialog::~CFileDialog() = default;
 
+std::vector<VafxDrivePlace> VafxDrivePlaces()
+{
+    std::vector<VafxDrivePlace> places;
+    for (const VafxDrive& d : VafxDriveTable()) {
+        const std::string letter = std::string(1, d.letter) + ":";
+        places.push_back({CString(d.label.empty() ? letter : d.label + " (" + letter + ")"), d.root});
+    }
+    return places;
+}
+
+std::string VafxTypedDrivePath(const char* typed)
+{
+    VafxDrive drive;
+    if (!typed || !std::isalpha((unsigned char)typed[0]) || typed[1] != ':' ||
+        !VafxFindDrive((char)std::toupper((unsigned char)typed[0]), drive))
+        return std::string();
+    return VafxHostPath(typed);
+}
+
 namespace {
+
+// Qt's file dialog with the drives of the drive table: among the places of its side bar
+// (Qt names a place after its folder, so each drive's row is named again whenever Qt
+// renames it), and in its name field, where a name typed with a drive's letter goes to that
+// drive's folder, or is the drive's file.
+class DriveFileDialog : public QFileDialog {
+public:
+    DriveFileDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption)
+    {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        // Qt's usual places (the computer and the home folder), then the drives; set afresh
+        // each time, so places Qt kept from an earlier dialog (a drive table since changed)
+        // do not come back.
+        QList<QUrl> urls{QUrl("file:"), QUrl::fromLocalFile(QDir::homePath())};
+        for (const VafxDrivePlace& p : VafxDrivePlaces()) {
+            const QUrl url = QUrl::fromLocalFile(QString::fromStdString(p.folder));
+            urls << url;
+            m_placeNames.emplace_back(url, Q(p.name));
+        }
+        setSidebarUrls(urls);
+        if (auto* sidebar = findChild<QListView*>("sidebar")) {
+            if (auto* places = qobject_cast<QStandardItemModel*>(sidebar->model())) {
+                NamePlaces(places);
+                QObject::connect(places, &QAbstractItemModel::dataChanged, this, [this, places] { NamePlaces(places); });
+                QObject::connect(places, &QAbstractItemModel::rowsInserted, this, [this, places] { NamePlaces(places); });
+            }
+        }
+        m_name = findChild<QLineEdit*>("fileNameEdit");
+        if (m_name) QObject::connect(m_name, &QLineEdit::textChanged, this, [this] { KeepAcceptForDrivePath(); });
+    }
+
+    void accept() override
+    {
+        const std::string host = m_name ? VafxTypedDrivePath(C(m_name->text())) : std::string();
+        if (!host.empty()) {
+            const QString path = QString::fromStdString(host);
+            if (QFileInfo(path).isDir()) {
+                setDirectory(path);
+                m_name->clear();
+                return;
+            }
+            // The drive's file, for Qt's own checks; what the user typed stays when refused.
+            const QString typed = m_name->text();
+            m_name->setText(path);
+            QFileDialog::accept();
+            if (isVisible()) m_name->setText(typed);
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QFileDialog::showEvent(e);
+        // The side bar as wide as the names of its places.
+        auto* splitter = findChild<QSplitter*>("splitter");
+        auto* sidebar = findChild<QListView*>("sidebar");
+        if (splitter && sidebar && splitter->count() == 2) {
+            const int need = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 8;
+            QList<int> sizes = splitter->sizes();
+            if (sizes[0] < need) {
+                sizes[1] -= need - sizes[0];
+                sizes[0] = need;
+                splitter->setSizes(sizes);
+            }
+        }
+        // Qt enables its Open (Save) button only for a name it finds; a drive path is taken
+        // too. The button is the one of the accept mode in force once the dialog shows.
+        if (auto* buttons = findChild<QDialogButtonBox*>("buttonBox")) {
+            QPushButton* button = buttons->button(QDialogButtonBox::Open);
+            if (!button) button = buttons->button(QDialogButtonBox::Save);
+            if (button && button != m_accept) {
+                m_accept = button;
+                m_accept->installEventFilter(this);
+            }
+        }
+        KeepAcceptForDrivePath();
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_accept && e->type() == QEvent::EnabledChange) KeepAcceptForDrivePath();
+        return QFileDialog::eventFilter(o, e);
+    }
+
+private:
+    void KeepAcceptForDrivePath()
+    {
+        if (m_accept && m_name && !m_accept->isEnabled() && !VafxTypedDrivePath(C(m_name->text())).empty())
+            m_accept->setEnabled(true);
+    }
+
+    void NamePlaces(QStandardItemModel* places)
+    {
+        const int urlRole = Qt::UserRole + 1;  // where Qt's side bar keeps a place's address
+        for (int row = 0; row < places->rowCount(); ++row) {
+            const QModelIndex index = places->index(row, 0);
+            const QUrl url = index.data(urlRole).toUrl();
+            for (const auto& [place, name] : m_placeNames)
+                if (url == place && index.data(Qt::DisplayRole).toString() != name) places->setData(index, name);
+        }
+    }
+
+    std::vector<std::pair<QUrl, QString>> m_placeNames;
+    QLineEdit* m_name = nullptr;
+    QPointer<QPushButton> m_accept;
+};
 
 // The filter pairs of an OPENFILENAME filter (NUL-separated, double NUL at the end).
 std::vector<std::pair<QString, QString>> FilterPairs(const char* f)
@@ -157,8 +298,7 @@ INT_PTR CFileDialog::DoModal()
             }
         } else {
             UseThreadLanguageInQt();
-            QFileDialog dlg(TopWidget(State(owner)), Q(title));
-            dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+            DriveFileDialog dlg(TopWidget(State(owner)), Q(title));
             dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
             dlg.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
             dlg.setFileMode(m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -4,6 +4,9 @@
 
 #include "ui/wnd/dialog.h"
 
+#include <string>
+#include <vector>
+
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
@@ -77,3 +80,15 @@ private:
     char m_szFileName[MAX_PATH * 4];
     char m_szFileTitle[MAX_PATH];
 };
+
+// The drives of the drive table as places of the file dialogs' side bar: each drive's folder,
+// named by its label and letter as Windows names a drive ("PRINTER (F:)"; "F:" without a label).
+struct VafxDrivePlace {
+    CString name;
+    std::string folder;  // host path
+};
+std::vector<VafxDrivePlace> VafxDrivePlaces();
+// A name typed in a file dialog's name field that starts with the letter of a drive of the
+// table ("F:/Database/", "F:\Database\Register.db", "f:"): that drive's host path. Empty for any
+// other name (a letter that names no drive, a host path, a plain name).
+std::string VafxTypedDrivePath(const char* typed);

@@ -260,8 +260,11 @@ InputHold* g_inputHold = nullptr;
 // Windows. Qt keeps the cursor it last gave the window, and gives a control's cursor to
 // its whole window when the control changes (enabled, disabled, a cursor set) while the
 // pointer was last in another window: a text field enabled meanwhile would show its text
-// cursor over every control of the blocked window. Once no longer blocked, the window gets
-// back the cursor of what is under the pointer.
+// cursor over every control of the blocked window, and a disabled control given a cursor
+// (a printer wait's) takes the window's cursor away. A window without a cursor shows its
+// parent's, the X server's own black X where no window manager frames it, while Qt reads its
+// cursor as the arrow: the arrow is set whatever Qt reads. Once no longer blocked, the
+// window gets back the cursor of what is under the pointer.
 class BlockedWindowArrow : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override
@@ -288,8 +291,8 @@ public:
             return false;
         }
         if (type == QEvent::WindowBlocked && !blocked) m_blocked.emplace_back(window);
-        if ((blocked || type == QEvent::WindowBlocked) && window->cursor().shape() != Qt::ArrowCursor)
-            window->setCursor(Qt::ArrowCursor);
+        // Setting the arrow a window holds already changes nothing and tells nobody.
+        if (blocked || type == QEvent::WindowBlocked) window->setCursor(Qt::ArrowCursor);
         return false;
     }
 

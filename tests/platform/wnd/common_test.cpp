@@ -1,4 +1,6 @@
-// File dialogs as the test driver answers them, dropped files, window pictures.
+// File dialogs as the test driver answers them and as a person types in them, dropped
+// files, window pictures.
+#include "testing/scopedenv.h"
 #include "testing/testdriver.h"
 #include "data/resource.h"
 
@@ -9,6 +11,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -21,6 +26,9 @@
 #include <QWidget>
 
 #include "ui/wnd/testhooks.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -126,6 +134,124 @@ TEST_F(CommonTest, QtsFileDialogSpeaksTheThreadsLanguageAndShowsItsColumnsWhole)
     EXPECT_EQ(english.open, "&Open");
     EXPECT_EQ(english.headings.value(0), "Name");
     EXPECT_TRUE(english.cut.empty()) << english.headings.join(", ").toStdString();
+}
+
+// The drive table as the file dialogs offer it: places named by label and letter, and the
+// names typed with a drive's letter.
+TEST_F(CommonTest, TheDriveTableGivesTheFileDialogsPlacesAndTypedPaths)
+{
+    const std::string root = dir.path().toStdString();
+    std::ofstream(root + "/drives.txt") << "autodetect=no\nF=" << root << "/printer;label=PRINTER\nG=" << root
+                                        << "/stick\n";
+    ScopedEnv drives("VORNEL_DRIVES", root + "/drives.txt");
+    const std::vector<VafxDrivePlace> places = VafxDrivePlaces();
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_STREQ(places[0].name, "PRINTER (F:)");
+    EXPECT_EQ(places[0].folder, root + "/printer");
+    EXPECT_STREQ(places[1].name, "G:");
+    const struct {
+        const char* typed;
+        std::string host;
+    } cases[] = {
+        {"F:/Database/", root + "/printer/Database/"},
+        {"F:\\Database\\", root + "/printer/Database/"},
+        {"f:\\Database\\Register.db", root + "/printer/Database/Register.db"},
+        {"F:", root + "/printer"},
+        {"G:/../a.db", root + "/stick/a.db"},  // never above the drive's root
+        {"H:/Database/", ""},                  // no such drive
+        {"/tmp/a.db", ""},
+        {"Register.db", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VafxTypedDrivePath(c.typed), c.host) << c.typed;
+}
+
+namespace {
+
+void TypeInto(QWidget* field, const QString& text)
+{
+    field->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+    }
+}
+
+void PressReturn(QWidget* field)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(field, &release);
+}
+
+}  // namespace
+
+// Qt's file dialog as a person uses it with the printer's drive F: it is a place of the side
+// bar, a folder typed with its letter (either slash) is where the dialog goes, and a file
+// typed so is the dialog's answer, as the drive's file.
+TEST_F(CommonTest, QtsFileDialogOffersTheDrivesAndTakesPathsTypedWithTheirLetter)
+{
+    const std::string root = dir.path().toStdString();
+    const std::string database = root + "/printer/Database";
+    std::filesystem::create_directories(database);
+    std::filesystem::create_directories(root + "/home");
+    std::ofstream(database + "/Register.db") << "x";
+    std::ofstream(root + "/drives.txt") << "autodetect=no\nF=" << root << "/printer;label=PRINTER\n";
+    ScopedEnv drives("VORNEL_DRIVES", root + "/drives.txt");
+    vafx::SetFileDialogHook(nullptr);
+    TestDriver::Pump();
+
+    QStringList placeNames;
+    QString placeOfF;
+    QString afterSlash, afterBackslash;
+    bool acceptable = false;
+    CFileDialog dlg(TRUE, "db", nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, "Database|*.db||");
+    const CString initial = (root + "/home").c_str();
+    dlg.m_ofn.lpstrInitialDir = initial;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        poll.stop();
+        auto* sidebar = box->findChild<QListView*>("sidebar");
+        auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+        if (!sidebar || !name) {
+            box->reject();
+            return;
+        }
+        TestDriver::Pump(100);  // Qt names its places once it has looked at their folders
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+            const QModelIndex place = sidebar->model()->index(row, 0);
+            placeNames << place.data().toString();
+            if (place.data().toString() == "PRINTER (F:)")
+                placeOfF = place.data(Qt::UserRole + 1).toUrl().toLocalFile();
+        }
+        box->grab().save("filedialog-drives.png");
+        TypeInto(name, "F:/Database/");
+        PressReturn(name);
+        afterSlash = box->directory().absolutePath();
+        box->setDirectory(QString::fromStdString(root + "/home"));
+        TypeInto(name, "F:\\Database\\");
+        PressReturn(name);
+        afterBackslash = box->directory().absolutePath();
+        box->setDirectory(QString::fromStdString(root + "/home"));
+        TypeInto(name, "F:\\Database\\Register.db");
+        auto* open = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+        acceptable = open && open->isEnabled();
+        PressReturn(name);
+        if (box->isVisible()) box->reject();  // the file was not taken
+    });
+    poll.start(20);
+    const INT_PTR answer = dlg.DoModal();
+    TestDriver::Reset();  // the driver answers file dialogs again
+    EXPECT_TRUE(placeNames.contains("PRINTER (F:)")) << placeNames.join(", ").toStdString();
+    EXPECT_EQ(placeOfF.toStdString(), root + "/printer");
+    EXPECT_EQ(afterSlash.toStdString(), database);
+    EXPECT_EQ(afterBackslash.toStdString(), database);
+    EXPECT_TRUE(acceptable) << "the Open button takes the drive's file";
+    ASSERT_EQ(answer, IDOK);
+    EXPECT_STREQ(dlg.GetPathName(), "F:\\Database\\Register.db");
 }
 
 class CDropDlg : public CDialog {
