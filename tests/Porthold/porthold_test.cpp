@@ -735,6 +735,50 @@ TEST_F(PortholdTest, ATransferGivenUpBeforeItsDataConnectionLeavesTheServerServi
     }
 }
 
+// A server that keeps a transfer given up before it took the data connection through
+// ABOR, and sends it over the next data connection: the session's next listing and
+// download are still right, and the upload given up leaves nothing on the server.
+TEST_F(PortholdTest, ATransferGivenUpRightAfterItsStartLeavesTheNextOnesRight)
+{
+    const std::string other = RandomBytes(300000, 23);
+    WriteAll(m_root / "Data/big.bin", RandomBytes(1u << 20, 21));
+    WriteAll(m_root / "Other/c.dat", other);
+    WriteAll(m_local / "up/big.up", RandomBytes(1u << 20, 22));
+    fs::create_directories(m_local / "in");
+    StartServer({"--abort-answer", "keep-queued"});
+    Connect();
+    bool stop = false;
+    struct Case {
+        const char* what;
+        const char* caption;
+        std::function<void()> transfer;
+    } cases[] = {
+        {"download", "Ricezione /Data/big.bin", [&] { m_client->Download("Data/*.bin", Local("in"), &stop, false, 0, 1); }},
+        {"upload", "Invio ", [&] { m_client->Upload(Local("up/big.up"), "Data", &stop, false, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            // "Annulla" as soon as the window names the file: the first wait on the server
+            // that looks at it comes right after the 150, before the server takes the
+            // data connection.
+            PressAnnullaWhen press(c.caption, [] { return true; });
+            EXPECT_EQ(Caught(c.transfer).first, 16);
+            EXPECT_TRUE(press.pressed.has_value());
+        }
+        CStringArray list;
+        m_client->GetFileList("Other", false, list, false, false);
+        std::vector<std::string> got;
+        for (INT_PTR i = 0; i < list.GetSize(); ++i) got.push_back((const char*)list[i]);
+        EXPECT_EQ(got, (std::vector<std::string>{"|/Other/|0", "c.dat|/Other/|300000"}));
+        m_client->Download("Other/c.dat", Local(), &stop, false, 0, 0);
+        EXPECT_TRUE(ReadAll(m_local / "c.dat") == other);
+        fs::remove(m_local / "c.dat");
+        EXPECT_EQ(FilesUnder(m_local), (std::set<std::string>{"up/big.up"}));
+        EXPECT_EQ(FilesUnder(m_root), (std::set<std::string>{"Data/big.bin", "Other/c.dat"}));
+    }
+}
+
 // ---- upload --------------------------------------------------------------------------
 
 TEST_F(PortholdTest, UploadOfAMaskedTree)
