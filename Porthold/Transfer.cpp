@@ -124,8 +124,8 @@ public:
         m_moved = m_shownMoved = 0;
     }
     // Notes the bytes of the file moved so far. The window shows them at most every
-    // kRefresh (the last block always); what is left unshown the transfer's next wait
-    // on the server shows.
+    // kRefresh (the last block always); what is still unshown when the transfer next
+    // waits on the server is shown there (PollWhileWaiting).
     void Moved(unsigned long long total, bool last)
     {
         m_moved = total;
