@@ -117,14 +117,32 @@ public:
     {
         if (m_progress) m_progress->SetPos(pos);
     }
-    // Whether a transfer's progress is due for the window (always for the last block).
-    bool RefreshDue(bool last)
+    // The file under way starts: `name` is what its progress line shows.
+    void StartProgress(const CString& name)
     {
-        if (!m_progress) return false;
-        auto now = std::chrono::steady_clock::now();
-        if (!last && now - m_lastRefresh < kRefresh) return false;
-        m_lastRefresh = now;
-        return true;
+        m_progressName = name;
+        m_moved = m_shownMoved = 0;
+    }
+    // Notes the bytes of the file moved so far. The window shows them at most every
+    // kRefresh (the last block always); what is still unshown when the transfer next
+    // waits on the server is shown there (PollWhileWaiting).
+    void Moved(unsigned long long total, bool last)
+    {
+        m_moved = total;
+        if (m_progress && (last || std::chrono::steady_clock::now() - m_lastRefresh >= kRefresh)) ShowProgress();
+    }
+    bool ProgressBehind() const { return m_progress && m_moved != m_shownMoved; }
+    void ShowProgress()
+    {
+        m_lastRefresh = std::chrono::steady_clock::now();
+        m_shownMoved = m_moved;
+        // The bar first: SetPos pumps the messages before it moves the bar, so the line
+        // set after it is drawn with the bar, at once, never before it.
+        Pos(m_size ? (int)(m_moved * 100 / m_size) : 0);
+        CString line;
+        line.Format("%s (%llu of %llu  KBytes trasmessi)", (const char*)m_progressName, m_moved / 1024, m_size / 1024);
+        Line1(line);
+        m_progress->PumpMessages();
     }
 
     // While the window is shown, a transfer that waits on the server keeps it live
@@ -135,7 +153,10 @@ public:
         {
             if (m_conn)
                 m_conn->SetTransferPoll([&job] {
-                    job.m_progress->PumpMessages();
+                    if (job.ProgressBehind())
+                        job.ShowProgress();
+                    else
+                        job.m_progress->PumpMessages();
                     return job.CancelSet() != FALSE;
                 });
         }
@@ -163,6 +184,8 @@ public:
     bool m_listed = false;
     HANDLE m_cancel;
     std::unique_ptr<CProgressDlg> m_progress;
+    CString m_progressName;
+    unsigned long long m_moved = 0, m_shownMoved = 0;  // of the file under way
     std::chrono::steady_clock::time_point m_lastRefresh{};
 };
 
@@ -289,6 +312,7 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
         ThrowFTP(CFTPException::cannotOpenRemoteFileForReading, CString("Impossibile aprire il file remoto ") + fileName);
     }
     Range(100);
+    StartProgress(fileName);
     std::vector<char> block(kBlock);
     char* buffer = block.data();
     unsigned long long total = 0;
@@ -302,7 +326,11 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
                     break;
                 }
                 UINT n = remote->Read(buffer, kBlock);
-                if (n == 0) break;  // the data stream has ended (and was checked)
+                if (n == 0) {
+                    // The data stream has ended (and was checked).
+                    if (ProgressBehind()) ShowProgress();
+                    break;
+                }
                 total += n;
                 // More than the listing named: the server is not sending that file.
                 if (m_listed && total > m_size) {
@@ -310,13 +338,8 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
                     break;
                 }
                 local.Write(buffer, n);
-                // A socket read may return less than a block at any time: the last refresh is when the listed size is reached.
-                if (RefreshDue(m_size != 0 && total >= m_size)) {
-                    CString line;
-                    line.Format("%s (%llu of %llu  KBytes trasmessi)", (const char*)fileName, total / 1024, m_size / 1024);
-                    Line1(line);
-                    Pos(m_size ? (int)(total * 100 / m_size) : 0);
-                }
+                // A socket read may return less than a block at any time: the last block is the one that reaches the listed size.
+                Moved(total, m_size != 0 && total >= m_size);
             }
         } catch (CInternetException* e) {
             if (!GaveUp(e)) throw;
@@ -408,11 +431,12 @@ void CPortholdJob::RunUpload(bool* cancel, bool recursive)
 void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder, bool* cancel)
 {
     CFtpConnection* conn = m_client->m_pConnection;
-    Title(CString("Invio ") + VafxShownPath(localPath));
+    const CString shownPath = VafxShownPath(localPath);
+    Title(CString("Invio ") + shownPath);
     Pos(0);
     Line2("");
     if (!conn->SetCurrentDirectory(remoteFolder)) ThrowFTP(CFTPException::remoteFolderRefused, LastServerResponse());
-    Line1(VafxShownPath(localPath));
+    Line1(shownPath);
     Line2(CString("a: ") + remoteFolder);
     CFile local;
     if (!local.Open(localPath, CFile::modeRead | CFile::typeBinary))
@@ -429,6 +453,7 @@ void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder
     }
     Range(100);
     m_size = local.GetLength();
+    StartProgress(shownPath);
     std::vector<char> block(kUploadBlock);
     char* buffer = block.data();
     unsigned long long total = 0;
@@ -444,12 +469,7 @@ void CPortholdJob::PutFile(const CString& localPath, const CString& remoteFolder
             if (n == 0) break;
             remote->Write(buffer, n);
             total += n;
-            if (RefreshDue(n < kUploadBlock || total >= m_size)) {
-                CString line;
-                line.Format("%s (%llu of %llu  KBytes trasmessi)", (const char*)localPath, total / 1024, m_size / 1024);
-                Line1(line);
-                Pos(m_size ? (int)(total * 100 / m_size) : 0);
-            }
+            Moved(total, n < kUploadBlock || total >= m_size);
         }
         // The server confirms the whole file; "Annulla" meanwhile still gives it up.
         if (!stopped) remote->Close();

@@ -392,17 +392,26 @@ bool FtpEngine::Open(const std::string& host, unsigned port, const std::string& 
     m_t = t;
     m_passive = passive;
     m_error = 0;
-    if (!CheckArgument(user) || !CheckArgument(password))
+    m_host = host;
+    m_port = port;
+    m_user = user;
+    m_password = password;
+    return LogIn();
+}
+
+bool FtpEngine::LogIn()
+{
+    if (!CheckArgument(m_user) || !CheckArgument(m_password))
         return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons((uint16_t)port);
-    if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
+    addr.sin_port = htons((uint16_t)m_port);
+    if (inet_pton(AF_INET, m_host.c_str(), &addr.sin_addr) != 1) {
         addrinfo hints{};
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* res = nullptr;
-        if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res)
+        if (getaddrinfo(m_host.c_str(), nullptr, &hints, &res) != 0 || !res)
             return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
         addr.sin_addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
         freeaddrinfo(res);
@@ -425,13 +434,13 @@ bool FtpEngine::Open(const std::string& host, unsigned port, const std::string& 
         Close();
         return Fail(e);
     }
-    if (!Command("USER " + (user.empty() ? std::string("anonymous") : user), r)) {
+    if (!Command("USER " + (m_user.empty() ? std::string("anonymous") : m_user), r)) {
         DWORD e = m_error;
         Close();
         return Fail(e);
     }
     if (r.code == 331 || r.code == 332) {
-        if (!Command("PASS " + password, r)) {
+        if (!Command("PASS " + m_password, r)) {
             DWORD e = m_error;
             Close();
             return Fail(e);
@@ -453,6 +462,7 @@ void FtpEngine::Close()
 {
     DropData();
     m_inTransfer = false;
+    m_renew = false;
     if (m_ctrl >= 0) {
         const char quit[] = "QUIT\r\n";
         (void)!::send(m_ctrl, quit, sizeof(quit) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -681,13 +691,13 @@ bool FtpEngine::OpenDataChannel(const std::string& cmd)
         return Fail(ERROR_INTERNET_EXTENDED_ERROR);
     }
     m_inTransfer = true;
+    m_moved = 0;
     if (!m_passive && !AcceptData()) {
         DWORD e = m_error;
         Abort();
         return Fail(e);
     }
     m_dataEnded = false;
-    m_moved = 0;
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_t.transferMs);
     return true;
 }
@@ -805,6 +815,8 @@ bool FtpEngine::StartTransfer(const char* verb, const std::string& remote, bool 
 
 bool FtpEngine::Idle()
 {
+    if (m_renew && !Renew())
+        return false;
     if (m_ctrl < 0)
         return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
     if (Busy())
@@ -977,6 +989,9 @@ void FtpEngine::Abort()
     // after it marks where those answers end: its 257 is a code none of them uses.
     const DWORD keep = m_error;
     const FtpReply before = m_last;
+    // Once data has come over the data connection, the server has taken it and its
+    // transfer with it; before that, or for an upload, it may not have.
+    const bool mayBeQueued = m_upload || m_moved == 0;
     const char abort[] = "ABOR\r\nPWD\r\n";
     const bool sent = ::send(m_ctrl, abort, sizeof(abort) - 1, MSG_NOSIGNAL | MSG_DONTWAIT) == (ssize_t)(sizeof(abort) - 1);
     if (m_data >= 0) {
@@ -989,13 +1004,15 @@ void FtpEngine::Abort()
     // with its connection: the next command finds it closed, as after any dropped
     // connection. So is one that says more after the 257: its replies could no longer
     // be told apart.
-    bool synced = false;
+    bool synced = false, placed = false;
+    std::string folder;
     if (sent) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NetAbortReplyMs(kAbortReplyMs));
         FtpReply r, first;
         while (ReadReply(r, deadline)) {
             if (r.code == 257) {
                 synced = m_inbuf.empty();
+                placed = FtpQuotedPath(r.text, folder);
                 break;
             }
             if (first.code == 0)
@@ -1006,7 +1023,31 @@ void FtpEngine::Abort()
         m_last = shown;
         FtpSetThreadLastReply(shown);
     }
-    if (!synced)
+    // Some servers keep a transfer whose data connection they had not taken yet
+    // through ABOR, and send it over the next data connection as if it were the next
+    // transfer. Only the end of the session ends it for certain: the next command
+    // finds a new one, logged in again, in the same folder.
+    if (!synced || mayBeQueued)
         Close();
+    if (synced && mayBeQueued && placed) {
+        m_renew = true;
+        m_renewFolder = folder;
+    }
     m_error = keep;
+}
+
+bool FtpEngine::Renew()
+{
+    m_renew = false;
+    const std::string folder = std::move(m_renewFolder);
+    if (!LogIn())
+        return false;
+    FtpReply r;
+    if (!Command("CWD " + folder, r))
+        return false;
+    if (r.code / 100 != 2) {
+        Close();
+        return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    }
+    return true;
 }

@@ -66,7 +66,8 @@ public:
     bool Open(const std::string& host, unsigned port, const std::string& user,
               const std::string& password, bool passive, const FtpTimeouts& t);
     void Close();  // QUIT (not waited for) and close everything
-    bool IsOpen() const { return m_ctrl >= 0; }
+    // Open, or to be opened again by the next command (after an abort, below).
+    bool IsOpen() const { return m_ctrl >= 0 || m_renew; }
     bool Busy() const { return m_data >= 0 || m_listen >= 0; }
 
     // One command with a reply of class 2 (or 3 when allowed); otherwise
@@ -87,7 +88,9 @@ public:
     // what an upload gathered dropped) and reads the server's answers up to the reply
     // of a PWD sent after it, all within 800 ms of the call (VORNEL_FTP_ABORT_MS in
     // tests); a server that has not answered by then, or whose answers cannot be told
-    // apart from the PWD's, loses the control connection.
+    // apart from the PWD's, loses the control connection. When the server may still
+    // hold the transfer (an upload, or a download or listing of which nothing came),
+    // the session is ended and the next command logs in again, into the same folder.
     void Abort();
 
     // The most bytes a download may bring (0: no bound); more is a failed transfer. A
@@ -104,6 +107,8 @@ public:
 
 private:
     bool Fail(DWORD error);
+    bool LogIn();  // connects, logs in and switches to binary, as Open says
+    bool Renew();  // a new session in the folder the abort left
     bool SendLine(const std::string& line);
     // Reads one reply, each wait bounded by the reply time-out and by `until`.
     bool ReadReply(FtpReply& r,
@@ -122,6 +127,10 @@ private:
     bool SendGathered();  // sends what Write gathered
     bool StartTransfer(const char* verb, const std::string& remote, bool binary, bool upload);
 
+    std::string m_host, m_user, m_password;  // for a new session after an abort
+    unsigned m_port = 0;
+    bool m_renew = false;  // the next command opens a new session first
+    std::string m_renewFolder;
     int m_ctrl = -1;
     int m_data = -1;
     int m_listen = -1;

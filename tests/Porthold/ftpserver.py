@@ -12,7 +12,9 @@ prints "READY <port>" and serves until stopped.
                    data connection is not looked at between them)
   --listed-size N  listings give every file the size N; SIZE is not offered
   --abort-answer K how ABOR is answered (ftpserve.py's kinds: "deaf" stops the
-                   server for 5 s, "drip-lines" and "drip-bytes" drip a long 426)
+                   server for 5 s, "drip-lines" and "drip-bytes" drip a long 426,
+                   "keep-queued" keeps a transfer given up before its data
+                   connection was taken and sends it over the next one)
   --drop-after N   cut the connections after N bytes of a download
   --endless        every download goes on without end (listings and SIZE tell the truth)
   --drip           every download sends one byte a second without end

@@ -735,6 +735,50 @@ TEST_F(PortholdTest, ATransferGivenUpBeforeItsDataConnectionLeavesTheServerServi
     }
 }
 
+// A server that keeps a transfer given up before it took the data connection through
+// ABOR, and sends it over the next data connection: the session's next listing and
+// download are still right, and the upload given up leaves nothing on the server.
+TEST_F(PortholdTest, ATransferGivenUpRightAfterItsStartLeavesTheNextOnesRight)
+{
+    const std::string other = RandomBytes(300000, 23);
+    WriteAll(m_root / "Data/big.bin", RandomBytes(1u << 20, 21));
+    WriteAll(m_root / "Other/c.dat", other);
+    WriteAll(m_local / "up/big.up", RandomBytes(1u << 20, 22));
+    fs::create_directories(m_local / "in");
+    StartServer({"--abort-answer", "keep-queued"});
+    Connect();
+    bool stop = false;
+    struct Case {
+        const char* what;
+        const char* caption;
+        std::function<void()> transfer;
+    } cases[] = {
+        {"download", "Ricezione /Data/big.bin", [&] { m_client->Download("Data/*.bin", Local("in"), &stop, false, 0, 1); }},
+        {"upload", "Invio ", [&] { m_client->Upload(Local("up/big.up"), "Data", &stop, false, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            // "Annulla" as soon as the window names the file: the first wait on the server
+            // that looks at it comes right after the 150, before the server takes the
+            // data connection.
+            PressAnnullaWhen press(c.caption, [] { return true; });
+            EXPECT_EQ(Caught(c.transfer).first, 16);
+            EXPECT_TRUE(press.pressed.has_value());
+        }
+        CStringArray list;
+        m_client->GetFileList("Other", false, list, false, false);
+        std::vector<std::string> got;
+        for (INT_PTR i = 0; i < list.GetSize(); ++i) got.push_back((const char*)list[i]);
+        EXPECT_EQ(got, (std::vector<std::string>{"|/Other/|0", "c.dat|/Other/|300000"}));
+        m_client->Download("Other/c.dat", Local(), &stop, false, 0, 0);
+        EXPECT_TRUE(ReadAll(m_local / "c.dat") == other);
+        fs::remove(m_local / "c.dat");
+        EXPECT_EQ(FilesUnder(m_local), (std::set<std::string>{"up/big.up"}));
+        EXPECT_EQ(FilesUnder(m_root), (std::set<std::string>{"Data/big.bin", "Other/c.dat"}));
+    }
+}
+
 // ---- upload --------------------------------------------------------------------------
 
 TEST_F(PortholdTest, UploadOfAMaskedTree)
@@ -876,6 +920,104 @@ TEST(PortholdProgress, BarCaptionKeysAndAnimation)
     fs::remove(b);
     dlg.DestroyWindow();
     ::CloseHandle(cancel);
+}
+
+// Reads the progress window whose caption contains `caption` at every pump of a
+// transfer: its first line, its bar and, at the same moment, the bytes that have
+// arrived on the receiving side.
+class ProgressReader {
+public:
+    struct Reading {
+        std::string line;
+        int bar;
+        uintmax_t arrived;
+    };
+    ProgressReader(const char* caption, std::function<uintmax_t()> arrived) : m_caption(caption), m_arrived(std::move(arrived))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = ProgressWindow(m_caption);
+            CWnd* dlg = w ? LayerWindow(w) : nullptr;
+            if (!dlg) return;
+            CString line;
+            dlg->GetDlgItemText(IDC_PROGRESS_LINE1, line);
+            auto* bar = static_cast<CProgressCtrl*>(dlg->GetDlgItem(IDC_PROGRESS_BAR));
+            readings.push_back({(const char*)line, bar ? bar->GetPos() : -1, m_arrived()});
+        });
+        m_timer.start(0);
+    }
+    std::vector<Reading> readings;
+
+    // Checks every reading of the count line "<name> (<done> of <size>  KBytes trasmessi)"
+    // of a file of `size` bytes: the count is at least what had arrived at the reading
+    // before (the window is at most one refresh behind, waits on the server included)
+    // and, for a download, no more than has arrived; the bar shows the count's
+    // percentage. Returns how many readings showed the count, and how many of them the
+    // middle of the file.
+    std::pair<int, int> Check(const std::string& name, uintmax_t size, bool download) const
+    {
+        int counted = 0, middle = 0;
+        uintmax_t before = 0;
+        for (size_t i = 0; i < readings.size(); ++i) {
+            const Reading& r = readings[i];
+            const uintmax_t arrivedBefore = before;
+            before = r.arrived;
+            const size_t open = r.line.rfind(" (");
+            unsigned long long done = 0, whole = 0;
+            if (open == std::string::npos ||
+                std::sscanf(r.line.c_str() + open, " (%llu of %llu  KBytes trasmessi)", &done, &whole) != 2)
+                continue;
+            SCOPED_TRACE("reading " + std::to_string(i) + ": \"" + r.line + "\", bar " + std::to_string(r.bar) +
+                         ", arrived " + std::to_string(r.arrived) + ", before " + std::to_string(arrivedBefore));
+            EXPECT_EQ(r.line.substr(0, open), name);
+            EXPECT_EQ(whole, size / 1024);
+            EXPECT_GE(done, arrivedBefore / 1024) << "the window lags what has arrived";
+            if (download) {
+                EXPECT_LE(done * 1024, r.arrived) << "the window runs ahead of the disk";
+            }
+            const uintmax_t low = done * 1024, high = std::min<uintmax_t>(done * 1024 + 1023, size);
+            EXPECT_GE(r.bar, (int)(low * 100 / size)) << "the bar lags its line";
+            EXPECT_LE(r.bar, (int)(high * 100 / size)) << "the bar runs ahead of its line";
+            ++counted;
+            if (done > 0 && done < size / 1024) ++middle;
+        }
+        return {counted, middle};
+    }
+
+private:
+    const char* m_caption;
+    std::function<uintmax_t()> m_arrived;
+    QTimer m_timer;
+};
+
+// A server that sends and takes data in bursts with pauses between them: the window
+// follows what has been written or sent, also while the transfer waits on the server,
+// and its line and bar move together; the upload's line names the file as the host
+// writes its path.
+TEST_F(PortholdTest, TheWindowFollowsABurstyTransfer)
+{
+    constexpr uintmax_t kSize = 1u << 20;
+    WriteAll(m_root / "big.bin", RandomBytes(kSize, 31));
+    WriteAll(m_local / "up/big.up", RandomBytes(kSize, 32));
+    fs::create_directories(m_root / "in");
+    fs::create_directories(m_local / "down");
+    StartServer({"--rate", "400000"});
+    Connect();
+    bool stop = false;
+    {
+        ProgressReader reader("Ricezione /big.bin", [&] {
+            const uintmax_t arriving = ArrivingSize(m_local / "down", "big.bin");
+            return arriving ? arriving : SizeOr0(m_local / "down/big.bin");
+        });
+        m_client->Download("*.bin", Local("down"), &stop, false, 0, 1);
+        EXPECT_GT(reader.Check("big.bin", kSize, true).second, 2);
+    }
+    EXPECT_EQ(ReadAll(m_local / "down/big.bin"), ReadAll(m_root / "big.bin"));
+    {
+        ProgressReader reader("Invio ", [&] { return SizeOr0(m_root / "in/big.up"); });
+        m_client->Upload(Local("up/big.up"), "in", &stop, false, 0);
+        EXPECT_GT(reader.Check((m_local / "up/big.up").string(), kSize, false).first, 0);
+    }
+    EXPECT_EQ(ReadAll(m_root / "in/big.up"), ReadAll(m_local / "up/big.up"));
 }
 
 TEST(PortholdLocalListing, FoldersFirstEachFollowedByItsEntries)

@@ -13,7 +13,10 @@ stopped.
   --abort-answer K  ABOR closes the data connection and is answered as K says
                     (see ABORT_ANSWERS; "drip-lines" and "drip-bytes" send a long
                     426 reply a line or a byte every 50 ms, "deaf" stops the server
-                    for 5 s before the usual answer)
+                    for 5 s before the usual answer; "keep-queued" answers as
+                    pyftpdlib itself, which keeps a transfer whose data connection
+                    it has not taken yet and sends it over the next one, and takes
+                    a data connection that comes before its transfer command late)
 """
 import argparse
 import logging
@@ -25,7 +28,7 @@ import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, PassiveDTP, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -47,7 +50,7 @@ ABORT_ANSWERS = {
     "500": ['500 Command "ABOR" not understood.'],
 }
 # Every kind of answer --abort-answer takes.
-ABORT_KINDS = sorted(ABORT_ANSWERS) + ["drip-lines", "drip-bytes", "deaf"]
+ABORT_KINDS = sorted(ABORT_ANSWERS) + ["drip-lines", "drip-bytes", "deaf", "keep-queued"]
 # A dripped answer lasts a minute.
 DRIP_PIECES = 1200
 DRIP_EVERY = 0.05
@@ -60,6 +63,31 @@ def abort_pieces(kind):
         return [line + "\r\n" for line in lines] + ["426 Transfer aborted.\r\n226 ABOR command successful.\r\n"]
     text = "426 " + "." * DRIP_PIECES + "\r\n226 ABOR command successful.\r\n"
     return list(text)
+
+
+# How late the "keep-queued" server takes a data connection that came before its
+# transfer command.
+LATE_TAKE = 0.5
+
+
+class LatePassiveDTP(PassiveDTP):
+    """A passive data listener that takes a connection at once only when a transfer
+    waits for it, and one that comes first LATE_TAKE seconds later, as a busy server
+    may. A transfer given up right after its 150 is then still queued when ABOR comes;
+    pyftpdlib's own ABOR keeps it, and a transfer that waits is what the next data
+    connection carries, whatever command comes with it."""
+
+    def handle_accepted(self, sock, addr):
+        ch = self.cmd_channel
+        if ch._out_dtp_queue is not None or ch._in_dtp_queue is not None:
+            return PassiveDTP.handle_accepted(self, sock, addr)
+
+        def take():
+            if self._closed:
+                sock.close()
+            else:
+                PassiveDTP.handle_accepted(self, sock, addr)
+        self.ioloop.call_later(LATE_TAKE, take, _errback=self.handle_error)
 
 
 def drop_queued_transfer(handler):
@@ -176,7 +204,10 @@ def make_ftp_handler(user, password, root, drop_after=None, mlsd=True, banner="F
             received(file)
         Handler.on_file_received = on_file_received
 
-    if abort_answer == "deaf":
+    if abort_answer == "keep-queued":
+        Handler.ftp_ABOR = FTPHandler.ftp_ABOR
+        Handler.passive_dtp = LatePassiveDTP
+    elif abort_answer == "deaf":
         plain_abort = Handler.ftp_ABOR
 
         def ftp_ABOR(self, line):

@@ -194,7 +194,7 @@ TEST_F(FtpTest, EveryAnswerToAnAbortLeavesTheSessionInStepOrClosed)
     } cases[] = {
         {"none", true}, {"225", true},       {"226", true},         {"426+226", true},
         {"200", true},  {"multi-426", true}, {"500", true},         {"drip-lines", false},
-        {"drip-bytes", false},
+        {"drip-bytes", false}, {"keep-queued", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
