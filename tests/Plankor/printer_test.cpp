@@ -73,6 +73,7 @@ protected:
         m_dir = MakeTestFolder("plankor-printer");
         ASSERT_FALSE(m_dir.empty());
         setenv("HOME", m_dir.c_str(), 1);
+        setenv("VORNEL_RUNTIME_DIR", m_dir.c_str(), 1);  // the work folder lies below it
         unsetenv("XDG_DOCUMENTS_DIR");
         fs::create_directories(m_dir / "Documents");
         WriteAll(m_dir / "registry.ini",
