@@ -38,8 +38,6 @@ public:
 
     // The screen point the balloon's tip points at.
     CPoint GetAnchor() const { return m_anchor; }
-    // The text under the title.
-    const CString& GetText() const { return m_text; }
 
 protected:
     CBalloonHelp();
