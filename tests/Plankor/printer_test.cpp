@@ -594,7 +594,7 @@ TEST_F(Project, KeyboardSentToTheTrialPrinterIsReadBackFromItsProject)
         if (dlg.m_bModified)
             TestDriver::AnswerMessageBoxes({IDNO});  // not saved
         CreateProject(dlg, m_dir + "/other.prj", 0);
-        EXPECT_EQ(KeyboardValue(dlg, "IdCommand", 0, 1, 1), "<none>");
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_SAVE_KEYBOARD_PRINTER)->IsWindowEnabled());
         if (dlg.m_bModified)
             TestDriver::AnswerMessageBoxes({IDNO});
         plankor_test::ChooseModel(0);
