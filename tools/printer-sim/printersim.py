@@ -257,7 +257,9 @@ def trial_config(args):
     copy = lambda source: (lambda target: shutil.copyfile(source, target))
     provide(os.path.join(printer, "Database", "Register.db"), copy(opts["--database"]), "--database FILE")
     provide(os.path.join(printer, "Database", "Command.db"), copy(opts["--commands"]), "--commands FILE")
-    provide(os.path.join(update, "Update", "DatabaseVersioni.db"), make_versions_database, "(none)")
+    versions = os.path.join(update, "Update", "DatabaseVersioni.db")
+    if not os.path.exists(versions):
+        make_versions_database(versions)
     for root, (kind, sub, name) in ((root, volume) for root in (printer, journal)
                                     for volume in (("journal", "D", "Journal.db"), ("fiscal", "E", "FiscMem.db"))):
         provide(os.path.join(root, sub, name),
