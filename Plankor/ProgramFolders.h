@@ -5,9 +5,11 @@
 
 #include "stdafx.h"
 
-// The work folder: documents folder (else "c:\") + "\Vornel\Quessel\Plankor\Temp", no
-// trailing "\". With `create`, missing levels are made; failures show later, where the
-// files are used.
+// The work folder: the user's own "Plankor\Temp" below the runtime folder
+// (GetUserTempFolder), in the programs' Windows shape, without a trailing "\". It is made
+// with its parents when missing (every caller asks for that with `create`); failures show
+// later, where the files are used. Copies started with different runtime folders never
+// share it.
 void GetWorkFolder(CString& out, BOOL create);
 
 // The folder of the running program, without a trailing "\". FALSE (and `folder` left

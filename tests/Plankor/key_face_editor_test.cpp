@@ -55,6 +55,7 @@ protected:
         m_dir = MakeTestFolder("key-face");
         ASSERT_FALSE(m_dir.empty());
         setenv("HOME", m_dir.c_str(), 1);
+        setenv("VORNEL_RUNTIME_DIR", m_dir.c_str(), 1);  // the work folder lies below it
         ASSERT_EQ(mkdir((m_dir + "/Documents").c_str(), 0700), 0);
         theApp.SetThreadLanguage();
         GetWorkFolder(m_work, TRUE);

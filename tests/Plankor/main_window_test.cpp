@@ -19,7 +19,7 @@
 
 namespace {
 
-// A private single-instance folder and documents folder (the work folder lies below it).
+// A private runtime folder (the single-instance lock and the work folder) and documents folder.
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override

@@ -85,8 +85,8 @@ inline void MakeCommandDb(const std::string& path, unsigned version, const char*
 }
 
 // The designer run for a user whose home is `home` (its Documents folder made already), with
-// its single-instance lock in `runtime`: the environment set, the thread's language chosen and
-// the work folder made. Gives the work folder.
+// its single-instance lock and its work folder in `runtime`: the environment set, the thread's
+// language chosen and the work folder made. Gives the work folder.
 inline std::string UseHomeFolder(const std::string& home, const std::string& runtime)
 {
     setenv("VORNEL_RUNTIME_DIR", runtime.c_str(), 1);

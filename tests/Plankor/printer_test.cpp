@@ -15,6 +15,7 @@
 #include "printersim.h"
 #include "testing/filesizelimit.h"
 #include "testing/command.h"
+#include "testing/scopedenv.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using plankor_test::Project;
 using plankor_test::ReadAll;
 
 namespace {
@@ -66,6 +68,17 @@ CString PortRows(const fs::path& path)
     return out;
 }
 
+// In the printer selection: Ethernet on the loopback adapter, the LAN search run.
+void SearchLan(CSelectPrinter& s)
+{
+    TestDriver::Click(&s, IDC_ETHERNET);
+    std::vector<PrinterAdapter> adapters = ListPrinterAdapters();
+    for (size_t i = 0; i < adapters.size(); ++i)
+        if (adapters[i].strAddresses.Left(4) == "127.")
+            s.m_comboInterface.SetCurSel((int)i);
+    TestDriver::Click(&s, IDC_LAN_SEARCH);
+}
+
 class PrinterTransfer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,6 +86,7 @@ protected:
         m_dir = MakeTestFolder("plankor-printer");
         ASSERT_FALSE(m_dir.empty());
         setenv("HOME", m_dir.c_str(), 1);
+        setenv("VORNEL_RUNTIME_DIR", m_dir.c_str(), 1);  // the work folder lies below it
         unsetenv("XDG_DOCUMENTS_DIR");
         fs::create_directories(m_dir / "Documents");
         WriteAll(m_dir / "registry.ini",
@@ -120,17 +134,6 @@ protected:
         fs::create_directories(m_dir / "printer" / "Database");
         m_sim.printers = {p};
         ASSERT_TRUE(m_sim.Start());
-    }
-
-    // In the printer selection: Ethernet on the loopback adapter, the LAN search run.
-    static void SearchLan(CSelectPrinter& s)
-    {
-        TestDriver::Click(&s, IDC_ETHERNET);
-        std::vector<PrinterAdapter> adapters = ListPrinterAdapters();
-        for (size_t i = 0; i < adapters.size(); ++i)
-            if (adapters[i].strAddresses.Left(4) == "127.")
-                s.m_comboInterface.SetCurSel((int)i);
-        TestDriver::Click(&s, IDC_LAN_SEARCH);
     }
 
     // Runs the printer selection in `mode`; `act` works the open dialog, which is
@@ -544,6 +547,62 @@ TEST_F(PrinterTransfer, OptionsKeyBackgroundFromAColourOrABitmapFile)
         TestDriver::Click(&d, IDC_KEY_COLOR);
     });
     EXPECT_EQ(TestDriver::ColorDialogs().back().initial, RGB(255, 255, 255));
+}
+
+// The README's keyboard on the trial printer: a new project can send its keyboard only once a
+// command list is open; sent with its project over the LAN, the printer takes the keyboard and
+// keeps the project beside its database, and opening that project from the printer's drive
+// gives the keyboard back.
+TEST_F(Project, KeyboardSentToTheTrialPrinterIsReadBackFromItsProject)
+{
+    TrialPrinters trial;
+    const fs::path folder = fs::path(m_dir) / "try";
+    ASSERT_FALSE(trial.Start(folder.string()).empty()) << "the simulator did not start";
+    WriteAll(fs::path(m_dir) / "registry.ini",
+             "[SOFTWARE\\Vornel\\PrinterLink]\nFtpUser=sz:Vornel\nFtpPassword=sz:VuviDova\n");
+    ScopedEnv registry("VORNEL_REGISTRY", m_dir + "/registry.ini");
+    const fs::path database = folder / "printer" / "Database";
+    auto onDemo = [](bool ok) {
+        TestDriver::OnDialog(IDD_SELECT_PRINTER, [ok](CDialog& d) {
+            auto& s = static_cast<CSelectPrinter&>(d);
+            SearchLan(s);
+            s.m_listPrinters.SetCurSel(s.m_listPrinters.FindStringExact(-1, "DEMO-0001"));
+            TestDriver::Click(&s, ok ? IDOK : IDCANCEL);
+            if (::IsWindow(d.GetSafeHwnd()) && d.IsWindowVisible())
+                TestDriver::Click(&d, IDCANCEL);  // the exchange failed
+        });
+    };
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/shop.prj", 0);
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_SAVE_KEYBOARD_PRINTER)->IsWindowEnabled());
+        onDemo(true);
+        TestDriver::Click(&dlg, IDC_COMMANDS_PRINTER);
+        ASSERT_TRUE(dlg.GetDlgItem(IDC_SAVE_KEYBOARD_PRINTER)->IsWindowEnabled());
+        dlg.m_keyboardDb.execDML("insert or replace into Keyboard values (0, 1, 1, 5, 0);");
+
+        // The project takes time, the printer's keys go: both answered Yes; then "saved".
+        onDemo(true);
+        TestDriver::AnswerMessageBoxes({IDYES, IDYES, IDOK});
+        TestDriver::Click(&dlg, IDC_SAVE_KEYBOARD_PRINTER);
+        ASSERT_EQ(TestDriver::MessageBoxes().back().text, LoadText(IDS_SAVED_ON_PRINTER));
+        EXPECT_TRUE(TestDriver::PumpUntil([&] { return fs::exists(database / "Keyboard.db"); }))
+            << "the printer took the keyboard";
+        ASSERT_TRUE(fs::exists(database / "default.prj"));
+
+        // A fresh project, then the printer's project opened from its drive: the keyboard
+        // first, then the file.
+        if (dlg.m_bModified)
+            TestDriver::AnswerMessageBoxes({IDNO});  // not saved
+        CreateProject(dlg, m_dir + "/other.prj", 0);
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_SAVE_KEYBOARD_PRINTER)->IsWindowEnabled());
+        if (dlg.m_bModified)
+            TestDriver::AnswerMessageBoxes({IDNO});
+        plankor_test::ChooseModel(0);
+        TestDriver::AnswerFileDialogs({"F:\\Database\\default.prj"});
+        TestDriver::Click(&dlg, IDC_OPEN_PROJECT);
+        EXPECT_EQ(KeyboardValue(dlg, "IdCommand", 0, 1, 1), "5");
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_SAVE_KEYBOARD_PRINTER)->IsWindowEnabled());
+    });
 }
 
 } // namespace

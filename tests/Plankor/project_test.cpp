@@ -324,6 +324,27 @@ TEST_F(Project, ShippedCommandDatabasesLoadOnTheirKeyboards)
     });
 }
 
+
+// A copy started with another runtime folder works in a folder of its own: its new project
+// empties and fills only that one, and nothing goes to the documents folder.
+TEST_F(Project, CopiesWithOtherRuntimeFoldersDoNotShareTheWorkFolder)
+{
+    EXPECT_EQ(m_work, m_dir + "/Plankor/Temp");
+    for (const char* f : {"other_structuretemp.db", "Tastiera.bmp"})
+        std::ofstream(m_work + "/" + f) << "the other copy's";
+    const std::string runtime = m_dir + "/second";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    setenv("VORNEL_RUNTIME_DIR", runtime.c_str(), 1);
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/second.prj", 1);
+        EXPECT_EQ(VafxHostPath(dlg.m_strStructureCopyPath).rfind(runtime + "/Plankor/Temp/", 0), 0u)
+            << VafxHostPath(dlg.m_strStructureCopyPath);
+    });
+    EXPECT_TRUE(Exists(runtime + "/Plankor/Temp/Tastiera.bmp"));
+    for (const char* f : {"other_structuretemp.db", "Tastiera.bmp"})
+        EXPECT_EQ(ReadAll(m_work + "/" + f), "the other copy's") << f;
+    EXPECT_EQ(RunCommand("ls -A '" + m_dir + "/Documents'"), "");
+}
 // ---- project archive
 
 TEST_F(Project, SaveAndOpenGiveBackEveryMember)
@@ -457,8 +478,8 @@ TEST_F(Project, RefusedArchivesLeaveTheOpenProject)
             EXPECT_TRUE(FileExists(structureCopy)) << c.name;
             EXPECT_EQ(theApp.m_nKeyboardModel, 1) << c.name;
         }
-        EXPECT_FALSE(Exists(m_dir + "/Documents/Vornel/Quessel/Plankor/evil.bmp"));
-        EXPECT_FALSE(Exists(m_dir + "/Documents/Vornel/Quessel/evil.bmp"));
+        EXPECT_FALSE(Exists(m_work + "/../evil.bmp"));
+        EXPECT_FALSE(Exists(m_work + "/../../evil.bmp"));
 
         // A refused project opened for another model puts the open project's model back.
         theApp.m_nKeyboardModel = 4;
@@ -636,7 +657,7 @@ TEST_F(Project, HostileArchivesAreRefusedBeforeTheOpenProjectIsTouched)
             EXPECT_EQ(dlg.m_listFunctions.GetItemCount(), functions) << c.name;
             EXPECT_TRUE(Tree(m_dir) == before) << c.name;
         }
-        EXPECT_FALSE(Exists(m_dir + "/Documents/Vornel/Quessel/x"));
+        EXPECT_FALSE(Exists(m_work + "/../x"));
     });
 }
 

@@ -10,8 +10,10 @@
 #include "QuesselDlg.h"
 
 #include "../Porthold/closedport.h"
+#include "testing/scopedenv.h"
 #include "testing/tempdir.h"
 #include "helperprocess.h"
+#include "printersim.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,18 @@ void SetValue(const CString& keyPath, const char* name, const char* value)
               ERROR_SUCCESS);
     if (name) ::RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), (DWORD)strlen(value) + 1);
     ::RegCloseKey(key);
+}
+
+// A text value, "<none>" when it is missing.
+std::string Value(const CString& keyPath, const char* name)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyEx(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<none>";
+    char buffer[1024] = {0};
+    DWORD type = 0, size = sizeof(buffer) - 1;
+    const LONG read = ::RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+    ::RegCloseKey(key);
+    return read == ERROR_SUCCESS ? std::string(buffer) : std::string("<none>");
 }
 
 void Install(const char* program, const char* version)
@@ -390,6 +404,77 @@ TEST_F(LauncherTest, UpdateCheckEndsOnAServerThatDoesNotStopSending)
     ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", nullptr);
     ::SetEnvironmentVariable("VORNEL_FTP_PORT", nullptr);
     ::SetEnvironmentVariable("VORNEL_SHOW_LOOPBACK", nullptr);
+}
+
+// Trying the update check as the README tells: the printer simulator's try mode, and the
+// install step of "scripts/run Quessel" run with the variables of the line the simulator
+// prints for the launcher.
+TEST_F(LauncherTest, TryPathFindsTheSimulatorsUpdateAndAnInstallKeepsTheUsersSettings)
+{
+    // The variables the simulator's line and the install step set go back at the end.
+    std::vector<std::unique_ptr<ScopedEnv>> restore;
+    for (const char* name : {"VORNEL_UPDATE_SERVER", "VORNEL_DIST_DIR", "VORNEL_FTP_PORT", "VORNEL_UDP_PORT",
+                             "VORNEL_SHOW_LOOPBACK", "VORNEL_DRIVES"})
+        restore.push_back(std::make_unique<ScopedEnv>(name, std::getenv(name)));
+    TrialPrinters trial;
+    ASSERT_FALSE(trial.Start((m_dir / "try").string()).empty()) << "the simulator did not start";
+    const std::string line = trial.UseCommandLine("Quessel");
+    ASSERT_NE(line.find("VORNEL_UPDATE_SERVER="), std::string::npos) << line;
+    // The set's folder as the install puts it: the programs beside the launcher.
+    const fs::path dist = m_dir / "dist";
+    for (const char* program : {"HaldurXG", "Plankor", "Murvant"}) {
+        fs::create_directories(dist / program);
+        std::ofstream(dist / program / program) << "#!/bin/sh\n";
+        fs::permissions(dist / program / program, fs::perms::owner_all);
+    }
+    ::SetEnvironmentVariable("VORNEL_DIST_DIR", dist.c_str());
+    const std::string install = std::string("'" VORNEL_SOURCE_DIR "/scripts/install-keys' Quessel");
+    ASSERT_EQ(std::system(install.c_str()), 0);
+
+    // The launcher's check finds the simulator's update and the balloon says so.
+    CQuesselDlg& shown = Open();
+    ASSERT_TRUE(TestDriver::PumpUntil([&] { return Balloon() != nullptr; }, 20000)) << "no balloon";
+    theApp.m_pMainWnd = nullptr;
+    shown.DestroyWindow();
+    m_dlg.reset();
+    EXPECT_TRUE(TestDriver::PumpUntil([] { return Balloon() == nullptr; }, 6000)) << "the balloon closes itself";
+    // The update is the editor's: recorded at the offered version, nothing is newer.
+    SetValue(QUESSEL_KEY "\\HaldurXG", "Program ver", "2.1");
+    {
+        CQuesselDlg dlg;
+        dlg.LoadUpdateSettings();
+        EXPECT_EQ(dlg.CheckForUpdates(), 0);
+    }
+
+    // Installed again: what the user changed stays, what is missing comes back, and only a
+    // server given again replaces the one set.
+    SetValue(QUESSEL_UPDATE_KEY, "User", "negozio");
+    {
+        HKEY update = nullptr;
+        ASSERT_EQ(::RegOpenKeyEx(HKEY_CURRENT_USER, QUESSEL_UPDATE_KEY, 0, KEY_ALL_ACCESS, &update), ERROR_SUCCESS);
+        EXPECT_EQ(::RegDeleteValue(update, "AdminUser"), ERROR_SUCCESS);
+        ::RegCloseKey(update);
+    }
+    const std::string server = Value(QUESSEL_UPDATE_KEY, "Server");
+    ::SetEnvironmentVariable("VORNEL_UPDATE_SERVER", nullptr);
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    struct {
+        CString key;
+        const char* name;
+        std::string value;
+    } const kept[] = {
+        {QUESSEL_UPDATE_KEY, "User", "negozio"},
+        {QUESSEL_UPDATE_KEY, "Server", server},
+        {QUESSEL_UPDATE_KEY, "AdminUser", "updateadmin"},
+        {QUESSEL_UPDATE_KEY, "Password", "Harbor5318"},
+        {QUESSEL_KEY "\\HaldurXG", "Program ver", "2.1"},
+        {QUESSEL_KEY "\\Murvant", "Program ver", "1.0"},
+    };
+    for (const auto& k : kept) EXPECT_EQ(Value(k.key, k.name), k.value) << k.name;
+    ::SetEnvironmentVariable("VORNEL_UPDATE_SERVER", "127.0.0.9");
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    EXPECT_EQ(Value(QUESSEL_UPDATE_KEY, "Server"), "127.0.0.9");
+    EXPECT_EQ(Value(QUESSEL_UPDATE_KEY, "User"), "negozio");
 }
 
 TEST(LauncherBinary, HoldsNoAccountText)

@@ -51,27 +51,20 @@ public:
             return std::string();
         }
         m_out = fds[0];
-        std::string buf;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            size_t eol;
-            while ((eol = buf.find('\n')) != std::string::npos) {
-                std::string line = buf.substr(0, eol);
-                buf.erase(0, eol + 1);
-                if (line.rfind("READY", 0) == 0)
-                    return line.size() > 6 ? line.substr(6) : std::string(" ");
-            }
-            pollfd p{m_out, POLLIN, 0};
-            if (::poll(&p, 1, 100) > 0) {
-                char chunk[512];
-                ssize_t n = ::read(m_out, chunk, sizeof(chunk));
-                if (n <= 0)
-                    break;
-                buf.append(chunk, (size_t)n);
-            }
-        }
+        std::string line;
+        while (NextLine(deadline, line))
+            if (line.rfind("READY", 0) == 0)
+                return line.size() > 6 ? line.substr(6) : std::string(" ");
         Stop();
         return std::string();
+    }
+
+    // The next line the process prints after its READY line, waiting up to `timeoutMs`;
+    // false when none came.
+    bool ReadLine(std::string& line, int timeoutMs = 15000)
+    {
+        return NextLine(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs), line);
     }
 
     void Stop()
@@ -91,12 +84,36 @@ public:
             ::close(m_out);
             m_out = -1;
         }
+        m_buf.clear();
     }
 
     bool Running() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }
 
 private:
+    bool NextLine(std::chrono::steady_clock::time_point deadline, std::string& line)
+    {
+        for (;;) {
+            size_t eol = m_buf.find('\n');
+            if (eol != std::string::npos) {
+                line = m_buf.substr(0, eol);
+                m_buf.erase(0, eol + 1);
+                return true;
+            }
+            if (m_out < 0 || std::chrono::steady_clock::now() >= deadline)
+                return false;
+            pollfd p{m_out, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                char chunk[512];
+                ssize_t n = ::read(m_out, chunk, sizeof(chunk));
+                if (n <= 0)
+                    return false;
+                m_buf.append(chunk, (size_t)n);
+            }
+        }
+    }
+
     pid_t m_pid = -1;
     int m_out = -1;
+    std::string m_buf;  // what the process printed and no one has read yet
 };

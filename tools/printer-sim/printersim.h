@@ -181,6 +181,33 @@ public:
         return ready;
     }
 
+    // The line the simulator printed to start `program` ("VAR=value ... scripts/run PROGRAM"),
+    // its variables set in this process's environment as the shell would set them for the
+    // program; empty when it printed none.
+    std::string UseCommandLine(const std::string& program)
+    {
+        const std::string command = "scripts/run " + program;
+        std::string line;
+        while (m_proc.ReadLine(line, 5000)) {
+            if (line.size() < command.size() || line.compare(line.size() - command.size(), command.size(), command) != 0)
+                continue;
+            size_t at = 0;
+            while (at < line.size()) {
+                at = line.find_first_not_of(' ', at);
+                if (at == std::string::npos)
+                    break;
+                size_t end = line.find(' ', at);
+                const std::string word = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                const size_t eq = word.find('=');
+                if (eq != std::string::npos)
+                    setenv(word.substr(0, eq).c_str(), word.substr(eq + 1).c_str(), 1);
+                at = end;
+            }
+            return line;
+        }
+        return std::string();
+    }
+
     void Stop() { m_proc.Stop(); }
 
 private:

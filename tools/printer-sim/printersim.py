@@ -21,6 +21,10 @@ port 2121, the usual login):
   the printer does.
 - "DEMO-0002", model code 0A01-0100, at 127.0.0.3: a second printer, only for the
   journal viewer, with its journal and fiscal memory in FOLDER/journal-printer.
+- an update server for the launcher's update check at 127.0.0.4, on the same FTP
+  port, with the launcher's usual account: its area FOLDER/update-server holds
+  Update/DatabaseVersioni.db, a versions database offering the editor a version
+  (2.1) newer than the one the set's install step records (2.0).
 Journals and fiscal memories are generated with --rows rows each (default 2000).
 Files already in FOLDER are kept. The default database, command list and journal
 generator are taken from the build folder ($VORNEL_BUILD_DIR, else build/ at the
@@ -55,6 +59,9 @@ Configuration:
       "takes_databases": true   # Ftpdir/Register.db and Ftpdir/Keyboard.db, once put,
                                 # replace Database/ (after the check) as a printer does
     }
+  ],
+  "servers": [                  # FTP areas that are no printer (no UDP answers)
+    {"address": "127.0.0.4", "ftp_root": "/path", "user": "...", "password": "..."}
   ]
 }
 
@@ -67,6 +74,7 @@ import json
 import logging
 import os
 import select
+import shlex
 import signal
 import shutil
 import socket
@@ -181,6 +189,33 @@ def take_database(root, path):
         print("printer refused %s: not a sound database" % name, flush=True)
 
 
+# The update server of --try: its address, the launcher's usual account (the one the set's
+# install step writes), and the versions database it offers. The install step records the
+# editor as version 2.0 and the other programs as 1.0, so the editor's row is the update.
+UPDATE_ADDRESS = "127.0.0.4"
+UPDATE_USER = "gravik"
+UPDATE_PASSWORD = "Harbor5318"
+UPDATE_VERSIONS = (("HaldurXG", "Program ver", "2.1", ""),
+                   ("Murvant", "Program ver", "1.0", ""),
+                   ("Plankor", "Program ver", "1.0", ""))
+
+
+def make_versions_database(target):
+    """The versions database of the update server: table Versioni, every value text."""
+    partial = target + ".part"
+    if os.path.exists(partial):
+        os.remove(partial)
+    con = sqlite3.connect(partial)
+    try:
+        con.execute("create table Versioni (Nome text, ChiaveClient text, Versione text, "
+                    "CondizioneInvisibilita text)")
+        con.executemany("insert into Versioni values (?, ?, ?, ?)", UPDATE_VERSIONS)
+        con.commit()
+    finally:
+        con.close()
+    os.replace(partial, target)
+
+
 TRY_USAGE = ("printersim: --try FOLDER [--udp-port N] [--ftp-port N] [--rows N] [--database FILE] "
              "[--commands FILE] [--journal-gen PROGRAM]")
 
@@ -207,6 +242,8 @@ def trial_config(args):
         os.makedirs(os.path.join(printer, sub), exist_ok=True)
     for sub in ("D", "E"):
         os.makedirs(os.path.join(journal, sub), exist_ok=True)
+    update = os.path.join(folder, "update-server")
+    os.makedirs(os.path.join(update, "Update"), exist_ok=True)
 
     def provide(target, make, what):
         if os.path.exists(target):
@@ -220,6 +257,9 @@ def trial_config(args):
     copy = lambda source: (lambda target: shutil.copyfile(source, target))
     provide(os.path.join(printer, "Database", "Register.db"), copy(opts["--database"]), "--database FILE")
     provide(os.path.join(printer, "Database", "Command.db"), copy(opts["--commands"]), "--commands FILE")
+    versions = os.path.join(update, "Update", "DatabaseVersioni.db")
+    if not os.path.exists(versions):
+        make_versions_database(versions)
     for root, (kind, sub, name) in ((root, volume) for root in (printer, journal)
                                     for volume in (("journal", "D", "Journal.db"), ("fiscal", "E", "FiscMem.db"))):
         provide(os.path.join(root, sub, name),
@@ -239,6 +279,8 @@ def trial_config(args):
                      # the journal viewer reads.
                      {"address": "127.0.0.3", "serial": "0A010100", "matrf": "DEMO-0002",
                       "frees": "8388608", "ftp_root": journal}],
+        "servers": [{"address": UPDATE_ADDRESS, "ftp_root": update, "user": UPDATE_USER,
+                     "password": UPDATE_PASSWORD}],
     }
     return cfg, drives
 
@@ -288,13 +330,15 @@ def main():
         ftp_port = ftp_asked
         servers = []
         failed = None
-        for p in cfg.get("printers", []):
+        areas = [(p, True) for p in cfg.get("printers", [])] + [(p, False) for p in cfg.get("servers", [])]
+        for p, is_printer in areas:
             if not p.get("ftp_root"):
                 continue
             handler = make_ftp_handler(p.get("user", cfg.get("user", "Vornel")),
                                        p.get("password", cfg.get("password", "VuviDova")),
                                        p["ftp_root"], p.get("drop_after"),
-                                       banner="printer FTP area ready", volumes=True,
+                                       banner="printer FTP area ready" if is_printer else "FTP area ready",
+                                       volumes=is_printer,
                                        extra_names=p.get("extra_listing"),
                                        received=(lambda path, root=p["ftp_root"]: take_database(root, path))
                                        if p.get("takes_databases") else None)
@@ -326,17 +370,20 @@ def main():
     print("READY " + json.dumps({"udp_port": udp_port, "ftp_port": ftp_port if servers else 0}),
           flush=True)
     if trial:
-        env = "VORNEL_SHOW_LOOPBACK=1 VORNEL_DRIVES=%s" % trial
+        env = "VORNEL_SHOW_LOOPBACK=1 VORNEL_DRIVES=%s" % shlex.quote(trial)
         if udp_port != 15021:
             env += " VORNEL_UDP_PORT=%d" % udp_port
         env += " VORNEL_FTP_PORT=%d" % ftp_port
         print("Printer DEMO-0001 (model 1001-0100) answers at 127.0.0.2, its USB drive F: is %s.\n"
               "Printer DEMO-0002 (model 0A01-0100), with a journal only, answers at 127.0.0.3.\n"
+              "The update server at %s offers the launcher an update of HaldurXG.\n"
               "Start a program against them from another terminal, for example:\n"
               "  %s scripts/run HaldurXG\n"
               "  %s scripts/run Plankor\n"
               "  %s scripts/run Murvant\n"
-              "Ctrl+C stops the simulator." % (os.path.join(os.path.dirname(trial), "printer"), env, env, env),
+              "  %s VORNEL_UPDATE_SERVER=%s scripts/run Quessel\n"
+              "Ctrl+C stops the simulator." % (os.path.join(os.path.dirname(trial), "printer"), UPDATE_ADDRESS,
+                                               env, env, env, env, UPDATE_ADDRESS),
               flush=True)
 
     socks = [bsock] + [p.sock for p in printers]
