@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
@@ -375,7 +376,9 @@ TEST_F(MainWindow, CellMapAndUnionSelectionFollowTheClicks)
 
         theApp.m_bUnionModeActive = 0;
         theApp.m_pCurrentUIThread = nullptr;
-        recorder->m_pMainWnd->DestroyWindow();
+        // The recorder's window is the test's own: destroyed and freed here.
+        std::unique_ptr<CWnd> window(recorder->m_pMainWnd);
+        window->DestroyWindow();
     });
 }
 

@@ -11,6 +11,7 @@
 #include "ProjectSupport.h"
 #include "ResourceText.h"
 #include "SelectPrinter.h"
+#include "ui/gdi/gdiresources.h"
 #include "plankor_fixture.h"
 #include "printersim.h"
 #include "testing/filesizelimit.h"
@@ -603,6 +604,36 @@ TEST_F(Project, KeyboardSentToTheTrialPrinterIsReadBackFromItsProject)
         EXPECT_EQ(KeyboardValue(dlg, "IdCommand", 0, 1, 1), "5");
         EXPECT_TRUE(dlg.GetDlgItem(IDC_SAVE_KEYBOARD_PRINTER)->IsWindowEnabled());
     });
+}
+
+TEST_F(PrinterTransfer, OptionsOkAgainAndAgainLeavesNoDrawingObjectBehind)
+{
+    // The key background is copied into the dialog, into its preview and back at each OK;
+    // a colour chosen on the way makes a new one. The last copy stays with the program
+    // (and is deleted when the process ends: a leak check sees it otherwise).
+    theApp.m_defaultKeyBackground.DeleteObject();
+    theApp.m_defaultKeyBackground.CreateBitmap(165, 165, 1, 32, nullptr);
+    theApp.m_bBackgroundIsPicture = 1;
+    auto accept = [](bool pickColour) {
+        COptionsDialog options(nullptr);
+        TestDriver::OnDialog(IDD_OPTIONS, [pickColour](CDialog& d) {
+            if (pickColour) {
+                TestDriver::AnswerColorDialogs({RGB(200, 100, 50)});
+                TestDriver::Click(&d, IDC_KEY_COLOR);
+            }
+            TestDriver::Click(&d, IDOK);
+        });
+        return options.DoModal();
+    };
+    ASSERT_EQ(accept(true), IDOK);
+    const DWORD live = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    EXPECT_GT(live, 0u);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(accept(i % 2 == 1), IDOK) << "OK " << i;
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), live);
+    BITMAP bm = {};
+    ASSERT_TRUE(theApp.m_defaultKeyBackground.GetBitmap(&bm));
+    EXPECT_EQ(bm.bmWidth, 165);
 }
 
 } // namespace

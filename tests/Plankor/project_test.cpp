@@ -665,11 +665,14 @@ TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
 {
     const std::string good = m_dir + "/good.prj";
     // A Layer computed for every row read: a little work for each of many rows (seconds
-    // per query), or values far beyond any real one.
+    // per query), or values far beyond any real one. The same member with a plain Layer
+    // opens first: what its open takes on this machine and build (a sanitizer's, say) is
+    // the measure, and a refused one may take the step bound and a second more.
     const struct {
         const char* name;
-        const char* layer;
+        const char* layer;  // null: the plain member
     } cases[] = {
+        {"plain", nullptr},
         {"slow", "length(replace(hex(zeroblob(100000 + Row)), ''0'', ''ab'')) * 0"},
         {"huge", "length(replace(hex(zeroblob(6000000 + Row)), ''0'', ''ab'')) * 0"},
     };
@@ -681,6 +684,7 @@ TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
         const std::string structure = ReadAll(VafxHostPath(dlg.m_strStructureCopyPath));
         const std::string commands = ReadAll(VafxHostPath(dlg.m_strCommandCopyPath));
         const std::string picture = ReadAll(m_work + "/Tastiera.bmp");
+        std::chrono::steady_clock::duration plainOpen{};
         for (const auto& c : cases) {
             const std::string keyboard = m_dir + "/" + c.name + ".db";
             {
@@ -692,17 +696,29 @@ TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
                            "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) SELECT i, i, 0, 0 FROM n;");
                 db.execDML("PRAGMA user_version = 16777217;");
             }
-            SwapGeneratedColumn(keyboard, "Keyboard", c.layer);
+            if (c.layer)
+                SwapGeneratedColumn(keyboard, "Keyboard", c.layer);
             const std::string path = m_dir + "/" + c.name + ".prj";
             MakeZip(path, {{"Struttura.db", structure},
                            {"Tastiera.bmp", picture},
                            {"Command.db", commands},
                            {"Keyboard.db", ReadAll(keyboard)}});
             theApp.m_nKeyboardModel = 1;
-            TestDriver::AnswerMessageBoxes({IDOK});
+            const size_t shown = TestDriver::MessageBoxes().size();
+            if (c.layer)
+                TestDriver::AnswerMessageBoxes({IDOK});
             const auto start = std::chrono::steady_clock::now();
-            dlg.OpenProject(path.c_str(), 1);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+            const BOOL opened = dlg.OpenProject(path.c_str(), 1);
+            const auto took = std::chrono::steady_clock::now() - start;
+            if (!c.layer) {
+                ASSERT_TRUE(opened);
+                ASSERT_EQ(TestDriver::MessageBoxes().size(), shown);
+                plainOpen = took;
+                continue;
+            }
+            EXPECT_LT(took, plainOpen + std::chrono::milliseconds(kOutsideStepMs) + std::chrono::seconds(1))
+                << c.name << " against " << std::chrono::duration<double>(plainOpen).count() << " s";
+            ASSERT_EQ(TestDriver::MessageBoxes().size(), shown + 1) << c.name;
             EXPECT_NE(TestDriver::MessageBoxes().back().text.Find("progetto corrotto"), -1)
                 << c.name << ": " << (LPCTSTR)TestDriver::MessageBoxes().back().text;
         }

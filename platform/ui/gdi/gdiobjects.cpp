@@ -1,5 +1,6 @@
 // Handle table, object lifetime, stock objects and the object constructors.
 #include "ui/gdi/gdiint.h"
+#include "ui/gdi/gdiresources.h"
 
 #include <QPainterPath>
 #include <QPolygon>
@@ -11,32 +12,39 @@
 
 namespace vafx::gdi {
 
+// The handle table and its lock are never destroyed: an object whose destructor runs
+// when the process ends (an application's bitmap, say) still finds its handle and
+// deletes it. The table keeps each handle in a form that is no address, so an object
+// that nobody deletes is not kept reachable by the table and a leak checker reports it.
 std::recursive_mutex& TableLock()
 {
-    static std::recursive_mutex m;
+    static std::recursive_mutex& m = *new std::recursive_mutex;
     return m;
 }
 
 namespace {
 
-std::unordered_set<const void*>& Table()
+std::unordered_set<uintptr_t>& Table()
 {
-    static std::unordered_set<const void*> t;
+    static std::unordered_set<uintptr_t>& t = *new std::unordered_set<uintptr_t>;
     return t;
 }
+
+uintptr_t KeyOf(const void* handle) { return ~reinterpret_cast<uintptr_t>(handle); }
+const Handle* HandleAt(uintptr_t key) { return reinterpret_cast<const Handle*>(~key); }
 
 } // namespace
 
 void Register(Handle* h)
 {
     std::lock_guard<std::recursive_mutex> lock(TableLock());
-    Table().insert(h);
+    Table().insert(KeyOf(h));
 }
 
 void Unregister(Handle* h)
 {
     std::lock_guard<std::recursive_mutex> lock(TableLock());
-    Table().erase(h);
+    Table().erase(KeyOf(h));
 }
 
 Handle* Find(const void* handle)
@@ -44,9 +52,22 @@ Handle* Find(const void* handle)
     if (!handle)
         return nullptr;
     std::lock_guard<std::recursive_mutex> lock(TableLock());
-    if (!Table().count(handle))
+    if (!Table().count(KeyOf(handle)))
         return nullptr;
     return static_cast<Handle*>(const_cast<void*>(handle));
+}
+
+static size_t LiveObjectCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    size_t n = 0;
+    for (uintptr_t key : Table()) {
+        const Handle* h = HandleAt(key);
+        const bool isObject = h->kind != Kind::DC && h->kind != Kind::Icon;
+        if (!isObject || !static_cast<const Object*>(h)->stock)
+            ++n;
+    }
+    return n;
 }
 
 Object::~Object()
@@ -222,6 +243,16 @@ BOOL DeleteObject(HGDIOBJ obj)
     }
     delete o;
     return TRUE;
+}
+
+DWORD GetGuiResources(HANDLE process, DWORD flags)
+{
+    // Only this process's GDI objects (stock objects left out) are counted.
+    if (process != GetCurrentProcess() || flags != GR_GDIOBJECTS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return (DWORD)LiveObjectCount();
 }
 
 DWORD GetObjectType(HGDIOBJ obj)

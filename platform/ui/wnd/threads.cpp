@@ -120,7 +120,10 @@ struct ThreadContext {
 };
 
 namespace {
-std::map<DWORD, ThreadContext*> g_contexts;  // GUI thread only
+// GUI thread only. Never destroyed, like the window tables: a logical thread whose end is
+// still due when the process ends (its window closed, the loop not run again) stays
+// reachable with its thread object, and nothing that runs at exit finds the table gone.
+std::map<DWORD, ThreadContext*>& g_contexts = *new std::map<DWORD, ThreadContext*>;
 ThreadContext* g_current = nullptr;          // the logical thread running now (null: the GUI thread itself)
 std::atomic<DWORD> g_nextLogicalId{0x40000001};
 thread_local CWinThread* t_worker = nullptr;
