@@ -95,7 +95,8 @@ protected:
 
 // Another program that commits the moment it can: it tries for the database's write lock
 // again and again without a pause, and once something has kept it waiting (the code under
-// test holding the file), it runs its one statement and commits as soon as it has the lock.
+// test holding the file), it runs its one statement and commits as soon as it has the lock,
+// with no wait for the disk.
 // Before that, each lock it gets is let go at once (and after two minutes of that, it ends).
 class EagerWriter : private SqliteWriter {
 public:
@@ -104,6 +105,10 @@ public:
         static const char kScript[] = R"(
 import sqlite3, sys, time
 db = sqlite3.connect(sys.argv[1], timeout=0, isolation_level=None)
+try:
+    db.execute("PRAGMA synchronous = OFF")
+except sqlite3.OperationalError:
+    pass
 kept = False
 give_up = time.monotonic() + 120
 while True:
