@@ -941,7 +941,13 @@ public:
             CString line;
             dlg->GetDlgItemText(IDC_PROGRESS_LINE1, line);
             auto* bar = static_cast<CProgressCtrl*>(dlg->GetDlgItem(IDC_PROGRESS_BAR));
-            readings.push_back({(const char*)line, bar ? bar->GetPos() : -1, m_arrived()});
+            Reading r{(const char*)line, bar ? bar->GetPos() : -1, m_arrived()};
+            // On a loaded machine one pump can read the same moment several times; a
+            // reading that shows nothing new is no later moment.
+            if (!readings.empty() && readings.back().line == r.line && readings.back().bar == r.bar &&
+                readings.back().arrived == r.arrived)
+                return;
+            readings.push_back(std::move(r));
         });
         m_timer.start(0);
     }
