@@ -217,7 +217,13 @@ QString QtFilter(const std::pair<QString, QString>& p)
 {
     QString pats = p.second;
     pats.replace(';', ' ');
-    return p.first + " (" + pats + ")";
+    // Qt reads the patterns from the parentheses at the end of a filter's name. A name that
+    // already ends with its patterns, as the programs write most of them, keeps them once.
+    QString name = p.first.trimmed();
+    const QString written = "(" + p.second.trimmed() + ")";
+    if (name.endsWith(written, Qt::CaseInsensitive))
+        name = name.left(name.size() - written.size()).trimmed();
+    return name + " (" + pats + ")";
 }
 
 const char* Text(int which)

@@ -81,12 +81,12 @@ TEST_F(CommonTest, QtsFileDialogSpeaksTheThreadsLanguageAndShowsItsColumnsWhole)
     TestDriver::Pump();  // the application, before the timer below
     struct Seen {
         QString title, open, cancel;
-        QStringList headings;
+        QStringList headings, filters;
         std::vector<int> cut;  // columns narrower than their heading or one of their texts
     };
     auto show = [&](LANGID language, Seen& seen, const char* picture) {
         TestDriver::SetLanguage(language);
-        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, "Database|*.db||");
+        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, "Database (*.db)|*.db|Tutti|*.*|Testo (*.txt;*.csv)|*.txt;*.csv||");
         CString initial = Dir();
         dlg.m_ofn.lpstrInitialDir = initial;
         QTimer poll;
@@ -100,6 +100,7 @@ TEST_F(CommonTest, QtsFileDialogSpeaksTheThreadsLanguageAndShowsItsColumnsWhole)
             if (view->model()->rowCount(view->rootIndex()) == 0 || ++ticksWithRows < 10) return;
             poll.stop();
             seen.title = box->windowTitle();
+            seen.filters = box->nameFilters();
             auto* buttons = box->findChild<QDialogButtonBox*>();
             seen.open = buttons->button(QDialogButtonBox::Open)->text();
             seen.cancel = buttons->button(QDialogButtonBox::Cancel)->text();
@@ -127,6 +128,8 @@ TEST_F(CommonTest, QtsFileDialogSpeaksTheThreadsLanguageAndShowsItsColumnsWhole)
     show(1033, english, "filedialog-en.png");
     TestDriver::Reset();  // the driver answers file dialogs again
     EXPECT_EQ(italian.title, "Apri");
+    // A filter's name that ends with its patterns shows them once.
+    EXPECT_EQ(italian.filters, QStringList({"Database (*.db)", "Tutti (*.*)", "Testo (*.txt *.csv)"}));
     EXPECT_EQ(italian.open, "&Apri");
     EXPECT_EQ(italian.cancel, "Annulla");
     EXPECT_EQ(italian.headings.value(0), "Nome");
