@@ -29,11 +29,7 @@ TEST(PrinterWait, EscapeGivesUpAStoppedPrinterAndTheDialogKeepsItsOwnCursors)
         const int mainBefore = WaitCursors(&dlg);
         TestDriver::AnswerMessageBoxes({IDOK});
         TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
-            ChoosePrintersOnLoopback(d);
-            TestDriver::Click(&d, IDC_SEARCH_PRINTERS);
-            CListBox* lines = (CListBox*)d.GetDlgItem(IDC_PRINTER_LINES);
-            lines->SetCurSel(lines->FindStringExact(-1, "99MEX012345 - Giornale"));
-            ASSERT_GE(lines->GetCurSel(), 0);
+            ASSERT_TRUE(ChooseTheJournalOnLoopback(d));
             const int before = WaitCursors(&d);
 
             // The printer stops answering: the fetch waits for its FTP greeting.

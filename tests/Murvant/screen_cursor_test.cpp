@@ -166,11 +166,7 @@ TEST_F(ScreenCursorOnXServer, AGenuineWaitShowsTheWaitCursorAndItsFailureMessage
         std::vector<std::string> wrong;
         TestDriver::AnswerMessageBoxes({IDOK});
         TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
-            ChoosePrintersOnLoopback(d);
-            TestDriver::Click(&d, IDC_SEARCH_PRINTERS);
-            CListBox* lines = (CListBox*)d.GetDlgItem(IDC_PRINTER_LINES);
-            lines->SetCurSel(lines->FindStringExact(-1, "99MEX012345 - Giornale"));
-            ASSERT_GE(lines->GetCurSel(), 0);
+            ASSERT_TRUE(ChooseTheJournalOnLoopback(d));
             const QPoint overDialog = CornerOf(&d, IDC_PRINTER_LINES);
             ScreenCursorAt(CornerOf(&d, IDOK));
             const GivenUpWait w = GiveUpStalledClick(

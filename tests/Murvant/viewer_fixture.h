@@ -72,6 +72,17 @@ inline void ChoosePrintersOnLoopback(CDialog& d)
         if (s.m_adapters[i].strAddresses.Left(4) == "127.") combo->SetCurSel((int)i);
 }
 
+// In "Selezione Database": the search on the loopback adapter, then the accepted printer's
+// journal chosen; false when the search did not list it.
+inline bool ChooseTheJournalOnLoopback(CDialog& d)
+{
+    ChoosePrintersOnLoopback(d);
+    TestDriver::Click(&d, IDC_SEARCH_PRINTERS);
+    CListBox* lines = (CListBox*)d.GetDlgItem(IDC_PRINTER_LINES);
+    lines->SetCurSel(lines->FindStringExact(-1, "99MEX012345 - Giornale"));
+    return lines->GetCurSel() >= 0;
+}
+
 // The accepted printer serving a journal of 50 rows from `dir`/printer over FTP, with the
 // installed set's FTP login in a registry of `dir`; false when it could not be started.
 inline bool StartJournalPrinter(PrinterSim& sim, const std::string& dir)
