@@ -20,7 +20,7 @@
 #                                   the top of the set's folder
 #     [FOLDERS <folders>...]        empty folders installed beside it (Temp, Help ...)
 #     [HELP <files>...]             the user's guide (and what it needs), installed in the
-#                                   program's HELP_FOLDER
+#                                   program's HELP_FOLDER (install component "guide")
 #     [HELP_FOLDER <folder>]        inside the program's folder: Help by default, "." for the
 #                                   program's folder itself
 #     [NO_INSTALL])                 not part of the set (test programs)
@@ -135,7 +135,7 @@ function(vornel_program name)
     else()
       set(_help ${P_DESTINATION}/${P_HELP_FOLDER})
     endif()
-    install(FILES ${P_HELP} DESTINATION ${_help})
+    install(FILES ${P_HELP} DESTINATION ${_help} COMPONENT guide)
   endif()
 endfunction()
 

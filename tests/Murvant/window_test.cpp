@@ -418,14 +418,15 @@ TEST_F(Viewer, HelpOpensTheGuideFromTheHelpFolderOrSaysWhatIsMissing)
     TestDriver::RecordShellOpens();
     CString guide;
     guide.LoadString(IDS_HELP_FILE);
+    EXPECT_EQ(guide, CString("Guida_Murvant.html"));
 
-    // No folder, then a folder without the guide, then the guide in place.
+    // No folder, then a folder without the guide, then the guide the program ships in place.
     TestDriver::AnswerMessageBoxes({IDOK, IDOK});
     Run([&](CVornelMurvantDlg& dlg) {
         TestDriver::Click(&dlg, IDC_HELP_BUTTON);
         fs::create_directories(help);
         TestDriver::Click(&dlg, IDC_HELP_BUTTON);
-        std::ofstream(help / (LPCTSTR)guide) << "guide\n";
+        fs::copy_file(fs::path(MURVANT_GUIDE_DIR) / (LPCTSTR)guide, help / (LPCTSTR)guide);
         TestDriver::Click(&dlg, IDC_HELP_BUTTON);
     });
     const std::vector<std::string> opened = TestDriver::ShellOpens();
