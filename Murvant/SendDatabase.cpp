@@ -1,5 +1,6 @@
 #include "stdafx.h"
 #include "SendDatabase.h"
+#include "FailureText.h"
 #include "Murvant.h"
 #include "MurvantDlg.h"
 #include "SelectDbDialog.h"
@@ -67,6 +68,24 @@ int HandOffMail(const CString& subject, const CString& file)
                                  VafxHostPath(file)});
 }
 
+CString MailFailureText(int result)
+{
+    if (result == 0) return CString();
+    if (result == -1) {
+        CString reason;
+        reason.Format(LoadText(IDS_MAIL_NO_HELPER), (LPCTSTR)MailCommand());
+        return WithReason(LoadText(IDS_NO_MAIL_PROGRAM), reason);
+    }
+    UINT reason = 0;
+    switch (result) {
+    case 2: reason = IDS_MAIL_FILE_MISSING; break;
+    case 3: reason = IDS_MAIL_NO_CLIENT; break;
+    case 4: reason = IDS_MAIL_CLIENT_FAILED; break;
+    case 5: reason = IDS_MAIL_FILE_UNREADABLE; break;
+    }
+    return WithReason(LoadText(IDS_SEND_FAILED), reason ? LoadText(reason) : CString());
+}
+
 void CVornelMurvantDlg::OnSendDatabase()
 {
     // One send at a time: the button stays disabled until it ends.
@@ -89,12 +108,12 @@ void CVornelMurvantDlg::RunSendDatabase()
 {
     GetDlgItem(IDC_OPEN_DATABASE)->EnableWindow(FALSE);
     SetTimer(kSendTimer, 1000, nullptr);
-    auto finish = [&](UINT message) {
+    auto finish = [&](const CString& message) {
         KillTimer(kSendTimer);
         SetDlgItemText(IDC_SEND_STATUS, "");
         GetDlgItem(IDC_OPEN_DATABASE)->EnableWindow(TRUE);
         GetDlgItem(IDC_SEND_DATABASE)->EnableWindow(m_bJournal || m_bFiscalMemory);
-        if (message) MessageBox(LoadText(message), LoadText(IDS_CAPTION), MB_ICONERROR);
+        if (!message.IsEmpty()) MessageBox(message, LoadText(IDS_CAPTION), MB_ICONERROR);
     };
 
     CString attach = m_strDatabasePath;
@@ -102,7 +121,7 @@ void CVornelMurvantDlg::RunSendDatabase()
         CSelezioneDateInvio dates;
         dates.SetRange("20000101", "20991231");
         if (dates.DoModal() != IDOK) {
-            finish(0);
+            finish(CString());
             return;
         }
         // The copy lives in the viewer's private temporary folder.
@@ -112,7 +131,7 @@ void CVornelMurvantDlg::RunSendDatabase()
         const CString copy = folder + m_strFileStem + ".db";
         m_sendDb.close();
         if (!::CopyFile(m_strDatabasePath, copy, FALSE)) {
-            finish(IDS_SEND_COPY_FAILED);
+            finish(LoadText(IDS_SEND_COPY_FAILED));
             return;
         }
         try {
@@ -132,11 +151,11 @@ void CVornelMurvantDlg::RunSendDatabase()
             m_sendDb.close();
         } catch (CppSQLite3Exception&) {
             m_sendDb.close();
-            finish(IDS_SEND_COPY_FAILED);
+            finish(LoadText(IDS_SEND_COPY_FAILED));
             return;
         }
         attach = copy;
     }
     const int result = HandOffMail(m_bFiscalMemory ? "Memoria fiscale" : "Giornale elettronico", attach);
-    finish(result == -1 ? IDS_NO_MAIL_PROGRAM : result != 0 ? IDS_SEND_FAILED : 0);
+    finish(MailFailureText(result));
 }

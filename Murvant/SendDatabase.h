@@ -29,3 +29,8 @@ CString MailCommand();
 // Hands `file` to the mail program as the attachment of a new mail with this subject. 0 when
 // the program took it; -1 when no such program is found; otherwise the program's exit status.
 int HandOffMail(const CString& subject, const CString& file);
+// The message of a hand-off that failed with this result, in the thread's language: what
+// failed, then on a line of its own why, where the result tells it (the exit codes of
+// xdg-email: 2 the file is missing, 3 no mail program is set up, 4 the mail program failed,
+// 5 the file cannot be read). Empty for a hand-off that succeeded.
+CString MailFailureText(int result);

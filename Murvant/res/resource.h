@@ -106,6 +106,12 @@
 #define IDS_NO_MAIL_PROGRAM             162
 #define IDS_SEND_FAILED                 164
 #define IDS_SEND_COPY_FAILED            165
+// The reason of a failed mail hand-off, on a line of its own under the message
+#define IDS_MAIL_NO_HELPER              183
+#define IDS_MAIL_FILE_MISSING           184
+#define IDS_MAIL_NO_CLIENT              185
+#define IDS_MAIL_CLIENT_FAILED          186
+#define IDS_MAIL_FILE_UNREADABLE        187
 #define IDC_ABOUT_VERSION               1061
 #define IDC_ABOUT_COMPANY               1062
 #define IDC_ABOUT_MAIL                  1063

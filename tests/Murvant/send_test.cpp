@@ -5,6 +5,7 @@
 #include "Murvant.h"
 #include "MurvantDlg.h"
 #include "SelectDbDialog.h"
+#include "SendDatabase.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
@@ -121,7 +122,9 @@ TEST_F(SendDatabase, AHandOffWithoutAMailClientIsReportedWithOneLineOnTheTermina
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
-    EXPECT_STREQ((LPCTSTR)TestDriver::MessageBoxes()[0].text, "Impossibile inviare l'email con il database allegato.");
+    EXPECT_STREQ((LPCTSTR)TestDriver::MessageBoxes()[0].text,
+                 "Impossibile inviare l'email con il database allegato.\n"
+                 "Sul desktop non è configurato alcun programma di posta.");
     EXPECT_EQ(out.find("not found"), std::string::npos) << out;
     EXPECT_EQ(err.find("not found"), std::string::npos) << err;
     std::istringstream lines(err);
@@ -136,7 +139,38 @@ TEST_F(SendDatabase, MissingHandOffIsReportedAndTheWindowRestored)
     TestDriver::AnswerMessageBoxes({IDOK});
     Send();
     ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
-    EXPECT_STREQ((LPCTSTR)TestDriver::MessageBoxes()[0].text, "Impossibile localizzare la libreria mapi32.dll.");
+    EXPECT_EQ(TestDriver::MessageBoxes()[0].text, "Impossibile localizzare la libreria mapi32.dll.\nIl programma " +
+                                                     CString(m_dir.c_str()) +
+                                                     "/no-such-mailer, che passa la posta al desktop, non è installato.");
+}
+
+// The reason under the message, by the hand-off's result (xdg-email's exit codes), in the
+// thread's language; none where the result does not tell it.
+TEST(MailFailure, TheMessageNamesTheReasonTheHandOffGives)
+{
+    const CString failed = "Impossibile inviare l'email con il database allegato.";
+    const struct {
+        LANGID language;
+        int result;
+        CString text;
+    } cases[] = {
+        {1040, 0, ""},
+        {1040, 1, failed},
+        {1040, 2, failed + "\nIl file da allegare non è stato trovato."},
+        {1040, 3, failed + "\nSul desktop non è configurato alcun programma di posta."},
+        {1040, 4, failed + "\nIl programma di posta del desktop non è riuscito ad aprire il messaggio."},
+        {1040, 5, failed + "\nIl file da allegare non può essere letto."},
+        {1040, 9, failed},
+        {1033, 3, "It is impossible to send the email with the attached database.\nNo mail program is set up on the desktop."},
+        {1033, -1, "It is impossible to localize the mapi32.dll library.\nThe program xdg-email, which hands mail to the "
+                   "desktop, is not installed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        TestDriver::SetLanguage(c.language);
+        EXPECT_EQ(MailFailureText(c.result), c.text);
+    }
+    theApp.SetThreadLanguage();
 }
 
 }  // namespace
