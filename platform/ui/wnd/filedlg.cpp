@@ -17,8 +17,10 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -89,6 +91,33 @@ std::string VafxTypedDrivePath(const char* typed)
 
 namespace {
 
+// The columns of the file list in the thread's language. Qt writes sizes and dates in the
+// system's locale and names a folder through a translation Qt's Italian lacks; the names of
+// the other types come from the MIME database in Qt's default locale, which is the thread's
+// (UseThreadLanguageInQt).
+class ListInThreadLanguage : public QIdentityProxyModel {
+public:
+    explicit ListInThreadLanguage(QObject* parent) : QIdentityProxyModel(parent), m_locale(ThreadLocale()) {}
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1: return files->isDir(source) ? QString() : m_locale.formattedDataSize(files->size(source));
+        case 2:
+            return files->isDir(source) ? QString(m_locale.language() == QLocale::Italian ? "Cartella" : "Folder")
+                                        : QIdentityProxyModel::data(index, role);
+        default: return m_locale.toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+    }
+
+private:
+    QLocale m_locale;
+};
+
 // Qt's file dialog with the drives of the drive table: among the places of its side bar
 // (Qt names a place after its folder, so each drive's row is named again whenever Qt
 // renames it), and in its name field, where a name typed with a drive's letter goes to that
@@ -98,6 +127,7 @@ public:
     DriveFileDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption)
     {
         setOption(QFileDialog::DontUseNativeDialog, true);
+        setProxyModel(new ListInThreadLanguage(this));
         // Qt's usual places (the computer and the home folder), then the drives; set afresh
         // each time, so places Qt kept from an earlier dialog (a drive table since changed)
         // do not come back.
@@ -328,7 +358,7 @@ INT_PTR CFileDialog::DoModal()
                 auto fit = [view] {
                     for (int c = 0; c < view->header()->count(); ++c) view->resizeColumnToContents(c);
                 };
-                if (auto* files = qobject_cast<QFileSystemModel*>(view->model()))
+                if (auto* files = dlg.findChild<QFileSystemModel*>())
                     QObject::connect(files, &QFileSystemModel::directoryLoaded, view,
                                      [view, fit] { QTimer::singleShot(0, view, fit); });
             }

@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -672,14 +673,22 @@ int DluToPxY(int y) { return y >= 0 ? (y * 13 + 4) / 8 : -((-y * 13 + 4) / 8); }
 
 bool ItalianUI() { return PRIMARYLANGID(GetThreadUILanguage()) == LANG_ITALIAN; }
 
+QLocale ThreadLocale()
+{
+    return ItalianUI() ? QLocale(QLocale::Italian, QLocale::Italy) : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 void UseThreadLanguageInQt()
 {
+    if (!QCoreApplication::instance()) return;
+    const QLocale locale = ThreadLocale();
+    if (QLocale() != locale) QLocale::setDefault(locale);
     // Installed only while the thread that shows a dialog is Italian: installing
     // or removing a translator tells every widget the language changed.
     static QTranslator* italian = nullptr;
     static bool installed = false;
     const bool want = ItalianUI();
-    if (want == installed || !QCoreApplication::instance()) return;
+    if (want == installed) return;
     if (want) {
         if (!italian) {
             italian = new QTranslator(QCoreApplication::instance());

@@ -299,8 +299,12 @@ int CopyOut(const CString& s, LPTSTR buf, int max);
 
 // Language of the calling thread: true for Italian.
 bool ItalianUI();
+// The locale of the calling thread's language (Italy's for Italian, else the United
+// States'), whatever the system's locale.
+QLocale ThreadLocale();
 // Qt's own dialogs (file, colour) speak the calling thread's language: Qt's
-// Italian translation is in force while an Italian thread shows one.
+// Italian translation is in force while an Italian thread shows one, and Qt's default
+// locale is the thread's (the names Qt takes from the MIME database follow it).
 void UseThreadLanguageInQt();
 
 }  // namespace vafx

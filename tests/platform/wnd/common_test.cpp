@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -72,17 +74,24 @@ TEST_F(CommonTest, OpenDialogRefusesAMissingFile)
 }
 
 // Qt's own file dialog as a user meets it: in the thread's language, its columns whole.
+// Its types, sizes and dates follow the thread's language whatever the system's locale (CTest
+// runs it under a C and an Italian locale as well).
 TEST_F(CommonTest, QtsFileDialogSpeaksTheThreadsLanguageAndShowsItsColumnsWhole)
 {
     QFile file(dir.filePath("Giornale elettronico della stampante.db"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("SQLite format 3").append('\0').leftJustified(1536, '\0'));
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 14), QTime(10, 5)), QFileDevice::FileModificationTime));
     file.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Archivio"));
     vafx::SetFileDialogHook(nullptr);
     TestDriver::Pump();  // the application, before the timer below
     struct Seen {
         QString title, open, cancel;
         QStringList headings, filters;
         std::vector<int> cut;  // columns narrower than their heading or one of their texts
+        QStringList folder, database;  // the texts of the folder's row and of the file's row
     };
     auto show = [&](LANGID language, Seen& seen, const char* picture) {
         TestDriver::SetLanguage(language);
@@ -97,7 +106,7 @@ TEST_F(CommonTest, QtsFileDialogSpeaksTheThreadsLanguageAndShowsItsColumnsWhole)
             if (!view) return;
             box->setViewMode(QFileDialog::Detail);
             // The folder is read by a thread of Qt's: the dialog is looked at a little after.
-            if (view->model()->rowCount(view->rootIndex()) == 0 || ++ticksWithRows < 10) return;
+            if (view->model()->rowCount(view->rootIndex()) < 2 || ++ticksWithRows < 10) return;
             poll.stop();
             seen.title = box->windowTitle();
             seen.filters = box->nameFilters();
@@ -106,6 +115,12 @@ TEST_F(CommonTest, QtsFileDialogSpeaksTheThreadsLanguageAndShowsItsColumnsWhole)
             seen.cancel = buttons->button(QDialogButtonBox::Cancel)->text();
             const QFontMetrics fm(view->header()->font());
             const QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+                QStringList texts;
+                for (int c = 0; c < view->header()->count(); ++c)
+                    texts << view->model()->index(r, c, view->rootIndex()).data().toString();
+                (texts.value(0) == "Archivio" ? seen.folder : seen.database) = texts;
+            }
             for (int c = 0; c < view->header()->count(); ++c) {
                 if (view->header()->isSectionHidden(c)) continue;
                 const QString heading = view->model()->headerData(c, Qt::Horizontal).toString();
@@ -134,9 +149,16 @@ TEST_F(CommonTest, QtsFileDialogSpeaksTheThreadsLanguageAndShowsItsColumnsWhole)
     EXPECT_EQ(italian.cancel, "Annulla");
     EXPECT_EQ(italian.headings.value(0), "Nome");
     EXPECT_TRUE(italian.cut.empty()) << italian.headings.join(", ").toStdString();
+    // Name, size, type, date.
+    EXPECT_EQ(italian.folder.value(2), "Cartella");
+    EXPECT_EQ(italian.database.mid(1), QStringList({"1,50 KiB", "Database SQLite3", "14/12/26 10:05"}));
     EXPECT_EQ(english.open, "&Open");
     EXPECT_EQ(english.headings.value(0), "Name");
     EXPECT_TRUE(english.cut.empty()) << english.headings.join(", ").toStdString();
+    EXPECT_EQ(english.folder.value(2), "Folder");
+    EXPECT_EQ(english.database.value(1), "1.50 KiB");
+    EXPECT_EQ(english.database.value(2), "SQLite3 database");
+    EXPECT_TRUE(english.database.value(3).startsWith("12/14/26 10:05")) << english.database.value(3).toStdString();
 }
 
 // The drive table as the file dialogs offer it: places named by label and letter, and the
