@@ -2,6 +2,7 @@
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
 #include "ProgramStart.h"
+#include "core/besidefile.h"
 #include "FailureText.h"
 
 // Registered during static initialisation, before the framework starts.
@@ -20,6 +21,8 @@ CHaldurArmApp::~CHaldurArmApp() {}
 BOOL CHaldurArmApp::InitInstance()
 {
     AfxEnableControlContainer();
+    // Files beside a name that killed work of an earlier run left in the work folder.
+    VafxRemoveLeftBesideFilesIn(GetUserTempFolder("HaldurXG").GetString());
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     SetThreadLanguage();
     return RunMainDialog(this, new CHaldurArmDlg(nullptr));

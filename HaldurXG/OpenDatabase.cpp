@@ -404,7 +404,7 @@ static BOOL RunCommonSteps(CHaldurArmDlg& d, Way way, const CString& messageName
     case Way::Default: d.m_strDbName = d.m_strSaveAsName = "default"; break;
     default: {
         d.m_strSaveAsName = WithoutExtension(sourceName);
-        d.m_strDbName = d.m_strSaveAsName.GetLength() > 22 ? d.m_strSaveAsName.Left(19) + "..." : d.m_strSaveAsName;
+        d.m_strDbName = Utf8Shortened(d.m_strSaveAsName, 22);
         break;
     }
     }

@@ -2,6 +2,7 @@
 #include "Plankor.h"
 #include "PlankorDlg.h"
 #include "ProgramStart.h"
+#include "core/besidefile.h"
 
 // Registered during static initialisation, before the framework starts.
 UINT WM_PLANKOR_INSTANCE = ::RegisterWindowMessage(PLANKOR_INSTANCE_MESSAGE);
@@ -22,6 +23,8 @@ CPlankorApp::~CPlankorApp()
 BOOL CPlankorApp::InitInstance()
 {
     AfxEnableControlContainer();
+    // Files beside a name that killed work of an earlier run left in the work folder.
+    VafxRemoveLeftBesideFilesIn(GetUserTempFolder("Plankor").GetString());
     if (m_lpCmdLine && *m_lpCmdLine)
         m_strProjectPath = m_lpCmdLine;
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);

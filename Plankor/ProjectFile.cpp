@@ -20,10 +20,7 @@ const int kProjectResetControls[] = {IDC_FUNCTIONS, IDC_FUNCTIONS_LABEL, IDC_ASS
 
 CString CPlankorDlg::ShownProjectName(const CString& fileName)
 {
-    CString name = fileName.GetLength() >= 4 ? fileName.Left(fileName.GetLength() - 4) : CString();
-    if (name.GetLength() > 17)
-        name = name.Left(14) + "...";
-    return name;
+    return Utf8Shortened(fileName.GetLength() >= 4 ? fileName.Left(fileName.GetLength() - 4) : CString(), 17);
 }
 
 void CPlankorDlg::FillLayerCombo()

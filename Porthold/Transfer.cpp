@@ -285,12 +285,19 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
     Line2(CString("a: ") + VafxShownPath(localFile));
 
     // The data goes to a new file beside the local one (core/besidefile.h) that takes the
-    // file's name only when complete.
+    // file's name only when complete; the maker's descriptor holds it until then, or until
+    // it is gone.
     const std::string host = VafxHostPath(localFile);
     std::string made;
-    const int fd = host.empty() ? -1 : VafxCreateBesideFile(host, made);
-    if (fd >= 0)
-        ::close(fd);
+    struct Hold {
+        int fd;
+        ~Hold()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } const hold{host.empty() ? -1 : VafxCreateBesideFile(host, made)};
+    const int fd = hold.fd;
     const CString partial = fd >= 0 ? VafxWindowsPath(made) : CString();
     CFile local;
     if (fd < 0 || !local.Open(partial, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {

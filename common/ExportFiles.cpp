@@ -1,14 +1,7 @@
 #include "ExportFiles.h"
 
-#include "core/besidefile.h"
-
-#include <chrono>
-
 namespace {
 constexpr size_t kBlock = 1u << 16;
-// Longer than any export takes: on a file system that keeps no locks, files beside an
-// export's names this old are left over.
-constexpr std::chrono::seconds kLongestExport = std::chrono::hours(1);
 }
 
 CExportFiles::~CExportFiles() { Discard(); }
@@ -17,11 +10,6 @@ bool CExportFiles::Next(const CString& path, CFileException& error)
 {
     if (IsOpen())
         Flush();
-    // What an interrupted export left beside the name goes first: its unfinished files and
-    // the older files it kept there.
-    std::string host;
-    if (VafxMapPath(path, host))
-        VafxRemoveLeftBesideFiles(host, kLongestExport);
     auto file = std::make_unique<CReplacingFile>();
     if (!file->Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText, &error))
         return false;

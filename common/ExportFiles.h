@@ -3,7 +3,9 @@
 // at the end, all or none, so an export that fails (a full disk, a drive pulled out, a
 // database error) leaves every name as it was: no part of the new files, and the older
 // files byte for byte. A name the new export does not reach keeps what it holds. Each file
-// is started by removing what an interrupted export left beside its name (files nobody holds).
+// is started by clearing what interrupted work left beside its name (core/besidefile.h):
+// files nobody holds go, and an older file an export killed while putting its files in
+// place left beside an empty name is put back under it first.
 #pragma once
 
 #include "vafx.h"

@@ -43,10 +43,11 @@ CString BaseName(const CString& path)
 // A send's staging copy is a file made beside the file it replaces (core/besidefile.h),
 // one per send, held by its sender from its making until it and SQLite's companions of it
 // are gone, so that senders at once never write into each other's copy and a clean-up, on
-// this computer or another sharing the drive, never takes a copy a sender works on. The
-// longest a send may take: a staging file that no lock can hold (a file system that keeps
-// none) counts as left over once it is older.
-constexpr std::chrono::seconds kLongestSend = std::chrono::hours(1);
+// this computer or another sharing the drive, never takes a copy a sender works on; its
+// maker clears what interrupted sends left beside the file first. The longest a send may
+// take: an earlier version's staging file, which no lock held, counts as left over once it
+// is older.
+constexpr std::chrono::seconds kLongestSend = kVafxLongestBesideWork;
 
 // Earlier versions named their staging copies "<name>.<pid>-<random>.vafx-new" and held
 // them by no lock: such a file counts as left over only by its age.
@@ -70,17 +71,15 @@ bool IsOlderThanAnySend(const std::string& host)
            std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_ctime) > kLongestSend;
 }
 
-// Removes what interrupted sends left beside `destination`: their staging copies and the
-// database copy's files beside the destination, each with SQLite's companions, when no
-// sender holds them; and what earlier versions left (their shared staging name with the
-// copy routine's scratch file of it, and their per-send staging files once old enough).
+// Removes what earlier versions' interrupted sends left beside `destination`: their shared
+// staging name with the copy routine's scratch file of it, and their per-send staging files
+// once old enough. (What this version's sends leave, the maker of the staging copy clears.)
 void RemoveLeftStaging(const CString& destination)
 {
     const std::string host = VafxHostPath(destination);
     const size_t slash = host.rfind('/');
     if (slash == std::string::npos)
         return;
-    VafxRemoveLeftBesideFiles(host, kLongestSend);
     const std::string folder = host.substr(0, slash + 1), name = host.substr(slash + 1);
     const size_t dot = name.rfind('.');
     const std::string shared = (dot == std::string::npos ? name : name.substr(0, dot)) + ".new";

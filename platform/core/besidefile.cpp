@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -35,14 +36,23 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name)
     name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string RandomLetters()
+constexpr std::size_t kKeptLength = sizeof kVafxKeptLetters - 1;
+
+bool AreKeptLetters(const std::string& letters) { return letters.compare(0, kKeptLength, kVafxKeptLetters) == 0; }
+
+// The letters of a new name: random, those of a kept older file beginning with the kept
+// mark, and no others.
+std::string RandomLetters(VafxBesideUse use)
 {
     static const char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     thread_local std::mt19937_64 random{std::random_device{}()};
-    std::string letters;
-    for (int i = 0; i < kLetters; ++i)
-        letters += kAlphabet[random() % (sizeof kAlphabet - 1)];
-    return letters;
+    for (;;) {
+        std::string letters = use == VafxBesideUse::KeptOlder ? kVafxKeptLetters : "";
+        while (letters.size() < (std::size_t)kLetters)
+            letters += kAlphabet[random() % (sizeof kAlphabet - 1)];
+        if (use == VafxBesideUse::KeptOlder || !AreKeptLetters(letters))
+            return letters;
+    }
 }
 
 // Takes the hold's lock on `fd` (a write lock for a descriptor open for writing, else a
@@ -70,14 +80,48 @@ bool StillNamed(int fd, const std::string& path)
     return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(open, named);
 }
 
-// Whether `letters` are the maker's letters.
+// Whether `letters` are the maker's letters: digits and lower-case letters.
 bool AreLetters(const std::string& text)
 {
     if (text.size() != (std::size_t)kLetters)
         return false;
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
             return false;
+    return true;
+}
+
+// A name that a made file's head holds whole: a longer name is cut to kVafxBesideHeadMax
+// bytes or, at a character boundary, up to 3 bytes fewer.
+bool IsWholeHead(const std::string& head) { return head.size() + 3 < kVafxBesideHeadMax; }
+
+// A directory entry that is a file made beside a name, or an SQLite companion of one.
+struct MadeEntry {
+    std::string file;  // the made file's name
+    std::string head;  // the name it was made beside, as its head holds it
+    bool kept = false; // an older file kept beside its name
+};
+
+// Whether `entry` has the shape of a file made beside a name (or of a companion of one).
+bool ParseMadeEntry(const std::string& entry, MadeEntry& made)
+{
+    made.file = entry;
+    for (const char* suffix : kCompanions) {
+        const std::size_t n = std::strlen(suffix);
+        if (entry.size() > n && entry.compare(entry.size() - n, n, suffix) == 0) {
+            made.file = entry.substr(0, entry.size() - n);
+            break;
+        }
+    }
+    const std::size_t mark = sizeof kVafxBesideMark - 1;
+    if (made.file.size() <= mark + kLetters)
+        return false;
+    const std::size_t at = made.file.size() - kLetters - mark;
+    const std::string letters = made.file.substr(at + mark);
+    if (made.file.compare(at, mark, kVafxBesideMark) != 0 || !AreLetters(letters))
+        return false;
+    made.head = made.file.substr(0, at);
+    made.kept = AreKeptLetters(letters);
     return true;
 }
 
@@ -87,9 +131,19 @@ void RemoveCompanions(const std::string& path)
         unlink((path + suffix).c_str());
 }
 
-// Whether a file made beside a name (a regular file under `path`) is left over, removing
-// it with its companions when it is. The lock taken to judge it is held until it is gone.
-void RemoveIfLeft(const std::string& path, std::chrono::seconds longestWork)
+// What becomes of an older file kept beside `target` that no one holds: put back under the
+// name while it is empty, removed once the name holds a file.
+void SettleKept(const std::string& path, const std::string& target)
+{
+    if (VafxRenameNoReplace(path, target) == 0 || errno != EEXIST)
+        return;
+    VafxDropBesideFile(path, -1);
+}
+
+// Whether a file made beside a name (a regular file under `path`, beside `target`; "" when
+// the name cannot be told) is left over, and then removes it with its companions, or
+// settles an older file kept there. The lock taken to judge it is held until it is gone.
+void RemoveIfLeft(const std::string& path, const std::string& target, bool kept, std::chrono::seconds longestWork)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
@@ -107,21 +161,54 @@ void RemoveIfLeft(const std::string& path, std::chrono::seconds longestWork)
         left = StillNamed(fd, path);
     else if (!HeldElsewhere(refused))
         left = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_ctime) > longestWork;
-    if (left)
+    if (left && !kept)
         VafxDropBesideFile(path, -1);
+    else if (left && !target.empty())
+        SettleKept(path, target);
     if (fd >= 0)
         close(fd);
 }
 
+// Clears what interrupted work left in `folder` (ending in "/", or "" for the working
+// folder) beside the name `name`, or beside any name when `name` is null.
+void RemoveLeftIn(const std::string& folder, const std::string* name, std::chrono::seconds longestWork)
+{
+    const std::string head = name ? CutName(*name, kVafxBesideHeadMax) : std::string();
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    // Each made file once, whether it or only its companions were listed.
+    std::vector<MadeEntry> made;
+    while (const dirent* e = readdir(dir)) {
+        MadeEntry entry;
+        if (!ParseMadeEntry(e->d_name, entry) || (name && entry.head != head))
+            continue;
+        if (std::none_of(made.begin(), made.end(), [&](const MadeEntry& m) { return m.file == entry.file; }))
+            made.push_back(entry);
+    }
+    closedir(dir);
+    for (const MadeEntry& entry : made) {
+        const std::string path = folder + entry.file;
+        struct stat st {};
+        // The work on a file makes it before its companions and removes them before it:
+        // companions without their file are left over.
+        if (lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+            RemoveCompanions(path);
+        else if (S_ISREG(st.st_mode))
+            RemoveIfLeft(path, IsWholeHead(entry.head) ? folder + entry.head : std::string(), entry.kept, longestWork);
+    }
+}
+
 } // namespace
 
-int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode)
+int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode, VafxBesideUse use)
 {
     std::string folder, name;
     SplitPath(target, folder, name);
+    RemoveLeftIn(folder, &name, kVafxLongestBesideWork);
     const std::string prefix = folder + CutName(name, kVafxBesideHeadMax) + kVafxBesideMark;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        made = prefix + RandomLetters();
+        made = prefix + RandomLetters(use);
         const int fd = open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -166,37 +253,27 @@ void VafxRemoveLeftBesideFiles(const std::string& target, std::chrono::seconds l
 {
     std::string folder, name;
     SplitPath(target, folder, name);
-    const std::string prefix = CutName(name, kVafxBesideHeadMax) + kVafxBesideMark;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return;
-    // Each made file once, whether it or only its companions were listed.
-    std::vector<std::string> made;
-    while (const dirent* e = readdir(dir)) {
-        const std::string entry = e->d_name;
-        if (entry.size() < prefix.size() + kLetters || entry.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string file = entry.substr(0, prefix.size() + kLetters);
-        const std::string rest = entry.substr(file.size());
-        bool companion = false;
-        for (const char* suffix : kCompanions)
-            companion = companion || rest == suffix;
-        if (!AreLetters(file.substr(prefix.size())) || (!rest.empty() && !companion))
-            continue;
-        if (std::find(made.begin(), made.end(), file) == made.end())
-            made.push_back(file);
+    RemoveLeftIn(folder, &name, longestWork);
+}
+
+void VafxRemoveLeftBesideFilesIn(const std::string& folder, std::chrono::seconds longestWork)
+{
+    if (!folder.empty())
+        RemoveLeftIn(folder.back() == '/' ? folder : folder + "/", nullptr, longestWork);
+}
+
+int VafxRenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    struct stat st {};
+    if (lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
     }
-    closedir(dir);
-    for (const std::string& file : made) {
-        const std::string path = folder + file;
-        struct stat st {};
-        // The work on a file makes it before its companions and removes them before it:
-        // companions without their file are left over.
-        if (lstat(path.c_str(), &st) != 0 && errno == ENOENT)
-            RemoveCompanions(path);
-        else if (S_ISREG(st.st_mode))
-            RemoveIfLeft(path, longestWork);
-    }
+    return rename(from.c_str(), to.c_str());
 }
 
 int VafxCopyFileData(int in, int out)

@@ -2,15 +2,18 @@
 //
 // New content for a file is written whole under a name of its own in the same folder, and
 // then renamed over the file's name (CReplacingFile, CopyFile, the database copy, an FTP
-// fetch) or worked on there and removed (the printer send's staging copy). Every such file
-// is made by VafxCreateBesideFile, and so has one shape of name:
+// fetch) or worked on there and removed (the printer send's staging copy); the file that
+// held a name may be kept beside it while a group of new files takes its place
+// (CReplacingFile::CloseTogether). Every such file is made by VafxCreateBesideFile, and so
+// has one shape of name:
 //
-//     <head>.vafx-<8 letters and digits>
+//     <head>.vafx-<8 letters and digits>       (lower-case letters, digits)
 //
 // <head> is the file's own name, cut at a character boundary to at most kVafxBesideHeadMax
 // bytes, so that the beside name with SQLite's longest companion ("-journal") stays within
 // the 255 bytes a file system takes for one name: any name a plain write accepts can be
-// written this way. ".vafx-" is the mark a clean-up looks for.
+// written this way. ".vafx-" is the mark a clean-up looks for. The letters of an older file
+// kept beside its name begin with "kept" (kVafxKeptLetters); no other file's letters do.
 //
 // While the descriptor the maker returns stays open the file is held: an open-file-
 // description write lock (F_OFD_SETLK) on the one byte kVafxBesideLockByte. That byte lies a
@@ -19,9 +22,12 @@
 // to the process, so it stays when SQLite (or anything else in this process) closes another
 // descriptor of the same file, as a classic POSIX lock would not; network file systems pass
 // it on to the server, so a clean-up on another computer sees it. On a file system that
-// keeps no locks the file is made all the same, unheld.
+// keeps no locks the file is made all the same, unheld. Every writer holds its file until
+// it is in place or gone.
 //
-// VafxRemoveLeftBesideFiles is the clean-up of what interrupted work left beside a name.
+// What interrupted work left beside a name is cleared by the maker itself, before it makes
+// a file beside that name (VafxRemoveLeftBesideFiles), so every writer starts with it; and
+// a program clears its work folder as it starts (VafxRemoveLeftBesideFilesIn).
 #pragma once
 
 #include <chrono>
@@ -38,12 +44,27 @@ inline constexpr std::size_t kVafxNameMax = 255;
 inline constexpr std::size_t kVafxBesideHeadMax = kVafxNameMax - 8 - (sizeof kVafxBesideMark - 1) - 8;
 // The byte whose lock holds a beside file.
 inline constexpr off_t kVafxBesideLockByte = 0x7FFFFFFE;
+// How the letters of an older file kept beside its name begin.
+inline constexpr char kVafxKeptLetters[] = "kept";
+// Longer than any work on a file beside a name takes (an export, a send, a copy, a
+// download): on a file system that keeps no locks, files beside a name this old are left
+// over.
+inline constexpr std::chrono::seconds kVafxLongestBesideWork = std::chrono::hours(1);
+
+// What a file made beside a name is for.
+enum class VafxBesideUse {
+    NewFile,    // new content on its way to the name, or a copy worked on and removed
+    KeptOlder,  // the name for the file that held the name, kept beside it (the maker's
+                // empty file is replaced by it)
+};
 
 // Creates a new, empty file beside the host path `target` (read and write, close-on-exec,
 // created with `mode` under the umask) and holds it while the returned descriptor stays
-// open; `made` is set to its host path. -1 with errno set when no file can be made there
-// (the folder's own error: EACCES, ENOENT, EROFS, ENOSPC, ENAMETOOLONG...).
-int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode = 0666);
+// open; `made` is set to its host path. What interrupted work left beside `target` is
+// removed first (VafxRemoveLeftBesideFiles). -1 with errno set when no file can be made
+// there (the folder's own error: EACCES, ENOENT, EROFS, ENOSPC, ENAMETOOLONG...).
+int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode = 0666,
+                         VafxBesideUse use = VafxBesideUse::NewFile);
 
 // Holds the existing regular file `path` as a file made beside a name is held, before it is
 // given a second name beside another path (an older file kept beside its path while a new
@@ -58,12 +79,26 @@ int VafxHoldFile(const std::string& path);
 void VafxDropBesideFile(const std::string& made, int fd);
 
 // Removes what interrupted work left beside the host path `target`: the files made beside
-// it and SQLite's companions of them. A file is removed only when no one holds it (the
+// it and SQLite's companions of them. A file is taken only when no one holds it (the
 // clean-up takes the hold itself first, so work that starts meanwhile never gets it), or,
 // on a file system that keeps no locks, when it has not changed for longer than
-// `longestWork`. A held file is never removed, however old. A companion whose file is
-// gone is removed.
-void VafxRemoveLeftBesideFiles(const std::string& target, std::chrono::seconds longestWork);
+// `longestWork`. A held file is never taken, however old. A companion whose file is gone
+// is removed. An older file kept beside its name is never lost: while the name is empty it
+// is put back under it (a new file is never put in place), once the name holds a file it
+// is removed, and where the name cannot be told (a head cut to fit, kVafxBesideHeadMax) it
+// stays. Only names of the maker's shape are taken.
+void VafxRemoveLeftBesideFiles(const std::string& target,
+                               std::chrono::seconds longestWork = kVafxLongestBesideWork);
+
+// The same for every name in the host folder `folder`: what interrupted work left beside
+// any of its files, as a program clears its work folder when it starts.
+void VafxRemoveLeftBesideFilesIn(const std::string& folder,
+                                 std::chrono::seconds longestWork = kVafxLongestBesideWork);
+
+// Renames `from` to `to` only while `to` is free: 0, or -1 with errno (EEXIST when `to`
+// exists). On a file system without the kernel's no-replace rename, `to` is looked at the
+// moment before.
+int VafxRenameNoReplace(const std::string& from, const std::string& to);
 
 // Copies the whole of the open file `in` into the open file `out` from their present
 // positions, flushes `out` to the disk and gives it `in`'s permissions (where the file

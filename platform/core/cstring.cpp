@@ -433,6 +433,11 @@ CString Utf8Left(const CString& s, int chars)
     return s.Left(Utf8ByteOffset(s, chars));
 }
 
+CString Utf8Shortened(const CString& s, int most)
+{
+    return Utf8CharCount(s) > most ? Utf8Left(s, most - 3) + "..." : s;
+}
+
 namespace {
 StringLoaderFn g_stringLoader = nullptr;
 }

@@ -146,6 +146,9 @@ int Utf8CharCount(const char* s);
 int Utf8ByteOffset(const char* s, int chars);
 // The first `chars` characters of a text.
 CString Utf8Left(const CString& s, int chars);
+// A name as shown where room is short: whole when it has at most `most` characters, else
+// its first `most` - 3 characters followed by "...".
+CString Utf8Shortened(const CString& s, int most);
 
 // The resource module installs the string loader; until then LoadString fails.
 using StringLoaderFn = BOOL (*)(UINT id, CString& out);

@@ -685,7 +685,9 @@ int KeepOld(Placing& p)
     if (lstat(p.target.c_str(), &st) != 0)
         return errno == ENOENT ? 0 : errno;
     p.hold = VafxHoldFile(p.target);
-    const int fd = CreateBeside(p.target, p.kept);
+    // A name a clean-up knows for an older file's: should the process end before the group
+    // is in place, the next one puts the file back under its name while that is empty.
+    const int fd = VafxCreateBesideFile(p.target, p.kept, 0600, VafxBesideUse::KeptOlder);
     if (fd < 0) {
         p.kept.clear();
         return errno;

@@ -191,8 +191,10 @@ public:
 
     // Closes the open files of a group and puts every one in place, or none: each is
     // completed and flushed to the disk before any path changes, and an older file under
-    // one of the paths is kept beside it until the last one is in place, and put back when
-    // one cannot be. Throws CFileException* for the first failure, every file given up.
+    // one of the paths is kept beside it (under a name the clean-up knows, core/besidefile.h)
+    // until the last one is in place, and put back when one cannot be; should the process be
+    // killed while the path is empty, the next write beside it puts the older file back.
+    // Throws CFileException* for the first failure, every file given up.
     static void CloseTogether(CReplacingFile* const* files, size_t count);
 
 private:

@@ -50,21 +50,6 @@ bool FailErrno(int err, const std::string& host) { return Fail(VafxWin32Error(er
 
 bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
-// Renames without replacing: fails with EEXIST when `to` exists.
-int RenameNoReplace(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    struct stat st;
-    if (lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return rename(from.c_str(), to.c_str());
-}
-
 // Copies the file `from` to a new file beside `to`, then puts it in place: a reader never
 // sees a half-written target. Keeps the source's permissions and time of last write.
 bool CopyData(const std::string& from, const std::string& to, bool replace)
@@ -81,12 +66,13 @@ bool CopyData(const std::string& from, const std::string& to, bool replace)
     }
     int err = VafxCopyFileData(in, out);
     close(in);
-    if (close(out) != 0 && !err)
+    // The copy (flushed to the disk) stays held until it is in place or gone.
+    if (!err && (replace ? rename(tmp.c_str(), to.c_str()) : VafxRenameNoReplace(tmp, to)) != 0)
         err = errno;
-    if (!err && (replace ? rename(tmp.c_str(), to.c_str()) : RenameNoReplace(tmp, to)) != 0)
-        err = errno;
-    if (err) {
+    if (err)
         unlink(tmp.c_str());
+    close(out);
+    if (err) {
         if (err == EEXIST)
             return Fail(ERROR_FILE_EXISTS);
         return FailErrno(err, to);
@@ -128,7 +114,7 @@ bool MoveImpl(LPCTSTR from, LPCTSTR to, bool replace, bool copyAllowed)
         if (!CheckReplaceable(dst))
             return false;
     }
-    int rc = (replace || sameFile) ? rename(src.c_str(), dst.c_str()) : RenameNoReplace(src, dst);
+    int rc = (replace || sameFile) ? rename(src.c_str(), dst.c_str()) : VafxRenameNoReplace(src, dst);
     if (rc == 0)
         return true;
     int err = errno;

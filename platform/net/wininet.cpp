@@ -279,6 +279,9 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
             }
         }
     }
+    // Closing the descriptor reports a write the disk refused; a second descriptor of the
+    // same open file keeps the file held (core/besidefile.h) until it is in place or gone.
+    const int hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = ERROR_ACCESS_DENIED;
@@ -295,11 +298,11 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
             err = errno == EEXIST ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED;
         }
     }
-    if (!ok) {
+    if (!ok)
         ::unlink(tmp.c_str());
-        return SetErrorFalse(err);
-    }
-    return TRUE;
+    if (hold >= 0)
+        ::close(hold);
+    return ok ? TRUE : SetErrorFalse(err);
 }
 
 BOOL CFtpConnection::PutFile(LPCTSTR pstrLocalFile, LPCTSTR pstrRemoteFile, DWORD dwFlags, DWORD_PTR)

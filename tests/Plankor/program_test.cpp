@@ -1,5 +1,8 @@
 // Plankor as a process: its start picture, one instance at a time.
+#include "testing/besideholder.h"
 #include "testing/programrun.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -26,6 +29,18 @@ TEST_F(ProgramRun, PlankorStartsAloneAndASecondInstanceEndsWithCodeZero)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(programrun::FileExists(secondPicture)) << "the second instance showed a window";
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first instance goes on";
+}
+
+TEST_F(ProgramRun, PlankorClearsWhatKilledSavesLeftInItsWorkFolderAsItStarts)
+{
+    const std::string work = m_dir + "/Plankor/Temp";
+    std::filesystem::create_directories(work);
+    const LeftBesideFiles left(work, "Command.db");
+    ASSERT_TRUE(left.Ready());
+    const std::string picture = m_dir + "/started.png";
+    ASSERT_GT(Start(PLANKOR_PATH, picture), 0);
+    ASSERT_TRUE(WaitFile(picture, 60s)) << "the main window never showed";
+    EXPECT_TRUE(left.OnlyTheKilledWorksFilesWent());
 }
 
 } // namespace

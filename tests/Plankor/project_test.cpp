@@ -7,6 +7,7 @@
 #include "KeyboardSelect.h"
 #include "Plankor.h"
 #include "PlankorDlg.h"
+#include "testing/besideholder.h"
 #include "testing/filesizelimit.h"
 #include "testing/tempdir.h"
 #include "ProjectSupport.h"
@@ -22,6 +23,7 @@
 #include <map>
 #include <sys/resource.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -426,6 +428,54 @@ TEST_F(Project, ASaveOntoAFullDiskNamesTheFullDiskAndKeepsTheProjectFile)
             EXPECT_EQ(dlg.m_bModified, 1);
             EXPECT_EQ(ReadAll(path), saved);
         }
+    });
+}
+
+TEST_F(Project, WhatKilledSavesLeftBesideTheProjectAndItsMembersGoesWithTheNextSave)
+{
+    const std::string path = m_dir + "/shop.prj";
+    auto marked = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().find(kVafxBesideMark) != std::string::npos)
+                names.push_back(e.path().filename().string());
+        return names;
+    };
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, path, 0);
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        ASSERT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio riuscito."));
+        // Saves killed while they copied the archive beside the project, and a member
+        // into the work folder.
+        for (const std::string& target : {path, m_work + "/Struttura.db"})
+            ASSERT_FALSE(LeaveKilledBesideFile(target, "cut short").empty());
+        ASSERT_EQ(marked(m_dir).size(), 1u);
+        ASSERT_EQ(marked(m_work).size(), 1u);
+
+        FaceKey(dlg, 3, "face");
+        dlg.m_bModified = 1;
+        TestDriver::AnswerMessageBoxes({IDOK});
+        dlg.OnSaveProject();
+        EXPECT_EQ(TestDriver::MessageBoxes().back().text, CString("Salvataggio riuscito."));
+    });
+    EXPECT_EQ(marked(m_dir), std::vector<std::string>{});
+    EXPECT_EQ(marked(m_work), std::vector<std::string>{});
+    EXPECT_EQ(Members(path), "Struttura.db\nTastiera.bmp\nSfondo3.bmp\nTasto_3.bmp\nTesto1_3.bmp\n");
+}
+
+TEST_F(Project, TheShownNameIsCutBetweenCharacters)
+{
+    // 126 characters in 251 bytes: cut after 14 characters, which a cut after 14 bytes
+    // would split.
+    std::string stem = "x";
+    for (int i = 0; i < 125; ++i)
+        stem += "\xC3\xA8";
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/" + stem + ".prj", 0);
+        CString shown;
+        dlg.GetDlgItemText(IDC_PROJECT_NAME, shown);
+        EXPECT_EQ(std::string(shown.GetString()), stem.substr(0, 27) + "...");
     });
 }
 

@@ -1,5 +1,8 @@
 // The program as a process: one instance at a time, and the main window's picture.
+#include "testing/besideholder.h"
 #include "testing/programrun.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -34,6 +37,18 @@ TEST_F(ProgramRun, SecondInstanceEndsWithoutAWindowWhileTheFirstGoesOn)
 
     // The first one is still there.
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
+}
+
+TEST_F(ProgramRun, WhatKilledWorkLeftInTheWorkFolderGoesAsTheProgramStarts)
+{
+    const std::string work = m_dir + "/HaldurXG/Temp";
+    std::filesystem::create_directories(work);
+    const LeftBesideFiles left(work, "Register.db");
+    ASSERT_TRUE(left.Ready());
+    const std::string picture = m_dir + "/started.png";
+    ASSERT_GT(Start(HALDURXG_PATH, picture), 0);
+    ASSERT_TRUE(WaitFile(picture, 60s)) << "the main window never showed";
+    EXPECT_TRUE(left.OnlyTheKilledWorksFilesWent());
 }
 
 TEST_F(ProgramRun, WithoutADisplayTheProgramSaysHowToRunItOffscreen)

@@ -117,9 +117,8 @@ TEST_F(BrowseTest, AnExportFirstRemovesWhatInterruptedExportsLeftBesideItsNames)
         SCOPED_TRACE(stem.size());
         const std::string main = stem + ".xls", part = stem + "_1.xls";
         const std::string mainHead = main.substr(0, kVafxBesideHeadMax), partHead = part.substr(0, kVafxBesideHeadMax);
-        // Killed exports left an older file kept beside a name, an unfinished new file
-        // (perhaps kept in the hold of a process that is gone), and a file of an export
-        // that still runs elsewhere and holds it.
+        // Killed exports left files beside the names (perhaps kept in the hold of a process
+        // that is gone), and an export that still runs elsewhere holds its file there.
         WriteAll(out / main, "older\r\n");
         WriteAll(out / part, "newer part of a mixed group\r\n");
         WriteAll(out / (mainHead + ".vafx-0lder000"), "older\r\n");

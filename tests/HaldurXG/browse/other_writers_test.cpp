@@ -5,6 +5,8 @@
 #include "browse_fixture.h"
 
 #include "PrinterExchange.h"
+#include "testing/besideholder.h"
+#include "testing/fulldisk.h"
 #include "testing/command.h"
 #include "testing/scopedenv.h"
 #include "testing/sqlitewriter.h"
@@ -148,6 +150,19 @@ TEST_F(BrowseTest, ASaveThatCannotWriteLeavesTheOldFileAndAnyOtherFileIsReplaced
         left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"kept.db", "kept.db-journal", "notes.db"})) << "nothing half made";
+}
+
+TEST_F(BrowseTest, ASaveOntoANewNameKilledWhileCopyingLeavesNothingOnceTheNextSaveEnds)
+{
+    const fs::path folder = m_dir / "saves", target = folder / "new.db";
+    fs::create_directory(folder);
+    ASSERT_FALSE(LeaveKilledBesideFile(target.string(), "SQLite format 3, cut short").empty());
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        OpenAndEdit(dlg, "saved");
+        EXPECT_EQ(SaveTo(dlg, target), Str(IDS_SUCCESSFULLY_SAVED));
+    });
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"new.db"});
+    EXPECT_EQ(PrinterName(target), "saved\n");
 }
 
 TEST_F(BrowseTest, OpeningAFileAnotherWriterHoldsSaysItIsInUseAfterOneWaitAndOpensOnceItIsFree)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
@@ -54,6 +55,12 @@ TEST(BesideFile, NamesCarryTheMarkAndKeepWithinTheNameLimit)
         }
         VafxDropBesideFile(made, fd);
     }
+    // An older file kept beside its name has letters no other file has.
+    std::string kept;
+    const int fd = VafxCreateBesideFile(dir / "out.xls", kept, 0644, VafxBesideUse::KeptOlder);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(std::regex_match(kept.substr(dir.path.size() + 1), std::regex("out\\.xls\\.vafx-kept[0-9a-z]{4}")));
+    VafxDropBesideFile(kept, fd);
     EXPECT_TRUE(Names(dir.path).empty());
 
     // The maker's failure is the folder's.
@@ -103,7 +110,8 @@ TEST(BesideFile, TheCleanUpTakesOnlyWhatNobodyHolds)
     // Names that are not files made beside this target.
     const std::vector<std::string> unrelated = {"Register.db.bak", "Register.db.vafx-short", "Register.db.vafx-0123456789",
                                                 "Register.db.vafx-abcdefgh.old", "Other.db.vafx-abcdefgh",
-                                                "Register.dbx.vafx-abcdefgh", "Register.db.vafx-abcd.fgh"};
+                                                "Register.dbx.vafx-abcdefgh", "Register.db.vafx-abcd.fgh",
+                                                "Register.db.vafx-Copia001", "Register.db.vafx-KEPT0001"};
     for (const std::string& name : unrelated)
         WriteBytes(dir / name, "keep");
     std::filesystem::create_directory(dir / "Register.db.vafx-f0lder00");
@@ -125,6 +133,73 @@ TEST(BesideFile, TheCleanUpTakesOnlyWhatNobodyHolds)
     expected.push_back("Register.db.vafx-f0lder00");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(dir.path), expected);
+}
+
+TEST(BesideFile, TheMakerFirstClearsWhatKilledWorkLeftBesideItsName)
+{
+    TempDir dir;
+    const std::string target = dir / "shop.prj";
+    WriteBytes(target, "the project");
+    const std::string killed = LeaveKilledBesideFile(target, "half an archive");
+    ASSERT_FALSE(killed.empty());
+    WriteBytes(killed + "-journal", "journal");
+    std::string held;
+    const int running = VafxCreateBesideFile(target, held);
+    ASSERT_GE(running, 0);
+
+    std::string made;
+    const int fd = VafxCreateBesideFile(target, made);
+    ASSERT_GE(fd, 0);
+    std::vector<std::string> expected = {"shop.prj", held.substr(dir.path.size() + 1), made.substr(dir.path.size() + 1)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.path), expected) << "the killed writer's file goes, the running one's stays";
+    VafxDropBesideFile(made, fd);
+    VafxDropBesideFile(held, running);
+}
+
+TEST(BesideFile, AnOlderFileKeptBesideAnEmptyNameIsPutBackAndNoNewFileIsEver)
+{
+    // What a writer killed while it put a group in place leaves beside a name, on a file
+    // system without a second link: the older file moved to its kept name, the name empty
+    // or already holding the new file. Cleared beside the name, and over the whole folder
+    // as a program's start does.
+    const std::string longName = std::string(240, 'e') + ".xls";
+    const struct Case {
+        const char* what;
+        std::string name;
+        VafxBesideUse use;
+        bool nameHolds, held;
+        const char* after;   // what the name holds afterwards ("" : nothing)
+        bool besideStays;
+    } cases[] = {
+        {"kept, the name empty", "out.xls", VafxBesideUse::KeptOlder, false, false, "older", false},
+        {"kept, the name holding the new file", "out.xls", VafxBesideUse::KeptOlder, true, false, "new", false},
+        {"kept and still held", "out.xls", VafxBesideUse::KeptOlder, false, true, "", true},
+        {"kept beside a name cut to fit", longName, VafxBesideUse::KeptOlder, false, false, "", true},
+        {"a new file beside a free name", "out.xls", VafxBesideUse::NewFile, false, false, "", false},
+    };
+    for (const bool wholeFolder : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (wholeFolder ? ", the whole folder" : ", beside the name"));
+            TempDir dir;
+            const std::string target = dir / c.name;
+            const std::string made = LeaveKilledBesideFile(target, "older", c.use);
+            ASSERT_FALSE(made.empty());
+            if (c.nameHolds)
+                WriteBytes(target, "new");
+            std::unique_ptr<OtherProcessHold> hold;
+            if (c.held) {
+                hold = std::make_unique<OtherProcessHold>(made);
+                ASSERT_TRUE(hold->Held());
+            }
+            if (wholeFolder)
+                VafxRemoveLeftBesideFilesIn(dir.path);
+            else
+                VafxRemoveLeftBesideFiles(target);
+            EXPECT_EQ(std::filesystem::exists(target) ? ReadBytes(target) : "", c.after);
+            EXPECT_EQ(std::filesystem::exists(made), c.besideStays);
+            EXPECT_EQ(Names(dir.path).size(), (*c.after ? 1u : 0u) + (c.besideStays ? 1u : 0u));
+        }
 }
 
 TEST(BesideFile, ACleanUpNeverTakesAFileBeingMade)

@@ -52,6 +52,11 @@ TEST(CString, Utf8CountsCharactersNotBytes)
     EXPECT_EQ(Utf8Left("Società", 6), "Societ");
     EXPECT_EQ(Utf8Left("Società", 7), "Società");
     EXPECT_EQ(Utf8Left("€uro", 1), "€");
+    // A shown name shortened to its first characters, never inside one.
+    EXPECT_EQ(Utf8Shortened("Società", 7), "Società");
+    EXPECT_EQ(Utf8Shortened("Società Rossi", 10), "Società...");
+    EXPECT_EQ(Utf8Shortened("xèèèèèè", 6), "xèè...");
+    EXPECT_EQ(Utf8Shortened("€€€€€", 4), "€...");
 }
 
 TEST(CString, Tokenize)

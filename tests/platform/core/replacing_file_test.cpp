@@ -259,6 +259,35 @@ TEST(ReplacingFile, AGroupIsPutBackWhereNoSecondLinkCanBeMade)
                         "3: files were left beside them, 4/5: the group was not put in place";
 }
 
+TEST(ReplacingFile, AGroupKilledBetweenItsTwoRenamesLeavesTheOlderFileToAnExportThatFails)
+{
+    // Without a second link the older file leaves its name for its kept name, and the new
+    // file takes the name next: a writer killed between the two leaves the name empty, the
+    // older file kept beside it and the new one, complete, beside it too. The next group
+    // to these names fails (the disk fills up): the older file is under its name again.
+    TempDir dir;
+    const std::vector<std::string> names = {dir / "out.xls", dir / "out_1.xls"};
+    WriteBytes(names[0], "main before");
+    WriteBytes(names[1], "part 1 before");
+    std::string fresh, kept;
+    const int writing = VafxCreateBesideFile(names[0], fresh);
+    const int keeping = VafxCreateBesideFile(names[0], kept, 0600, VafxBesideUse::KeptOlder);
+    ASSERT_GE(writing, 0);
+    ASSERT_GE(keeping, 0);
+    WriteBytes(fresh, "main, complete");
+    ASSERT_EQ(rename(names[0].c_str(), kept.c_str()), 0);
+    // The kill: every descriptor closed.
+    close(writing);
+    close(keeping);
+    {
+        ScopedFileSizeLimit limit(16);
+        EXPECT_EQ(WriteGroup(names, {"main", "part 1, over the limit"}), CFileException::diskFull);
+    }
+    EXPECT_EQ(ReadBytes(names[0]), "main before");
+    EXPECT_EQ(ReadBytes(names[1]), "part 1 before");
+    EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"out.xls", "out_1.xls"}));
+}
+
 TEST(ReplacingFile, AWritableFileInAFolderWithoutWriteRightIsWrittenInPlace)
 {
     SharedDir dir;
