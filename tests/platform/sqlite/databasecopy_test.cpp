@@ -102,7 +102,7 @@ TEST_F(DatabaseCopyTest, StampChangesWithCommittedWorkOnly)
             reader.openReadOnly(read.c_str());
             EXPECT_GE(reader.execScalar("SELECT count(*) FROM t;"), 3);
         }
-        EXPECT_EQ(CopyDatabaseFile(read.c_str(), path("copy.db").c_str()), DatabaseCopyResult::Ok);
+        EXPECT_EQ(CopyDatabaseFile(read.c_str(), path("copy.db").c_str()).result, DatabaseCopyResult::Ok);
         EXPECT_TRUE(ReadDatabaseFileStamp(read.c_str()) == untouched);
     }
 
@@ -161,7 +161,7 @@ TEST_F(DatabaseCopyTest, ReadingAStampOrCopyingLeavesTheLocksOfOtherConnectionsH
     writer.execDML("BEGIN IMMEDIATE;");
     ASSERT_FALSE(AnotherProcessCanWrite(file));
     EXPECT_TRUE(ReadDatabaseFileStamp(file.c_str()).database);
-    EXPECT_EQ(CopyDatabaseFile(file.c_str(), path("copy.db").c_str()), DatabaseCopyResult::Ok);
+    EXPECT_EQ(CopyDatabaseFile(file.c_str(), path("copy.db").c_str()).result, DatabaseCopyResult::Ok);
     EXPECT_FALSE(AnotherProcessCanWrite(file));
     writer.execDML("ROLLBACK;");
     EXPECT_TRUE(AnotherProcessCanWrite(file));
@@ -226,7 +226,7 @@ TEST_F(DatabaseCopyTest, ReadingAFileToCopyItLeavesItAndItsJournalsAsTheyWere)
         const std::string before = Bytes(source), sidecarBefore = Bytes(sidecar);
         ASSERT_FALSE(sidecarBefore.empty());
 
-        EXPECT_EQ(CopyDatabaseFile(source.c_str(), path("copy.db").c_str()), DatabaseCopyResult::Ok);
+        EXPECT_EQ(CopyDatabaseFile(source.c_str(), path("copy.db").c_str()).result, DatabaseCopyResult::Ok);
         EXPECT_EQ(Bytes(source), before);
         EXPECT_EQ(Bytes(sidecar), sidecarBefore);
         EXPECT_EQ(Content(path("copy.db")), committed);
@@ -246,7 +246,7 @@ TEST_F(DatabaseCopyTest, SymbolicLinkAtTheTargetIsReplacedNotWrittenThrough)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
         fs::create_symlink(path(c.pointsTo), path(c.link));
-        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(c.link).c_str()), DatabaseCopyResult::Ok);
+        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(c.link).c_str()).result, DatabaseCopyResult::Ok);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(c.link))));
         EXPECT_EQ(Content(path(c.link)), Content(path("src.db")));
     }
@@ -265,7 +265,7 @@ TEST_F(DatabaseCopyTest, NamesUpToTheFileSystemsLimitAreWritten)
     for (const std::string& name : {fresh, other}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(name.size(), 255u);
-        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(name).c_str()), DatabaseCopyResult::Ok);
+        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(name).c_str()).result, DatabaseCopyResult::Ok);
         EXPECT_EQ(Content(path(name)), Content(path("src.db")));
     }
     EXPECT_EQ(names(), (std::set<std::string>{"src.db", fresh, other}));
@@ -282,7 +282,7 @@ DatabaseCopyResult CopyOntoFullDisk(const std::string& source, const std::string
         setrlimit(RLIMIT_FSIZE, &bound);
         sqlite3* db = nullptr;
         sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        const DatabaseCopyResult result = CopyDatabase(db, target.c_str());
+        const DatabaseCopyResult result = CopyDatabase(db, target.c_str()).result;
         sqlite3_close(db);
         _exit((int)result);
     }
@@ -369,7 +369,7 @@ TEST_F(DatabaseCopyTest, TheCheckSeesWhatAWriterWaitedForCommitted)
         seen.push_back(now);
         return now == known;
     };
-    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(), unchanged), DatabaseCopyResult::Declined);
+    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(), unchanged).result, DatabaseCopyResult::Declined);
     commit.join();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0] == ReadDatabaseFileStamp(target.c_str()));
@@ -378,11 +378,11 @@ TEST_F(DatabaseCopyTest, TheCheckSeesWhatAWriterWaitedForCommitted)
     // Asked against what it saw, the copy goes on; the check is asked of a new name too.
     const DatabaseFileStamp agreed = seen[0];
     EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(),
-                               [&](const DatabaseFileStamp& now) { return now == agreed; }),
+                               [&](const DatabaseFileStamp& now) { return now == agreed; }).result,
               DatabaseCopyResult::Ok);
     EXPECT_EQ(Content(target), Content(path("src.db")));
     seen.clear();
-    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path("new.db").c_str(), unchanged),
+    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path("new.db").c_str(), unchanged).result,
               DatabaseCopyResult::Declined);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(seen[0].IsValid());
@@ -418,7 +418,7 @@ TEST_F(DatabaseCopyTest, DamagedAndCraftedFilesAreStampedAndCopiedWithinTheirOwn
 
         const std::string copy = path("copy.db");
         before = ProcessIoBytes();
-        const DatabaseCopyResult copied = CopyDatabaseFile(c.file.c_str(), copy.c_str());
+        const DatabaseCopyResult copied = CopyDatabaseFile(c.file.c_str(), copy.c_str()).result;
         EXPECT_LE(ProcessIoBytes() - before, 8 * own + (1 << 20));
         if (c.damaged) {
             EXPECT_NE(copied, DatabaseCopyResult::Ok);
@@ -464,11 +464,10 @@ TEST_F(DatabaseCopyTest, ACopyGivesTheStampsOfWhatItReadAndWhatItWrote)
     // What a copy wrote, as the file stands when it is done.
     for (const char* name : {"target.db", "wal.db", "new.db", "plain.txt", "link.db"}) {
         SCOPED_TRACE(name);
-        DatabaseFileStamp written;
-        ASSERT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(name).c_str(), {}, nullptr, &written),
-                  DatabaseCopyResult::Ok);
-        EXPECT_TRUE(written.database);
-        EXPECT_TRUE(written == ReadDatabaseFileStamp(path(name).c_str()));
+        const DatabaseCopyOutcome copied = CopyDatabaseFile(path("src.db").c_str(), path(name).c_str());
+        ASSERT_EQ(copied.result, DatabaseCopyResult::Ok);
+        EXPECT_TRUE(copied.written.database);
+        EXPECT_TRUE(copied.written == ReadDatabaseFileStamp(path(name).c_str()));
     }
 
     // What it read: the file as it stands, or as SQLite rolls a hot journal back.
@@ -484,14 +483,14 @@ TEST_F(DatabaseCopyTest, ACopyGivesTheStampsOfWhatItReadAndWhatItWrote)
     makeDatabase("plain.db", 4);
     for (const char* name : {"plain.db", "walsrc.db", "src.db"}) {
         SCOPED_TRACE(name);
-        DatabaseFileStamp read;
-        ASSERT_EQ(CopyDatabaseFile(path(name).c_str(), path("copy.db").c_str(), {}, &read), DatabaseCopyResult::Ok);
+        const DatabaseCopyOutcome copied = CopyDatabaseFile(path(name).c_str(), path("copy.db").c_str());
+        ASSERT_EQ(copied.result, DatabaseCopyResult::Ok);
         {
             CppSQLite3DB rollsBack;
             rollsBack.open(path(name).c_str());
             rollsBack.execScalar("SELECT count(*) FROM t;");
         }
-        EXPECT_TRUE(read == ReadDatabaseFileStamp(path(name).c_str()));
+        EXPECT_TRUE(copied.read == ReadDatabaseFileStamp(path(name).c_str()));
         EXPECT_FALSE(fs::exists(path(name) + "-journal"));
     }
 }
@@ -502,13 +501,13 @@ TEST_F(DatabaseCopyTest, TheStampOfWhatACopyWroteHoldsNoCommitThatWaitedForIt)
     makeDatabase("target.db", 2);
     const std::string target = path("target.db");
     EagerWriter eager(target, "UPDATE t SET b = 'theirs' WHERE a = 1;");
-    DatabaseFileStamp written;
     auto keptWaiting = [&](const DatabaseFileStamp&) {
         EXPECT_TRUE(eager.KeptWaiting());
         return true;
     };
-    ASSERT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(), keptWaiting, nullptr, &written),
-              DatabaseCopyResult::Ok);
+    const DatabaseCopyOutcome copied = CopyDatabaseFile(path("src.db").c_str(), target.c_str(), keptWaiting);
+    ASSERT_EQ(copied.result, DatabaseCopyResult::Ok);
+    const DatabaseFileStamp written = copied.written;
     ASSERT_TRUE(eager.Committed());
     EXPECT_NE(Content(target).find("theirs"), std::string::npos);
     EXPECT_FALSE(written == ReadDatabaseFileStamp(target.c_str())) << "the other commit is not taken for the copy's";
