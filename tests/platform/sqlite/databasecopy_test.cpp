@@ -1,5 +1,6 @@
 #include "sqlite/DatabaseCopy.h"
 #include "testing/crafteddb.h"
+#include "testing/filesizelimit.h"
 #include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 
@@ -255,6 +256,69 @@ TEST_F(DatabaseCopyTest, SymbolicLinkAtTheTargetIsReplacedNotWrittenThrough)
     EXPECT_EQ(names(), (std::set<std::string>{"src.db", "elsewhere.db", "link.db", "dangling.db"}));
 }
 
+TEST_F(DatabaseCopyTest, AFolderReachedThroughALinkServesAsAnyFolder)
+{
+    // "home" leads to the folder "disk", as a home or documents folder linked to another disk.
+    fs::create_directory(m_dir / "disk");
+    fs::create_directory_symlink(m_dir / "disk", m_dir / "home");
+    auto withWalRows = [&](const std::string& name) {
+        makeDatabase(name, 3, "wal");
+        sqlite3* writer = OpenWalWriter(path(name));
+        sqlite3_exec(writer, "INSERT INTO t(b) VALUES('in the wal');", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        ASSERT_GT(fs::file_size(path(name) + "-wal"), 0u);
+    };
+    withWalRows("home/src.db");
+    withWalRows("disk/linked.db");
+    fs::create_symlink(path("disk/linked.db"), path("home/named.db"));   // a link at the source's name
+    const std::string whole = "ok 4 25.0 row 3";
+    makeDatabase("disk/elsewhere.db", 1);
+    const std::string elsewhere = Bytes(path("disk/elsewhere.db"));
+
+    const struct Case {
+        const char* source;
+        const char* target;
+        std::function<void()> make;   // what the target is before the copy
+    } cases[] = {
+        {"home/src.db", "home/new.db", [] {}},
+        {"home/src.db", "home/old.db", [&] { makeDatabase("home/old.db", 2); }},
+        {"home/src.db", "home/notes.txt", [&] { Write(path("home/notes.txt"), "not a database"); }},
+        {"home/src.db", "home/link.db", [&] { fs::create_symlink(path("disk/elsewhere.db"), path("home/link.db")); }},
+        {"home/named.db", "copy.db", [] {}},
+        {"home/named.db", "home/old.db", [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " into " + c.target);
+        c.make();
+        const DatabaseCopyOutcome copied = CopyDatabaseFile(path(c.source).c_str(), path(c.target).c_str());
+        ASSERT_EQ(copied.result, DatabaseCopyResult::Ok);
+        EXPECT_EQ(Content(path(c.target)), whole) << "the -wal's committed rows with the file's";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(c.target))));
+        EXPECT_TRUE(copied.read == ReadDatabaseFileStamp(path(c.source).c_str()));
+        EXPECT_TRUE(copied.written == ReadDatabaseFileStamp(path(c.target).c_str()));
+    }
+    EXPECT_EQ(Bytes(path("disk/elsewhere.db")), elsewhere) << "a link at the name is replaced, never written through";
+
+    // A save from an open connection, onto a new name and over a database.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path("home/src.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    for (const char* target : {"home/saved.db", "home/saved.db"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(CopyDatabase(db, path(target).c_str()).result, DatabaseCopyResult::Ok);
+        EXPECT_EQ(Content(path(target)), whole);
+    }
+    sqlite3_close(db);
+    // Nothing is left beside the copies but SQLite's own files of them.
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_dir / "disk")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 4 || (name.substr(name.size() - 4) != "-wal" && name.substr(name.size() - 4) != "-shm"))
+            left.insert(name);
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"src.db", "named.db", "linked.db", "elsewhere.db", "new.db", "old.db", "notes.txt",
+                                           "link.db", "saved.db"}));
+}
+
 TEST_F(DatabaseCopyTest, NamesUpToTheFileSystemsLimitAreWritten)
 {
     makeDatabase("src.db", 5);
@@ -418,7 +482,11 @@ TEST_F(DatabaseCopyTest, DamagedAndCraftedFilesAreStampedAndCopiedWithinTheirOwn
 
         const std::string copy = path("copy.db");
         before = ProcessIoBytes();
-        const DatabaseCopyResult copied = CopyDatabaseFile(c.file.c_str(), copy.c_str()).result;
+        DatabaseCopyResult copied;
+        {
+            ScopedFileSizeLimit failsFirst(64 << 20);   // a copy to the claim would fill the disk
+            copied = CopyDatabaseFile(c.file.c_str(), copy.c_str()).result;
+        }
         EXPECT_LE(ProcessIoBytes() - before, 8 * own + (1 << 20));
         if (c.damaged) {
             EXPECT_NE(copied, DatabaseCopyResult::Ok);
