@@ -122,20 +122,26 @@ BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, 
     // that wait, never after the copy: a change in between makes a later save ask once too
     // often, never once too few. A database that claims pages it does not hold is refused
     // as damaged; any other file, or a database SQLite cannot read whole, is copied as it
-    // is for the opening steps to judge.
-    const DatabaseCopyResult copied = CopyDatabaseFile(source, temp + name, {}, &sourceStamp);
-    if (copied == DatabaseCopyResult::Ok) {
+    // is for the opening steps to judge, unless its "-wal" holds committed work, which a
+    // copy of the file alone would leave out.
+    const DatabaseCopyOutcome copied = CopyDatabaseFile(source, temp + name);
+    if (copied.result == DatabaseCopyResult::Ok) {
         workFile = name;
         workPath = temp + name;
+        sourceStamp = copied.read;
         return TRUE;
     }
     DeleteFile(temp + name);
-    if (copied == DatabaseCopyResult::Busy) {
+    if (copied.result == DatabaseCopyResult::Busy) {
         ShowProgramMessage(&d, FormatString(IDS_DATABASE_IN_USE, sourceName));
         return FALSE;
     }
-    if (copied == DatabaseCopyResult::Damaged) {
+    if (copied.result == DatabaseCopyResult::Damaged) {
         ShowProgramMessage(&d, FormatString(IDS_NOT_SQLITE_DATABASE, sourceName));
+        return FALSE;
+    }
+    if (HoldsCommittedWalFrames(source)) {
+        ShowProgramMessage(&d, copyFailure);
         return FALSE;
     }
     sourceStamp = ReadDatabaseFileStamp(source);

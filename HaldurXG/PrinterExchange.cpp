@@ -120,22 +120,27 @@ void EmptyTempFolder(const CString& strTempFolder)
         fo.Delete(f);
 }
 
-BOOL FetchPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target, const CString& strTempFolder,
-                          const CString& strWorkingName, DatabaseFileStamp* pStamp)
+std::optional<DatabaseFileStamp> FetchPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target,
+                                                      const CString& strTempFolder, const CString& strWorkingName)
 {
-    switch (FetchPrinterDatabaseFile(target, kPrinterDatabase, strTempFolder, strWorkingName, pStamp)) {
+    const PrinterFileOutcome fetched = FetchPrinterDatabaseFile(target, kPrinterDatabase, strTempFolder, strWorkingName);
+    switch (fetched.result) {
     case PrinterLinkResult::Ok:
-        return TRUE;
+        return fetched.stamp;
     case PrinterLinkResult::RenameFailed:
-        return Fail(pOwner, IDS_IMPOSSIBLE_RENAME_TEMPORARY_DATABASE);
+        Fail(pOwner, IDS_IMPOSSIBLE_RENAME_TEMPORARY_DATABASE);
+        break;
     case PrinterLinkResult::NotADatabase:
-        return Fail(pOwner, IDS_PRINTER_DATABASE_CORRUPTED);
+        Fail(pOwner, IDS_PRINTER_DATABASE_CORRUPTED);
+        break;
     case PrinterLinkResult::Busy:
         ShowProgramMessage(pOwner, FormatString(IDS_DATABASE_IN_USE, kDatabaseName));
-        return FALSE;
+        break;
     default:
-        return Fail(pOwner, IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE);
+        Fail(pOwner, IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE);
+        break;
     }
+    return std::nullopt;
 }
 
 BOOL CheckPrinterFreeSpace(CWnd* pOwner, const CPrinterTarget& target, const CString& strDatabasePath)
@@ -187,15 +192,19 @@ BOOL SendPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target, const CStri
         // The printer's database is replaced only by a complete, checked file, and only
         // when nobody changed it since this working copy knew it (or the user says so).
         PrinterLinkResult sent = PrinterLinkResult::Ok;
-        const DatabaseCopyResult rounds = ReplaceAskingFirst(
-            pOwner, strDatabasePath, DriveDatabasePath(target), kDatabaseName,
-            [&](const DatabaseCopyCheck& check, DatabaseFileStamp& written) {
-                sent = ReplaceDriveFile(target, strDatabasePath, kPrinterDatabase, PassesIntegrityCheck, check,
-                                        &written);
-                return sent == PrinterLinkResult::Ok         ? DatabaseCopyResult::Ok
-                       : sent == PrinterLinkResult::Declined ? DatabaseCopyResult::Declined
-                                                             : DatabaseCopyResult::Failed;
-            });
+        const DatabaseCopyResult rounds =
+            ReplaceAskingFirst(pOwner, strDatabasePath, DriveDatabasePath(target), kDatabaseName,
+                               [&](const DatabaseCopyCheck& check) {
+                                   const PrinterFileOutcome send = ReplaceDriveFile(
+                                       target, strDatabasePath, kPrinterDatabase, PassesIntegrityCheck, check);
+                                   sent = send.result;
+                                   DatabaseCopyOutcome copied;
+                                   copied.result = sent == PrinterLinkResult::Ok         ? DatabaseCopyResult::Ok
+                                                   : sent == PrinterLinkResult::Declined ? DatabaseCopyResult::Declined
+                                                                                         : DatabaseCopyResult::Failed;
+                                   copied.written = send.stamp;
+                                   return copied;
+                               });
         if (rounds == DatabaseCopyResult::Declined)
             return FALSE;   // the user kept the other program's work
         switch (sent) {
@@ -240,11 +249,11 @@ BOOL RunOpenFlow(CWnd* pOwner, const CPrinterTarget& target, CString& strWorking
     name = FreeWorkingCopyName(temp, name);
     // The stamp is read with the fetch's own wait for the file, never after its copy: a
     // change in between makes a later send ask once too often, never once too few.
-    DatabaseFileStamp stamp;
-    if (!FetchPrinterDatabase(pOwner, target, temp, name, &stamp))
+    const std::optional<DatabaseFileStamp> stamp = FetchPrinterDatabase(pOwner, target, temp, name);
+    if (!stamp)
         return FALSE;
     if (target.IsDrive())
-        RememberFileStamp(temp + name, DriveDatabasePath(target), stamp);
+        RememberFileStamp(temp + name, DriveDatabasePath(target), *stamp);
     strWorkingName = name;
     return TRUE;
 }
@@ -311,7 +320,11 @@ DatabaseCopyResult ReplaceAskingFirst(CWnd* pOwner, const CString& strWorkPath, 
     const std::optional<DatabaseFileStamp> known =
         found == KnownStamps().end() ? std::nullopt : std::optional<DatabaseFileStamp>(found->second);
     DatabaseFileStamp written;
-    const auto checkedCopy = [&](const DatabaseCopyCheck& check) { return copy(check, written); };
+    const auto checkedCopy = [&](const DatabaseCopyCheck& check) {
+        const DatabaseCopyOutcome copied = copy(check);
+        written = copied.written;
+        return copied.result;
+    };
     const DatabaseCopyResult result = ReplaceRounds(known ? &*known : nullptr, checkedCopy, [&] {
         CString caption;
         caption.LoadString(IDS_PROGRAM_TITLE);

@@ -17,6 +17,8 @@
 
 #include "sqlite/DatabaseCopy.h"
 
+#include <optional>
+
 // A message box of the program: the text given (or string nText), caption
 // string 201, OK and the icon given; owned by pOwner (none: the application's).
 void ShowProgramMessage(CWnd* pOwner, const CString& strText, UINT nIcon = MB_ICONERROR);
@@ -45,11 +47,11 @@ void OpenWorkingCopy(CppSQLite3DB& db, const CString& strPath);
 void EmptyTempFolder(const CString& strTempFolder);
 // Brings the printer's database into the Temp folder under the working-copy
 // name (strings 193 and 208; 244 for a database SQLite cannot read whole, 302
-// when another program holds it). With pStamp, a drive's database's stamp, read
-// within the fetch's own wait for the file.
-BOOL FetchPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target,
-                          const CString& strTempFolder, const CString& strWorkingName,
-                          DatabaseFileStamp* pStamp = nullptr);
+// when another program holds it): nothing after the message, else the stamp of a
+// drive's database, read within the fetch's own wait for the file (not valid for a LAN
+// printer's).
+std::optional<DatabaseFileStamp> FetchPrinterDatabase(CWnd* pOwner, const CPrinterTarget& target,
+                                                      const CString& strTempFolder, const CString& strWorkingName);
 // The free-space rule before a save: below 3 MiB warns (248) and goes on;
 // unknown free space stops (247).
 BOOL CheckPrinterFreeSpace(CWnd* pOwner, const CPrinterTarget& target,
@@ -103,9 +105,9 @@ DatabaseCopyResult ReplaceRounds(const DatabaseFileStamp* pKnown, const CheckedC
                                  const std::function<bool()>& ask);
 // Keeps strFile's stamp as the working copy strWorkPath knows it.
 void RememberFileStamp(const CString& strWorkPath, const CString& strFile, const DatabaseFileStamp& stamp);
-// The copy of a save or send as ReplaceAskingFirst runs it: with the check, and the stamp
-// it sets to what it wrote, read before it let the file go (CopyDatabase's `written`).
-using ReplacingCopy = std::function<DatabaseCopyResult(const DatabaseCopyCheck& check, DatabaseFileStamp& written)>;
+// The copy of a save or send as ReplaceAskingFirst runs it, with the check: its outcome
+// holds the stamp of what it wrote, read before it let the file go (DatabaseCopyOutcome).
+using ReplacingCopy = std::function<DatabaseCopyOutcome(const DatabaseCopyCheck& check)>;
 // ReplaceRounds for the working copy strWorkPath replacing strFile (its name strName in
 // string 310); after a copy that ended Ok the stamp of what it wrote is remembered.
 DatabaseCopyResult ReplaceAskingFirst(CWnd* pOwner, const CString& strWorkPath, const CString& strFile,

@@ -31,10 +31,9 @@ BOOL CopyWorkingCopy(CHaldurArmDlg& d, const CString& chosenPath, const CString&
 {
     CWaitCursor wait;
     const DatabaseCopyResult result =
-        ReplaceAskingFirst(&d, d.m_strWorkPath, chosenPath, chosenName,
-                           [&](const DatabaseCopyCheck& check, DatabaseFileStamp& written) {
-                               return CopyDatabase(d.m_db.handle(), chosenPath, check, &written);
-                           });
+        ReplaceAskingFirst(&d, d.m_strWorkPath, chosenPath, chosenName, [&](const DatabaseCopyCheck& check) {
+            return CopyDatabase(d.m_db.handle(), chosenPath, check);
+        });
     switch (result) {
     case DatabaseCopyResult::Ok:
         break;

@@ -197,7 +197,7 @@ void CScrollDialog::OnSave()
     if (usb) {
         const CPrinterTarget target = CPrinterTarget::Drive(s.strPrinterAddress.IsEmpty() ? 0 : s.strPrinterAddress[0]);
         const PrinterLinkResult r = s.strPrinterAddress.GetLength() == 1
-                                        ? ReplaceDriveFile(target, staging, CString("/") + kScrollName)
+                                        ? ReplaceDriveFile(target, staging, CString("/") + kScrollName).result
                                         : PrinterLinkResult::NoTarget;
         ::DeleteFile(staging);
         if (r != PrinterLinkResult::Ok) {

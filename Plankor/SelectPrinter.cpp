@@ -238,7 +238,7 @@ BOOL CSelectPrinter::Fetch(const CPrinterTarget& target)
 {
     const CString file = m_nMode == SELECT_PRINTER_FETCH_DATABASE ? "Register.db" : "Command.db";
     // Read through SQLite: what an interrupted send left is rolled back, never handed on torn.
-    switch (FetchPrinterDatabaseFile(target, "/Database/" + file, m_strLocalFolder, m_strFileName)) {
+    switch (FetchPrinterDatabaseFile(target, "/Database/" + file, m_strLocalFolder, m_strFileName).result) {
     case PrinterLinkResult::Ok:
         return TRUE;
     case PrinterLinkResult::RenameFailed:
@@ -305,11 +305,11 @@ BOOL CSelectPrinter::Send(const CPrinterTarget& target)
 
     if (target.IsDrive()) {
         const PrinterLinkResult keyboard =
-            ReplaceDriveFile(target, m_strKeyboardPath, "/Database/Keyboard.db", PassesIntegrityCheck);
+            ReplaceDriveFile(target, m_strKeyboardPath, "/Database/Keyboard.db", PassesIntegrityCheck).result;
         if (keyboard != PrinterLinkResult::Ok)
             return RefuseSend(IDS_SAVE_FAILED, keyboard, "Keyboard.db");
         if (withProject) {
-            const PrinterLinkResult sent = ReplaceDriveFile(target, archive, "/Database/default.prj");
+            const PrinterLinkResult sent = ReplaceDriveFile(target, archive, "/Database/default.prj").result;
             ::DeleteFile(archive);
             if (sent != PrinterLinkResult::Ok)
                 return RefuseSend(IDS_PROJECT_NOT_SAVED, sent, "default.prj");
@@ -334,7 +334,7 @@ BOOL CSelectPrinter::Send(const CPrinterTarget& target)
     const int model = PlankorApp()->m_nKeyboardModel;
     if (model != 0 && model != 2 && model != 4 && model != 9)
         return TRUE;
-    if (FetchPrinterDatabaseFile(target, "/Database/Register.db", m_strLocalFolder, "Register.db") !=
+    if (FetchPrinterDatabaseFile(target, "/Database/Register.db", m_strLocalFolder, "Register.db").result !=
         PrinterLinkResult::Ok)
         return Refuse(IDS_PRINTER_FILE_FAILED);
     const CString fitted = m_strLocalFolder + "Register.db";
@@ -350,7 +350,8 @@ BOOL CSelectPrinter::Send(const CPrinterTarget& target)
     if (!changed)
         return TRUE;
     if (target.IsDrive()) {
-        const PrinterLinkResult sent = ReplaceDriveFile(target, fitted, "/Database/Register.db", PassesIntegrityCheck);
+        const PrinterLinkResult sent =
+            ReplaceDriveFile(target, fitted, "/Database/Register.db", PassesIntegrityCheck).result;
         if (sent != PrinterLinkResult::Ok)
             return RefuseSend(IDS_PROJECT_NOT_SAVED, sent, "Register.db");
     } else if (PutPrinterFile(target, fitted, "/Ftpdir/Register.db") != PrinterLinkResult::Ok) {

@@ -401,26 +401,32 @@ PrinterLinkResult FetchPrinterFile(const CPrinterTarget& target, const CString& 
     return PrinterLinkResult::Ok;
 }
 
-PrinterLinkResult FetchPrinterDatabaseFile(const CPrinterTarget& target, const CString& strPath,
-                                           const CString& strLocalFolder, const CString& strLocalName,
-                                           DatabaseFileStamp* pStamp)
+PrinterFileOutcome FetchPrinterDatabaseFile(const CPrinterTarget& target, const CString& strPath,
+                                            const CString& strLocalFolder, const CString& strLocalName)
 {
+    PrinterFileOutcome outcome;
     const CString source = target.IsDrive() ? DrivePath(target, strPath) : CString();
     if (!target.IsDrive() || !IsDatabaseFile(source)) {
-        if (pStamp)
-            *pStamp = target.IsDrive() ? ReadDatabaseFileStamp(source) : DatabaseFileStamp();
-        return FetchPrinterFile(target, strPath, strLocalFolder, strLocalName);
+        const DatabaseFileStamp stamp = target.IsDrive() ? ReadDatabaseFileStamp(source) : DatabaseFileStamp();
+        outcome.result = FetchPrinterFile(target, strPath, strLocalFolder, strLocalName);
+        if (outcome.result == PrinterLinkResult::Ok)
+            outcome.stamp = stamp;
+        return outcome;
     }
     // Read through SQLite: a journal that an interrupted send left beside the file is
     // honoured, so the copy holds the printer's last committed database, whole.
     const CString local = strLocalFolder + strLocalName;
     if (GetFileAttributes(local) != INVALID_FILE_ATTRIBUTES && !DeleteFile(local))
-        return PrinterLinkResult::CopyFailed;
-    const DatabaseCopyResult copied = CopyDatabaseFile(source, local, {}, pStamp);
-    if (copied == DatabaseCopyResult::Ok)
-        return PrinterLinkResult::Ok;
+        return outcome;
+    const DatabaseCopyOutcome copied = CopyDatabaseFile(source, local);
+    if (copied.result == DatabaseCopyResult::Ok) {
+        outcome.result = PrinterLinkResult::Ok;
+        outcome.stamp = copied.read;
+        return outcome;
+    }
     DeleteFile(local);
-    return copied == DatabaseCopyResult::Busy ? PrinterLinkResult::Busy : PrinterLinkResult::NotADatabase;
+    outcome.result = copied.result == DatabaseCopyResult::Busy ? PrinterLinkResult::Busy : PrinterLinkResult::NotADatabase;
+    return outcome;
 }
 
 bool PassesIntegrityCheck(const CString& path)
@@ -453,36 +459,48 @@ bool PassesIntegrityCheck(const CString& path)
     }
 }
 
-PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
-                                   const PrinterFileCheck& check, const DatabaseCopyCheck& replacing,
-                                   DatabaseFileStamp* pWritten)
+PrinterFileOutcome ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
+                                    const PrinterFileCheck& check, const DatabaseCopyCheck& replacing)
 {
-    if (!target.IsDrive())
-        return PrinterLinkResult::NoTarget;
+    PrinterFileOutcome outcome;
+    if (!target.IsDrive()) {
+        outcome.result = PrinterLinkResult::NoTarget;
+        return outcome;
+    }
     const CString destination = DrivePath(target, strPath);
     RemoveLeftStaging(destination);
     StagingCopy staging;
-    if (!staging.Make(strSource, destination))
-        return GetLastError() == ERROR_DISK_FULL ? PrinterLinkResult::DiskFull : PrinterLinkResult::CopyFailed;
+    if (!staging.Make(strSource, destination)) {
+        outcome.result = GetLastError() == ERROR_DISK_FULL ? PrinterLinkResult::DiskFull : PrinterLinkResult::CopyFailed;
+        return outcome;
+    }
     const CString incoming = staging.Path();
-    if (check && !check(incoming))
-        return PrinterLinkResult::CheckFailed;
+    if (check && !check(incoming)) {
+        outcome.result = PrinterLinkResult::CheckFailed;
+        return outcome;
+    }
     // A database goes in through SQLite's locks: a journal that a writer left beside
     // the printer's file is never applied to the new one (DatabaseCopy.h), and a
     // sender at the same time is waited for.
     if (IsDatabaseFile(incoming)) {
-        switch (CopyDatabaseFile(incoming, destination, replacing, nullptr, pWritten)) {
-        case DatabaseCopyResult::Ok: return PrinterLinkResult::Ok;
-        case DatabaseCopyResult::Busy: return PrinterLinkResult::Busy;
-        case DatabaseCopyResult::DiskFull: return PrinterLinkResult::DiskFull;
-        case DatabaseCopyResult::Declined: return PrinterLinkResult::Declined;
-        default: return PrinterLinkResult::CopyFailed;
+        const DatabaseCopyOutcome copied = CopyDatabaseFile(incoming, destination, replacing);
+        switch (copied.result) {
+        case DatabaseCopyResult::Ok:
+            outcome.result = PrinterLinkResult::Ok;
+            outcome.stamp = copied.written;
+            break;
+        case DatabaseCopyResult::Busy: outcome.result = PrinterLinkResult::Busy; break;
+        case DatabaseCopyResult::DiskFull: outcome.result = PrinterLinkResult::DiskFull; break;
+        case DatabaseCopyResult::Declined: outcome.result = PrinterLinkResult::Declined; break;
+        default: outcome.result = PrinterLinkResult::CopyFailed; break;
         }
+        return outcome;
     }
     if (!MoveFileEx(incoming, destination, MOVEFILE_REPLACE_EXISTING))
-        return PrinterLinkResult::CopyFailed;
+        return outcome;
     staging.Placed();
-    return PrinterLinkResult::Ok;
+    outcome.result = PrinterLinkResult::Ok;
+    return outcome;
 }
 
 PrinterLinkResult PutPrinterFile(const CPrinterTarget& target, const CString& strSource, const CString& strRemotePath,

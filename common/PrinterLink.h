@@ -78,6 +78,14 @@ enum class PrinterLinkResult {
     Declined,        // the replacing check declined the printer's file as it stood; it is kept
 };
 
+// What a fetch or a send of a drive's file did: its result, and on Ok the stamp of the
+// drive's file as the fetch read it or as the send left it (DatabaseStamp.h; not valid
+// otherwise, nor for a LAN target).
+struct PrinterFileOutcome {
+    PrinterLinkResult result = PrinterLinkResult::CopyFailed;
+    DatabaseFileStamp stamp;
+};
+
 // ---- USB drives ----
 
 // A printer drive found by the drive search.
@@ -145,11 +153,10 @@ PrinterLinkResult FetchPrinterFile(const CPrinterTarget& target, const CString& 
 // interrupted writer left beside it is honoured and the copy holds the last committed
 // database (a file that is not a database is copied as it is). Busy when another
 // program holds it past the busy time-out, NotADatabase when SQLite cannot read it whole
-// or it is damaged. With `pStamp`, a drive's file's stamp, read within the copy's own wait
-// for it (CopyDatabaseFile).
-PrinterLinkResult FetchPrinterDatabaseFile(const CPrinterTarget& target, const CString& strPath,
-                                           const CString& strLocalFolder, const CString& strLocalName,
-                                           DatabaseFileStamp* pStamp = nullptr);
+// or it is damaged. The stamp of a drive's file is read within the copy's own wait for it
+// (CopyDatabaseFile).
+PrinterFileOutcome FetchPrinterDatabaseFile(const CPrinterTarget& target, const CString& strPath,
+                                            const CString& strLocalFolder, const CString& strLocalName);
 
 // A test of a complete new file before it replaces a printer file.
 using PrinterFileCheck = std::function<bool(const CString& path)>;
@@ -168,12 +175,11 @@ bool PassesIntegrityCheck(const CString& path);
 // it). What interrupted sends left beside the file, and no sender holds, is removed
 // first (core/besidefile.h). A drive without room gives DiskFull. With `replacing`, a
 // database is replaced only when that check, asked while the send holds the printer's
-// file (DatabaseCopy.h), accepts the file as it stands then (Declined otherwise). With
-// `pWritten`, a database sent sets it to the stamp of what the send wrote, read while the
-// send still held the printer's file.
-PrinterLinkResult ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
-                                   const PrinterFileCheck& check = {}, const DatabaseCopyCheck& replacing = {},
-                                   DatabaseFileStamp* pWritten = nullptr);
+// file (DatabaseCopy.h), accepts the file as it stands then (Declined otherwise). A
+// database sent gives the stamp of what the send wrote, read while the send still held the
+// printer's file.
+PrinterFileOutcome ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
+                                    const PrinterFileCheck& check = {}, const DatabaseCopyCheck& replacing = {});
 
 // Uploads strSource to strRemotePath of a LAN target. With a staging path the
 // file is first copied there once the printer is connected (StageFailed when

@@ -6,7 +6,9 @@
 #include "testing/walfile.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +71,7 @@ inline std::vector<CraftedDatabase> MakeCraftedDatabases(const std::string& fold
         {"a -wal committing 0xFFFFFFF0 pages, the header's count intact", path("walcommit"), false},
         {"a -wal committing 0xFFFFFFF0 pages with a first page claiming them", path("walheader"), true},
         {"a file cut short", path("short"), true},
+        {"a -wal of one frame claiming 0x400000 pages, made as long as them by a hole", path("sparsewal"), true},
     };
     std::string flipped = bytes;
     flipped[28] = (char)(flipped[28] ^ 0x80);
@@ -80,6 +83,11 @@ inline std::vector<CraftedDatabase> MakeCraftedDatabases(const std::string& fold
     Write(made[4].file, bytes);
     Write(made[4].file + "-wal", MakeWal(pageSize, {{1, 0xFFFFFFF0, WithPageCount(firstPage, 0xFFFFFFF0)}}));
     Write(made[5].file, bytes.substr(0, bytes.size() / 2 + 100));
+    // Its apparent size covers every claimed page; its bytes on disk hold one frame.
+    const std::uint32_t claim = 0x400000;
+    Write(made[6].file, bytes);
+    Write(made[6].file + "-wal", MakeWal(pageSize, {{1, claim, WithPageCount(firstPage, claim)}}));
+    std::filesystem::resize_file(made[6].file + "-wal", 32 + (std::uintmax_t)claim * (pageSize + 24));
     return made;
 }
 
@@ -95,14 +103,14 @@ inline long long ProcessIoBytes()
     return total;
 }
 
-// The bytes of a file and its -wal.
+// The bytes of a file and its -wal that are on the disk: a hole counts for nothing.
 inline long long FileAndWalBytes(const std::string& file)
 {
-    std::error_code ec;
     long long bytes = 0;
     for (const std::string& f : {file, file + "-wal"}) {
-        const auto size = std::filesystem::file_size(f, ec);
-        bytes += ec ? 0 : (long long)size;
+        struct stat st {};
+        if (stat(f.c_str(), &st) == 0)
+            bytes += std::min<long long>(st.st_size, (long long)st.st_blocks * 512);
     }
     return bytes;
 }

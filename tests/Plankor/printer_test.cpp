@@ -340,6 +340,38 @@ TEST_F(PrinterTransfer, KeyboardSentToADriveReplacesItsFileOnlyWithACheckedCopy)
     EXPECT_EQ(Shown().back(), LoadText(IDS_NO_PRINTER));
 }
 
+TEST_F(PrinterTransfer, FoldersReachedThroughLinksServeTheDriveSendAndFetch)
+{
+    // The work folder and the drive's folder lie in a folder reached through a link, as a
+    // home folder linked to another disk.
+    fs::create_directories(m_dir / "disk" / "run");
+    fs::create_directory_symlink(m_dir / "disk", m_dir / "linked");
+    ScopedEnv runtime("VORNEL_RUNTIME_DIR", (m_dir / "linked" / "run").string());
+    const fs::path usb = m_dir / "linked" / "usb";
+    WriteAll(m_dir / "drives.txt", "autodetect=no\nF=" + usb.string() + ";type=removable;serial=0801-0100;label=CASSA\n");
+    MakePrinterDb(usb / "Database" / "Register.db", false, 1, 1);
+    WriteAll(usb / "Database" / "Keyboard.db", "old keyboard");
+    MakeKeyboardDb("sent");
+
+    // The send fetches the printer's database into the work folder, fits its port rows and
+    // sends it back with the keyboard.
+    TestDriver::AnswerMessageBoxes({IDYES});
+    ASSERT_EQ(RunSelect(SELECT_PRINTER_SEND_KEYBOARD, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); }), IDOK)
+        << (Shown().empty() ? "" : Shown().back().GetString());
+    auto dump = [](const fs::path& db) { return RunCommand("sqlite3 '" + db.string() + "' .dump"); };
+    EXPECT_EQ(dump(usb / "Database" / "Keyboard.db"), dump(m_dir / "keyboard.db"));
+    EXPECT_EQ(PortRows(usb / "Database" / "Register.db"), "2;4;");
+
+    CString fetched;
+    ASSERT_EQ(RunSelect(SELECT_PRINTER_FETCH_DATABASE, [&](CSelectPrinter& s) { TestDriver::Click(&s, IDOK); },
+                        &fetched),
+              IDOK);
+    const std::string local = std::string(VafxHostPath(fetched));
+    EXPECT_NE(local.find("/linked/run/"), std::string::npos) << local;
+    EXPECT_EQ(dump(local), dump(usb / "Database" / "Register.db"));
+    EXPECT_EQ(Shown().size(), 1u) << "the question before the send, nothing else";
+}
+
 TEST_F(PrinterTransfer, AKeyboardSentToAFullDriveNamesTheFullDisk)
 {
     const fs::path usb = m_dir / "usb";

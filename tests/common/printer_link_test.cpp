@@ -249,16 +249,17 @@ TEST_F(PrinterLinkFiles, DriveFileIsReplacedOnlyByACompleteCheckedFile)
     };
     for (const Case& c : failures) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(ReplaceDriveFile(c.target, (m_local / c.source).c_str(), "/Database/Keyboard.db", c.check), c.result);
+        EXPECT_EQ(ReplaceDriveFile(c.target, (m_local / c.source).c_str(), "/Database/Keyboard.db", c.check).result,
+                  c.result);
         EXPECT_EQ(ReadAll(folder / "Keyboard.db"), "old keys");
         EXPECT_EQ(Names(folder), (std::set<std::string>{"Command.db", "Keyboard.db"}));
     }
-    EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Keyboard.db", accept),
+    EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Keyboard.db", accept).result,
               PrinterLinkResult::Ok);
     EXPECT_EQ(ReadAll(folder / "Keyboard.db"), "new keys");
     EXPECT_EQ(Names(folder), (std::set<std::string>{"Command.db", "Keyboard.db"}));
     // A file that is not there yet is written as well.
-    EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "Database/Fresh.db"), PrinterLinkResult::Ok);
+    EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "Database/Fresh.db").result, PrinterLinkResult::Ok);
     EXPECT_EQ(ReadAll(folder / "Fresh.db"), "new keys");
 }
 
@@ -280,7 +281,7 @@ TEST_F(PrinterLinkFiles, ADatabaseReplacesTheDrivesOneThroughItsLocks)
         ScopedEnv timeout("VORNEL_BUSY_TIMEOUT_MS", "300");
         SqliteWriter holder(printer.string());
         ASSERT_EQ(holder.Run("BEGIN EXCLUSIVE;"), "");
-        EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Register.db", PassesIntegrityCheck),
+        EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Register.db", PassesIntegrityCheck).result,
                   PrinterLinkResult::Busy);
         EXPECT_EQ(ReadAll(printer), old);
     }
@@ -293,7 +294,7 @@ TEST_F(PrinterLinkFiles, ADatabaseReplacesTheDrivesOneThroughItsLocks)
         killed.Kill();
     }
     ASSERT_TRUE(fs::exists(folder / "Register.db-journal"));
-    EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Register.db", PassesIntegrityCheck),
+    EXPECT_EQ(ReplaceDriveFile(drive, (m_local / "new.db").c_str(), "/Database/Register.db", PassesIntegrityCheck).result,
               PrinterLinkResult::Ok);
     EXPECT_EQ(sqlite(printer, "select v from Name;"), "new\n") << "the journal was not applied to the new file";
     EXPECT_EQ(sqlite(printer, "select count(*) from sqlite_master;"), "1\n");

@@ -40,7 +40,7 @@ class SendOnce : public ::testing::Test {
         const char* source = std::getenv("VORNEL_TEST_SEND");
         ASSERT_TRUE(source);
         const PrinterLinkResult result =
-            ReplaceDriveFile(CPrinterTarget::Drive('F'), source, "/Database/Register.db", PassesIntegrityCheck);
+            ReplaceDriveFile(CPrinterTarget::Drive('F'), source, "/Database/Register.db", PassesIntegrityCheck).result;
         std::_Exit((int)result);
     }
 };
@@ -153,7 +153,7 @@ protected:
         const fs::path local = m_dir / "local" / "fetched.db";
         const PrinterLinkResult fetched = FetchPrinterDatabaseFile(
             CPrinterTarget::Drive('F'), "/Database/Register.db", (m_dir / "local").c_str() + CString("\\"),
-            "fetched.db");
+            "fetched.db").result;
         if (fetched != PrinterLinkResult::Ok)
             return "(fetch failed: " + std::to_string((int)fetched) + ")";
         return MarkOf(local);
@@ -310,7 +310,8 @@ TEST_F(PrinterSend, EverySendOfAWalDatabaseRemovesAllItMade)
         if (!send.printerHasItsFile)
             fs::remove(printer);
         EXPECT_EQ(ReplaceDriveFile(CPrinterTarget::Drive('F'), send.source.c_str(), "/Database/Register.db",
-                                   PassesIntegrityCheck),
+                                   PassesIntegrityCheck)
+                      .result,
                   send.result);
         EXPECT_EQ(Names(m_folder), send.result == PrinterLinkResult::Ok || send.printerHasItsFile
                                        ? std::set<std::string>{"Register.db"}

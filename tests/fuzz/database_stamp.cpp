@@ -1,8 +1,10 @@
-// The stamp of a database whose "-wal" another program wrote: the frames are read as
-// SQLite's recovery reads them (header, salts, running checksums, the last commit), and a
-// page count is believed only as far as the file and the -wal hold its pages. The input
-// is the -wal; its page size is made the database's and its checksums are set right, so
-// that every input reaches the frames (salts, page numbers and commit sizes as it has them).
+// The committed frames of a "-wal" another program wrote, as the stamp and the copy read
+// them (header, salts, running checksums, the last commit), and the rule of the pages a
+// database's files hold: the frame reader is fed the input's bytes directly, then the
+// stamp of a database whose -wal is the input is read through the files. The input is the
+// -wal; its page size is kept when SQLite uses it (512 otherwise), and its checksums are
+// set right, so that every input reaches the frames (salts, page numbers and commit sizes
+// as it has them).
 #include "sqlite/DatabaseCopy.h"
 #include "testing/walfile.h"
 
@@ -10,27 +12,57 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
+
+namespace {
+
+// A small database of pages of `pageSize` bytes, made once.
+const std::string& Database(std::uint32_t pageSize)
+{
+    static std::map<std::uint32_t, std::string> made;
+    std::string& path = made[pageSize];
+    if (path.empty()) {
+        path = FuzzScratchFolder() + "stamp" + std::to_string(pageSize) + ".db";
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        const std::string sql = "PRAGMA page_size = " + std::to_string(pageSize) +
+                                "; create table if not exists t (x); insert into t values (1);";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    return path;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string database = [] {
-        const std::string path = FuzzScratchFolder() + "stamp.db";
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA page_size = 512; create table if not exists t (x); insert into t values (1);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return path;
-    }();
     std::string wal(reinterpret_cast<const char*>(data), size);
+    std::uint32_t pageSize = 512;
     if (wal.size() >= 32) {
         auto* header = reinterpret_cast<unsigned char*>(wal.data());
+        const std::uint32_t given = walfile::Get32(header + 8);
+        if (given >= 512 && given <= 65536 && (given & (given - 1)) == 0)
+            pageSize = given;
         walfile::Put32(header, 0x377f0682 | (walfile::Get32(header) & 1));
-        walfile::Put32(header + 8, 512);
+        walfile::Put32(header + 8, pageSize);
         FixWalChecksums(wal);
     }
-    if (!FuzzWriteFile(database + "-wal", reinterpret_cast<const uint8_t*>(wal.data()), wal.size()))
+    const auto* bytes = reinterpret_cast<const unsigned char*>(wal.data());
+    const WalFrames frames = ReadWalFrames(bytes, wal.size(), pageSize);
+    // Every newest image the reader points at is a whole page of the input.
+    for (const auto& entry : frames.latest)
+        if (entry.first == 0 || entry.second < 32 + 24 || entry.second + pageSize > wal.size())
+            __builtin_trap();
+    // The rule never counts more pages than the file's and the frames' (the lock page aside).
+    for (std::uint64_t filePages : {std::uint64_t(0), std::uint64_t(1), std::uint64_t(frames.pages)})
+        if (FilesHoldPages(frames.pages, filePages, frames, pageSize) &&
+            frames.pages > filePages + frames.latest.size() + 1)
+            __builtin_trap();
+
+    const std::string& database = Database(pageSize);
+    if (!FuzzWriteFile(database + "-wal", bytes, wal.size()))
         return 0;
     (void)ReadDatabaseFileStamp(database.c_str());
     return 0;

@@ -3,6 +3,7 @@
 #include "browse_fixture.h"
 
 #include "testing/crafteddb.h"
+#include "testing/filesizelimit.h"
 
 using namespace browsetest;
 
@@ -166,7 +167,10 @@ TEST_F(BrowseTest, DamagedAndCraftedFilesEndTheirOpenAtOnceWithTheRefusalOfADama
             // The work is counted in bytes read and written, whatever the machine's speed:
             // the file's pages to its claimed count would be zeros without end.
             const long long before = ProcessIoBytes();
-            OpenFromDisk(dlg, c.file);
+            {
+                ScopedFileSizeLimit failsFirst(64 << 20);   // a copy to the claim would fill the disk
+                OpenFromDisk(dlg, c.file);
+            }
             EXPECT_LE(ProcessIoBytes() - before, 16 * FileAndWalBytes(c.file) + (16 << 20));
             if (c.damaged) {
                 ASSERT_EQ(TestDriver::MessageBoxes().size(), boxes + 1);

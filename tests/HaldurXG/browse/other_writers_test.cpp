@@ -10,6 +10,7 @@
 #include "testing/command.h"
 #include "testing/scopedenv.h"
 #include "testing/sqlitewriter.h"
+#include "testing/walfile.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -296,4 +297,72 @@ TEST_F(BrowseTest, OpenModifySaveRoundsLeaveOneWorkingCopyAndNoOpenFiles)
         EXPECT_LE(std::distance(fs::directory_iterator(temp), {}), 2);
     });
     EXPECT_EQ(PrinterName(target), std::string(20, 'r') + "AA\n");
+}
+
+TEST_F(BrowseTest, FoldersReachedThroughLinksServeForOpeningSavingAndTheWorkingCopies)
+{
+    // "home" leads to the folder "disk", and the runtime folder (the working copies') is
+    // reached through a link too.
+    fs::create_directories(m_dir / "disk");
+    fs::create_directory_symlink(m_dir / "disk", m_dir / "home");
+    fs::create_directories(m_dir / "run");
+    fs::create_directory_symlink(m_dir / "run", m_dir / "runlink");
+    ScopedEnv runtime("VORNEL_RUNTIME_DIR", (m_dir / "runlink").string());
+    const fs::path shop = m_dir / "home" / "shop.db";
+    DefaultCopy("disk/shop.db");
+    // A WAL database whose last commit lies in its -wal only.
+    {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(shop.c_str(), &writer), SQLITE_OK);
+        sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;", nullptr, nullptr, nullptr);
+        sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(sqlite3_exec(writer, "update ProPrinterName set Description = 'in the wal' where Id = 1;", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(writer);
+    }
+    ASSERT_GT(fs::file_size(shop.string() + "-wal"), 0u);
+
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        ASSERT_NE(std::string(VafxHostPath(GetTempFolderPath())).find("runlink"), std::string::npos);
+        OpenFromDisk(dlg, shop);
+        EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+        ASSERT_EQ(dlg.m_strDbName, "shop");
+        EXPECT_EQ(dlg.m_lbCategories.GetCount(), 15);
+        EXPECT_EQ(CString(dlg.m_db.execQuery("select Description from ProPrinterName where Id = 1;").getStringField(0)),
+                  "in the wal")
+            << "the working copy holds the -wal's commit";
+
+        dlg.m_db.execDML("update ProPrinterName set Description = 'saved' where Id = 1;");
+        dlg.m_bModified = 1;
+        EXPECT_EQ(SaveTo(dlg, m_dir / "home" / "new.db"), Str(IDS_SUCCESSFULLY_SAVED));
+        dlg.m_bModified = 1;
+        EXPECT_EQ(SaveTo(dlg, shop), Str(IDS_SUCCESSFULLY_SAVED)) << "over the file it was opened from, unasked";
+    });
+    for (const char* name : {"new.db", "shop.db"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PrinterName(m_dir / "disk" / name), "saved\n");
+        EXPECT_EQ(Sqlite(m_dir / "disk" / name, "'PRAGMA integrity_check;'"), "ok\n");
+    }
+}
+
+TEST_F(BrowseTest, AWalDatabaseOpensWithItsCommittedWalWorkOrNotAtAll)
+{
+    // The -wal commits a first page SQLite cannot read: the file alone would open, without
+    // the commit.
+    const fs::path broken = DefaultCopy("broken.db");
+    std::string page = ReadAll(broken);
+    const std::uint32_t pageSize = (std::uint8_t)page[16] << 8 | (std::uint8_t)page[17];
+    const std::uint32_t pages = (std::uint32_t)(page.size() / pageSize);
+    page.resize(pageSize);
+    page[100] = 1;   // no kind of b-tree page
+    WriteAll(broken.string() + "-wal", MakeWal(pageSize, {{1, pages, page}}));
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        TestDriver::AnswerMessageBoxes({IDOK});
+        OpenFromDisk(dlg, broken);
+        ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+        EXPECT_EQ(TestDriver::MessageBoxes()[0].text, Str(IDS_IMPOSSIBLE_FIND_COPY_TEMPORARY));
+        EXPECT_TRUE(dlg.m_strWorkPath.IsEmpty());
+        EXPECT_EQ(dlg.m_lbCategories.GetCount(), 0);
+    });
 }

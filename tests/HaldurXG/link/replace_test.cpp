@@ -71,7 +71,8 @@ TEST(ReplaceDecision, AskedRoundsCompareAgainstTheFileAsTheUserLastSawIt)
     auto stamp = [](std::uint64_t content) {
         DatabaseFileStamp s;
         s.exists = s.database = true;
-        s.digest = content;
+        s.pages = 1;
+        s.digest[0] = (unsigned char)content;
         return s;
     };
     const DatabaseFileStamp known = stamp(1);

@@ -1,5 +1,6 @@
 #include "sqlite/DatabaseCopy.h"
 #include "testing/crafteddb.h"
+#include "testing/filesizelimit.h"
 #include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 
@@ -102,7 +103,7 @@ TEST_F(DatabaseCopyTest, StampChangesWithCommittedWorkOnly)
             reader.openReadOnly(read.c_str());
             EXPECT_GE(reader.execScalar("SELECT count(*) FROM t;"), 3);
         }
-        EXPECT_EQ(CopyDatabaseFile(read.c_str(), path("copy.db").c_str()), DatabaseCopyResult::Ok);
+        EXPECT_EQ(CopyDatabaseFile(read.c_str(), path("copy.db").c_str()).result, DatabaseCopyResult::Ok);
         EXPECT_TRUE(ReadDatabaseFileStamp(read.c_str()) == untouched);
     }
 
@@ -161,7 +162,7 @@ TEST_F(DatabaseCopyTest, ReadingAStampOrCopyingLeavesTheLocksOfOtherConnectionsH
     writer.execDML("BEGIN IMMEDIATE;");
     ASSERT_FALSE(AnotherProcessCanWrite(file));
     EXPECT_TRUE(ReadDatabaseFileStamp(file.c_str()).database);
-    EXPECT_EQ(CopyDatabaseFile(file.c_str(), path("copy.db").c_str()), DatabaseCopyResult::Ok);
+    EXPECT_EQ(CopyDatabaseFile(file.c_str(), path("copy.db").c_str()).result, DatabaseCopyResult::Ok);
     EXPECT_FALSE(AnotherProcessCanWrite(file));
     writer.execDML("ROLLBACK;");
     EXPECT_TRUE(AnotherProcessCanWrite(file));
@@ -226,7 +227,7 @@ TEST_F(DatabaseCopyTest, ReadingAFileToCopyItLeavesItAndItsJournalsAsTheyWere)
         const std::string before = Bytes(source), sidecarBefore = Bytes(sidecar);
         ASSERT_FALSE(sidecarBefore.empty());
 
-        EXPECT_EQ(CopyDatabaseFile(source.c_str(), path("copy.db").c_str()), DatabaseCopyResult::Ok);
+        EXPECT_EQ(CopyDatabaseFile(source.c_str(), path("copy.db").c_str()).result, DatabaseCopyResult::Ok);
         EXPECT_EQ(Bytes(source), before);
         EXPECT_EQ(Bytes(sidecar), sidecarBefore);
         EXPECT_EQ(Content(path("copy.db")), committed);
@@ -246,13 +247,76 @@ TEST_F(DatabaseCopyTest, SymbolicLinkAtTheTargetIsReplacedNotWrittenThrough)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
         fs::create_symlink(path(c.pointsTo), path(c.link));
-        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(c.link).c_str()), DatabaseCopyResult::Ok);
+        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(c.link).c_str()).result, DatabaseCopyResult::Ok);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(c.link))));
         EXPECT_EQ(Content(path(c.link)), Content(path("src.db")));
     }
     EXPECT_EQ(Bytes(path("elsewhere.db")), elsewhere);
     EXPECT_FALSE(fs::exists(path("nothing.db")));
     EXPECT_EQ(names(), (std::set<std::string>{"src.db", "elsewhere.db", "link.db", "dangling.db"}));
+}
+
+TEST_F(DatabaseCopyTest, AFolderReachedThroughALinkServesAsAnyFolder)
+{
+    // "home" leads to the folder "disk", as a home or documents folder linked to another disk.
+    fs::create_directory(m_dir / "disk");
+    fs::create_directory_symlink(m_dir / "disk", m_dir / "home");
+    auto withWalRows = [&](const std::string& name) {
+        makeDatabase(name, 3, "wal");
+        sqlite3* writer = OpenWalWriter(path(name));
+        sqlite3_exec(writer, "INSERT INTO t(b) VALUES('in the wal');", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        ASSERT_GT(fs::file_size(path(name) + "-wal"), 0u);
+    };
+    withWalRows("home/src.db");
+    withWalRows("disk/linked.db");
+    fs::create_symlink(path("disk/linked.db"), path("home/named.db"));   // a link at the source's name
+    const std::string whole = "ok 4 25.0 row 3";
+    makeDatabase("disk/elsewhere.db", 1);
+    const std::string elsewhere = Bytes(path("disk/elsewhere.db"));
+
+    const struct Case {
+        const char* source;
+        const char* target;
+        std::function<void()> make;   // what the target is before the copy
+    } cases[] = {
+        {"home/src.db", "home/new.db", [] {}},
+        {"home/src.db", "home/old.db", [&] { makeDatabase("home/old.db", 2); }},
+        {"home/src.db", "home/notes.txt", [&] { Write(path("home/notes.txt"), "not a database"); }},
+        {"home/src.db", "home/link.db", [&] { fs::create_symlink(path("disk/elsewhere.db"), path("home/link.db")); }},
+        {"home/named.db", "copy.db", [] {}},
+        {"home/named.db", "home/old.db", [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " into " + c.target);
+        c.make();
+        const DatabaseCopyOutcome copied = CopyDatabaseFile(path(c.source).c_str(), path(c.target).c_str());
+        ASSERT_EQ(copied.result, DatabaseCopyResult::Ok);
+        EXPECT_EQ(Content(path(c.target)), whole) << "the -wal's committed rows with the file's";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(c.target))));
+        EXPECT_TRUE(copied.read == ReadDatabaseFileStamp(path(c.source).c_str()));
+        EXPECT_TRUE(copied.written == ReadDatabaseFileStamp(path(c.target).c_str()));
+    }
+    EXPECT_EQ(Bytes(path("disk/elsewhere.db")), elsewhere) << "a link at the name is replaced, never written through";
+
+    // A save from an open connection, onto a new name and over a database.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path("home/src.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    for (const char* target : {"home/saved.db", "home/saved.db"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(CopyDatabase(db, path(target).c_str()).result, DatabaseCopyResult::Ok);
+        EXPECT_EQ(Content(path(target)), whole);
+    }
+    sqlite3_close(db);
+    // Nothing is left beside the copies but SQLite's own files of them.
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_dir / "disk")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 4 || (name.substr(name.size() - 4) != "-wal" && name.substr(name.size() - 4) != "-shm"))
+            left.insert(name);
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"src.db", "named.db", "linked.db", "elsewhere.db", "new.db", "old.db", "notes.txt",
+                                           "link.db", "saved.db"}));
 }
 
 TEST_F(DatabaseCopyTest, NamesUpToTheFileSystemsLimitAreWritten)
@@ -265,7 +329,7 @@ TEST_F(DatabaseCopyTest, NamesUpToTheFileSystemsLimitAreWritten)
     for (const std::string& name : {fresh, other}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(name.size(), 255u);
-        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(name).c_str()), DatabaseCopyResult::Ok);
+        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(name).c_str()).result, DatabaseCopyResult::Ok);
         EXPECT_EQ(Content(path(name)), Content(path("src.db")));
     }
     EXPECT_EQ(names(), (std::set<std::string>{"src.db", fresh, other}));
@@ -282,7 +346,7 @@ DatabaseCopyResult CopyOntoFullDisk(const std::string& source, const std::string
         setrlimit(RLIMIT_FSIZE, &bound);
         sqlite3* db = nullptr;
         sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        const DatabaseCopyResult result = CopyDatabase(db, target.c_str());
+        const DatabaseCopyResult result = CopyDatabase(db, target.c_str()).result;
         sqlite3_close(db);
         _exit((int)result);
     }
@@ -369,7 +433,7 @@ TEST_F(DatabaseCopyTest, TheCheckSeesWhatAWriterWaitedForCommitted)
         seen.push_back(now);
         return now == known;
     };
-    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(), unchanged), DatabaseCopyResult::Declined);
+    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(), unchanged).result, DatabaseCopyResult::Declined);
     commit.join();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0] == ReadDatabaseFileStamp(target.c_str()));
@@ -378,11 +442,11 @@ TEST_F(DatabaseCopyTest, TheCheckSeesWhatAWriterWaitedForCommitted)
     // Asked against what it saw, the copy goes on; the check is asked of a new name too.
     const DatabaseFileStamp agreed = seen[0];
     EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(),
-                               [&](const DatabaseFileStamp& now) { return now == agreed; }),
+                               [&](const DatabaseFileStamp& now) { return now == agreed; }).result,
               DatabaseCopyResult::Ok);
     EXPECT_EQ(Content(target), Content(path("src.db")));
     seen.clear();
-    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path("new.db").c_str(), unchanged),
+    EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path("new.db").c_str(), unchanged).result,
               DatabaseCopyResult::Declined);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(seen[0].IsValid());
@@ -418,7 +482,11 @@ TEST_F(DatabaseCopyTest, DamagedAndCraftedFilesAreStampedAndCopiedWithinTheirOwn
 
         const std::string copy = path("copy.db");
         before = ProcessIoBytes();
-        const DatabaseCopyResult copied = CopyDatabaseFile(c.file.c_str(), copy.c_str());
+        DatabaseCopyResult copied;
+        {
+            ScopedFileSizeLimit failsFirst(64 << 20);   // a copy to the claim would fill the disk
+            copied = CopyDatabaseFile(c.file.c_str(), copy.c_str()).result;
+        }
         EXPECT_LE(ProcessIoBytes() - before, 8 * own + (1 << 20));
         if (c.damaged) {
             EXPECT_NE(copied, DatabaseCopyResult::Ok);
@@ -464,11 +532,10 @@ TEST_F(DatabaseCopyTest, ACopyGivesTheStampsOfWhatItReadAndWhatItWrote)
     // What a copy wrote, as the file stands when it is done.
     for (const char* name : {"target.db", "wal.db", "new.db", "plain.txt", "link.db"}) {
         SCOPED_TRACE(name);
-        DatabaseFileStamp written;
-        ASSERT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(name).c_str(), {}, nullptr, &written),
-                  DatabaseCopyResult::Ok);
-        EXPECT_TRUE(written.database);
-        EXPECT_TRUE(written == ReadDatabaseFileStamp(path(name).c_str()));
+        const DatabaseCopyOutcome copied = CopyDatabaseFile(path("src.db").c_str(), path(name).c_str());
+        ASSERT_EQ(copied.result, DatabaseCopyResult::Ok);
+        EXPECT_TRUE(copied.written.database);
+        EXPECT_TRUE(copied.written == ReadDatabaseFileStamp(path(name).c_str()));
     }
 
     // What it read: the file as it stands, or as SQLite rolls a hot journal back.
@@ -484,14 +551,14 @@ TEST_F(DatabaseCopyTest, ACopyGivesTheStampsOfWhatItReadAndWhatItWrote)
     makeDatabase("plain.db", 4);
     for (const char* name : {"plain.db", "walsrc.db", "src.db"}) {
         SCOPED_TRACE(name);
-        DatabaseFileStamp read;
-        ASSERT_EQ(CopyDatabaseFile(path(name).c_str(), path("copy.db").c_str(), {}, &read), DatabaseCopyResult::Ok);
+        const DatabaseCopyOutcome copied = CopyDatabaseFile(path(name).c_str(), path("copy.db").c_str());
+        ASSERT_EQ(copied.result, DatabaseCopyResult::Ok);
         {
             CppSQLite3DB rollsBack;
             rollsBack.open(path(name).c_str());
             rollsBack.execScalar("SELECT count(*) FROM t;");
         }
-        EXPECT_TRUE(read == ReadDatabaseFileStamp(path(name).c_str()));
+        EXPECT_TRUE(copied.read == ReadDatabaseFileStamp(path(name).c_str()));
         EXPECT_FALSE(fs::exists(path(name) + "-journal"));
     }
 }
@@ -502,13 +569,13 @@ TEST_F(DatabaseCopyTest, TheStampOfWhatACopyWroteHoldsNoCommitThatWaitedForIt)
     makeDatabase("target.db", 2);
     const std::string target = path("target.db");
     EagerWriter eager(target, "UPDATE t SET b = 'theirs' WHERE a = 1;");
-    DatabaseFileStamp written;
     auto keptWaiting = [&](const DatabaseFileStamp&) {
         EXPECT_TRUE(eager.KeptWaiting());
         return true;
     };
-    ASSERT_EQ(CopyDatabaseFile(path("src.db").c_str(), target.c_str(), keptWaiting, nullptr, &written),
-              DatabaseCopyResult::Ok);
+    const DatabaseCopyOutcome copied = CopyDatabaseFile(path("src.db").c_str(), target.c_str(), keptWaiting);
+    ASSERT_EQ(copied.result, DatabaseCopyResult::Ok);
+    const DatabaseFileStamp written = copied.written;
     ASSERT_TRUE(eager.Committed());
     EXPECT_NE(Content(target).find("theirs"), std::string::npos);
     EXPECT_FALSE(written == ReadDatabaseFileStamp(target.c_str())) << "the other commit is not taken for the copy's";
