@@ -22,7 +22,7 @@ BOOL CHaldurArmApp::InitInstance()
     AfxEnableControlContainer();
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     SetThreadLanguage();
-    return RunMainDialog(this, new CHaldurArmDlg(nullptr));
+    return RunMainDialog(this, std::make_unique<CHaldurArmDlg>(nullptr));
 }
 
 void CHaldurArmApp::SetThreadLanguage()

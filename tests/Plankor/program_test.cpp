@@ -1,9 +1,10 @@
-// Plankor as a process: its start picture, one instance at a time.
+// Plankor as a process: its start picture, one instance at a time, its end when closed.
 #include "testing/programrun.h"
 
 namespace {
 
 using programrun::ProgramRun;
+using programrun::ProgramRunOnXServer;
 using namespace std::chrono_literals;
 
 TEST_F(ProgramRun, PlankorStartsAloneAndASecondInstanceEndsWithCodeZero)
@@ -26,6 +27,11 @@ TEST_F(ProgramRun, PlankorStartsAloneAndASecondInstanceEndsWithCodeZero)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(programrun::FileExists(secondPicture)) << "the second instance showed a window";
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first instance goes on";
+}
+
+TEST_F(ProgramRunOnXServer, PlankorClosedFromItsWindowEndsCleanly)
+{
+    ExpectCleanCloseFromItsWindow(PLANKOR_PATH);
 }
 
 } // namespace
