@@ -25,7 +25,7 @@ BOOL CHaldurArmApp::InitInstance()
     VafxRemoveLeftBesideFilesIn(GetUserTempFolder("HaldurXG").GetString());
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     SetThreadLanguage();
-    return RunMainDialog(this, new CHaldurArmDlg(nullptr));
+    return RunMainDialog(this, std::make_unique<CHaldurArmDlg>(nullptr));
 }
 
 void CHaldurArmApp::SetThreadLanguage()

@@ -18,7 +18,7 @@ BOOL CVornelMurvantApp::InitInstance()
         m_strCommandLine = m_lpCmdLine;
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     SetThreadLanguage();
-    return RunMainDialog(this, new CVornelMurvantDlg(nullptr));
+    return RunMainDialog(this, std::make_unique<CVornelMurvantDlg>(nullptr));
 }
 
 void CVornelMurvantApp::SetThreadLanguage()

@@ -29,7 +29,7 @@ BOOL CPlankorApp::InitInstance()
         m_strProjectPath = m_lpCmdLine;
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     SetThreadLanguage();
-    return RunMainDialog(this, new CPlankorDlg(nullptr));
+    return RunMainDialog(this, std::make_unique<CPlankorDlg>(nullptr));
 }
 
 void CPlankorApp::SetThreadLanguage()

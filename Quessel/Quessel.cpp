@@ -19,7 +19,7 @@ BOOL CQuesselApp::InitInstance()
     if (m_lpCmdLine && *m_lpCmdLine) m_strCommandLine = m_lpCmdLine;
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     SetThreadLanguage();
-    return RunMainDialog(this, new CQuesselDlg(nullptr));
+    return RunMainDialog(this, std::make_unique<CQuesselDlg>(nullptr));
 }
 
 CString GetProgramFolder()

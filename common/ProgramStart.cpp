@@ -98,10 +98,12 @@ CString ProgramFolder()
     return folder;
 }
 
-BOOL RunMainDialog(CWinApp* app, CDialog* dialog)
+BOOL RunMainDialog(CWinApp* app, std::unique_ptr<CDialog> dialog)
 {
-    app->m_pMainWnd = dialog;
+    app->m_pMainWnd = dialog.get();
     dialog->DoModal();
+    app->m_pMainWnd = nullptr;
+    dialog.reset();
     return FALSE;
 }
 

@@ -4,6 +4,8 @@
 
 #include "vafx.h"
 
+#include <memory>
+
 // 0 unknown or older than Windows 2000, 1 Windows 2000, 2 XP, 3 XP x64, 4 Server 2003,
 // 5/6 Vista (x64), 7/8 Server 2008 (x64), 9/10 7 or Server 2008 R2 (x64),
 // 254/255 anything newer (x64).
@@ -21,10 +23,11 @@ BOOL ReadProgramFolder(CString& folder);
 // The same folder, empty when it cannot be read.
 CString ProgramFolder();
 
-// The end of a program's start-up: `dialog` (made with new; it lives until the process
-// ends) becomes the application's main window and runs modally, the program's only main
-// loop. Returns FALSE, InitInstance's answer, so that the program ends with the dialog.
-BOOL RunMainDialog(CWinApp* app, CDialog* dialog);
+// The end of a program's start-up: `dialog` becomes the application's main window and runs
+// modally, the program's only main loop; once it has ended it is no longer the main window
+// and is freed, its destructors run while the framework still stands. Returns FALSE,
+// InitInstance's answer, so that the program ends with the dialog.
+BOOL RunMainDialog(CWinApp* app, std::unique_ptr<CDialog> dialog);
 
 // When another instance holds the mutex `name` (or it belongs to another user), broadcasts
 // `message` and ends the process with exit code 0. The mutex stays held for the life of the

@@ -1,16 +1,20 @@
 // A program of the set run as a process by a test: a private folder for its single-instance
 // lock, registry, documents and pictures (so that a program running on this machine does not
-// meet the tested ones), starting it under the offscreen platform, and waiting for it.
+// meet the tested ones), starting it under the offscreen platform (or on the test's own X
+// server, to close it from its window), and waiting for it.
 #pragma once
 
 #include <gtest/gtest.h>
+#include "testing/hangbound.h"
 #include "testing/tempdir.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -31,6 +35,11 @@ inline bool FileExists(const std::string& path)
     struct stat st;
     return stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
+
+// Asks the one window `pid` shows on the X server of DISPLAY to close, as a window manager
+// does when the user clicks its close box. False when there is no X server, or the process
+// shows no window or several.
+bool CloseShownWindow(pid_t pid);
 
 // A private folder for the single-instance lock, the registry and the pictures, so that
 // a program running on this machine does not meet the tested ones.
@@ -55,34 +64,34 @@ protected:
     // names the picture the layer saves once the main window shows (empty: none).
     pid_t Start(const std::string& program, const std::string& snapshot, const std::vector<std::string>& args = {})
     {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string v = *e;
-            if (v.rfind("AFX_SNAPSHOT=", 0) == 0 || v.rfind("VORNEL_RUNTIME_DIR=", 0) == 0 ||
-                v.rfind("VORNEL_REGISTRY=", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0)
-                continue;
-            env.push_back(v);
-        }
-        env.push_back("QT_QPA_PLATFORM=offscreen");
-        env.push_back("VORNEL_RUNTIME_DIR=" + m_dir);
-        env.push_back("VORNEL_REGISTRY=" + m_dir + "/registry.ini");
-        if (!snapshot.empty())
-            env.push_back("AFX_SNAPSHOT=" + snapshot);
-        std::vector<char*> envp;
-        for (std::string& v : env)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string path = program;
-        std::vector<std::string> argStore = args;
-        std::vector<char*> argv{path.data()};
-        for (std::string& a : argStore)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        return Spawn(program, snapshot, args, false, std::string());
+    }
+
+    // Closed from its window as its user closes it (on the test's own X server: a suite
+    // named "...OnXServer"), `program` started with `args` ends with code 0 and without a
+    // sanitizer's report on its error output: under scripts/sanitize asan the leak check
+    // runs at that end, over everything the program made and did not free.
+    void ExpectCleanCloseFromItsWindow(const std::string& program, const std::vector<std::string>& args = {})
+    {
+        const std::string picture = m_dir + "/shown.png", errors = m_dir + "/errors.txt";
+        HangBound start;
         pid_t pid = 0;
-        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return 0;
-        m_started.push_back(pid);
-        return pid;
+        start.TimePlain([&] {
+            pid = Spawn(program, picture, args, true, errors);
+            if (pid > 0)
+                WaitFile(picture, 120s);
+        });
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(FileExists(picture)) << "the main window never showed: " << ReadText(errors);
+        ASSERT_TRUE(CloseShownWindow(pid)) << "no single window of the program shown";
+        // The end (the windows freed, the leak check) may take what the start took, and more.
+        int status = 0;
+        ASSERT_TRUE(WaitExit(pid, std::chrono::duration_cast<std::chrono::milliseconds>(start.Limit(30s, 4)), status))
+            << "the program did not end after its window was closed";
+        const std::string said = ReadText(errors);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+        EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
     }
 
     // Waits (at most `limit`, a guard against hangs) for the process to end.
@@ -112,7 +121,60 @@ protected:
 
     std::string m_dir;
     std::vector<pid_t> m_started;
+
+private:
+    // Starts `program`: on the test's X server when `onDisplay`, else offscreen; its error
+    // output goes to the file `errors` (empty: the test's own).
+    pid_t Spawn(const std::string& program, const std::string& snapshot, const std::vector<std::string>& args,
+                bool onDisplay, const std::string& errors)
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            if (v.rfind("AFX_SNAPSHOT=", 0) == 0 || v.rfind("VORNEL_RUNTIME_DIR=", 0) == 0 ||
+                v.rfind("VORNEL_REGISTRY=", 0) == 0 || (!onDisplay && v.rfind("QT_QPA_PLATFORM=", 0) == 0))
+                continue;
+            env.push_back(v);
+        }
+        if (!onDisplay)
+            env.push_back("QT_QPA_PLATFORM=offscreen");
+        env.push_back("VORNEL_RUNTIME_DIR=" + m_dir);
+        env.push_back("VORNEL_REGISTRY=" + m_dir + "/registry.ini");
+        if (!snapshot.empty())
+            env.push_back("AFX_SNAPSHOT=" + snapshot);
+        std::vector<char*> envp;
+        for (std::string& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string path = program;
+        std::vector<std::string> argStore = args;
+        std::vector<char*> argv{path.data()};
+        for (std::string& a : argStore)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errors.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        pid_t pid = 0;
+        const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0)
+            return 0;
+        m_started.push_back(pid);
+        return pid;
+    }
+
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 };
+
+// The same on the test's own X server (CTest starts one for a suite of this name).
+class ProgramRunOnXServer : public ProgramRun {};
 
 // Width and height of a PNG file from its header.
 inline bool PngSize(const std::string& path, unsigned& width, unsigned& height)

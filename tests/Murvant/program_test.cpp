@@ -1,5 +1,5 @@
 // The program Murvant as a process: the command line opens a journal in the window shown, a
-// second instance ends at once; and its About box.
+// second instance ends at once, closed from its window it ends cleanly; and its About box.
 #include "stdafx.h"
 
 #include "AboutBox.h"
@@ -7,6 +7,7 @@
 #include "JournalGen.h"
 #include "Murvant.h"
 #include "MurvantDlg.h"
+#include "testing/programrun.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
@@ -74,6 +75,15 @@ TEST(Program, CommandLineOpensTheJournalAndASecondInstanceEndsAtOnce)
     kill(a, SIGKILL);
     waitpid(a, nullptr, 0);
     fs::remove_all(dir);
+}
+
+using programrun::ProgramRunOnXServer;
+
+TEST_F(ProgramRunOnXServer, WithAJournalOpenTheViewerClosedFromItsWindowEndsCleanly)
+{
+    const std::string journal = m_dir + "/Journal.db";
+    ASSERT_TRUE(journalgen::MakeJournal(journal, 450));
+    ExpectCleanCloseFromItsWindow(MURVANT_PATH, {journal});
 }
 
 TEST(About, ShowsTheVersionOfTheProgramsOwnVersionBlock)

@@ -1,4 +1,4 @@
-// Plankor as a process: its start picture, one instance at a time.
+// Plankor as a process: its start picture, one instance at a time, its end when closed.
 #include "testing/besideholder.h"
 #include "testing/programrun.h"
 
@@ -7,6 +7,7 @@
 namespace {
 
 using programrun::ProgramRun;
+using programrun::ProgramRunOnXServer;
 using namespace std::chrono_literals;
 
 TEST_F(ProgramRun, PlankorStartsAloneAndASecondInstanceEndsWithCodeZero)
@@ -41,6 +42,11 @@ TEST_F(ProgramRun, PlankorClearsWhatKilledSavesLeftInItsWorkFolderAsItStarts)
     ASSERT_GT(Start(PLANKOR_PATH, picture), 0);
     ASSERT_TRUE(WaitFile(picture, 60s)) << "the main window never showed";
     EXPECT_TRUE(left.OnlyTheKilledWorksFilesWent());
+}
+
+TEST_F(ProgramRunOnXServer, PlankorClosedFromItsWindowEndsCleanly)
+{
+    ExpectCleanCloseFromItsWindow(PLANKOR_PATH);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "PlankorDlg.h"
 #include "testing/besideholder.h"
 #include "testing/filesizelimit.h"
+#include "testing/hangbound.h"
 #include "testing/tempdir.h"
 #include "ProjectSupport.h"
 #include "testing/testdriver.h"
@@ -682,6 +683,10 @@ TEST_F(Project, HostileArchivesAreRefusedBeforeTheOpenProjectIsTouched)
                 std::ofstream(path, std::ios::binary) << bytes;
             }
         }
+        // The measure of the refusals' time: the good project opened again the same way.
+        theApp.m_nKeyboardModel = 1;
+        HangBound bound;
+        bound.TimePlain([&] { ASSERT_TRUE(dlg.OpenProject(good.c_str(), 1)); });
         const std::map<std::string, std::string> before = Tree(m_dir);
         const CString projectPath = dlg.m_strProjectPath, structureCopy = dlg.m_strStructureCopyPath,
                       commandCopy = dlg.m_strCommandCopyPath;
@@ -693,9 +698,8 @@ TEST_F(Project, HostileArchivesAreRefusedBeforeTheOpenProjectIsTouched)
             const size_t shown = TestDriver::MessageBoxes().size();
             const long peak = PeakKiB();
             const long long written = BytesWritten();
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_FALSE(dlg.OpenProject(path.c_str(), 1)) << c.name;
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+            const auto took = HangBound::Time([&] { EXPECT_FALSE(dlg.OpenProject(path.c_str(), 1)) << c.name; });
+            EXPECT_TRUE(bound.Holds(took)) << c.name;
             EXPECT_LT(PeakKiB() - peak, 200 * 1024) << c.name;
             EXPECT_LT(BytesWritten() - written, 10ll << 20) << c.name;
             ASSERT_EQ(TestDriver::MessageBoxes().size(), shown + 1) << c.name;
@@ -717,7 +721,7 @@ TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
     // A Layer computed for every row read: a little work for each of many rows (seconds
     // per query), or values far beyond any real one. The same member with a plain Layer
     // opens first: what its open takes on this machine and build (a sanitizer's, say) is
-    // the measure, and a refused one may take the step bound and a second more.
+    // the measure, and a refused one may take the step bound more (HangBound).
     const struct {
         const char* name;
         const char* layer;  // null: the plain member
@@ -734,7 +738,7 @@ TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
         const std::string structure = ReadAll(VafxHostPath(dlg.m_strStructureCopyPath));
         const std::string commands = ReadAll(VafxHostPath(dlg.m_strCommandCopyPath));
         const std::string picture = ReadAll(m_work + "/Tastiera.bmp");
-        std::chrono::steady_clock::duration plainOpen{};
+        HangBound bound;
         for (const auto& c : cases) {
             const std::string keyboard = m_dir + "/" + c.name + ".db";
             {
@@ -757,17 +761,15 @@ TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
             const size_t shown = TestDriver::MessageBoxes().size();
             if (c.layer)
                 TestDriver::AnswerMessageBoxes({IDOK});
-            const auto start = std::chrono::steady_clock::now();
-            const BOOL opened = dlg.OpenProject(path.c_str(), 1);
-            const auto took = std::chrono::steady_clock::now() - start;
+            BOOL opened = FALSE;
+            const auto took = HangBound::Time([&] { opened = dlg.OpenProject(path.c_str(), 1); });
             if (!c.layer) {
                 ASSERT_TRUE(opened);
                 ASSERT_EQ(TestDriver::MessageBoxes().size(), shown);
-                plainOpen = took;
+                bound.SetPlain(took);
                 continue;
             }
-            EXPECT_LT(took, plainOpen + std::chrono::milliseconds(kOutsideStepMs) + std::chrono::seconds(1))
-                << c.name << " against " << std::chrono::duration<double>(plainOpen).count() << " s";
+            EXPECT_TRUE(bound.Holds(took, std::chrono::milliseconds(kOutsideStepMs))) << c.name;
             ASSERT_EQ(TestDriver::MessageBoxes().size(), shown + 1) << c.name;
             EXPECT_NE(TestDriver::MessageBoxes().back().text.Find("progetto corrotto"), -1)
                 << c.name << ": " << (LPCTSTR)TestDriver::MessageBoxes().back().text;
@@ -779,6 +781,7 @@ TEST_F(Project, CommandListWorkingCopyRefusesOversizedValuesAndEndlessColumnsInT
 {
     // The list reads Description and Constr of every row: one value beyond any real one,
     // or a Constr computed at length for each of many rows (seconds per query unbounded).
+    // Either is refused within the step bound of a plain list's import on this machine.
     const struct {
         const char* name;
         const char* value;   // a row with an oversized Description
@@ -789,6 +792,15 @@ TEST_F(Project, CommandListWorkingCopyRefusesOversizedValuesAndEndlessColumnsInT
     };
     RunWindow([&](CPlankorDlg& dlg) {
         CreateProject(dlg, m_dir + "/shop.prj", 0);
+        auto import = [&](const std::string& path, const std::string& name) {
+            if (dlg.ImportCommandDatabase(path.c_str(), name.c_str(), 1) == 1)
+                dlg.CompleteCommandImport();
+        };
+        // The measure: a plain list imported the same way on this machine and build.
+        const std::string plain = m_dir + "/plain.db";
+        MakeCommandDb(plain, kStandardCommands);
+        HangBound bound;
+        bound.TimePlain([&] { import(plain, "plain.db"); });
         for (const auto& c : cases) {
             const std::string path = m_dir + "/" + c.name + ".db";
             MakeCommandDb(path, kStandardCommands, c.value);
@@ -806,10 +818,8 @@ TEST_F(Project, CommandListWorkingCopyRefusesOversizedValuesAndEndlessColumnsInT
                 }
                 SwapGeneratedColumn(path, "NormalRun", c.constr);
             }
-            const auto start = std::chrono::steady_clock::now();
-            if (dlg.ImportCommandDatabase(path.c_str(), (std::string(c.name) + ".db").c_str(), 1) == 1)
-                dlg.CompleteCommandImport();
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.name;
+            const auto took = HangBound::Time([&] { import(path, std::string(c.name) + ".db"); });
+            EXPECT_TRUE(bound.Holds(took, std::chrono::milliseconds(kOutsideStepMs))) << c.name;
             for (int i = 0; i < dlg.m_listFunctions.GetItemCount(); ++i)
                 EXPECT_LE(dlg.m_listFunctions.GetItemText(i, 0).GetLength(), 22) << c.name;
         }

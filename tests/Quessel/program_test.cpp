@@ -1,9 +1,10 @@
-// Quessel as a process: its main window, one instance at a time.
+// Quessel as a process: its main window, one instance at a time, its end when closed.
 #include "testing/programrun.h"
 
 namespace {
 
 using programrun::ProgramRun;
+using programrun::ProgramRunOnXServer;
 using namespace std::chrono_literals;
 
 TEST_F(ProgramRun, QuesselStartsAloneAndASecondInstanceEndsWithCodeZero)
@@ -26,6 +27,11 @@ TEST_F(ProgramRun, QuesselStartsAloneAndASecondInstanceEndsWithCodeZero)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(programrun::FileExists(secondPicture)) << "the second instance showed a window";
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first instance goes on";
+}
+
+TEST_F(ProgramRunOnXServer, QuesselClosedFromItsWindowEndsCleanly)
+{
+    ExpectCleanCloseFromItsWindow(QUESSEL_PROGRAM);
 }
 
 } // namespace

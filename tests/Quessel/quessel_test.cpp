@@ -10,6 +10,7 @@
 #include "QuesselDlg.h"
 
 #include "../Porthold/closedport.h"
+#include "testing/hangbound.h"
 #include "testing/scopedenv.h"
 #include "testing/tempdir.h"
 #include "helperprocess.h"
@@ -385,21 +386,32 @@ TEST_F(LauncherTest, UpdateCheckEndsOnAServerThatDoesNotStopSending)
     SetValue(QUESSEL_UPDATE_KEY, "AdminUser", "upd");
     SetValue(QUESSEL_UPDATE_KEY, "AdminPassword", "pw");
     Install("HaldurXG", "1.05");
-    // Endless data past the listed size, then a byte a second until the transfer's deadline.
-    for (const char* mode : {"--endless", "--drip"}) {
+    // A plain server first: its check on this machine and build is the measure. Then endless
+    // data past the listed size, and a byte a second until the transfer's deadline.
+    HangBound bound;
+    for (const std::string mode : {"", "--endless", "--drip"}) {
         HelperProcess server;
-        std::string port = server.Start(VORNEL_PORTHOLD_SERVER,
-                                        {"--root", root.string(), "--user", "upd", "--password", "pw", mode});
+        std::vector<std::string> args = {"--root", root.string(), "--user", "upd", "--password", "pw"};
+        if (!mode.empty())
+            args.push_back(mode);
+        std::string port = server.Start(VORNEL_PORTHOLD_SERVER, args);
         ASSERT_FALSE(port.empty());
         ::SetEnvironmentVariable("VORNEL_FTP_PORT", port.c_str());
-        ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", std::string(mode) == "--drip" ? "1500" : nullptr);
+        ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", mode == "--drip" ? "1500" : nullptr);
         CQuesselDlg dlg;
         dlg.LoadUpdateSettings();
         dlg.m_bAdminMode = 1;
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(dlg.CheckForUpdates(), 0) << mode;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << mode;
+        int found = -1;
+        const auto took = HangBound::Time([&] { found = dlg.CheckForUpdates(); });
         EXPECT_TRUE(fs::is_empty(GetUserTempFolder("Quessel").GetString())) << mode;
+        if (mode.empty()) {
+            ASSERT_EQ(found, 1);
+            bound.SetPlain(took);
+            continue;
+        }
+        EXPECT_EQ(found, 0) << mode;
+        // The deadline, and the wait for the answers to the abort that follows.
+        EXPECT_TRUE(bound.Holds(took, std::chrono::milliseconds(1500 + 800))) << mode;
     }
     ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", nullptr);
     ::SetEnvironmentVariable("VORNEL_FTP_PORT", nullptr);

@@ -3,6 +3,7 @@
 // folders.
 #include "PrinterLink.h"
 #include "printersim.h"
+#include "testing/hangbound.h"
 #include "testing/scopedenv.h"
 #include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
@@ -333,10 +334,10 @@ TEST(PrinterLinkCheck, IntegrityCheckEndsQuicklyOnAFileBuiltToHoldIt)
                            .c_str());
         db.execDML("COMMIT;");
     }
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(PassesIntegrityCheck(hostile.c_str()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    EXPECT_TRUE(PassesIntegrityCheck(normal.c_str()));
+    // The normal file's check on this machine and build is the measure.
+    HangBound bound;
+    bound.TimePlain([&] { EXPECT_TRUE(PassesIntegrityCheck(normal.c_str())); });
+    EXPECT_TRUE(bound.Holds(HangBound::Time([&] { EXPECT_FALSE(PassesIntegrityCheck(hostile.c_str())); })));
     fs::remove_all(dir);
 }
 

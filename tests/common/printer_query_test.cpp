@@ -1,6 +1,7 @@
 // The printer query protocol under a hostile host on the segment.
 #include "PrinterQuery.h"
 #include "printersim.h"
+#include "testing/hangbound.h"
 
 #include <gtest/gtest.h>
 
@@ -221,12 +222,30 @@ bool AcceptTheModel(const CString& code, CString& model)
     return code == "0A01-0100";
 }
 
+// A search on this machine and build in which the two printers answer and nothing else
+// comes: its phases last their fixed time, and what it takes is the measure of a flooded one.
+HangBound PlainSearch()
+{
+    PrinterFake printers([](int sock, const std::string& query, const sockaddr_in& from) {
+        const bool serial = query.find("SRNUM") != std::string::npos;
+        for (const char* real : {"127.0.0.2", "127.0.0.3"})
+            SendFrom(sock, real, from, Answer(serial ? "SRNUM" : "MATRF", serial ? "0A010100" : real));
+    });
+    CStringArray addresses, names;
+    std::vector<PrinterRow> rows;
+    HangBound bound;
+    bound.TimePlain([&] { EXPECT_TRUE(DiscoverLanPrinters("127.255.255.255", AcceptTheModel, addresses, names, rows)); });
+    EXPECT_EQ(addresses.GetSize(), 2);
+    return bound;
+}
+
 } // namespace
 
 TEST(PrinterQueryFlood, AnswersFromCountlessSendersKeepTheListAndTheTimeBounded)
 {
     // Two printers answer each query; then 60,000 more senders answer the serial query
     // as accepted printers, each from an address of its own.
+    const HangBound bound = PlainSearch();
     std::string answered;
     std::atomic<bool> stopping{false};
     PrinterFake printers([&](int sock, const std::string& query, const sockaddr_in& from) {
@@ -252,7 +271,7 @@ TEST(PrinterQueryFlood, AnswersFromCountlessSendersKeepTheListAndTheTimeBounded)
     printers.Stop();
 
     ASSERT_TRUE(ran);
-    EXPECT_LT(took, std::chrono::milliseconds(4000 + 1000));
+    EXPECT_TRUE(bound.Holds(took, {}, 1));
     EXPECT_LE(addresses.GetSize(), 256);
     ASSERT_GE(addresses.GetSize(), 2);
     EXPECT_EQ(addresses[0], CString("127.0.0.2"));
@@ -267,6 +286,7 @@ TEST(PrinterQueryFlood, JunkFromManySendersLeavesEveryAnswerOfThePrinters)
 {
     // From the first query of a search on, the searching socket is flooded with junk;
     // of two printers, one answers every query at once and the other 100 ms later.
+    const HangBound bound = PlainSearch();
     JunkFlood flood;
     PrinterFake printers([&](int sock, const std::string& query, const sockaddr_in& from) {
         flood.Aim(from);
@@ -289,7 +309,7 @@ TEST(PrinterQueryFlood, JunkFromManySendersLeavesEveryAnswerOfThePrinters)
         times += std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ";
 
         EXPECT_TRUE(ran);
-        EXPECT_LT(took, std::chrono::milliseconds(4000 + 1000)) << "run " << run;
+        EXPECT_TRUE(bound.Holds(took, {}, 1)) << "run " << run;
         std::vector<std::string> listed;
         for (INT_PTR i = 0; i < addresses.GetSize(); ++i)
             listed.push_back(addresses[i].str());

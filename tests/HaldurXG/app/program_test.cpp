@@ -1,4 +1,4 @@
-// The program as a process: one instance at a time, and the main window's picture.
+// The program as a process: one instance at a time, the main window's picture, its end when closed.
 #include "testing/besideholder.h"
 #include "testing/programrun.h"
 
@@ -9,6 +9,7 @@ namespace {
 using programrun::FileExists;
 using programrun::PngSize;
 using programrun::ProgramRun;
+using programrun::ProgramRunOnXServer;
 using namespace std::chrono_literals;
 
 } // namespace
@@ -66,4 +67,9 @@ TEST_F(ProgramRun, WithoutADisplayTheProgramSaysHowToRunItOffscreen)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(output, "HaldurXG: no display to show the windows on (DISPLAY and WAYLAND_DISPLAY are not set). "
                       "To run it without a screen: QT_QPA_PLATFORM=offscreen HaldurXG\n");
+}
+
+TEST_F(ProgramRunOnXServer, ClosedFromItsWindowTheProgramEndsCleanly)
+{
+    ExpectCleanCloseFromItsWindow(HALDURXG_PATH);
 }

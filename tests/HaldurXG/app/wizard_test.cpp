@@ -48,6 +48,9 @@ protected:
             TestDriver::Click(&dlg, IDC_NEW_DATABASE);
             if (afterwards)
                 afterwards(dlg);
+            // Ended as its own close ends it: a creation worker still running (its frame
+            // may have ended before its last steps) is stopped and waited for first.
+            dlg.WaitForWorkers();
             dlg.EndDialog(IDOK);
         });
         CHaldurArmDlg dlg;
@@ -304,6 +307,9 @@ TEST_F(WizardTest, ACreationErrorIsShownAndTheFrameEnds)
             [&] { return !TestDriver::MessageBoxes().empty() && !dlg.IsLongOperationRunning(); }, 30000);
         createEnabledAfter = dlg.GetDlgItem(IDC_NEW_DATABASE)->IsWindowEnabled() != FALSE;
         stopHiddenAfter = !dlg.m_btnStop.IsWindowVisible();
+        // The frame has ended, the worker's last steps may not have: the window's own close
+        // waits for them.
+        dlg.WaitForWorkers();
         dlg.EndDialog(IDOK);
     });
     CHaldurArmDlg dlg;

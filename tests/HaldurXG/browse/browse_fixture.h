@@ -159,6 +159,8 @@ protected:
             action(dlg);
             Settle(dlg);
             dlg.m_bModified = 0;
+            // A worker's last steps come after its frame: the window's own close waits for them.
+            dlg.WaitForWorkers();
             dlg.EndDialog(IDOK);
         });
         CHaldurArmDlg dlg;

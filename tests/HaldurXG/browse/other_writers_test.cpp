@@ -8,6 +8,7 @@
 #include "testing/besideholder.h"
 #include "testing/fulldisk.h"
 #include "testing/command.h"
+#include "testing/hangbound.h"
 #include "testing/scopedenv.h"
 #include "testing/sqlitewriter.h"
 #include "testing/walfile.h"
@@ -184,14 +185,16 @@ TEST_F(BrowseTest, OpeningAFileAnotherWriterHoldsSaysItIsInUseAfterOneWaitAndOpe
         OpenFromDisk(dlg, source);
         const auto waited = std::chrono::steady_clock::now() - start;
         EXPECT_GE(waited, std::chrono::milliseconds(kBusyMs));
-        EXPECT_LT(waited, std::chrono::milliseconds(2 * kBusyMs)) << "one wait for the file, not two";
         ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
         EXPECT_EQ(TestDriver::MessageBoxes()[0].text, InUseText("locked.db"));
         EXPECT_EQ(dlg.m_lbCategories.GetCount(), 0);
         EXPECT_FALSE(dlg.m_btnSaveDisk.IsWindowEnabled());
 
         EXPECT_EQ(other.Run("COMMIT;"), "");
-        OpenFromDisk(dlg, source);
+        // The open of the free file is the measure: the refused one took one wait more.
+        HangBound bound;
+        bound.TimePlain([&] { OpenFromDisk(dlg, source); });
+        EXPECT_TRUE(bound.Holds(waited, std::chrono::milliseconds(kBusyMs))) << "one wait for the file, not two";
         EXPECT_EQ(TestDriver::MessageBoxes().size(), 1u);
         EXPECT_EQ(dlg.m_strDbName, "locked");
         EXPECT_GT(dlg.m_lbCategories.GetCount(), 0);

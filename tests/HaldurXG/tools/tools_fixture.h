@@ -86,6 +86,7 @@ protected:
             theApp.m_pMainWnd = &dlg;
             action(dlg);
             dlg.m_bModified = 0;
+            dlg.WaitForWorkers();  // as the window's own close
             dlg.EndDialog(IDOK);
         });
         CHaldurArmDlg dlg;
