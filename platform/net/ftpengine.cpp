@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -26,6 +27,14 @@ constexpr size_t kMaxReplyBytes = 64 * 1024;
 // How long the server has to answer an abort before its connection is given up: short
 // enough that a cancel ends within a second of the press.
 constexpr DWORD kAbortReplyMs = 800;
+// A new session that the server refuses with 421 (busy, or still counting the session
+// just ended) is tried again after a pause, for this long at most.
+constexpr DWORD kBusyRetryMs = 2000;
+constexpr DWORD kBusyPauseMs = 250;
+// The send buffer of an upload's data connection. The kernel's own grows to megabytes,
+// which the upload's count would run ahead of what the server has taken; this much
+// still keeps a loopback or LAN transfer at full speed.
+constexpr int kUploadSendBuffer = 128 * 1024;
 
 std::string Lower(std::string s)
 {
@@ -399,10 +408,13 @@ bool FtpEngine::Open(const std::string& host, unsigned port, const std::string& 
     return LogIn();
 }
 
-bool FtpEngine::LogIn()
+bool FtpEngine::LogIn(bool* busy)
 {
+    if (busy)
+        *busy = false;
     if (!CheckArgument(m_user) || !CheckArgument(m_password))
         return false;
+    m_error = 0;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons((uint16_t)m_port);
@@ -429,8 +441,11 @@ bool FtpEngine::LogIn()
     m_peerAddr = AddressText(peer);
 
     FtpReply r;
-    if (!ReadReply(r) || r.code / 100 != 2) {
+    const bool greeted = ReadReply(r);
+    if (!greeted || r.code / 100 != 2) {
         DWORD e = m_error ? m_error : ERROR_INTERNET_CANNOT_CONNECT;
+        if (busy)
+            *busy = greeted && r.code == 421;
         Close();
         return Fail(e);
     }
@@ -447,6 +462,8 @@ bool FtpEngine::LogIn()
         }
     }
     if (r.code / 100 != 2) {
+        if (busy)
+            *busy = r.code == 421;
         Close();
         return Fail(r.code == 530 ? ERROR_INTERNET_LOGIN_FAILURE : ERROR_INTERNET_EXTENDED_ERROR);
     }
@@ -464,14 +481,22 @@ void FtpEngine::Close()
     m_inTransfer = false;
     m_renew = false;
     if (m_ctrl >= 0) {
-        const char quit[] = "QUIT\r\n";
-        (void)!::send(m_ctrl, quit, sizeof(quit) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (!m_quitSent)
+            SendQuit();
         ::close(m_ctrl);
         m_ctrl = -1;
     }
+    m_quitSent = false;
     m_inbuf.clear();
     m_type = 0;
     m_mlsd = -1;
+}
+
+void FtpEngine::SendQuit()
+{
+    const char quit[] = "QUIT\r\n";
+    (void)!::send(m_ctrl, quit, sizeof(quit) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    m_quitSent = true;
 }
 
 bool FtpEngine::SendLine(const std::string& line)
@@ -500,6 +525,9 @@ bool FtpEngine::SendLine(const std::string& line)
 bool FtpEngine::ReadReply(FtpReply& r, std::chrono::steady_clock::time_point until)
 {
     r = FtpReply{};
+    // The whole reply comes within the reply time-out, however the server spreads it
+    // out (a byte at a time, lines without end).
+    until = std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(m_t.replyMs));
     for (;;) {
         size_t eol = m_inbuf.find('\n');
         if (eol == std::string::npos) {
@@ -507,18 +535,13 @@ bool FtpEngine::ReadReply(FtpReply& r, std::chrono::steady_clock::time_point unt
                 Close();
                 return Fail(ERROR_INTERNET_INTERNAL_ERROR);
             }
-            // A bound on the whole reply holds however the server spreads it out.
-            DWORD waitMs = m_t.replyMs;
-            if (until != std::chrono::steady_clock::time_point::max()) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      until - std::chrono::steady_clock::now()).count();
-                if (left <= 0) {
-                    Close();
-                    return Fail(ERROR_INTERNET_TIMEOUT);
-                }
-                waitMs = (DWORD)std::min<long long>(left, waitMs);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  until - std::chrono::steady_clock::now()).count();
+            if (left <= 0) {
+                Close();
+                return Fail(ERROR_INTERNET_TIMEOUT);
             }
-            if (!WaitFd(m_ctrl, POLLIN, waitMs)) {
+            if (!WaitFd(m_ctrl, POLLIN, (DWORD)left)) {
                 // The protocol state is unknown after a silent server; a wait the
                 // caller gave up is the caller's to settle (Finish aborts).
                 if (m_error != ERROR_INTERNET_OPERATION_CANCELLED)
@@ -697,6 +720,8 @@ bool FtpEngine::OpenDataChannel(const std::string& cmd)
         Abort();
         return Fail(e);
     }
+    if (m_upload)
+        ::setsockopt(m_data, SOL_SOCKET, SO_SNDBUF, &kUploadSendBuffer, sizeof(kUploadSendBuffer));
     m_dataEnded = false;
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_t.transferMs);
     return true;
@@ -1025,13 +1050,14 @@ void FtpEngine::Abort()
     }
     // Some servers keep a transfer whose data connection they had not taken yet
     // through ABOR, and send it over the next data connection as if it were the next
-    // transfer. Only the end of the session ends it for certain: the next command
-    // finds a new one, logged in again, in the same folder.
-    if (!synced || mayBeQueued)
-        Close();
+    // transfer. Only the end of the session ends it for certain: QUIT goes now, and
+    // the next command finds a new session, logged in again, in the same folder.
     if (synced && mayBeQueued && placed) {
+        SendQuit();
         m_renew = true;
         m_renewFolder = folder;
+    } else if (!synced || mayBeQueued) {
+        Close();
     }
     m_error = keep;
 }
@@ -1040,8 +1066,26 @@ bool FtpEngine::Renew()
 {
     m_renew = false;
     const std::string folder = std::move(m_renewFolder);
-    if (!LogIn())
-        return false;
+    // A server may allow one session (per address or in all) and count the old one
+    // until it has gone: its answer to QUIT, or the end of its connection, comes first.
+    if (m_ctrl >= 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_t.replyMs);
+        FtpReply r;
+        while (ReadReply(r, until) && r.code != 221) {
+        }
+        Close();
+    }
+    // A server may still count it a moment longer: its 421 is tried again, shortly.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyRetryMs);
+    for (bool busy = false; !LogIn(&busy);) {
+        if (!busy || std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyPauseMs) > giveUp) {
+            // The next command tries again.
+            m_renew = true;
+            m_renewFolder = folder;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPauseMs));
+    }
     FtpReply r;
     if (!Command("CWD " + folder, r))
         return false;

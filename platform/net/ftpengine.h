@@ -13,7 +13,7 @@
 
 struct FtpTimeouts {
     DWORD connectMs = 30000;  // TCP connect of control and data connections
-    DWORD replyMs = 60000;    // waiting for a server reply
+    DWORD replyMs = 60000;    // a whole server reply, however it is spread out
     DWORD sendMs = 60000;     // sending on the control connection
     DWORD dataMs = 60000;     // silence allowed on a data connection
     DWORD transferMs = 30u * 60 * 1000;  // a whole transfer, however steadily data comes
@@ -65,7 +65,7 @@ public:
     // Connects, reads the greeting, logs in and switches to binary.
     bool Open(const std::string& host, unsigned port, const std::string& user,
               const std::string& password, bool passive, const FtpTimeouts& t);
-    void Close();  // QUIT (not waited for) and close everything
+    void Close();  // QUIT (not waited for, unless sent already) and close everything
     // Open, or to be opened again by the next command (after an abort, below).
     bool IsOpen() const { return m_ctrl >= 0 || m_renew; }
     bool Busy() const { return m_data >= 0 || m_listen >= 0; }
@@ -90,7 +90,11 @@ public:
     // tests); a server that has not answered by then, or whose answers cannot be told
     // apart from the PWD's, loses the control connection. When the server may still
     // hold the transfer (an upload, or a download or listing of which nothing came),
-    // the session is ended and the next command logs in again, into the same folder.
+    // the session is ended (QUIT) and the next command logs in again, into the same
+    // folder: once the server has answered the QUIT or closed the connection (within the
+    // reply time-out), as a server that allows one session counts the old one until then,
+    // and again for a short while when the server answers 421. A login that fails leaves
+    // the next command to try again.
     void Abort();
 
     // The most bytes a download may bring (0: no bound); more is a failed transfer. A
@@ -107,10 +111,13 @@ public:
 
 private:
     bool Fail(DWORD error);
-    bool LogIn();  // connects, logs in and switches to binary, as Open says
+    // Connects, logs in and switches to binary, as Open says; *busy tells whether the
+    // server refused with 421.
+    bool LogIn(bool* busy = nullptr);
     bool Renew();  // a new session in the folder the abort left
+    void SendQuit();  // QUIT, not waited for
     bool SendLine(const std::string& line);
-    // Reads one reply, each wait bounded by the reply time-out and by `until`.
+    // Reads one reply, whole within the reply time-out and by `until`.
     bool ReadReply(FtpReply& r,
                    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
     bool Command(const std::string& cmd, FtpReply& r);
@@ -129,7 +136,8 @@ private:
 
     std::string m_host, m_user, m_password;  // for a new session after an abort
     unsigned m_port = 0;
-    bool m_renew = false;  // the next command opens a new session first
+    bool m_renew = false;  // the next command opens a new session first (m_ctrl: the old one, QUIT sent)
+    bool m_quitSent = false;
     std::string m_renewFolder;
     int m_ctrl = -1;
     int m_data = -1;

@@ -24,6 +24,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -735,9 +736,12 @@ TEST_F(PortholdTest, ATransferGivenUpBeforeItsDataConnectionLeavesTheServerServi
     }
 }
 
-// A server that keeps a transfer given up before it took the data connection through
-// ABOR, and sends it over the next data connection: the session's next listing and
-// download are still right, and the upload given up leaves nothing on the server.
+// A transfer given up right after its start ends the session, and the next command
+// logs in again: against a server that keeps such a transfer through ABOR and sends it
+// over the next data connection, one that allows a single session and counts the old
+// one until a moment after its end, and one that refuses the new login once (421), the
+// session's next listing and download are right, and the upload given up leaves
+// nothing on the server.
 TEST_F(PortholdTest, ATransferGivenUpRightAfterItsStartLeavesTheNextOnesRight)
 {
     const std::string other = RandomBytes(300000, 23);
@@ -745,8 +749,6 @@ TEST_F(PortholdTest, ATransferGivenUpRightAfterItsStartLeavesTheNextOnesRight)
     WriteAll(m_root / "Other/c.dat", other);
     WriteAll(m_local / "up/big.up", RandomBytes(1u << 20, 22));
     fs::create_directories(m_local / "in");
-    StartServer({"--abort-answer", "keep-queued"});
-    Connect();
     bool stop = false;
     struct Case {
         const char* what;
@@ -756,26 +758,129 @@ TEST_F(PortholdTest, ATransferGivenUpRightAfterItsStartLeavesTheNextOnesRight)
         {"download", "Ricezione /Data/big.bin", [&] { m_client->Download("Data/*.bin", Local("in"), &stop, false, 0, 1); }},
         {"upload", "Invio ", [&] { m_client->Upload(Local("up/big.up"), "Data", &stop, false, 0); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        {
-            // "Annulla" as soon as the window names the file: the first wait on the server
-            // that looks at it comes right after the 150, before the server takes the
-            // data connection.
-            PressAnnullaWhen press(c.caption, [] { return true; });
-            EXPECT_EQ(Caught(c.transfer).first, 16);
-            EXPECT_TRUE(press.pressed.has_value());
+    for (const std::vector<std::string>& server :
+         {std::vector<std::string>{"--abort-answer", "keep-queued"}, {"--sessions", "1"}, {"--busy", "0"}}) {
+        SCOPED_TRACE(server[0]);
+        m_client.reset();
+        m_server.Stop();
+        StartServer(server);
+        Connect();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            {
+                // "Annulla" as soon as the window names the file: the first wait on the
+                // server that looks at it comes right after the 150, before the server
+                // takes the data connection.
+                PressAnnullaWhen press(c.caption, [] { return true; });
+                EXPECT_EQ(Caught(c.transfer).first, 16);
+                EXPECT_TRUE(press.pressed.has_value());
+            }
+            CStringArray list;
+            EXPECT_EQ(Caught([&] { m_client->GetFileList("Other", false, list, false, false); }).second, "");
+            std::vector<std::string> got;
+            for (INT_PTR i = 0; i < list.GetSize(); ++i) got.push_back((const char*)list[i]);
+            EXPECT_EQ(got, (std::vector<std::string>{"|/Other/|0", "c.dat|/Other/|300000"}));
+            EXPECT_EQ(Caught([&] { m_client->Download("Other/c.dat", Local(), &stop, false, 0, 0); }).second, "");
+            EXPECT_TRUE(ReadAll(m_local / "c.dat") == other);
+            fs::remove(m_local / "c.dat");
+            EXPECT_EQ(FilesUnder(m_local), (std::set<std::string>{"up/big.up"}));
+            EXPECT_EQ(FilesUnder(m_root), (std::set<std::string>{"Data/big.bin", "Other/c.dat"}));
         }
-        CStringArray list;
-        m_client->GetFileList("Other", false, list, false, false);
-        std::vector<std::string> got;
-        for (INT_PTR i = 0; i < list.GetSize(); ++i) got.push_back((const char*)list[i]);
-        EXPECT_EQ(got, (std::vector<std::string>{"|/Other/|0", "c.dat|/Other/|300000"}));
-        m_client->Download("Other/c.dat", Local(), &stop, false, 0, 0);
-        EXPECT_TRUE(ReadAll(m_local / "c.dat") == other);
-        fs::remove(m_local / "c.dat");
-        EXPECT_EQ(FilesUnder(m_local), (std::set<std::string>{"up/big.up"}));
-        EXPECT_EQ(FilesUnder(m_root), (std::set<std::string>{"Data/big.bin", "Other/c.dat"}));
+    }
+}
+
+// A server that refuses new sessions (421) for longer than a login is tried again: the
+// command that needs the new session fails, and the next one logs in, into the folder
+// the abort left.
+TEST_F(PortholdTest, ALoginRefusedAfterAnAbortIsTriedAgainAtTheNextCommand)
+{
+    fs::create_directories(m_root / "Data");
+    WriteAll(m_root / "Data/big.bin", RandomBytes(1u << 20, 25));
+    constexpr int kBusySeconds = 4;  // longer than the engine's tries
+    StartServer({"--busy", std::to_string(kBusySeconds)});
+    FtpEngine ftp;
+    ASSERT_TRUE(ftp.Open("127.0.0.1", m_port, "tester", "s3cret", true, FtpTimeouts{}));
+    ASSERT_TRUE(ftp.Simple("CWD /Data"));
+    ASSERT_TRUE(ftp.StartRetrieve("big.bin", true));
+    ftp.Abort();  // nothing came: the session ends
+    std::string cwd;
+    EXPECT_FALSE(ftp.PrintWorkingDirectory(cwd));
+    EXPECT_EQ(ftp.LastReply().code, 421);
+    EXPECT_TRUE(ftp.IsOpen());
+    std::this_thread::sleep_for(std::chrono::seconds(kBusySeconds));
+    ASSERT_TRUE(ftp.PrintWorkingDirectory(cwd)) << ftp.Error() << " " << ftp.LastReply().text;
+    EXPECT_EQ(cwd, "/Data");
+}
+
+// Servers that trickle a reply a byte every quarter second, for longer than the reply
+// time-out: each command ends within a bound set by the time-out, with the time-out's
+// error, as after a silent server. The bound is against the same commands' plain run.
+TEST_F(PortholdTest, ATrickledReplyEndsItsCommandWithinTheReplyTimeout)
+{
+    WriteAll(m_root / "big.bin", RandomBytes(1u << 20, 27));
+    FtpTimeouts t;
+    t.replyMs = 1000;
+    struct Case {
+        const char* trickled;
+        bool loggedIn;  // the trickled reply comes after the login
+        std::function<bool(FtpEngine&)> command;  // what trickles; false when it failed
+        bool openAfter;  // the session is still (or again) to be used afterwards
+    } cases[] = {
+        {"greeting", false, nullptr, false},
+        {"pass", false, nullptr, false},
+        {"list", true, [](FtpEngine& ftp) { std::vector<FtpListEntry> e; return ftp.List("/", e); }, false},
+        // Given up at its start: the session ends, and the greeting of the new one trickles.
+        {"later-greeting", true,
+         [](FtpEngine& ftp) {
+             if (!ftp.StartRetrieve("big.bin", true)) return true;
+             ftp.Abort();
+             std::string cwd;
+             return ftp.PrintWorkingDirectory(cwd);
+         },
+         true},
+        // The abort's answer trickles: the connection is given up within the abort's own bound.
+        {"abor", true,
+         [](FtpEngine& ftp) {
+             char buf[4096];
+             if (!ftp.StartRetrieve("big.bin", true) || ftp.Read(buf, sizeof(buf)) != (long long)sizeof(buf))
+                 return true;
+             ftp.Abort();
+             return ftp.IsOpen();
+         },
+         false},
+    };
+    auto run = [&](const Case& c, FtpEngine& ftp) {
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = ftp.Open("127.0.0.1", m_port, "tester", "s3cret", true, t);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (ok && c.loggedIn) {
+            const auto again = std::chrono::steady_clock::now();
+            ok = c.command(ftp);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count();
+        }
+        return std::make_pair(ok, seconds);
+    };
+    StartServer();
+    double plain = 0;
+    for (const Case& c : cases) {
+        FtpEngine ftp;
+        const auto [ok, seconds] = run(c, ftp);
+        EXPECT_TRUE(ok) << c.trickled << " against a plain server";
+        plain = std::max(plain, seconds);
+    }
+    const double bound = 2 * plain + 2 * t.replyMs / 1000.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trickled);
+        m_server.Stop();
+        StartServer({"--trickle", c.trickled});
+        FtpEngine ftp;
+        const auto [ok, seconds] = run(c, ftp);
+        EXPECT_FALSE(ok);
+        EXPECT_LT(seconds, bound) << "plain " << plain;
+        if (std::string(c.trickled) != "abor") {
+            EXPECT_EQ(ftp.Error(), (DWORD)ERROR_INTERNET_TIMEOUT);
+        }
+        EXPECT_EQ(ftp.IsOpen(), c.openAfter);
     }
 }
 
@@ -931,6 +1036,7 @@ public:
         std::string line;
         int bar;
         uintmax_t arrived;
+        std::chrono::steady_clock::time_point at;
     };
     ProgressReader(const char* caption, std::function<uintmax_t()> arrived) : m_caption(caption), m_arrived(std::move(arrived))
     {
@@ -941,7 +1047,7 @@ public:
             CString line;
             dlg->GetDlgItemText(IDC_PROGRESS_LINE1, line);
             auto* bar = static_cast<CProgressCtrl*>(dlg->GetDlgItem(IDC_PROGRESS_BAR));
-            Reading r{(const char*)line, bar ? bar->GetPos() : -1, m_arrived()};
+            Reading r{(const char*)line, bar ? bar->GetPos() : -1, m_arrived(), std::chrono::steady_clock::now()};
             // On a loaded machine one pump can read the same moment several times; a
             // reading that shows nothing new is no later moment.
             if (!readings.empty() && readings.back().line == r.line && readings.back().bar == r.bar &&
@@ -954,32 +1060,33 @@ public:
     std::vector<Reading> readings;
 
     // Checks every reading of the count line "<name> (<done> of <size>  KBytes trasmessi)"
-    // of a file of `size` bytes: the count is at least what had arrived at the reading
-    // before (the window is at most one refresh behind, waits on the server included)
-    // and, for a download, no more than has arrived; the bar shows the count's
-    // percentage. Returns how many readings showed the count, and how many of them the
-    // middle of the file.
-    std::pair<int, int> Check(const std::string& name, uintmax_t size, bool download) const
+    // of a file of `size` bytes: the count is at least what had arrived a refresh
+    // before, and at most `ahead` bytes beyond what has arrived (0 for a download: what
+    // is on the disk); the bar shows the count's percentage. The window is at most one
+    // refresh behind (25 ms, a poll's 50 ms while the transfer waits on the server), waits
+    // included; the windows are read far more often, while a burst of data can arrive,
+    // so the count is held to what had arrived a fifth of a second before. Returns how
+    // many readings showed the count, and how many of them the middle of the file.
+    std::pair<int, int> Check(const std::string& name, uintmax_t size, uintmax_t ahead) const
     {
+        constexpr auto kRefreshLag = std::chrono::milliseconds(200);
         int counted = 0, middle = 0;
-        uintmax_t before = 0;
+        size_t refreshed = 0;  // readings at least a refresh older than the one checked
         for (size_t i = 0; i < readings.size(); ++i) {
             const Reading& r = readings[i];
-            const uintmax_t arrivedBefore = before;
-            before = r.arrived;
+            while (refreshed < i && readings[refreshed].at <= r.at - kRefreshLag) ++refreshed;
+            const uintmax_t arrivedBefore = refreshed > 0 ? readings[refreshed - 1].arrived : 0;
             const size_t open = r.line.rfind(" (");
             unsigned long long done = 0, whole = 0;
             if (open == std::string::npos ||
                 std::sscanf(r.line.c_str() + open, " (%llu of %llu  KBytes trasmessi)", &done, &whole) != 2)
                 continue;
             SCOPED_TRACE("reading " + std::to_string(i) + ": \"" + r.line + "\", bar " + std::to_string(r.bar) +
-                         ", arrived " + std::to_string(r.arrived) + ", before " + std::to_string(arrivedBefore));
+                         ", arrived " + std::to_string(r.arrived) + ", a refresh before " + std::to_string(arrivedBefore));
             EXPECT_EQ(r.line.substr(0, open), name);
             EXPECT_EQ(whole, size / 1024);
             EXPECT_GE(done, arrivedBefore / 1024) << "the window lags what has arrived";
-            if (download) {
-                EXPECT_LE(done * 1024, r.arrived) << "the window runs ahead of the disk";
-            }
+            EXPECT_LE(done * 1024, r.arrived + ahead) << "the window runs ahead of what has arrived";
             const uintmax_t low = done * 1024, high = std::min<uintmax_t>(done * 1024 + 1023, size);
             EXPECT_GE(r.bar, (int)(low * 100 / size)) << "the bar lags its line";
             EXPECT_LE(r.bar, (int)(high * 100 / size)) << "the bar runs ahead of its line";
@@ -1015,13 +1122,33 @@ TEST_F(PortholdTest, TheWindowFollowsABurstyTransfer)
             return arriving ? arriving : SizeOr0(m_local / "down/big.bin");
         });
         m_client->Download("*.bin", Local("down"), &stop, false, 0, 1);
-        EXPECT_GT(reader.Check("big.bin", kSize, true).second, 2);
+        EXPECT_GT(reader.Check("big.bin", kSize, 0).second, 2);
     }
     EXPECT_EQ(ReadAll(m_local / "down/big.bin"), ReadAll(m_root / "big.bin"));
     {
         ProgressReader reader("Invio ", [&] { return SizeOr0(m_root / "in/big.up"); });
         m_client->Upload(Local("up/big.up"), "in", &stop, false, 0);
-        EXPECT_GT(reader.Check((m_local / "up/big.up").string(), kSize, false).first, 0);
+        // A server that takes bursts lets the system's buffers fill: no bound ahead.
+        EXPECT_GT(reader.Check((m_local / "up/big.up").string(), kSize, kSize).first, 0);
+    }
+    EXPECT_EQ(ReadAll(m_root / "in/big.up"), ReadAll(m_local / "up/big.up"));
+}
+
+// A server that takes an upload steadily and slowly, as a slow disk: the window's count
+// keeps within a few hundred KiB of what the server has written, the system's buffers
+// notwithstanding, all through the file.
+TEST_F(PortholdTest, TheUploadWindowKeepsToWhatTheServerHasWritten)
+{
+    constexpr uintmax_t kSize = 4u << 20;
+    WriteAll(m_local / "up/big.up", RandomBytes(kSize, 33));
+    fs::create_directories(m_root / "in");
+    StartServer({"--take-rate", "2000000"});
+    Connect();
+    bool stop = false;
+    {
+        ProgressReader reader("Invio ", [&] { return SizeOr0(m_root / "in/big.up"); });
+        m_client->Upload(Local("up/big.up"), "in", &stop, false, 0);
+        EXPECT_GT(reader.Check((m_local / "up/big.up").string(), kSize, 512u << 10).second, 10);
     }
     EXPECT_EQ(ReadAll(m_root / "in/big.up"), ReadAll(m_local / "up/big.up"));
 }
