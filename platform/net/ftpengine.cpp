@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -1084,7 +1083,8 @@ bool FtpEngine::Renew()
             m_renewFolder = folder;
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPauseMs));
+        // The pause is the windows' one wait on the window thread, so they keep painting.
+        VafxPollFd(-1, 0, kBusyPauseMs);
     }
     FtpReply r;
     if (!Command("CWD " + folder, r))
