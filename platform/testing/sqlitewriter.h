@@ -4,6 +4,8 @@
 // code under test lets the file go.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -149,3 +151,19 @@ private:
         return m_out && fgets(line, sizeof line, m_out) ? std::string(line) : std::string();
     }
 };
+
+// Runs `sql` on the database `db` in WAL mode and leaves its commit in the "-wal" file, as a
+// program in WAL mode leaves its last work there (no checkpoint while open, none on close).
+inline bool CommitLeftInWal(const std::string& db, const std::string& sql)
+{
+    sqlite3* writer = nullptr;
+    bool ok = sqlite3_open(db.c_str(), &writer) == SQLITE_OK &&
+              sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;", nullptr, nullptr,
+                           nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ok = sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(writer);
+    return ok;
+}

@@ -314,16 +314,7 @@ TEST_F(BrowseTest, FoldersReachedThroughLinksServeForOpeningSavingAndTheWorkingC
     const fs::path shop = m_dir / "home" / "shop.db";
     DefaultCopy("disk/shop.db");
     // A WAL database whose last commit lies in its -wal only.
-    {
-        sqlite3* writer = nullptr;
-        ASSERT_EQ(sqlite3_open(shop.c_str(), &writer), SQLITE_OK);
-        sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;", nullptr, nullptr, nullptr);
-        sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        ASSERT_EQ(sqlite3_exec(writer, "update ProPrinterName set Description = 'in the wal' where Id = 1;", nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(writer);
-    }
+    ASSERT_TRUE(CommitLeftInWal(shop.string(), "update ProPrinterName set Description = 'in the wal' where Id = 1;"));
     ASSERT_GT(fs::file_size(shop.string() + "-wal"), 0u);
 
     RunMainWindow([&](CHaldurArmDlg& dlg) {

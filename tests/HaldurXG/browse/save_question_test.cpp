@@ -161,16 +161,7 @@ TEST_F(BrowseTest, AReaderThatCheckpointsTheFileIsNoChange)
 {
     const fs::path target = DefaultCopy("wal.db");
     // Committed work left in the file's -wal, as a program in WAL mode leaves it.
-    {
-        sqlite3* writer = nullptr;
-        ASSERT_EQ(sqlite3_open(target.c_str(), &writer), SQLITE_OK);
-        sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;", nullptr, nullptr, nullptr);
-        sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        ASSERT_EQ(sqlite3_exec(writer, "update ProPrinterName set Description = 'in the wal' where Id = 1;", nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(writer);
-    }
+    ASSERT_TRUE(CommitLeftInWal(target.string(), "update ProPrinterName set Description = 'in the wal' where Id = 1;"));
     ASSERT_GT(fs::file_size(target.string() + "-wal"), 0u);
     RunMainWindow([&](CHaldurArmDlg& dlg) {
         OpenFromDisk(dlg, target);
