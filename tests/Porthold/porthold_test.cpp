@@ -6,6 +6,7 @@
 #include "closedport.h"
 #include "net/ftpengine.h"
 #include "helperprocess.h"
+#include "testing/hangbound.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/testhooks.h"
@@ -499,6 +500,20 @@ TEST_F(PortholdTest, ASenderThatDoesNotStopIsFailedAndLeavesNoFile)
 {
     // The listing and SIZE say 100,000 bytes; the data never ends, or comes a byte a second.
     WriteAll(m_root / "Logs/a.db", RandomBytes(100000, 7));
+    // The plain run: the same download from a server that sends the file and stops.
+    HangBound bound;
+    bound.TimePlain([&] {
+        m_server.Stop();
+        StartServer();
+        Connect();
+        bool keep = false;
+        EXPECT_EQ(Caught([&] { m_client->Download("Logs/a.db", Local(), &keep, false, 0, 0); }).first, -1);
+        m_client->Logoff();
+    });
+    fs::remove_all(m_local);
+    fs::create_directories(m_local);
+    // The deadline the dripping server meets.
+    const auto deadline = std::chrono::milliseconds(1500);
     for (const char* mode : {"--endless", "--drip"}) {
         const bool drip = std::string(mode) == "--drip";
         ::SetEnvironmentVariable("VORNEL_FTP_DEADLINE_MS", drip ? "1500" : nullptr);
@@ -513,7 +528,7 @@ TEST_F(PortholdTest, ASenderThatDoesNotStopIsFailedAndLeavesNoFile)
             if (!drip || std::string(remote).find('*') == std::string::npos) {
                 EXPECT_NE(r.first, -1) << mode << " " << remote;
             }
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << mode << " " << remote;
+            EXPECT_TRUE(bound.Holds(std::chrono::steady_clock::now() - start, deadline)) << mode << " " << remote;
             EXPECT_TRUE(FilesUnder(m_local).empty()) << mode << " " << remote;
             m_client->Logoff();
             Connect();
@@ -521,7 +536,7 @@ TEST_F(PortholdTest, ASenderThatDoesNotStopIsFailedAndLeavesNoFile)
         // The layer's own download.
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(m_client->m_pConnection->GetFile("/Logs/a.db", Local("a.db"), FALSE)) << mode;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << mode;
+        EXPECT_TRUE(bound.Holds(std::chrono::steady_clock::now() - start, deadline)) << mode;
         EXPECT_TRUE(FilesUnder(m_local).empty()) << mode;
         m_client->Logoff();
     }

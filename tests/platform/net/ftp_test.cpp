@@ -3,11 +3,13 @@
 #include "core/paths.h"
 
 #include "helperprocess.h"
+#include "testing/hangbound.h"
 #include "testing/scopedenv.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +198,9 @@ TEST_F(FtpTest, EveryAnswerToAnAbortLeavesTheSessionInStepOrClosed)
         {"200", true},  {"multi-426", true}, {"500", true},         {"drip-lines", false},
         {"drip-bytes", false}, {"keep-queued", true},
     };
+    // The aborts answered in step (the cases before the dripped ones) are the plain runs
+    // that the dripped answers' bound is set against.
+    HangBound bound;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         // An answer that comes is waited for as long as a loaded machine's server needs;
@@ -210,12 +215,15 @@ TEST_F(FtpTest, EveryAnswerToAnAbortLeavesTheSessionInStepOrClosed)
         ASSERT_EQ(ftp.Read(buf, sizeof(buf)), (long long)sizeof(buf));
         const auto start = std::chrono::steady_clock::now();
         ftp.Abort();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(ftp.IsOpen(), c.inStep);
         std::string cwd;
         FtpReply size;
+        if (c.inStep)
+            bound.SetPlain(std::max(bound.Plain(), took));
         if (!c.inStep) {
-            EXPECT_LT(seconds, 1.5);
+            // The engine waits for an answer to ABOR this long before it gives the session up.
+            EXPECT_TRUE(bound.Holds(took, std::chrono::milliseconds(800)));
             EXPECT_FALSE(ftp.PrintWorkingDirectory(cwd));
             EXPECT_EQ(ftp.Error(), (DWORD)ERROR_INTERNET_CONNECTION_ABORTED);
             EXPECT_FALSE(ftp.Simple("SIZE /big.bin", false, &size));
