@@ -64,11 +64,6 @@ std::string Resolved(const std::string& host)
     return real.empty() ? WithFolderResolved(host) : real;
 }
 
-std::uint32_t BigEndian32(const unsigned char* bytes)
-{
-    return (std::uint32_t)bytes[0] << 24 | (std::uint32_t)bytes[1] << 16 | (std::uint32_t)bytes[2] << 8 | bytes[3];
-}
-
 VfsFile::VfsFile(const std::string& host)
 {
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);

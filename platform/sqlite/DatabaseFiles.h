@@ -29,8 +29,6 @@ std::string WithFolderResolved(const std::string& host);
 // reads (and so the "-wal" it reads beside it). As it is when it does not exist.
 std::string Resolved(const std::string& host);
 
-std::uint32_t BigEndian32(const unsigned char* bytes);
-
 // A database file opened read-only through SQLite's own file layer. Its locks are SQLite's,
 // and closing it never drops the locks this process's connections hold on the file (as
 // closing a descriptor of one's own would, with POSIX locks).

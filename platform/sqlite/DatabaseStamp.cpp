@@ -12,11 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using dbfiles::BigEndian32;
-
 // ---- the frames of a -wal --------------------------------------------------------------
 
 namespace {
+
+// A big-endian word of SQLite's file formats.
+constexpr auto BigEndian32 = &WalChecksum::word;
 
 bool IsPageSize(std::uint32_t size)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "testing/besideholder.h"
 #include "testing/hangbound.h"
 #include "testing/tempdir.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <signal.h>
@@ -92,6 +94,23 @@ protected:
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
         EXPECT_EQ(WEXITSTATUS(status), 0) << said;
         EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
+    }
+
+    // As `program` starts (its main window shown), what killed work left beside `member` in
+    // its work folder `workFolder` (below the test's folder) goes; a file another process
+    // holds and a user's look-alike stay.
+    void ExpectStartClearsItsWorkFolder(const std::string& program, const std::string& workFolder,
+                                        const std::string& member)
+    {
+        const std::string work = m_dir + "/" + workFolder;
+        std::error_code ignored;
+        std::filesystem::create_directories(work, ignored);
+        const LeftBesideFiles left(work, member);
+        ASSERT_TRUE(left.Ready());
+        const std::string picture = m_dir + "/started.png";
+        ASSERT_GT(Start(program, picture), 0);
+        ASSERT_TRUE(WaitFile(picture, 60s)) << "the main window never showed";
+        EXPECT_TRUE(left.OnlyTheKilledWorksFilesWent());
     }
 
     // Waits (at most `limit`, a guard against hangs) for the process to end.

@@ -1,8 +1,5 @@
 // Plankor as a process: its start picture, one instance at a time, its end when closed.
-#include "testing/besideholder.h"
 #include "testing/programrun.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -34,14 +31,7 @@ TEST_F(ProgramRun, PlankorStartsAloneAndASecondInstanceEndsWithCodeZero)
 
 TEST_F(ProgramRun, PlankorClearsWhatKilledSavesLeftInItsWorkFolderAsItStarts)
 {
-    const std::string work = m_dir + "/Plankor/Temp";
-    std::filesystem::create_directories(work);
-    const LeftBesideFiles left(work, "Command.db");
-    ASSERT_TRUE(left.Ready());
-    const std::string picture = m_dir + "/started.png";
-    ASSERT_GT(Start(PLANKOR_PATH, picture), 0);
-    ASSERT_TRUE(WaitFile(picture, 60s)) << "the main window never showed";
-    EXPECT_TRUE(left.OnlyTheKilledWorksFilesWent());
+    ExpectStartClearsItsWorkFolder(PLANKOR_PATH, "Plankor/Temp", "Command.db");
 }
 
 TEST_F(ProgramRunOnXServer, PlankorClosedFromItsWindowEndsCleanly)

@@ -1,8 +1,5 @@
 // The program as a process: one instance at a time, the main window's picture, its end when closed.
-#include "testing/besideholder.h"
 #include "testing/programrun.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -42,14 +39,7 @@ TEST_F(ProgramRun, SecondInstanceEndsWithoutAWindowWhileTheFirstGoesOn)
 
 TEST_F(ProgramRun, WhatKilledWorkLeftInTheWorkFolderGoesAsTheProgramStarts)
 {
-    const std::string work = m_dir + "/HaldurXG/Temp";
-    std::filesystem::create_directories(work);
-    const LeftBesideFiles left(work, "Register.db");
-    ASSERT_TRUE(left.Ready());
-    const std::string picture = m_dir + "/started.png";
-    ASSERT_GT(Start(HALDURXG_PATH, picture), 0);
-    ASSERT_TRUE(WaitFile(picture, 60s)) << "the main window never showed";
-    EXPECT_TRUE(left.OnlyTheKilledWorksFilesWent());
+    ExpectStartClearsItsWorkFolder(HALDURXG_PATH, "HaldurXG/Temp", "Register.db");
 }
 
 TEST_F(ProgramRun, WithoutADisplayTheProgramSaysHowToRunItOffscreen)
