@@ -2,6 +2,8 @@
 #include "Murvant.h"
 #include "MurvantDlg.h"
 #include "ProgramStart.h"
+#include "SelectDbDialog.h"
+#include "core/besidefile.h"
 
 // Registered during static initialisation, before the framework starts.
 UINT WM_MURVANT_INSTANCE = ::RegisterWindowMessage(MURVANT_SINGLE_INSTANCE_NAME);
@@ -14,6 +16,10 @@ END_MESSAGE_MAP()
 BOOL CVornelMurvantApp::InitInstance()
 {
     AfxEnableControlContainer();
+    // Files beside a name that killed work of an earlier run left in the working-copy
+    // folders (the opened copies', the sent ones').
+    for (const CString& folder : {WorkingCopyFolder(false), WorkingCopyFolder(false) + "Send\\"})
+        VafxRemoveLeftBesideFilesIn(VafxHostPath(folder));
     if (m_lpCmdLine && *m_lpCmdLine)
         m_strCommandLine = m_lpCmdLine;
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);

@@ -23,7 +23,7 @@ bool SamePath(const CString& a, const CString& b)
 
 }  // namespace
 
-CString WorkingCopyFolder()
+CString WorkingCopyFolder(bool make)
 {
     char temp[MAX_PATH] = {};
     ::GetTempPath(MAX_PATH, temp);
@@ -31,7 +31,7 @@ CString WorkingCopyFolder()
     if (folder.IsEmpty() || (folder.Right(1) != "\\" && folder.Right(1) != "/")) folder += "\\";
     folder += "Murvant\\";
     const std::string host = VafxHostPath(folder);
-    if (!host.empty()) ::mkdir(host.c_str(), 0700);
+    if (make && !host.empty()) ::mkdir(host.c_str(), 0700);
     return folder;
 }
 

@@ -42,8 +42,8 @@ private:
 };
 
 // The folder of the viewer's working copies ("Murvant" in the temporary folder, made private
-// when missing), with its trailing backslash.
-CString WorkingCopyFolder();
+// when missing unless `make` is false), with its trailing backslash.
+CString WorkingCopyFolder(bool make = true);
 // A new working copy name in that folder: the local date and time parts without leading
 // zeros, then "_temp.db" (with "_2", "_3" ... before it when the name is taken).
 CString NewWorkingCopyName(const CString& folder);

@@ -78,8 +78,12 @@ public:
     // Ends the child, and with it the hold.
     void Release()
     {
-        if (m_release >= 0)
+        // A byte, not only the pipe's end: a child forked later by another hold keeps a
+        // copy of this pipe's writing end, so its end alone would never come.
+        if (m_release >= 0) {
+            (void)!write(m_release, "", 1);
             close(m_release);
+        }
         m_release = -1;
         if (m_child > 0)
             waitpid(m_child, nullptr, 0);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -24,6 +25,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -96,21 +98,25 @@ protected:
         EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
     }
 
-    // As `program` starts (its main window shown), what killed work left beside `member` in
-    // its work folder `workFolder` (below the test's folder) goes; a file another process
-    // holds and a user's look-alike stay.
-    void ExpectStartClearsItsWorkFolder(const std::string& program, const std::string& workFolder,
-                                        const std::string& member)
+    // As `program` starts (its main window shown), what killed work left in its work folders
+    // (below the test's folder), each beside the member named with it, goes; a file another
+    // process holds and a user's look-alike stay.
+    void ExpectStartClearsItsWorkFolders(const std::string& program,
+                                         const std::vector<std::pair<std::string, std::string>>& folders)
     {
-        const std::string work = m_dir + "/" + workFolder;
-        std::error_code ignored;
-        std::filesystem::create_directories(work, ignored);
-        const LeftBesideFiles left(work, member);
-        ASSERT_TRUE(left.Ready());
+        std::vector<std::unique_ptr<LeftBesideFiles>> left;
+        for (const auto& [folder, member] : folders) {
+            const std::string work = m_dir + "/" + folder;
+            std::error_code ignored;
+            std::filesystem::create_directories(work, ignored);
+            left.push_back(std::make_unique<LeftBesideFiles>(work, member));
+            ASSERT_TRUE(left.back()->Ready()) << folder;
+        }
         const std::string picture = m_dir + "/started.png";
         ASSERT_GT(Start(program, picture), 0);
         ASSERT_TRUE(WaitFile(picture, 60s)) << "the main window never showed";
-        EXPECT_TRUE(left.OnlyTheKilledWorksFilesWent());
+        for (size_t i = 0; i < left.size(); ++i)
+            EXPECT_TRUE(left[i]->OnlyTheKilledWorksFilesWent()) << folders[i].first;
     }
 
     // Waits (at most `limit`, a guard against hangs) for the process to end.

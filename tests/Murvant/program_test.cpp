@@ -8,6 +8,7 @@
 #include "Murvant.h"
 #include "MurvantDlg.h"
 #include "testing/programrun.h"
+#include "testing/scopedenv.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 
@@ -77,6 +78,7 @@ TEST(Program, CommandLineOpensTheJournalAndASecondInstanceEndsAtOnce)
     fs::remove_all(dir);
 }
 
+using programrun::ProgramRun;
 using programrun::ProgramRunOnXServer;
 
 TEST_F(ProgramRunOnXServer, WithAJournalOpenTheViewerClosedFromItsWindowEndsCleanly)
@@ -84,6 +86,13 @@ TEST_F(ProgramRunOnXServer, WithAJournalOpenTheViewerClosedFromItsWindowEndsClea
     const std::string journal = m_dir + "/Journal.db";
     ASSERT_TRUE(journalgen::MakeJournal(journal, 450));
     ExpectCleanCloseFromItsWindow(MURVANT_PATH, {journal});
+}
+
+TEST_F(ProgramRun, WhatKilledWorkLeftInTheWorkingCopyFoldersGoesAsTheViewerStarts)
+{
+    // The working copies' folder is "Murvant" in the temporary folder.
+    ScopedEnv temp("TMPDIR", m_dir);
+    ExpectStartClearsItsWorkFolders(MURVANT_PATH, {{"Murvant", "Journal.db"}, {"Murvant/Send", "Giornale.db"}});
 }
 
 TEST(About, ShowsTheVersionOfTheProgramsOwnVersionBlock)

@@ -31,7 +31,7 @@ TEST_F(ProgramRun, PlankorStartsAloneAndASecondInstanceEndsWithCodeZero)
 
 TEST_F(ProgramRun, PlankorClearsWhatKilledSavesLeftInItsWorkFolderAsItStarts)
 {
-    ExpectStartClearsItsWorkFolder(PLANKOR_PATH, "Plankor/Temp", "Command.db");
+    ExpectStartClearsItsWorkFolders(PLANKOR_PATH, {{"Plankor/Temp", "Command.db"}});
 }
 
 TEST_F(ProgramRunOnXServer, PlankorClosedFromItsWindowEndsCleanly)

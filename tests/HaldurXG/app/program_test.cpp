@@ -39,7 +39,7 @@ TEST_F(ProgramRun, SecondInstanceEndsWithoutAWindowWhileTheFirstGoesOn)
 
 TEST_F(ProgramRun, WhatKilledWorkLeftInTheWorkFolderGoesAsTheProgramStarts)
 {
-    ExpectStartClearsItsWorkFolder(HALDURXG_PATH, "HaldurXG/Temp", "Register.db");
+    ExpectStartClearsItsWorkFolders(HALDURXG_PATH, {{"HaldurXG/Temp", "Register.db"}});
 }
 
 TEST_F(ProgramRun, WithoutADisplayTheProgramSaysHowToRunItOffscreen)
