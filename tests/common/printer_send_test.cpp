@@ -3,6 +3,7 @@
 // process of its own (a test that exists only there, so the suite never lists it).
 #include "PrinterLink.h"
 #include "testing/besideholder.h"
+#include "testing/ownreader.h"
 #include "testing/slowvfs.h"
 #include "testing/tempdir.h"
 
@@ -75,7 +76,7 @@ std::string MarkOf(const fs::path& path)
 {
     try {
         CppSQLite3DB db;
-        db.openReadOnly(path.c_str());
+        OpenOwnDatabaseToRead(db, path.string());
         CppSQLite3Query check = db.execQuery("PRAGMA integrity_check;");
         if (check.eof() || std::strcmp(check.getStringField(0, ""), "ok") != 0)
             return "(fails the integrity check)";

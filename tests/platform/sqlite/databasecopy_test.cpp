@@ -1,6 +1,7 @@
 #include "sqlite/DatabaseCopy.h"
 #include "testing/crafteddb.h"
 #include "testing/filesizelimit.h"
+#include "testing/ownreader.h"
 #include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 
@@ -100,7 +101,7 @@ TEST_F(DatabaseCopyTest, StampChangesWithCommittedWorkOnly)
         const DatabaseFileStamp untouched = ReadDatabaseFileStamp(read.c_str());
         {
             CppSQLite3DB reader;
-            reader.openReadOnly(read.c_str());
+            OpenOwnDatabaseToRead(reader, read);
             EXPECT_GE(reader.execScalar("SELECT count(*) FROM t;"), 3);
         }
         EXPECT_EQ(CopyDatabaseFile(read.c_str(), path("copy.db").c_str()).result, DatabaseCopyResult::Ok);
@@ -172,7 +173,7 @@ TEST_F(DatabaseCopyTest, ReadingAStampOrCopyingLeavesTheLocksOfOtherConnectionsH
 std::string Content(const std::string& file)
 {
     CppSQLite3DB db;
-    db.openReadOnly(file.c_str());
+    OpenOwnDatabaseToRead(db, file);
     std::string text = db.getTable("PRAGMA integrity_check;").fieldValue(0);
     CppSQLite3Query q = db.execQuery("SELECT count(*), total(length(b)), max(b) FROM t;");
     return text + " " + q.getStringField(0) + " " + q.getStringField(1) + " " + q.getStringField(2);
