@@ -286,8 +286,11 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
 
     // The data goes to a new file beside the local one (core/besidefile.h) that takes the
     // file's name only when complete; the maker's descriptor holds it until then, or until
-    // it is gone.
-    const std::string host = VafxHostPath(localFile);
+    // it is gone. A link at the local name stays: the file it leads to is replaced.
+    std::string host = VafxHostPath(localFile);
+    if (!host.empty() && VafxReplacedFile(host, host) != 0)
+        host.clear();
+    const CString placed = host.empty() ? localFile : VafxWindowsPath(host);
     std::string made;
     struct Hold {
         int fd;
@@ -373,7 +376,7 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
         ::DeleteFile(partial);
         ThrowFTP(CFTPException::unknownError, "Errore sconosciuto");
     }
-    if (!::MoveFileEx(partial, localFile, MOVEFILE_REPLACE_EXISTING)) {
+    if (!::MoveFileEx(partial, placed, MOVEFILE_REPLACE_EXISTING)) {
         ::DeleteFile(partial);
         ThrowFTP(CFTPException::cannotCreateLocalFile, CString("Impossibile creare il file ") + localFile);
     }

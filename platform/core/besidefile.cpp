@@ -1,7 +1,9 @@
 #include "core/besidefile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,15 +19,31 @@ namespace {
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
 constexpr int kLetters = 8;
 
-// `name` cut to at most `bytes` bytes, never inside a UTF-8 sequence.
+// The bytes of the UTF-8 sequence the byte `lead` begins: 0 for a continuation byte, 1 for
+// any byte that begins no longer one.
+std::size_t SequenceLength(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+}
+
+// `name` cut to at most `bytes` bytes and at most 3 fewer, whatever its encoding: a UTF-8
+// character the bound would split is left out whole; the bytes of any other encoding (a
+// legacy name, whose bytes need not be UTF-8) are cut at the bound.
 std::string CutName(const std::string& name, std::size_t bytes)
 {
     if (name.size() <= bytes)
         return name;
-    std::size_t cut = bytes;
-    while (cut > 0 && ((unsigned char)name[cut] & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut);
+    for (std::size_t back = 1; back <= 3 && back <= bytes; ++back) {
+        const std::size_t start = bytes - back;
+        const std::size_t length = SequenceLength((unsigned char)name[start]);
+        if (length == 0)
+            continue;   // a continuation byte: its lead lies further back
+        bool whole = length > back && start + length <= name.size();
+        for (std::size_t i = start + 1; whole && i < start + length; ++i)
+            whole = ((unsigned char)name[i] & 0xC0) == 0x80;
+        return name.substr(0, whole ? start : bytes);
+    }
+    return name.substr(0, bytes);
 }
 
 // The folder of a host path with its "/", and its name.
@@ -122,7 +140,7 @@ bool ParseMadeEntry(const std::string& entry, MadeEntry& made)
         return false;
     made.head = made.file.substr(0, at);
     made.kept = AreKeptLetters(letters);
-    return true;
+    return !made.head.empty();   // the maker's files are beside a name
 }
 
 void RemoveCompanions(const std::string& path)
@@ -201,6 +219,21 @@ void RemoveLeftIn(const std::string& folder, const std::string* name, std::chron
 
 } // namespace
 
+int VafxReplacedFile(const std::string& name, std::string& file)
+{
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        file = name;
+        return 0;
+    }
+    char* real = realpath(name.c_str(), nullptr);
+    if (!real)
+        return -1;   // ENOENT for a link that leads nowhere, ELOOP for a loop
+    file = real;
+    std::free(real);
+    return 0;
+}
+
 int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode, VafxBesideUse use)
 {
     std::string folder, name;
@@ -262,18 +295,32 @@ void VafxRemoveLeftBesideFilesIn(const std::string& folder, std::chrono::seconds
         RemoveLeftIn(folder.back() == '/' ? folder : folder + "/", nullptr, longestWork);
 }
 
+namespace {
+
+std::atomic<VafxNoReplaceRefusal> g_refusal{VafxNoReplaceRefusal::None};
+
+} // namespace
+
+void VafxRefuseNoReplaceForTests(VafxNoReplaceRefusal refusal) { g_refusal = refusal; }
+
 int VafxRenameNoReplace(const std::string& from, const std::string& to)
 {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    const VafxNoReplaceRefusal refusal = g_refusal;
+    if (refusal == VafxNoReplaceRefusal::None &&
+        renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (refusal == VafxNoReplaceRefusal::None && errno != EINVAL && errno != ENOSYS)
         return -1;
-    struct stat st {};
-    if (lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
+    // A second name, which the kernel gives only while `to` is free, and then the first one
+    // gone: never a replace. Where neither works, `from` stays where it is.
+    if (refusal == VafxNoReplaceRefusal::RenameAndLink) {
+        errno = EPERM;
         return -1;
     }
-    return rename(from.c_str(), to.c_str());
+    if (link(from.c_str(), to.c_str()) != 0)
+        return -1;
+    unlink(from.c_str());
+    return 0;
 }
 
 int VafxCopyFileData(int in, int out)

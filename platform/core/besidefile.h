@@ -9,11 +9,15 @@
 //
 //     <head>.vafx-<8 letters and digits>       (lower-case letters, digits)
 //
-// <head> is the file's own name, cut at a character boundary to at most kVafxBesideHeadMax
-// bytes, so that the beside name with SQLite's longest companion ("-journal") stays within
+// <head> is the file's own name, cut to at most kVafxBesideHeadMax bytes and at most 3
+// fewer (a UTF-8 character is never split, a name in any other encoding is cut at the
+// bound), so that the beside name with SQLite's longest companion ("-journal") stays within
 // the 255 bytes a file system takes for one name: any name a plain write accepts can be
 // written this way. ".vafx-" is the mark a clean-up looks for. The letters of an older file
 // kept beside its name begin with "kept" (kVafxKeptLetters); no other file's letters do.
+//
+// A name that is a symbolic link keeps it: the new content is written beside the file the
+// link leads to and takes that file's name (VafxReplacedFile).
 //
 // While the descriptor the maker returns stays open the file is held: an open-file-
 // description write lock (F_OFD_SETLK) on the one byte kVafxBesideLockByte. That byte lies a
@@ -95,10 +99,25 @@ void VafxRemoveLeftBesideFiles(const std::string& target,
 void VafxRemoveLeftBesideFilesIn(const std::string& folder,
                                  std::chrono::seconds longestWork = kVafxLongestBesideWork);
 
-// Renames `from` to `to` only while `to` is free: 0, or -1 with errno (EEXIST when `to`
-// exists). On a file system without the kernel's no-replace rename, `to` is looked at the
-// moment before.
+// The file a write onto the host path `name` replaces, in `file`: `name` itself, or where
+// `name` is a symbolic link, the file it leads to (through every link on the way, a relative
+// one read from its own folder), as the desktop's savers do: the link stays, the file a user
+// opened through it takes the new content, which is made beside that file, in its folder.
+// Every writer that replaces a file asks this first. 0, or -1 with errno for a link that
+// leads nowhere (ENOENT) or in a loop (ELOOP): nothing is to be written.
+int VafxReplacedFile(const std::string& name, std::string& file);
+
+// Renames `from` to `to` only while `to` is free, never replacing: 0, or -1 with errno
+// (EEXIST when `to` exists). On a file system that refuses the kernel's no-replace rename,
+// `from` is given the second name `to` (which the kernel gives only while it is free) and
+// then loses its own; where that is refused too (no second links: FAT), `from` stays where
+// it is (-1, the refusal's errno).
 int VafxRenameNoReplace(const std::string& from, const std::string& to);
+
+// For tests: what VafxRenameNoReplace meets, as on a file system that refuses the no-replace
+// rename, or that and second links.
+enum class VafxNoReplaceRefusal { None, Rename, RenameAndLink };
+void VafxRefuseNoReplaceForTests(VafxNoReplaceRefusal refusal);
 
 // Copies the whole of the open file `in` into the open file `out` from their present
 // positions, flushes `out` to the disk and gives it `in`'s permissions (where the file

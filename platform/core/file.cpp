@@ -615,9 +615,12 @@ CReplacingFile::~CReplacingFile() { Discard(); }
 BOOL CReplacingFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
     Discard();
-    std::string host;
-    if (!lpszFileName || !VafxMapPath(lpszFileName, host))
+    std::string named, host;
+    if (!lpszFileName || !VafxMapPath(lpszFileName, named))
         return OpenFailed(pError, ERROR_PATH_NOT_FOUND, lpszFileName);
+    // A link at the name stays: the file it leads to is replaced.
+    if (VafxReplacedFile(named, host) != 0)
+        return OpenFailed(pError, FileWin32Error(errno, named.c_str()), lpszFileName);
     if (const LONG refused = RefusedOpen(host, (nOpenFlags & ~3u) | modeWrite))
         return OpenFailed(pError, refused, lpszFileName);
     std::string temp;

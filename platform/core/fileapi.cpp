@@ -262,9 +262,12 @@ BOOL DeleteFile(LPCTSTR lpFileName)
 
 BOOL CopyFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, BOOL bFailIfExists)
 {
-    std::string src, dst;
-    if (!Map(lpExistingFileName, src) || !Map(lpNewFileName, dst))
+    std::string src, named, dst;
+    if (!Map(lpExistingFileName, src) || !Map(lpNewFileName, named))
         return FALSE;
+    // A link at the new name stays: the file it leads to is replaced.
+    if (VafxReplacedFile(named, dst) != 0)
+        return FailErrno(errno, named);
     struct stat ss, ds;
     if (!StatPath(src, ss))
         return FailErrno(errno, src);

@@ -239,8 +239,9 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
         return FALSE;
     if (!pstrRemoteFile || !pstrLocalFile || !*pstrLocalFile)
         return SetErrorFalse(ERROR_INVALID_PARAMETER);
-    std::string local = LocalPath(pstrLocalFile);
-    if (local.empty())
+    std::string local;
+    // A link at the local name stays: the file it leads to is replaced.
+    if (VafxReplacedFile(LocalPath(pstrLocalFile), local) != 0 || local.empty())
         return SetErrorFalse(ERROR_PATH_NOT_FOUND);
     struct stat st;
     if (bFailIfExists && ::stat(local.c_str(), &st) == 0)
@@ -291,8 +292,7 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
         err = ERROR_SHARING_VIOLATION;
     }
     if (ok) {
-        int rc = bFailIfExists ? ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, local.c_str(), RENAME_NOREPLACE)
-                               : ::rename(tmp.c_str(), local.c_str());
+        int rc = bFailIfExists ? VafxRenameNoReplace(tmp, local) : ::rename(tmp.c_str(), local.c_str());
         if (rc != 0) {
             ok = false;
             err = errno == EEXIST ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED;

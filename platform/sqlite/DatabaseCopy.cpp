@@ -99,9 +99,8 @@ void FlushFolder(const std::string& file)
 enum class Placing { Replace, OnlyIfMissing };
 
 // The copy is made whole in a new file beside `host` and renamed to it: over whatever is
-// there (a file that is not a database, a symbolic link: the name is replaced, never what
-// a link points to), or only onto a name still free. On a failure nothing of the copy
-// remains. `taken` is set when the name was no longer free.
+// there (a file that is not a database), or only onto a name still free. On a failure
+// nothing of the copy remains. `taken` is set when the name was no longer free.
 DatabaseCopyOutcome PlaceCopy(sqlite3* source, const std::string& host, Placing placing, bool& taken,
                               const DatabaseCopyCheck& check)
 {
@@ -138,15 +137,11 @@ DatabaseCopyOutcome PlaceCopy(sqlite3* source, const std::string& host, Placing 
     // The copy is still this module's own: what it holds is what goes in place.
     const DatabaseFileStamp written = ReadHostFileStamp(fresh, StampReading::AsItStands);
     if (placing == Placing::OnlyIfMissing) {
-        if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE) != 0) {
-            const int error = errno;
-            // A file system without the no-replace rename: the name was free a moment ago.
-            if ((error != EINVAL && error != ENOSYS) || rename(fresh.c_str(), host.c_str()) != 0) {
-                drop();
-                taken = error == EEXIST;
-                outcome.result = DatabaseCopyResult::Failed;
-                return outcome;
-            }
+        if (VafxRenameNoReplace(fresh, host) != 0) {
+            taken = errno == EEXIST;
+            drop();
+            outcome.result = DatabaseCopyResult::Failed;
+            return outcome;
         }
     } else {
         // Whatever journal lay beside the old file belonged to no database of this content.
@@ -168,13 +163,14 @@ DatabaseCopyOutcome PlaceCopy(sqlite3* source, const std::string& host, Placing 
 DatabaseCopyOutcome CopyInto(sqlite3* source, const std::string& given, const DatabaseCopyCheck& check)
 {
     // The folder is the one its links lead to: SQLite, asked to follow no link at the name,
-    // refuses one anywhere in the path.
-    const std::string host = dbfiles::WithFolderResolved(given);
+    // refuses one anywhere in the path. A link at the name stays, and the file it leads to
+    // is written as any target is.
+    std::string host;
+    if (VafxReplacedFile(dbfiles::WithFolderResolved(given), host) != 0)
+        return DatabaseCopyOutcome();
     bool taken = false;
-    struct stat link {};
-    const bool exists = lstat(host.c_str(), &link) == 0;
-    if (exists && S_ISLNK(link.st_mode))
-        return PlaceCopy(source, host, Placing::Replace, taken, check);
+    struct stat st {};
+    const bool exists = lstat(host.c_str(), &st) == 0;
     // Saving the working copy onto itself: it holds every committed change already.
     if (SameFile(sqlite3_db_filename(source, "main"), host)) {
         DatabaseCopyOutcome same;
@@ -217,7 +213,7 @@ DatabaseCopyOutcome CopyInto(sqlite3* source, const std::string& given, const Da
     sqlite3_close(target);   // the lock goes, and the journal the exclusive mode kept
     if (declined)
         outcome.result = DatabaseCopyResult::Declined;
-    else if ((rc & 0xff) == SQLITE_NOTADB || rc == SQLITE_CANTOPEN_SYMLINK)
+    else if ((rc & 0xff) == SQLITE_NOTADB)
         return PlaceCopy(source, host, Placing::Replace, taken, check);
     return outcome;
 }

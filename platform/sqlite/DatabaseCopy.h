@@ -9,13 +9,16 @@
 // absent: a failure at any step, or a crash, leaves the old file or the new one whole. The
 // saved file's tables and rows are the source's.
 //
-// A new name, a target that exists but is not a database (it has no locks to honour) and
-// a symbolic link get a complete copy written beside them (flushed; a file made and held as
+// A new name and a target that exists but is not a database (it has no locks to honour)
+// get a complete copy written beside them (flushed; a file made and held as
 // core/besidefile.h says, so a clean-up finds it when the copy is killed, and never while
-// it is written) and renamed to the name: a link is replaced itself, the file it points to
-// is never written, and a copy that fails leaves no file under a name that was free. A
-// link among the target's folders is followed (the folder is the one it leads to), as it
-// is for the source, whose links SQLite follows.
+// it is written) and renamed to the name; a copy that fails leaves no file under a name
+// that was free. A symbolic link at the target's name stays: the file it leads to is the
+// target, written as any target is (an existing database through SQLite's locks, any
+// other file by a copy beside it, in its folder), and a link that leads nowhere or in a
+// loop fails the copy (Failed) with nothing written (VafxReplacedFile). A link among the
+// target's folders is followed (the folder is the one it leads to), as it is for the
+// source, whose links SQLite follows.
 #pragma once
 
 #include "sqlite/CppSQLite3.h"

@@ -58,7 +58,8 @@ void OpenAndEdit(CHaldurArmDlg& dlg, const char* name)
 // there); the text of the box that follows.
 CString SaveTo(CHaldurArmDlg& dlg, const fs::path& target)
 {
-    const bool replace = fs::exists(target);
+    std::error_code none;   // a link that leads nowhere, or in a loop, names no file
+    const bool replace = fs::exists(target, none);
     const size_t expected = TestDriver::MessageBoxes().size() + (replace ? 2 : 1);
     TestDriver::AnswerFileDialogs({target.c_str()});
     if (replace)
@@ -338,6 +339,46 @@ TEST_F(BrowseTest, FoldersReachedThroughLinksServeForOpeningSavingAndTheWorkingC
         EXPECT_EQ(PrinterName(m_dir / "disk" / name), "saved\n");
         EXPECT_EQ(Sqlite(m_dir / "disk" / name, "'PRAGMA integrity_check;'"), "ok\n");
     }
+}
+
+TEST_F(BrowseTest, ASaveOntoALinkKeepsTheLinkAndWritesTheFileItLeadsTo)
+{
+    // The shop's database kept where a link leads (a shared disk); links that lead nowhere
+    // or in a loop fail the save with nothing written.
+    fs::create_directories(m_dir / "shared");
+    DefaultCopy("shared/shop.db");
+    const struct Case {
+        const char* link;
+        fs::path leadsTo;   // as the link holds it
+        const char* file;   // the file it leads to, from the test's folder ("": none)
+    } cases[] = {
+        {"absolute.db", m_dir / "shared" / "shop.db", "shared/shop.db"},
+        {"relative.db", "shared/shop.db", "shared/shop.db"},
+        {"twice.db", "absolute.db", "shared/shop.db"},
+        {"dangling.db", "shared/gone.db", ""},
+        {"loop.db", "loop2.db", ""},
+    };
+    fs::create_symlink("loop.db", m_dir / "loop2.db");
+    for (const Case& c : cases)
+        fs::create_symlink(c.leadsTo, m_dir / c.link);
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        TestDriver::Click(&dlg, IDC_OPEN_DEFAULT);
+        ASSERT_TRUE(dlg.m_db.handle());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.link);
+            dlg.m_db.execDML(CString("update ProPrinterName set Description = ") + SqlQuote(c.link) + " where Id = 1;");
+            dlg.m_bModified = 1;
+            EXPECT_EQ(SaveTo(dlg, m_dir / c.link), Str(*c.file ? IDS_SUCCESSFULLY_SAVED : IDS_IMPOSSIBLE_SAVE_SELECTED_PATH));
+            EXPECT_TRUE(fs::is_symlink(m_dir / c.link));
+            EXPECT_EQ(fs::read_symlink(m_dir / c.link), c.leadsTo);
+            if (*c.file) {
+                EXPECT_EQ(PrinterName(m_dir / c.file), std::string(c.link) + "\n");
+                EXPECT_EQ(Sqlite(m_dir / c.file, "'PRAGMA integrity_check;'"), "ok\n");
+            }
+        }
+    });
+    EXPECT_FALSE(fs::exists(m_dir / "shared" / "gone.db"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "shared"), {}), 1) << "nothing left beside the file";
 }
 
 TEST_F(BrowseTest, AWalDatabaseOpensWithItsCommittedWalWorkOrNotAtAll)

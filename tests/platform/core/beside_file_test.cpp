@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sys/stat.h>
@@ -226,4 +227,117 @@ TEST(BesideFile, ACleanUpNeverTakesAFileBeingMade)
     stop = true;
     cleaner.join();
     EXPECT_TRUE(Names(dir.path).empty());
+}
+
+TEST(BesideFile, AKeptFileIsOnlyEverPutBackUnderItsOwnName)
+{
+    // Long names whose bytes are not UTF-8 (Latin-1 "«°»", GBK "啊"), their heads cut to
+    // fit, beside a user's file under the shorter name a cut that stepped back over every
+    // byte 0x80-0xBF would give; and names on a file system that refuses the no-replace
+    // rename, or that and second links (FAT).
+    const std::string latin1 = std::string(200, 'p') + Repeat("\xAB\xB0\xBB", 15) + ".xls";
+    const std::string gbk = std::string(100, 'g') + Repeat("\xB0\xA1", 70) + ".xls";
+    const struct Case {
+        const char* what;
+        std::string name;
+        VafxNoReplaceRefusal refusal;
+        bool nameHolds;
+        std::string users;   // a user's file beside it ("": none)
+        const char* after;   // what the name holds afterwards ("": nothing)
+        bool keptStays;
+    } cases[] = {
+        {"Latin-1", latin1, VafxNoReplaceRefusal::None, false, "", "", true},
+        {"Latin-1, a user's file", latin1, VafxNoReplaceRefusal::None, false, std::string(199, 'p'), "", true},
+        {"GBK", gbk, VafxNoReplaceRefusal::None, false, "", "", true},
+        {"GBK, a user's file", gbk, VafxNoReplaceRefusal::None, false, std::string(99, 'g'), "", true},
+        {"no-replace refused, the name empty", "out.xls", VafxNoReplaceRefusal::Rename, false, "", "older", false},
+        {"no-replace refused, the name holding the new file", "out.xls", VafxNoReplaceRefusal::Rename, true, "", "new",
+         false},
+        {"no-replace and second links refused", "out.xls", VafxNoReplaceRefusal::RenameAndLink, false, "", "", true},
+    };
+    struct Refusal {
+        explicit Refusal(VafxNoReplaceRefusal r) { VafxRefuseNoReplaceForTests(r); }
+        ~Refusal() { VafxRefuseNoReplaceForTests(VafxNoReplaceRefusal::None); }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string target = dir / c.name;
+        const std::string kept = LeaveKilledBesideFile(target, "older", VafxBesideUse::KeptOlder);
+        ASSERT_FALSE(kept.empty());
+        const size_t head = kept.size() - dir.path.size() - 1 - std::strlen(".vafx-kept1234");
+        EXPECT_GE(head, std::min(c.name.size(), kVafxBesideHeadMax - 3)) << "the head is cut at most 3 bytes short";
+        if (c.nameHolds)
+            WriteBytes(target, "new");
+        if (!c.users.empty())
+            WriteBytes(dir / c.users, "user's");
+        {
+            Refusal refusal(c.refusal);
+            VafxRemoveLeftBesideFiles(target);
+        }
+        EXPECT_EQ(std::filesystem::exists(target) ? ReadBytes(target) : "", c.after);
+        EXPECT_EQ(std::filesystem::exists(kept) ? ReadBytes(kept) : "", c.keptStays ? "older" : "");
+        if (!c.users.empty()) {
+            EXPECT_EQ(ReadBytes(dir / c.users), "user's");
+        }
+        EXPECT_EQ(Names(dir.path).size(), (*c.after ? 1u : 0u) + (c.keptStays ? 1u : 0u) + (c.users.empty() ? 0u : 1u));
+    }
+}
+
+TEST(BesideFile, ASaveOntoALinkKeepsItAndWritesTheFileItLeadsTo)
+{
+    // The writers that replace a file: a file written beside its name, one of a group (whose
+    // older files are kept beside them while the group goes in place), and a copy.
+    const std::function<bool(const TempDir&, const std::string&)> writers[] = {
+        [](const TempDir&, const std::string& name) {
+            CReplacingFile f;
+            if (!f.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+                return false;
+            f.Write("new", 3);
+            f.Close();
+            return true;
+        },
+        [](const TempDir& dir, const std::string& name) {
+            CReplacingFile a, b;
+            if (!a.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary) ||
+                !b.Open((dir / "other.txt").c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+                return false;
+            a.Write("new", 3);
+            b.Write("other", 5);
+            CReplacingFile* group[] = {&a, &b};
+            CReplacingFile::CloseTogether(group, 2);
+            return true;
+        },
+        [](const TempDir& dir, const std::string& name) {
+            WriteBytes(dir / "source.txt", "new");
+            return CopyFile((dir / "source.txt").c_str(), name.c_str(), FALSE) != FALSE;
+        },
+    };
+    const struct Case {
+        const char* link;
+        std::string leadsTo;   // as the link holds it; "@" stands for the test's folder
+        bool written;
+    } cases[] = {
+        {"absolute.txt", "@/shared/file.txt", true},
+        {"relative.txt", "shared/file.txt", true},
+        {"twice.txt", "relative.txt", true},
+        {"dangling.txt", "shared/gone.txt", false},
+        {"loop.txt", "loop.txt", false},
+    };
+    for (const auto& write : writers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.link) + ", writer " + std::to_string(&write - writers));
+            TempDir dir;
+            std::filesystem::create_directory(dir / "shared");
+            WriteBytes(dir / "shared/file.txt", "old");
+            std::filesystem::create_symlink(dir / "shared/file.txt", dir / "absolute.txt");
+            std::filesystem::create_symlink("shared/file.txt", dir / "relative.txt");
+            const std::string leadsTo = c.leadsTo[0] == '@' ? dir.path + c.leadsTo.substr(1) : c.leadsTo;
+            if (!std::filesystem::is_symlink(dir / c.link))
+                std::filesystem::create_symlink(leadsTo, dir / c.link);
+            EXPECT_EQ(write(dir, dir / c.link), c.written);
+            EXPECT_EQ(std::filesystem::read_symlink(dir / c.link), leadsTo) << "the link stays";
+            EXPECT_EQ(ReadBytes(dir / "shared/file.txt"), c.written ? "new" : "old");
+            EXPECT_EQ(Names(dir / "shared"), std::vector<std::string>{"file.txt"}) << "nothing beside it, nothing new";
+        }
 }

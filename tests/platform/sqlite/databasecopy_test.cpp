@@ -235,26 +235,42 @@ TEST_F(DatabaseCopyTest, ReadingAFileToCopyItLeavesItAndItsJournalsAsTheyWere)
     }
 }
 
-TEST_F(DatabaseCopyTest, SymbolicLinkAtTheTargetIsReplacedNotWrittenThrough)
+TEST_F(DatabaseCopyTest, ALinkAtTheTargetStaysAndTheFileItLeadsToTakesTheCopy)
 {
     makeDatabase("src.db", 4);
-    makeDatabase("elsewhere.db", 1);
-    const std::string elsewhere = Bytes(path("elsewhere.db"));
-    // A link to a database, and a link to nothing (the copy must not make its file).
-    const struct {
+    fs::create_directory(m_dir / "shared");
+    // What the link leads to before the copy: a database (written through its locks), a file
+    // that is not one (replaced by a copy made beside it, in its folder), nothing, or itself.
+    const struct Case {
         const char* link;
-        const char* pointsTo;
-    } cases[] = {{"link.db", "elsewhere.db"}, {"dangling.db", "nothing.db"}};
-    for (const auto& c : cases) {
+        const char* leadsTo;   // as the link holds it
+        const char* file;      // the file it leads to ("" : none)
+        std::function<void()> make;
+    } cases[] = {
+        {"abs.db", nullptr, "shared/abs.db", [&] { makeDatabase("shared/abs.db", 1); }},
+        {"rel.db", "shared/notes.txt", "shared/notes.txt", [&] { Write(path("shared/notes.txt"), "not a database"); }},
+        {"twice.db", "abs.db", "shared/abs.db", [] {}},
+        {"dangling.db", "shared/nothing.db", "", [] {}},
+        {"loop.db", "loop2.db", "", [&] { fs::create_symlink("loop.db", path("loop2.db")); }},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
-        fs::create_symlink(path(c.pointsTo), path(c.link));
-        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), path(c.link).c_str()).result, DatabaseCopyResult::Ok);
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(c.link))));
-        EXPECT_EQ(Content(path(c.link)), Content(path("src.db")));
+        c.make();
+        fs::create_symlink(c.leadsTo ? fs::path(c.leadsTo) : fs::path(path(c.file)), path(c.link));
+        const std::set<std::string> before = names();
+        const DatabaseCopyOutcome copied = CopyDatabaseFile(path("src.db").c_str(), path(c.link).c_str());
+        EXPECT_TRUE(fs::is_symlink(path(c.link)));
+        if (*c.file) {
+            ASSERT_EQ(copied.result, DatabaseCopyResult::Ok);
+            EXPECT_EQ(Content(path(c.file)), Content(path("src.db")));
+            EXPECT_TRUE(copied.written == ReadDatabaseFileStamp(path(c.file).c_str()));
+        } else {
+            EXPECT_EQ(copied.result, DatabaseCopyResult::Failed);
+            EXPECT_FALSE(fs::exists(path("shared/nothing.db")));
+        }
+        EXPECT_EQ(names(), before);
     }
-    EXPECT_EQ(Bytes(path("elsewhere.db")), elsewhere);
-    EXPECT_FALSE(fs::exists(path("nothing.db")));
-    EXPECT_EQ(names(), (std::set<std::string>{"src.db", "elsewhere.db", "link.db", "dangling.db"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "shared"), {}), 2) << "nothing left beside the files";
 }
 
 TEST_F(DatabaseCopyTest, AFolderReachedThroughALinkServesAsAnyFolder)
@@ -274,7 +290,6 @@ TEST_F(DatabaseCopyTest, AFolderReachedThroughALinkServesAsAnyFolder)
     fs::create_symlink(path("disk/linked.db"), path("home/named.db"));   // a link at the source's name
     const std::string whole = "ok 4 25.0 row 3";
     makeDatabase("disk/elsewhere.db", 1);
-    const std::string elsewhere = Bytes(path("disk/elsewhere.db"));
 
     const struct Case {
         const char* source;
@@ -294,11 +309,12 @@ TEST_F(DatabaseCopyTest, AFolderReachedThroughALinkServesAsAnyFolder)
         const DatabaseCopyOutcome copied = CopyDatabaseFile(path(c.source).c_str(), path(c.target).c_str());
         ASSERT_EQ(copied.result, DatabaseCopyResult::Ok);
         EXPECT_EQ(Content(path(c.target)), whole) << "the -wal's committed rows with the file's";
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(c.target))));
+        EXPECT_TRUE(fs::is_regular_file(path(c.target)));
         EXPECT_TRUE(copied.read == ReadDatabaseFileStamp(path(c.source).c_str()));
         EXPECT_TRUE(copied.written == ReadDatabaseFileStamp(path(c.target).c_str()));
     }
-    EXPECT_EQ(Bytes(path("disk/elsewhere.db")), elsewhere) << "a link at the name is replaced, never written through";
+    EXPECT_TRUE(fs::is_symlink(path("home/link.db")));
+    EXPECT_EQ(Content(path("disk/elsewhere.db")), whole) << "a link at the name stays, the file it leads to takes the copy";
 
     // A save from an open connection, onto a new name and over a database.
     sqlite3* db = nullptr;
