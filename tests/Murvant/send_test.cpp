@@ -221,12 +221,20 @@ TEST_F(SendDatabase, TheJournalsCommitsStillInItsWalAreShownAndSent)
     const struct {
         const char* what;
         bool fileMode;
-    } cases[] = {{"opened from a file", true}, {"dropped on the window", false}};
+        bool earlierSent;   // an earlier send left its larger copy of the same name
+    } cases[] = {{"opened from a file", true, false},
+                 {"dropped on the window", false, false},
+                 {"dropped on the window, sent before", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestDriver::Reset();
         CatchMail();
         Send([&](CVornelMurvantDlg& v) {
+            if (c.earlierSent) {
+                const std::string sent = VafxHostPath(WorkingCopyFolder()) + "/Send";
+                fs::create_directories(sent);
+                ASSERT_TRUE(journalgen::MakeJournal(sent + "/Journal.db", 3000));
+            }
             if (c.fileMode)
                 OpenInFileMode(v);
             else
@@ -239,6 +247,8 @@ TEST_F(SendDatabase, TheJournalsCommitsStillInItsWalAreShownAndSent)
         EXPECT_TRUE(TestDriver::MessageBoxes().empty());
         EXPECT_EQ(SentItem(1501), "CHANGED IN WAL");
         EXPECT_EQ(SentItem(1500), journalgen::JournalRowAt(1499).item);
+        EXPECT_EQ(SentItem(2001), "");
+        EXPECT_EQ(SentItem(2999), "");
         fs::remove(m_dir + "/got.db");
     }
 }
