@@ -18,7 +18,7 @@ BOOL CVornelMurvantApp::InitInstance()
     AfxEnableControlContainer();
     // Files beside a name that killed work of an earlier run left in the working-copy
     // folders (the opened copies', the sent ones').
-    for (const CString& folder : {WorkingCopyFolder(false), WorkingCopyFolder(false) + "Send\\"})
+    for (const CString& folder : {WorkingCopyFolder(), WorkingCopyFolder() + "Send\\"})
         VafxRemoveLeftBesideFilesIn(VafxHostPath(folder));
     if (m_lpCmdLine && *m_lpCmdLine)
         m_strCommandLine = m_lpCmdLine;

@@ -3,9 +3,10 @@
 #include "Murvant.h"
 #include "PrinterLink.h"
 #include "PrinterQuery.h"
+#include "ProgramStart.h"
 #include "ResourceText.h"
-
-#include <sys/stat.h>
+#include "sqlite/DatabaseCopy.h"
+#include "sqlite/DatabaseStamp.h"
 
 namespace {
 
@@ -23,16 +24,29 @@ bool SamePath(const CString& a, const CString& b)
 
 }  // namespace
 
-CString WorkingCopyFolder(bool make)
+CString WorkingCopyFolder()
 {
-    char temp[MAX_PATH] = {};
-    ::GetTempPath(MAX_PATH, temp);
-    CString folder(temp);
-    if (folder.IsEmpty() || (folder.Right(1) != "\\" && folder.Right(1) != "/")) folder += "\\";
-    folder += "Murvant\\";
-    const std::string host = VafxHostPath(folder);
-    if (make && !host.empty()) ::mkdir(host.c_str(), 0700);
-    return folder;
+    return VafxWindowsPath(GetUserTempFolder("Murvant").GetString()) + "\\";
+}
+
+ChosenFileCopy NextStepAfterDatabaseCopy(DatabaseCopyResult result, bool walHoldsCommits)
+{
+    if (result == DatabaseCopyResult::Ok) return ChosenFileCopy::Made;
+    if ((result == DatabaseCopyResult::NotADatabase || result == DatabaseCopyResult::Failed) && !walHoldsCommits)
+        return ChosenFileCopy::CopyAsItIs;
+    return ChosenFileCopy::Refused;
+}
+
+bool CopyChosenFile(const CString& source, const CString& copy)
+{
+    const DatabaseCopyResult result = CopyDatabaseFile(source, copy).result;
+    const bool walHoldsCommits = result != DatabaseCopyResult::Ok && HoldsCommittedWalFrames(source);
+    switch (NextStepAfterDatabaseCopy(result, walHoldsCommits)) {
+    case ChosenFileCopy::Made: return true;
+    case ChosenFileCopy::CopyAsItIs: return ::CopyFile(source, copy, TRUE) != FALSE;
+    case ChosenFileCopy::Refused: break;
+    }
+    return false;
 }
 
 CString NewWorkingCopyName(const CString& folder)
@@ -55,7 +69,9 @@ void DeleteOlderWorkingCopies(const CString& folder, const CString& keep, const 
         if (find.IsDirectory() || find.IsDots()) continue;
         const CString path = find.GetFilePath();
         if (SamePath(path, keep) || SamePath(path, open)) continue;
-        ::DeleteFile(path);
+        // A copy of a WAL-mode journal, once read, has SQLite's files beside it: they go with it.
+        if (::DeleteFile(path))
+            for (const char* companion : {"-wal", "-shm", "-journal"}) ::DeleteFile(path + companion);
     }
 }
 
@@ -168,7 +184,7 @@ void CSelectDbDialog::OnOK()
     bool done = false;
     CString chosen;
     if (fileMode) {
-        done = ::CopyFile(source, copy, TRUE) != FALSE;
+        done = CopyChosenFile(source, copy);
         chosen = source.Mid(std::max(source.ReverseFind('\\'), source.ReverseFind('/')) + 1);
     } else {
         CString text;

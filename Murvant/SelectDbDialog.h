@@ -1,10 +1,11 @@
 // "Open Database": a database file on disk, or the journal or fiscal memory of a printer found
-// on the LAN. OK leaves a working copy in the viewer's private temporary folder.
+// on the LAN. OK leaves a working copy in the viewer's private working-copy folder.
 #pragma once
 
 #include "stdafx.h"
 #include "resource.h"
 #include "PrinterLink.h"
+#include "sqlite/DatabaseCopy.h"
 
 class CSelectDbDialog : public CDialog {
 public:
@@ -41,11 +42,24 @@ private:
     void Error(UINT id);
 };
 
-// The folder of the viewer's working copies ("Murvant" in the temporary folder, made private
-// when missing unless `make` is false), with its trailing backslash.
-CString WorkingCopyFolder(bool make = true);
+// The folder of the viewer's working copies, the user's own as the other programs' work
+// folders are (GetUserTempFolder("Murvant")), made when missing, with its trailing backslash.
+CString WorkingCopyFolder();
+
+// What becomes of a chosen file once the layer's database copy (CopyDatabaseFile) gave
+// `result`: the copy is the working copy (Made); a file SQLite does not read whole as a
+// database is copied as it is, for the open's checks to name it (CopyAsItIs), unless its -wal
+// holds committed work (`walHoldsCommits`), which a copy of the file alone would leave out;
+// anything else (busy, damaged, no room) is refused with the open's message for a file it
+// cannot read (Refused).
+enum class ChosenFileCopy { Made, CopyAsItIs, Refused };
+ChosenFileCopy NextStepAfterDatabaseCopy(DatabaseCopyResult result, bool walHoldsCommits);
+// Makes the working copy `copy` of the chosen file `source` so: true when it stands.
+bool CopyChosenFile(const CString& source, const CString& copy);
+
 // A new working copy name in that folder: the local date and time parts without leading
 // zeros, then "_temp.db" (with "_2", "_3" ... before it when the name is taken).
 CString NewWorkingCopyName(const CString& folder);
-// Deletes the earlier working copies of the folder except `keep` and `open` (full paths).
+// Deletes the earlier working copies of the folder, with SQLite's files beside them, except
+// `keep` and `open` (full paths).
 void DeleteOlderWorkingCopies(const CString& folder, const CString& keep, const CString& open);

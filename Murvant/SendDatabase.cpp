@@ -5,6 +5,7 @@
 #include "MurvantDlg.h"
 #include "SelectDbDialog.h"
 #include "ResourceText.h"
+#include "sqlite/DatabaseCopy.h"
 
 #include <sys/stat.h>
 
@@ -124,13 +125,15 @@ void CVornelMurvantDlg::RunSendDatabase()
             finish(CString());
             return;
         }
-        // The copy lives in the viewer's private temporary folder.
+        // The copy lives in the viewer's private working-copy folder. It is read through
+        // SQLite, so the journal's commits still in its -wal are sent too; it takes the
+        // place of an earlier copy of the same name.
         const CString folder = WorkingCopyFolder() + "Send\\";
         const std::string host = VafxHostPath(folder);
         if (!host.empty()) ::mkdir(host.c_str(), 0700);
         const CString copy = folder + m_strFileStem + ".db";
         m_sendDb.close();
-        if (!::CopyFile(m_strDatabasePath, copy, FALSE)) {
+        if (CopyDatabaseFile(m_strDatabasePath, copy).result != DatabaseCopyResult::Ok) {
             finish(LoadText(IDS_SEND_COPY_FAILED));
             return;
         }

@@ -3,8 +3,6 @@
 #include "core/runtimefolder.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <cstring>
 #include <vector>
 
@@ -158,8 +156,5 @@ void OpenGuide(CWnd* owner, const CString& folder, UINT guideName, const GuideEr
 
 CString GetUserTempFolder(LPCTSTR program)
 {
-    const std::string folder = VafxRuntimeFolder() + "/" + program + "/Temp";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return CString(folder.c_str());
+    return CString(VafxUserFolder(std::string(program) + "/Temp").c_str());
 }

@@ -57,7 +57,8 @@ struct GuideErrorTexts {
 void OpenGuide(CWnd* owner, const CString& folder, UINT guideName, const GuideErrorTexts& texts);
 
 // The folder where `program` keeps its working files for this user: "<program>\Temp" below
-// the user's runtime folder (docs/layer.md), made with its parents when missing; without a
-// trailing backslash. Two users of one installation, or two copies started with different
-// runtime folders, never share it, so emptying it never touches another's files.
+// the user's runtime folder (docs/layer.md), made with its parents when missing, the user's
+// only (VafxUserFolder); without a trailing backslash. Two users of one installation, or two
+// copies started with different runtime folders, never share it, so emptying it never
+// touches another's files.
 CString GetUserTempFolder(LPCTSTR program);

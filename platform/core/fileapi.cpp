@@ -2,8 +2,9 @@
 #include "core/besidefile.h"
 #include "core/object.h"
 #include "core/paths.h"
+#include "core/runtimefolder.h"
 
-#include <QDir>
+#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -326,9 +327,11 @@ BOOL SetFileAttributes(LPCTSTR lpFileName, DWORD dwFileAttributes)
     return TRUE;
 }
 
+// The user's own, as on Windows: "Temp" below the runtime folder, never the system's shared
+// temporary folder, where another user could make a name first or plant a link.
 DWORD GetTempPath(DWORD nBufferLength, LPTSTR lpBuffer)
 {
-    CString path = VafxWindowsPath(QDir::tempPath().toStdString());
+    CString path = VafxWindowsPath(VafxUserFolder("Temp"));
     if (path.IsEmpty() || path[path.GetLength() - 1] != '\\')
         path += '\\';
     return VafxReturnText(path, nBufferLength, lpBuffer);

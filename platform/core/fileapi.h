@@ -51,6 +51,8 @@ BOOL MoveFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName);
 BOOL MoveFileEx(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, DWORD dwFlags);
 DWORD GetFileAttributes(LPCTSTR lpFileName);
 BOOL SetFileAttributes(LPCTSTR lpFileName, DWORD dwFileAttributes);
+// The user's own temporary folder, "Temp" below the runtime folder (runtimefolder.h), made
+// when missing.
 DWORD GetTempPath(DWORD nBufferLength, LPTSTR lpBuffer);
 UINT GetTempFileName(LPCTSTR lpPathName, LPCTSTR lpPrefixString, UINT uUnique, LPTSTR lpTempFileName);
 DWORD GetCurrentDirectory(DWORD nBufferLength, LPTSTR lpBuffer);

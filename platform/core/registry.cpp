@@ -1,5 +1,6 @@
 #include "core/registry.h"
 #include "core/object.h"
+#include "core/sysimpl.h"
 
 #include <QString>
 
@@ -448,9 +449,8 @@ std::string VafxRegistryFile()
     const char* env = std::getenv("VORNEL_REGISTRY");
     if (env && *env)
         return env;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base = (xdg && *xdg) ? xdg : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.config";
-    return base + "/Vornel/registry.ini";
+    // Without HOME, the account's home folder: never a fixed name in the shared temporary folder.
+    return vafx::sys::XdgDir("XDG_CONFIG_HOME", ".config") + "/Vornel/registry.ini";
 }
 
 LONG RegOpenKeyEx(HKEY hKey, LPCTSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult)

@@ -10,7 +10,7 @@ std::string Home();
 // The XDG folder named by `var`, else `fallback` under the home folder.
 std::string XdgDir(const char* var, const char* fallback);
 bool IsDir(const std::string& p);
-// Makes `path` and its missing parents.
-void MakeDirs(const std::string& path);
+// Makes `path` and its missing parents, each with the permission bits `mode`.
+void MakeDirs(const std::string& path, unsigned mode = 0755);
 
 } // namespace vafx::sys

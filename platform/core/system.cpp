@@ -79,11 +79,11 @@ bool IsDir(const std::string& p)
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void MakeDirs(const std::string& path)
+void MakeDirs(const std::string& path, unsigned mode)
 {
     for (size_t i = 1; i <= path.size(); ++i)
         if (i == path.size() || path[i] == '/')
-            mkdir(path.substr(0, i).c_str(), 0755);
+            mkdir(path.substr(0, i).c_str(), (mode_t)mode);
 }
 
 } // namespace vafx::sys
@@ -388,6 +388,13 @@ std::string VafxRuntimeFolder()
     return std::string(home) + "/.cache/Vornel";
 }
 
+std::string VafxUserFolder(const std::string& relative)
+{
+    const std::string folder = VafxRuntimeFolder() + (relative.empty() ? "" : "/" + relative);
+    MakeDirs(folder, 0700);
+    return folder;
+}
+
 std::string VafxMutexLockFile(LPCTSTR lpName)
 {
     std::string name = lpName ? lpName : "";
@@ -418,7 +425,7 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL, LPCTSTR lpName)
         SetLastError(ERROR_ALREADY_EXISTS);
         return VafxNewHandle(object);
     }
-    MakeDirs(VafxRuntimeFolder());
+    VafxUserFolder(std::string());
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT)
         fd = open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);

@@ -7,6 +7,7 @@
 #include "JournalGen.h"
 #include "Murvant.h"
 #include "MurvantDlg.h"
+#include "testing/besideholder.h"
 #include "testing/programrun.h"
 #include "testing/scopedenv.h"
 #include "testing/tempdir.h"
@@ -90,9 +91,19 @@ TEST_F(ProgramRunOnXServer, WithAJournalOpenTheViewerClosedFromItsWindowEndsClea
 
 TEST_F(ProgramRun, WhatKilledWorkLeftInTheWorkingCopyFoldersGoesAsTheViewerStarts)
 {
-    // The working copies' folder is "Murvant" in the temporary folder.
-    ScopedEnv temp("TMPDIR", m_dir);
-    ExpectStartClearsItsWorkFolders(MURVANT_PATH, {{"Murvant", "Journal.db"}, {"Murvant/Send", "Giornale.db"}});
+    // The working copies' folder is the viewer's own below its runtime folder. "Murvant" in
+    // the shared temporary folder, here a link another user planted to a folder of theirs,
+    // is not the viewer's: what lies through it stays, whatever its names look like.
+    const std::string theirs = m_dir + "/theirs";
+    fs::create_directories(theirs + "/Send");
+    fs::create_directories(m_dir + "/tmp");
+    fs::create_directory_symlink(theirs, m_dir + "/tmp/Murvant");
+    const std::string planted[] = {LeaveKilledBesideFile(theirs + "/Journal.db", "theirs"),
+                                   LeaveKilledBesideFile(theirs + "/Send/Giornale.db", "theirs")};
+    for (const std::string& file : planted) ASSERT_FALSE(file.empty());
+    ScopedEnv temp("TMPDIR", m_dir + "/tmp");
+    ExpectStartClearsItsWorkFolders(MURVANT_PATH, {{"Murvant/Temp", "Journal.db"}, {"Murvant/Temp/Send", "Giornale.db"}});
+    for (const std::string& file : planted) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 TEST(About, ShowsTheVersionOfTheProgramsOwnVersionBlock)

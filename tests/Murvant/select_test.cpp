@@ -71,12 +71,15 @@ protected:
 
 TEST_F(SelectDatabase, FileIsOpenedAsAWorkingCopyAndOnlyOlderCopiesGo)
 {
-    const std::string folder = VafxHostPath(WorkingCopyFolder());
-    std::ofstream(folder + "/1_temp.db") << "old copy";
-    std::ofstream(folder + "/keep.db") << "not a copy of ours";
     const auto before = fs::last_write_time(m_dir + "/Source.db");
     CString firstCopy;
+    std::string folder;
     Run([&](CVornelMurvantDlg& dlg) {
+        // The working-copy folder is the window's user's (its runtime folder's).
+        folder = VafxHostPath(WorkingCopyFolder());
+        for (const char* name : {"1_temp.db", "1_temp.db-wal", "1_temp.db-shm"})
+            std::ofstream(folder + "/" + name) << "old copy and SQLite's files of it";
+        std::ofstream(folder + "/keep.db") << "not a copy of ours";
         // Nothing chosen: the dialog says so and stays open; then the file.
         TestDriver::AnswerMessageBoxes({IDOK});
         TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
@@ -104,7 +107,8 @@ TEST_F(SelectDatabase, FileIsOpenedAsAWorkingCopyAndOnlyOlderCopiesGo)
     ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
     EXPECT_STREQ((LPCTSTR)TestDriver::MessageBoxes()[0].text, "Nessun database selezionato.");
     const std::vector<std::string> copies = Copies();
-    EXPECT_EQ(std::count(copies.begin(), copies.end(), "1_temp.db"), 0);
+    for (const char* name : {"1_temp.db", "1_temp.db-wal", "1_temp.db-shm"})
+        EXPECT_EQ(std::count(copies.begin(), copies.end(), name), 0) << name;
     EXPECT_EQ(std::count(copies.begin(), copies.end(), "keep.db"), 1);
     EXPECT_EQ(fs::last_write_time(m_dir + "/Source.db"), before);
     fs::remove_all(folder);
@@ -188,6 +192,33 @@ TEST_F(SelectDatabase, TheTrialJournalPrinterIsFoundAndItsJournalOpens)
     fs::remove_all(VafxHostPath(WorkingCopyFolder()));
     unsetenv("VORNEL_REGISTRY");
     unsetenv("VORNEL_DRIVES");
+}
+
+// After the layer's database copy of a chosen file: its copy, a plain copy of what SQLite does
+// not read whole as a database for the open to name, or the open's refusal.
+TEST(ChosenFile, WhatFollowsTheDatabaseCopy)
+{
+    using R = DatabaseCopyResult;
+    using S = ChosenFileCopy;
+    const struct {
+        R result;
+        bool walHoldsCommits;
+        S step;
+    } cases[] = {
+        {R::Ok, false, S::Made},
+        {R::NotADatabase, false, S::CopyAsItIs},
+        {R::Failed, false, S::CopyAsItIs},
+        // A plain copy would leave out the -wal's commits.
+        {R::NotADatabase, true, S::Refused},
+        {R::Failed, true, S::Refused},
+        {R::Busy, false, S::Refused},
+        {R::Damaged, false, S::Refused},
+        {R::DiskFull, false, S::Refused},
+        {R::RenameFailed, false, S::Refused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextStepAfterDatabaseCopy(c.result, c.walHoldsCommits), c.step)
+            << (int)c.result << " " << c.walHoldsCommits;
 }
 
 }  // namespace

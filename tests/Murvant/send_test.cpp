@@ -6,8 +6,11 @@
 #include "MurvantDlg.h"
 #include "SelectDbDialog.h"
 #include "SendDatabase.h"
+#include "testing/besideholder.h"
+#include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
+#include "viewer_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -16,6 +19,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,14 +42,23 @@ protected:
         fs::remove_all(VafxHostPath(WorkingCopyFolder()));
     }
 
-    // Runs "Send Database" with From = To = 2 January 2024.
-    void Send()
+    // Runs "Send Database" with From = To = 2 January 2024 on the journal `open` opens in the
+    // window (by default the file as dropped on it).
+    void Send(const std::function<void(CVornelMurvantDlg&)>& open = {})
     {
         ASSERT_TRUE(UseNewRuntimeFolder());
         CVornelMurvantDlg dlg;
         TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
             auto& v = static_cast<CVornelMurvantDlg&>(d);
-            v.LoadDatabase((m_dir + "/Journal.db").c_str(), "Journal.db");
+            if (open)
+                open(v);
+            else
+                v.LoadDatabase((m_dir + "/Journal.db").c_str(), "Journal.db");
+            if (!v.GetDlgItem(IDC_SEND_DATABASE)->IsWindowEnabled()) {
+                ADD_FAILURE() << "nothing to send was opened";
+                d.EndDialog(IDCANCEL);
+                return;
+            }
             TestDriver::OnDialog(IDD_SELECT_DATES, [](CDialog& dates) {
                 SYSTEMTIME day{};
                 day.wYear = 2024;
@@ -69,16 +83,70 @@ protected:
         theApp.m_pMainWnd = nullptr;
     }
 
+    // The mail hand-off keeps its arguments in "args" and the attached file as "got.db".
+    void CatchMail()
+    {
+        const std::string script = m_dir + "/mail.sh";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << m_dir << "/args'\ncp \"$4\" '" << m_dir
+                              << "/got.db'\n";
+        fs::permissions(script, fs::perms::owner_all);
+        setenv("VORNEL_MAIL_COMMAND", script.c_str(), 1);
+    }
+
+    // Opens the journal in "Open Database" from a file, as a working copy.
+    void OpenInFileMode(CVornelMurvantDlg& v)
+    {
+        TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+            d.SetDlgItemText(IDC_FILE_PATH, (m_dir + "/Journal.db").c_str());
+            TestDriver::Click(&d, IDOK);
+        });
+        TestDriver::Click(&v, IDC_OPEN_DATABASE);
+        EXPECT_EQ(VafxHostPath(v.m_strDatabasePath).rfind(VafxHostPath(WorkingCopyFolder()), 0), 0u);
+    }
+
+    // The Item of the row `rowid` in the file the hand-off got (empty when it is not there).
+    std::string SentItem(int rowid)
+    {
+        try {
+            CppSQLite3DB db;
+            db.openReadOnly((m_dir + "/got.db").c_str());
+            CppSQLite3Query row = db.execQuery(("select Item from Journal where rowid = " + std::to_string(rowid)).c_str());
+            return row.eof() ? std::string() : std::string(row.getStringField(0, ""));
+        } catch (CppSQLite3Exception&) {
+            return std::string();
+        }
+    }
+
     std::string m_dir;
 };
 
+// Everything at and below `path` as lstat sees it, links not followed: names, kinds, sizes,
+// owners, modes, times and link targets.
+std::string Listing(const std::string& path)
+{
+    std::ostringstream out;
+    const auto entry = [&](const fs::path& p) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0) {
+            out << p.string() << " missing\n";
+            return;
+        }
+        out << p.string() << " " << std::oct << st.st_mode << std::dec << " " << st.st_uid << " " << st.st_size << " "
+            << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
+        if (S_ISLNK(st.st_mode)) out << " -> " << fs::read_symlink(p).string();
+        out << "\n";
+    };
+    entry(path);
+    std::error_code ec;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        for (const auto& e : fs::recursive_directory_iterator(path, ec)) entry(e.path());
+    return out.str();
+}
+
 TEST_F(SendDatabase, HandsOffACopyHoldingTheChosenDayOnly)
 {
-    const std::string script = m_dir + "/mail.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << m_dir << "/args'\ncp \"$4\" '" << m_dir
-                          << "/got.db'\n";
-    fs::permissions(script, fs::perms::owner_all);
-    setenv("VORNEL_MAIL_COMMAND", script.c_str(), 1);
+    CatchMail();
     Send();
     EXPECT_TRUE(TestDriver::MessageBoxes().empty());
     std::ifstream in(m_dir + "/args");
@@ -142,6 +210,89 @@ TEST_F(SendDatabase, MissingHandOffIsReportedAndTheWindowRestored)
     EXPECT_EQ(TestDriver::MessageBoxes()[0].text, "Impossibile localizzare la libreria mapi32.dll.\nIl programma " +
                                                      CString(m_dir.c_str()) +
                                                      "/no-such-mailer, che passa la posta al desktop, non è installato.");
+}
+
+TEST_F(SendDatabase, TheJournalsCommitsStillInItsWalAreShownAndSent)
+{
+    // The journal's last commit lies in its -wal: a row of the day sent, and the newest row,
+    // which the list shows first.
+    ASSERT_TRUE(CommitLeftInWal(m_dir + "/Journal.db",
+                                "UPDATE Journal SET Item = 'CHANGED IN WAL' WHERE rowid IN (1501, 2500);"));
+    const struct {
+        const char* what;
+        bool fileMode;
+        bool earlierSent;   // an earlier send left its larger copy of the same name
+    } cases[] = {{"opened from a file", true, false},
+                 {"dropped on the window", false, false},
+                 {"dropped on the window, sent before", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDriver::Reset();
+        CatchMail();
+        Send([&](CVornelMurvantDlg& v) {
+            if (c.earlierSent) {
+                const std::string sent = VafxHostPath(WorkingCopyFolder()) + "/Send";
+                fs::create_directories(sent);
+                ASSERT_TRUE(journalgen::MakeJournal(sent + "/Journal.db", 3000));
+            }
+            if (c.fileMode)
+                OpenInFileMode(v);
+            else
+                v.LoadDatabase((m_dir + "/Journal.db").c_str(), "Journal.db");
+            ASSERT_TRUE(ShowFirstTable(v));
+            const int rows = v.m_rows.GetItemCount();
+            ASSERT_GT(rows, 0);
+            EXPECT_EQ(v.m_rows.GetItemText(rows - 1, 0), CString("CHANGED IN WAL"));
+        });
+        EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+        EXPECT_EQ(SentItem(1501), "CHANGED IN WAL");
+        EXPECT_EQ(SentItem(1500), journalgen::JournalRowAt(1499).item);
+        EXPECT_EQ(SentItem(2001), "");
+        EXPECT_EQ(SentItem(2999), "");
+        fs::remove(m_dir + "/got.db");
+    }
+}
+
+TEST_F(SendDatabase, WhoeverTookTheSharedTemporaryFoldersNameTheJournalOpensAndIsSent)
+{
+    // Any user can make "Murvant" in the shared temporary folder first: a link to a folder
+    // of theirs, where files of the beside-file maker's shape lie, or a folder of theirs
+    // (another user's, whom these tests, run as root, could write to all the same). The
+    // viewer keeps its working copies in a folder of its user's own: nothing in or through
+    // that name changes.
+    const char* temp = std::getenv("TMPDIR");
+    ASSERT_TRUE(temp && *temp);
+    const std::string shared = std::string(temp) + "/Murvant", theirs = m_dir + "/theirs";
+    const struct {
+        const char* what;
+        bool link;
+    } cases[] = {{"a link to another's folder", true}, {"another user's folder", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDriver::Reset();
+        if (c.link) {
+            fs::create_directories(theirs + "/Send");
+            ASSERT_FALSE(LeaveKilledBesideFile(theirs + "/journal.db", "theirs").empty());
+            ASSERT_FALSE(LeaveKilledBesideFile(theirs + "/Send/journal.db", "theirs").empty());
+            fs::create_directory_symlink(theirs, shared);
+        } else {
+            fs::create_directory(shared);
+            ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
+        }
+        const std::string before = Listing(shared) + Listing(theirs);
+        CatchMail();
+        Send([&](CVornelMurvantDlg& v) {
+            OpenInFileMode(v);
+            EXPECT_EQ(v.m_tables.GetCount(), 1);
+        });
+        EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+        EXPECT_EQ(SentItem(1500), journalgen::JournalRowAt(1499).item);
+        EXPECT_EQ(Listing(shared) + Listing(theirs), before);
+        fs::remove_all(shared);
+        fs::remove_all(theirs);
+        fs::remove(m_dir + "/got.db");
+    }
 }
 
 // The reason under the message, by the hand-off's result (xdg-email's exit codes), in the

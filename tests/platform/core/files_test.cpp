@@ -333,6 +333,28 @@ TEST(Files, DeleteAndMoveRespectOpenAndExistingFiles)
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
 }
 
+TEST(Files, TheTemporaryFolderIsTheUsersOwnBelowTheRuntimeFolder)
+{
+    // A name in the shared temporary folder could be another user's or a link of theirs:
+    // TMPDIR is never where it lies. The runtime folder is missing: it is made with it.
+    TempDir dir;
+    ScopedEnv shared("TMPDIR", dir.path);
+    ScopedEnv run("VORNEL_RUNTIME_DIR", dir / "run/user");
+    char tmp[MAX_PATH] = {};
+    const DWORD len = GetTempPath(MAX_PATH, tmp);
+    ASSERT_GT(len, 1u);
+    EXPECT_EQ(tmp[len - 1], '\\');
+    EXPECT_EQ(VafxHostPath(CString(tmp).Left(len - 1)), dir / "run/user/Temp");
+    for (const char* folder : {"run", "run/user", "run/user/Temp"}) {
+        struct stat st {};
+        ASSERT_EQ(lstat((dir / folder).c_str(), &st), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"run"});
+    EXPECT_EQ(GetTempPath(2, tmp), len + 1);  // too small: the size needed
+}
+
 TEST(Files, FoldersTempNamesAndCurrentDirectory)
 {
     TempDir dir;
@@ -352,11 +374,6 @@ TEST(Files, FoldersTempNamesAndCurrentDirectory)
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_DIR_NOT_EMPTY);
     EXPECT_TRUE(DeleteFile(name));
     EXPECT_TRUE(RemoveDirectory(sub.c_str()));
-
-    char tmp[MAX_PATH];
-    DWORD len = GetTempPath(MAX_PATH, tmp);
-    EXPECT_EQ(tmp[len - 1], '\\');
-    EXPECT_EQ(GetTempPath(2, tmp), len + 1);  // too small: the size needed
 
     char old[MAX_PATH];
     GetCurrentDirectory(MAX_PATH, old);

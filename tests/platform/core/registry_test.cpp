@@ -1,6 +1,9 @@
 #include "core/registry.h"
 #include "testutil.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,4 +162,27 @@ TEST_F(RegistryFixture, CreateMakesEveryLevelAndWritesAtomically)
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\X", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, NULL),
               ERROR_ACCESS_DENIED);
+}
+
+// The file's place without VORNEL_REGISTRY: the user's configuration folder, found through
+// the account when HOME is not set, never a name in the shared temporary folder.
+TEST(Registry, TheDefaultFileIsInTheUsersConfigurationFolder)
+{
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_TRUE(pw && pw->pw_dir);
+    const struct {
+        const char* config;
+        const char* home;
+        std::string file;
+    } cases[] = {
+        {"/cfg", "/home/u", "/cfg/Vornel/registry.ini"},
+        {nullptr, "/home/u", "/home/u/.config/Vornel/registry.ini"},
+        {nullptr, nullptr, std::string(pw->pw_dir) + "/.config/Vornel/registry.ini"},
+    };
+    ScopedEnv none("VORNEL_REGISTRY", nullptr);
+    for (const auto& c : cases) {
+        ScopedEnv config("XDG_CONFIG_HOME", c.config);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(VafxRegistryFile(), c.file) << (c.home ? c.home : "no HOME");
+    }
 }
