@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "core/runtimefolder.h"
+#include "ui/wnd/uithreads.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +103,9 @@ BOOL RunMainDialog(CWinApp* app, std::unique_ptr<CDialog> dialog)
 {
     app->m_pMainWnd = dialog.get();
     dialog->DoModal();
+    // The tool windows end with the main window, before it is freed: what they post to
+    // it as they close finds no main window rather than a freed one.
+    VafxEndUserInterfaceThreads();
     app->m_pMainWnd = nullptr;
     dialog.reset();
     return FALSE;
