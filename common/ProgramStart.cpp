@@ -1,7 +1,6 @@
 #include "ProgramStart.h"
 
 #include "core/runtimefolder.h"
-#include "ui/wnd/uithreads.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -102,10 +101,7 @@ CString ProgramFolder()
 BOOL RunMainDialog(CWinApp* app, std::unique_ptr<CDialog> dialog)
 {
     app->m_pMainWnd = dialog.get();
-    dialog->DoModal();
-    // The tool windows end with the main window, before it is freed: what they post to
-    // it as they close finds no main window rather than a freed one.
-    VafxEndUserInterfaceThreads();
+    dialog->DoModal();  // as the main window, it ends the tool windows before it goes
     app->m_pMainWnd = nullptr;
     dialog.reset();
     return FALSE;

@@ -2,7 +2,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 namespace programrun {
 
@@ -27,15 +26,17 @@ long WindowPid(Display* d, Window w, Atom pidAtom)
 
 }  // namespace
 
-std::vector<unsigned long> ShownWindows(pid_t pid)
+bool CloseShownWindow(pid_t pid)
 {
-    std::vector<unsigned long> shown;
     Display* d = XOpenDisplay(nullptr);
     if (!d)
-        return shown;
+        return false;
     const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
+    std::vector<Window> shown;
     if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count; ++i) {
             XWindowAttributes a;
@@ -46,67 +47,20 @@ std::vector<unsigned long> ShownWindows(pid_t pid)
         if (children)
             XFree(children);
     }
-    XCloseDisplay(d);
-    return shown;
-}
-
-bool CloseWindow(unsigned long window)
-{
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
     // What a window manager sends when the user clicks the window's close box.
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(d, window, False, NoEventMask, &e) != 0;
-    XSync(d, False);
-    XCloseDisplay(d);
-    return sent;
-}
-
-bool CloseShownWindow(pid_t pid)
-{
-    const std::vector<unsigned long> shown = ShownWindows(pid);
-    return shown.size() == 1 && CloseWindow(shown[0]);
-}
-
-bool ClickInWindow(unsigned long window, double fx, double fy)
-{
-    // The server's test extension moves the pointer and presses the button as a mouse
-    // does; its library is taken at run time, as no header of it is installed.
-    static void* xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!xtst)
-        return false;
-    using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
-    using FakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
-    auto motion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
-    auto button = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
-    Display* d = motion && button ? XOpenDisplay(nullptr) : nullptr;
-    if (!d)
-        return false;
-    XWindowAttributes a;
-    int x = 0, y = 0;
-    Window child = 0;
-    const bool placed = XGetWindowAttributes(d, window, &a) &&
-                        XTranslateCoordinates(d, window, DefaultRootWindow(d), static_cast<int>(fx * a.width),
-                                              static_cast<int>(fy * a.height), &x, &y, &child);
-    if (placed) {
-        motion(d, DefaultScreen(d), x, y, 0);
-        XSync(d, False);
-        std::this_thread::sleep_for(50ms);
-        button(d, 1, True, 0);
-        XSync(d, False);
-        std::this_thread::sleep_for(50ms);
-        button(d, 1, False, 0);
+    if (shown.size() == 1) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = shown[0];
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, shown[0], False, NoEventMask, &e);
         XSync(d, False);
     }
     XCloseDisplay(d);
-    return placed;
+    return shown.size() == 1;
 }
 
 }  // namespace programrun

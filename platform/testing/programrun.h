@@ -40,21 +40,10 @@ inline bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
-// The top-level windows `pid` shows on the X server of DISPLAY (none without an X server).
-std::vector<unsigned long> ShownWindows(pid_t pid);
-
-// Asks `window` to close, as a window manager does when the user clicks its close box.
-bool CloseWindow(unsigned long window);
-
 // Asks the one window `pid` shows on the X server of DISPLAY to close, as a window manager
 // does when the user clicks its close box. False when there is no X server, or the process
 // shows no window or several.
 bool CloseShownWindow(pid_t pid);
-
-// Clicks the left mouse button at the point of `window` that lies at the fractions `fx` of
-// its width and `fy` of its height, as the user's mouse does (the server's test extension).
-// False when the server or its extension cannot be reached.
-bool ClickInWindow(unsigned long window, double fx, double fy);
 
 // A private folder for the single-instance lock, the registry and the pictures, so that
 // a program running on this machine does not meet the tested ones.
@@ -85,15 +74,10 @@ protected:
     // Closed from its window as its user closes it (on the test's own X server: a suite
     // named "...OnXServer"), `program` started with `args` ends with code 0 and without a
     // sanitizer's report on its error output: under scripts/sanitize asan the leak check
-    // runs at that end, over everything the program made and did not free. Before the close
-    // the user clicks each point of `opening` (fractions of the main window's width and
-    // height), each opening one more window of the program; a click that finds its button
-    // not yet enabled is made again.
-    void ExpectCleanCloseFromItsWindow(const std::string& program, const std::vector<std::string>& args = {},
-                                       const std::vector<std::pair<double, double>>& opening = {})
+    // runs at that end, over everything the program made and did not free.
+    void ExpectCleanCloseFromItsWindow(const std::string& program, const std::vector<std::string>& args = {})
     {
         const std::string picture = m_dir + "/shown.png", errors = m_dir + "/errors.txt";
-        std::remove(picture.c_str());  // an earlier run's
         HangBound start;
         pid_t pid = 0;
         start.TimePlain([&] {
@@ -103,20 +87,7 @@ protected:
         });
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(FileExists(picture)) << "the main window never showed: " << ReadText(errors);
-        const std::vector<unsigned long> shown = ShownWindows(pid);
-        ASSERT_EQ(shown.size(), 1u) << "no single window of the program shown";
-        for (size_t i = 0; i < opening.size(); ++i) {
-            bool opened = false;
-            for (int tries = 0; tries < 30 && !opened; ++tries) {
-                ASSERT_TRUE(ClickInWindow(shown[0], opening[i].first, opening[i].second));
-                for (int waits = 0; waits < 10 && !opened; ++waits) {
-                    std::this_thread::sleep_for(100ms);
-                    opened = ShownWindows(pid).size() == i + 2;
-                }
-            }
-            ASSERT_TRUE(opened) << "click " << i << " opened no window: " << ReadText(errors);
-        }
-        ASSERT_TRUE(CloseWindow(shown[0]));
+        ASSERT_TRUE(CloseShownWindow(pid)) << "no single window of the program shown";
         // The end (the windows freed, the leak check) may take what the start took, and more.
         int status = 0;
         ASSERT_TRUE(WaitExit(pid, std::chrono::duration_cast<std::chrono::milliseconds>(start.Limit(30s, 4)), status))

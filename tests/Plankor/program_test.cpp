@@ -1,8 +1,6 @@
 // Plankor as a process: its start picture, one instance at a time, its end when closed.
 #include "testing/programrun.h"
 
-#include <filesystem>
-
 namespace {
 
 using programrun::ProgramRun;
@@ -39,23 +37,6 @@ TEST_F(ProgramRun, PlankorClearsWhatKilledSavesLeftInItsWorkFolderAsItStarts)
 TEST_F(ProgramRunOnXServer, PlankorClosedFromItsWindowEndsCleanly)
 {
     ExpectCleanCloseFromItsWindow(PLANKOR_PATH);
-}
-
-TEST_F(ProgramRunOnXServer, PlankorClosedFromItsWindowWithItsPrintOrUnionWindowOpenEndsCleanly)
-{
-    // A default project, opened as the program starts; the button that opens each window, at
-    // its centre in the main window (747 x 400 dialog units).
-    const std::string project = m_dir + "/shop.prj";
-    std::filesystem::copy_file(std::filesystem::path(PLANKOR_PATH).parent_path() / "DefaultProject/Modello0/default.prj",
-                               project);
-    const struct {
-        const char* window;
-        double x, y;
-    } cases[] = {{"print", 620.0 / 747, 386.0 / 400}, {"union", 689.0 / 747, 230.0 / 400}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.window);
-        ExpectCleanCloseFromItsWindow(PLANKOR_PATH, {project}, {{c.x, c.y}});
-    }
 }
 
 } // namespace

@@ -417,6 +417,10 @@ TEST_F(Union, ClosingTheMainWindowClosesTheUnionOrPrintWindowOpen)
 {
     for (const bool print : {false, true}) {
         SCOPED_TRACE(print ? "print window" : "union window");
+        // Each run its own program: its own single-instance lock and work folder.
+        const std::string runtime = m_dir + (print ? "/print" : "/union");
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        m_work = UseHomeFolder(m_dir, runtime);
         HWND window = nullptr;
         RunWindow([&](CPlankorDlg& dlg) {
             CreateProject(dlg, m_dir + (print ? "/print.prj" : "/union.prj"), 0);
