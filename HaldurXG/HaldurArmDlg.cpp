@@ -105,16 +105,9 @@ CHaldurArmDlg::CHaldurArmDlg(CWnd* pParent) : CDialog(CHaldurArmDlg::IDD, pParen
     m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
 }
 
-CHaldurArmDlg::~CHaldurArmDlg()
-{
-    // A database-options window that outlives the window keeps the arrays it was lent.
-    for (VisibilityArrays& a : m_visArrays)
-        if (a.tables.get() == m_pVisLent) {
-            (void)a.tables.release();
-            (void)a.applicability.release();
-            (void)a.taxation.release();
-        }
-}
+// The arrays lent to a database-options window go with the window: the program's close ends
+// the tool windows before it frees this one.
+CHaldurArmDlg::~CHaldurArmDlg() = default;
 
 void CHaldurArmDlg::DoDataExchange(CDataExchange* pDX)
 {

@@ -99,7 +99,7 @@ CString ProgramFolder()
 BOOL RunMainDialog(CWinApp* app, std::unique_ptr<CDialog> dialog)
 {
     app->m_pMainWnd = dialog.get();
-    dialog->DoModal();
+    dialog->DoModal();  // as the main window, it ends the tool windows before it goes
     app->m_pMainWnd = nullptr;
     dialog.reset();
     return FALSE;

@@ -24,8 +24,9 @@ BOOL ReadProgramFolder(CString& folder);
 CString ProgramFolder();
 
 // The end of a program's start-up: `dialog` becomes the application's main window and runs
-// modally, the program's only main loop; once it has ended it is no longer the main window
-// and is freed, its destructors run while the framework still stands. Returns FALSE,
+// modally, the program's only main loop; once it has ended the user-interface threads still
+// running (the tool windows) end, it is no longer the main window and is freed, its
+// destructors run while the framework still stands. Returns FALSE,
 // InitInstance's answer, so that the program ends with the dialog.
 BOOL RunMainDialog(CWinApp* app, std::unique_ptr<CDialog> dialog);
 

@@ -9,6 +9,7 @@
 #include "KeyboardSelect.h"
 #include "Plankor.h"
 #include "PlankorDlg.h"
+#include "ProgramStart.h"
 #include "ProjectSupport.h"
 #include "testing/command.h"
 #include "testing/tempdir.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -121,16 +123,15 @@ protected:
     }
     void TearDown() override { (void)system(("rm -rf '" + m_dir + "'").c_str()); }
 
+    // Runs the main window as the program runs it (its close ends the union and print
+    // windows still open) with `action` inside it.
     void RunWindow(std::function<void(CPlankorDlg&)> action)
     {
-        CPlankorDlg dlg;
         TestDriver::OnDialog(IDD_PLANKOR_DIALOG, [&](CDialog& d) {
             action(static_cast<CPlankorDlg&>(d));
             d.EndDialog(IDCANCEL);
         });
-        theApp.m_pMainWnd = &dlg;
-        dlg.DoModal();
-        theApp.m_pMainWnd = nullptr;
+        RunMainDialog(&theApp, std::make_unique<CPlankorDlg>());
     }
 
     // Create New Project at `path` on `model` (touch: statistics answered No).

@@ -410,6 +410,39 @@ TEST_F(Union, AFailedStartLeavesTheWindowWorking)
     });
 }
 
+// The union or the print window open as the main window is closed with its close box: the
+// close asks it to close as its own close box does, and it has ended when the main window is
+// freed.
+TEST_F(Union, ClosingTheMainWindowClosesTheUnionOrPrintWindowOpen)
+{
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "print window" : "union window");
+        // Each run its own program: its own single-instance lock and work folder.
+        const std::string runtime = m_dir + (print ? "/print" : "/union");
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        m_work = UseHomeFolder(m_dir, runtime);
+        HWND window = nullptr;
+        RunWindow([&](CPlankorDlg& dlg) {
+            CreateProject(dlg, m_dir + (print ? "/print.prj" : "/union.prj"), 0);
+            if (print)
+                dlg.OnPrint();
+            else
+                dlg.OnUnionMode();
+            CWinThread* thread = theApp.m_pCurrentUIThread;
+            ASSERT_NE(thread, nullptr);
+            ASSERT_TRUE(TestDriver::PumpUntil(
+                [&] { return thread->m_pMainWnd && thread->m_pMainWnd->IsWindowVisible(); }));
+            window = thread->m_pMainWnd->GetSafeHwnd();
+            dlg.m_bModified = 0;
+            dlg.SendMessage(WM_CLOSE);
+        });
+        EXPECT_FALSE(::IsWindow(window));
+        EXPECT_EQ(theApp.m_bPrintWindowOpen, 0);
+        EXPECT_EQ(theApp.m_bUnionModeActive, 0);
+        theApp.m_pCurrentUIThread = nullptr;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include "ui/wnd/wndimpl.h"
 #include "ui/gdi/gdiqt.h"
 #include "ui/wnd/testhooks.h"
+#include "ui/wnd/uithreads.h"
 
 #include <QComboBox>
 #include <QEventLoop>
@@ -181,6 +182,8 @@ INT_PTR CDialog::DoModal()
         HWND h = m_hWnd;
         WndState* s = State(h);
         QPointer<QWidget> w = s ? s->widget : nullptr;
+        CWinApp* app = AfxGetApp();
+        const bool programsMain = app && app->m_pMainWnd == this;
         if (!m_bEnded && w) {
             w->setWindowModality(Qt::ApplicationModal);
             ::ShowWindow(h, SW_SHOW);
@@ -193,6 +196,12 @@ INT_PTR CDialog::DoModal()
             m_pLoop = nullptr;
         }
         m_bModal = FALSE;
+        // The program's main window ends the user-interface threads (the tool windows it
+        // owns) before it goes: each is asked to close on its own thread while the main
+        // window still stands, rather than destroyed with it; a thread whose window went
+        // already ends too.
+        if (programsMain)
+            VafxEndUserInterfaceThreads();
         if (State(h)) {
             ::ShowWindow(h, SW_HIDE);
             // Through the dialog's own DestroyWindow, which a dialog may override.

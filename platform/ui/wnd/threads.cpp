@@ -2,10 +2,12 @@
 // on the GUI thread, thread handles, waits, events and critical sections.
 #include "ui/wnd/wnd.h"
 #include "ui/wnd/wndimpl.h"
+#include "ui/wnd/uithreads.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -481,6 +483,24 @@ void AfxEndThread(UINT nExitCode, BOOL)
         return;
     }
     ::PostQuitMessage((int)nExitCode);
+}
+
+// Threads started during the close (by a window as it closes) end in the same way, until
+// none is left.
+void VafxEndUserInterfaceThreads()
+{
+    if (!IsGuiThread()) return;
+    for (;;) {
+        auto live = std::find_if(g_contexts.begin(), g_contexts.end(), [](const auto& kv) { return !kv.second->ending; });
+        if (live == g_contexts.end()) return;
+        const DWORD id = live->first;
+        CWinThread* t = live->second->thread;
+        const HWND window = t && t->m_pMainWnd ? t->m_pMainWnd->GetSafeHwnd() : nullptr;
+        if (window && ::IsWindow(window)) ::SendMessage(window, WM_CLOSE, 0, 0);
+        if (window && ::IsWindow(window)) WithThreadContext(id, [window] { ::DestroyWindow(window); });
+        // The end the window's destruction set for later runs now; the later one finds it done.
+        FinishLogicalThread(ContextOf(id), INT32_MIN);
+    }
 }
 
 CWinThread* AfxGetThread()

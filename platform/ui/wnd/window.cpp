@@ -216,8 +216,13 @@ BOOL DestroyWindowImpl(WndState* s)
     if (!s || s->destroying) return FALSE;
     s->destroying = true;
     HWND h = s->hwnd;
+    // The owned windows go first, each looked up again by its handle: the end of one may
+    // take others of them with it (its own owned windows, its controls).
+    std::vector<HWND> owned;
     for (WndState* o : AllStates())
-        if (o->owner == h && !o->destroying) DestroyWindowImpl(o);
+        if (o->owner == h) owned.push_back(o->hwnd);
+    for (HWND oh : owned)
+        if (WndState* o = State(oh); o && !o->destroying) DestroyWindowImpl(o);
     QPointer<QWidget> w = s->widget;
     if (w && w->isWindow()) w->hide();
     if (::GetCapture() == h) ::ReleaseCapture();

@@ -4,6 +4,8 @@
 #include "tools_fixture.h"
 
 #include "LogosDialog.h"
+#include "ProductTargetFunctions.h"
+#include "SelectPrinterDialog.h"
 
 using namespace toolstest;
 
@@ -82,4 +84,53 @@ TEST_F(ToolsTest, LogosNeedsThePictureFolderAndAcceptsAnExistingOne)
         EXPECT_EQ(BoxTexts(), (std::vector<CString>{Str(IDS_LOGOS_DIRECTORY_DOES_NOT), Str(IDS_LOGOS_DIRECTORY_DOES_NOT)}));
         EXPECT_TRUE(dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled());
     });
+}
+
+// The five tool windows open on a database opened as a user opens one, and the main window
+// closed with its close box: each tool window has closed (it lets the working copy go) and
+// its thread has ended when the main window is freed.
+TEST_F(ToolsTest, ClosingTheMainWindowClosesEveryToolWindowOpen)
+{
+    const fs::path source = m_dir / "shop.db";
+    fs::copy_file(HALDUR_DEFAULT_DB, source);
+    CString model;
+    CProductTargetFunctions models;
+    ASSERT_TRUE(models.GetModelName("0101-0100", "", &model));
+    TestDriver::OnEveryDialog(IDD_SELECT_PRINTER, [&](CDialog& d) {
+        auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_SELECTPRINTER_MODELS));
+        combo->SetCurSel(combo->FindStringExact(-1, model));
+        TestDriver::Click(&d, IDOK);
+    });
+    std::vector<HWND> tools;
+    std::vector<CWinThread*> threads;  // kept past their end, to be asked
+    CString work;
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        dlg.OpenDroppedFile(source.c_str());
+        ASSERT_FALSE(dlg.m_strWorkPath.IsEmpty());
+        work = dlg.m_strWorkPath;
+        for (UINT button : {IDC_LOGOS, IDC_DATABASE_OPTIONS, IDC_MULTIPLE_ZEROINGS, IDC_ETHERNET_SETTINGS, IDC_SCROLL_TEXT}) {
+            dlg.GetDlgItem(button)->EnableWindow(TRUE);
+            TestDriver::Click(&dlg, button);
+            ASSERT_NE(theApp.m_pToolThread, nullptr) << button;
+            theApp.m_pToolThread->m_bAutoDelete = FALSE;
+            threads.push_back(theApp.m_pToolThread);
+            CWnd* w = ToolWindow();
+            ASSERT_NE(w, nullptr) << button;
+            tools.push_back(w->GetSafeHwnd());
+        }
+        dlg.SendMessage(WM_CLOSE);
+    });
+    theApp.m_pToolThread = nullptr;
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{});
+    ASSERT_EQ(tools.size(), 5u);
+    for (HWND h : tools)
+        EXPECT_FALSE(::IsWindow(h));
+    for (CWinThread* t : threads) {
+        DWORD code = STILL_ACTIVE;
+        EXPECT_TRUE(GetExitCodeThread(t->m_hThread, &code));
+        EXPECT_NE(code, (DWORD)STILL_ACTIVE);
+        delete t;
+    }
+    // No window holds the working copy open any more.
+    EXPECT_TRUE(::DeleteFile(work));
 }

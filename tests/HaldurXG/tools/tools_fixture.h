@@ -7,9 +7,11 @@
 
 #include "HaldurArmDlg.h"
 #include "PrinterLink.h"
+#include "ProgramStart.h"
 #include "ToolThread.h"
 
 #include <functional>
+#include <memory>
 
 namespace toolstest {
 
@@ -76,7 +78,8 @@ protected:
         return t->m_pMainWnd;
     }
 
-    // Runs the main window (as the program's main window) with `action` inside it.
+    // Runs the main window as the program runs it (its close ends the tool windows still
+    // open) with `action` inside it.
     void RunMainWindow(const std::function<void(CHaldurArmDlg&)>& action)
     {
         ASSERT_TRUE(UseNewRuntimeFolder());
@@ -89,9 +92,7 @@ protected:
             dlg.WaitForWorkers();  // as the window's own close
             dlg.EndDialog(IDOK);
         });
-        CHaldurArmDlg dlg;
-        dlg.DoModal();
-        theApp.m_pMainWnd = nullptr;
+        RunMainDialog(&theApp, std::make_unique<CHaldurArmDlg>());
     }
 
 };

@@ -3,10 +3,13 @@
 // window, timers, and the GUI thread waiting for a lock a worker holds.
 #include "testing/testdriver.h"
 #include "data/resource.h"
+#include "ui/wnd/uithreads.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 
 namespace {
@@ -277,6 +280,91 @@ TEST(ThreadsTest, AfxEndThreadEndsAWorkerWithItsCode)
     EXPECT_EQ(code, 3u);
     EXPECT_EQ(g_afterEnd.load(), 0);
     delete t;
+}
+
+}  // namespace
+
+namespace {
+
+// The windows of user-interface threads at a program's close: one closes when asked,
+// one stays open when asked; what each did is written down in order.
+std::vector<std::string> g_closeLog;
+
+class CClosingDlg : public CDialog {
+public:
+    explicit CClosingDlg(bool stays) : CDialog(IDD_FORM), m_stays(stays) {}
+
+protected:
+    void OnClose()
+    {
+        g_closeLog.push_back(m_stays ? "asked, stays" : "asked, closes");
+        if (!m_stays)
+            DestroyWindow();
+    }
+    void PostNcDestroy() override { delete this; }
+    bool m_stays;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CClosingDlg, CDialog)
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+class CClosingThread : public CWinThread {
+    DECLARE_DYNCREATE(CClosingThread)
+public:
+    bool m_stays = false;
+    BOOL InitInstance() override
+    {
+        auto* dlg = new CClosingDlg(m_stays);
+        dlg->Create(IDD_FORM);
+        m_pMainWnd = dlg;
+        return TRUE;
+    }
+    int ExitInstance() override
+    {
+        g_closeLog.push_back("ended");
+        return 0;
+    }
+};
+
+IMPLEMENT_DYNCREATE(CClosingThread, CWinThread)
+
+TEST(ThreadsTest, AtTheCloseEveryUserInterfaceThreadIsAskedToCloseAndHasEndedOnReturn)
+{
+    g_closeLog.clear();
+    std::vector<CClosingThread*> threads;
+    std::vector<HWND> windows;
+    // Two running with their windows shown, and one made but not yet started.
+    for (int i = 0; i < 3; ++i) {
+        auto* t = static_cast<CClosingThread*>(
+            AfxBeginThread(RUNTIME_CLASS(CClosingThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+        ASSERT_NE(t, nullptr);
+        t->m_stays = i == 1;
+        t->m_bAutoDelete = FALSE;
+        threads.push_back(t);
+        if (i == 2)
+            break;
+        t->ResumeThread();
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return t->m_pMainWnd != nullptr; }));
+        windows.push_back(t->m_pMainWnd->GetSafeHwnd());
+    }
+
+    VafxEndUserInterfaceThreads();
+
+    // Done on return, with no message handled in between.
+    for (HWND w : windows)
+        EXPECT_FALSE(::IsWindow(w));
+    for (CClosingThread* t : threads) {
+        EXPECT_EQ(WaitForSingleObject(t->m_hThread, 0), (DWORD)WAIT_OBJECT_0);
+        EXPECT_EQ(t->m_pMainWnd, nullptr);
+    }
+    EXPECT_EQ(g_closeLog, (std::vector<std::string>{"asked, closes", "ended", "asked, stays", "ended", "ended"}));
+    // Nothing is left to end later.
+    TestDriver::Pump(10);
+    EXPECT_EQ(g_closeLog.size(), 5u);
+    for (CClosingThread* t : threads)
+        delete t;
 }
 
 }  // namespace
