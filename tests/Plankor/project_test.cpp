@@ -781,7 +781,8 @@ TEST_F(Project, CommandListWorkingCopyRefusesOversizedValuesAndEndlessColumnsInT
 {
     // The list reads Description and Constr of every row: one value beyond any real one,
     // or a Constr computed at length for each of many rows (seconds per query unbounded).
-    // Either is refused within the step bound of a plain list's import on this machine.
+    // Either is refused within the step bound of a plain list's import on this machine, a
+    // list of as many rows as the endless one, so that only the endless work is bounded.
     const struct {
         const char* name;
         const char* value;   // a row with an oversized Description
@@ -796,26 +797,29 @@ TEST_F(Project, CommandListWorkingCopyRefusesOversizedValuesAndEndlessColumnsInT
             if (dlg.ImportCommandDatabase(path.c_str(), name.c_str(), 1) == 1)
                 dlg.CompleteCommandImport();
         };
-        // The measure: a plain list imported the same way on this machine and build.
+        // 4,000 rows whose Constr is a plain generated column.
+        auto manyRows = [](const std::string& path) {
+            CppSQLite3DB db;
+            db.open(path.c_str());
+            db.execDML("drop table NormalRun;");
+            db.execDML("create table NormalRun (Id INTEGER, OrderNr INTEGER, Description VARCHAR(22), "
+                       "Label VARCHAR(22), MinPar INTEGER, MaxPar INTEGER, "
+                       "Constr INTEGER GENERATED ALWAYS AS (0) VIRTUAL);");
+            db.execDML("insert into NormalRun (Id, OrderNr, Description, Label, MinPar, MaxPar) "
+                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000) "
+                       "select i + 200, i, 'Tasto', 'T', 0, 0 from n;");
+        };
+        // The measure: a plain list of that size imported the same way on this machine and build.
         const std::string plain = m_dir + "/plain.db";
         MakeCommandDb(plain, kStandardCommands);
+        manyRows(plain);
         HangBound bound;
         bound.TimePlain([&] { import(plain, "plain.db"); });
         for (const auto& c : cases) {
             const std::string path = m_dir + "/" + c.name + ".db";
             MakeCommandDb(path, kStandardCommands, c.value);
             if (c.constr) {
-                {
-                    CppSQLite3DB db;
-                    db.open(path.c_str());
-                    db.execDML("drop table NormalRun;");
-                    db.execDML("create table NormalRun (Id INTEGER, OrderNr INTEGER, Description VARCHAR(22), "
-                               "Label VARCHAR(22), MinPar INTEGER, MaxPar INTEGER, "
-                               "Constr INTEGER GENERATED ALWAYS AS (0) VIRTUAL);");
-                    db.execDML("insert into NormalRun (Id, OrderNr, Description, Label, MinPar, MaxPar) "
-                               "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000) "
-                               "select i + 200, i, 'Tasto', 'T', 0, 0 from n;");
-                }
+                manyRows(path);
                 SwapGeneratedColumn(path, "NormalRun", c.constr);
             }
             const auto took = HangBound::Time([&] { import(path, std::string(c.name) + ".db"); });
