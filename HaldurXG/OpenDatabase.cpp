@@ -16,6 +16,7 @@
 #include "SelectDbDialog.h"
 #include "SelectPrinterDialog.h"
 
+#include "OpenedCopy.h"
 #include "sqlite/DatabaseCopy.h"
 
 namespace {
@@ -123,26 +124,21 @@ BOOL MakeWorkingCopy(CHaldurArmDlg& d, const CString& source, UINT copyFailure, 
     // often, never once too few. A database that claims pages it does not hold is refused
     // as damaged; any other file, or a database SQLite cannot read whole, is copied as it
     // is for the opening steps to judge, unless its "-wal" holds committed work, which a
-    // copy of the file alone would leave out.
+    // copy of the file alone would leave out (OpenedCopy.h, the viewer's rule too).
     const DatabaseCopyOutcome copied = CopyDatabaseFile(source, temp + name);
-    if (copied.result == DatabaseCopyResult::Ok) {
+    const OpenedCopyStep step = OpenedCopyStepFor(source, copied.result);
+    if (step == OpenedCopyStep::Made) {
         workFile = name;
         workPath = temp + name;
         sourceStamp = copied.read;
         return TRUE;
     }
     DeleteFile(temp + name);
-    if (copied.result == DatabaseCopyResult::Busy) {
-        ShowProgramMessage(&d, FormatString(IDS_DATABASE_IN_USE, sourceName));
-        return FALSE;
-    }
-    if (copied.result == DatabaseCopyResult::Damaged) {
-        ShowProgramMessage(&d, FormatString(IDS_NOT_SQLITE_DATABASE, sourceName));
-        return FALSE;
-    }
-    if (HoldsCommittedWalFrames(source)) {
-        ShowProgramMessage(&d, copyFailure);
-        return FALSE;
+    switch (step) {
+    case OpenedCopyStep::InUse: ShowProgramMessage(&d, FormatString(IDS_DATABASE_IN_USE, sourceName)); return FALSE;
+    case OpenedCopyStep::Damaged: ShowProgramMessage(&d, FormatString(IDS_NOT_SQLITE_DATABASE, sourceName)); return FALSE;
+    case OpenedCopyStep::Refused: ShowProgramMessage(&d, copyFailure); return FALSE;
+    default: break;
     }
     sourceStamp = ReadDatabaseFileStamp(source);
 

@@ -6,7 +6,7 @@
 #include "ProgramStart.h"
 #include "ResourceText.h"
 #include "sqlite/DatabaseCopy.h"
-#include "sqlite/DatabaseStamp.h"
+#include "OpenedCopy.h"
 
 namespace {
 
@@ -29,24 +29,13 @@ CString WorkingCopyFolder()
     return VafxWindowsPath(GetUserTempFolder("Murvant").GetString()) + "\\";
 }
 
-ChosenFileCopy NextStepAfterDatabaseCopy(DatabaseCopyResult result, bool walHoldsCommits)
-{
-    if (result == DatabaseCopyResult::Ok) return ChosenFileCopy::Made;
-    if ((result == DatabaseCopyResult::NotADatabase || result == DatabaseCopyResult::Failed) && !walHoldsCommits)
-        return ChosenFileCopy::CopyAsItIs;
-    return ChosenFileCopy::Refused;
-}
-
 bool CopyChosenFile(const CString& source, const CString& copy)
 {
-    const DatabaseCopyResult result = CopyDatabaseFile(source, copy).result;
-    const bool walHoldsCommits = result != DatabaseCopyResult::Ok && HoldsCommittedWalFrames(source);
-    switch (NextStepAfterDatabaseCopy(result, walHoldsCommits)) {
-    case ChosenFileCopy::Made: return true;
-    case ChosenFileCopy::CopyAsItIs: return ::CopyFile(source, copy, TRUE) != FALSE;
-    case ChosenFileCopy::Refused: break;
+    switch (OpenedCopyStepFor(source, CopyDatabaseFile(source, copy).result)) {
+    case OpenedCopyStep::Made: return true;
+    case OpenedCopyStep::CopyAsItIs: return ::CopyFile(source, copy, TRUE) != FALSE;
+    default: return false;
     }
-    return false;
 }
 
 CString NewWorkingCopyName(const CString& folder)

@@ -5,7 +5,6 @@
 #include "stdafx.h"
 #include "resource.h"
 #include "PrinterLink.h"
-#include "sqlite/DatabaseCopy.h"
 
 class CSelectDbDialog : public CDialog {
 public:
@@ -46,15 +45,8 @@ private:
 // folders are (GetUserTempFolder("Murvant")), made when missing, with its trailing backslash.
 CString WorkingCopyFolder();
 
-// What becomes of a chosen file once the layer's database copy (CopyDatabaseFile) gave
-// `result`: the copy is the working copy (Made); a file SQLite does not read whole as a
-// database is copied as it is, for the open's checks to name it (CopyAsItIs), unless its -wal
-// holds committed work (`walHoldsCommits`), which a copy of the file alone would leave out;
-// anything else (busy, damaged, no room) is refused with the open's message for a file it
-// cannot read (Refused).
-enum class ChosenFileCopy { Made, CopyAsItIs, Refused };
-ChosenFileCopy NextStepAfterDatabaseCopy(DatabaseCopyResult result, bool walHoldsCommits);
-// Makes the working copy `copy` of the chosen file `source` so: true when it stands.
+// Makes the working copy `copy` of the chosen file `source` through the layer's database
+// copy (OpenedCopy.h); any copy refused gets the open's message: true when it stands.
 bool CopyChosenFile(const CString& source, const CString& copy);
 
 // A new working copy name in that folder: the local date and time parts without leading

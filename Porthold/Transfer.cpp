@@ -289,8 +289,7 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
     // it is gone. A link at the local name stays: the file it leads to is replaced.
     std::string host = VafxHostPath(localFile);
     if (!host.empty() && VafxReplacedFile(host, host) != 0)
-        host.clear();
-    const CString placed = host.empty() ? localFile : VafxWindowsPath(host);
+        host.clear();   // a link that leads nowhere: no file can be made
     std::string made;
     struct Hold {
         int fd;
@@ -376,7 +375,7 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
         ::DeleteFile(partial);
         ThrowFTP(CFTPException::unknownError, "Errore sconosciuto");
     }
-    if (!::MoveFileEx(partial, placed, MOVEFILE_REPLACE_EXISTING)) {
+    if (!::MoveFileEx(partial, VafxWindowsPath(host), MOVEFILE_REPLACE_EXISTING)) {
         ::DeleteFile(partial);
         ThrowFTP(CFTPException::cannotCreateLocalFile, CString("Impossibile creare il file ") + localFile);
     }

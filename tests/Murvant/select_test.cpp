@@ -194,31 +194,4 @@ TEST_F(SelectDatabase, TheTrialJournalPrinterIsFoundAndItsJournalOpens)
     unsetenv("VORNEL_DRIVES");
 }
 
-// After the layer's database copy of a chosen file: its copy, a plain copy of what SQLite does
-// not read whole as a database for the open to name, or the open's refusal.
-TEST(ChosenFile, WhatFollowsTheDatabaseCopy)
-{
-    using R = DatabaseCopyResult;
-    using S = ChosenFileCopy;
-    const struct {
-        R result;
-        bool walHoldsCommits;
-        S step;
-    } cases[] = {
-        {R::Ok, false, S::Made},
-        {R::NotADatabase, false, S::CopyAsItIs},
-        {R::Failed, false, S::CopyAsItIs},
-        // A plain copy would leave out the -wal's commits.
-        {R::NotADatabase, true, S::Refused},
-        {R::Failed, true, S::Refused},
-        {R::Busy, false, S::Refused},
-        {R::Damaged, false, S::Refused},
-        {R::DiskFull, false, S::Refused},
-        {R::RenameFailed, false, S::Refused},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NextStepAfterDatabaseCopy(c.result, c.walHoldsCommits), c.step)
-            << (int)c.result << " " << c.walHoldsCommits;
-}
-
 }  // namespace
