@@ -109,6 +109,38 @@ void RemoveLeftStaging(const CString& destination)
         unlink((folder + entry).c_str());
 }
 
+// The real path of the host folder `folder` (every link on its way followed); "" when it
+// cannot be told.
+std::string RealFolder(const std::string& folder)
+{
+    char* real = folder.empty() ? nullptr : realpath(folder.c_str(), nullptr);
+    if (!real)
+        return std::string();
+    std::string path = real;
+    std::free(real);
+    return path;
+}
+
+// Whether a send may write the drive's file `destination`: the file the name stands for, as
+// every writer follows a link (VafxReplacedFile, which refuses another user's link in a
+// shared folder and anything but a regular file), lies on the drive itself. A printer's
+// drive is a medium that anyone may have prepared: a link on it, at the file's name or among
+// its folders, that leads out of the drive is never followed, and the send is refused
+// before anything is made or removed beside the name.
+bool WritesOnTheDrive(const CPrinterTarget& target, const CString& destination)
+{
+    const std::string root = RealFolder(VafxHostPath(target.GetDriveRoot()));
+    std::string file;
+    if (root.empty() || VafxReplacedFile(VafxHostPath(destination), file) != 0)
+        return false;
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string folder = RealFolder(slash == 0 ? std::string("/") : file.substr(0, slash));
+    return !folder.empty() &&
+           (root == "/" || folder == root || folder.compare(0, root.size() + 1, root + "/") == 0);
+}
+
 // A send's staging copy of a file: made beside the destination and held while it lives;
 // it and its companions are removed when it goes, unless it was put in place.
 class StagingCopy {
@@ -468,6 +500,8 @@ PrinterFileOutcome ReplaceDriveFile(const CPrinterTarget& target, const CString&
         return outcome;
     }
     const CString destination = DrivePath(target, strPath);
+    if (!WritesOnTheDrive(target, destination))
+        return outcome;
     RemoveLeftStaging(destination);
     StagingCopy staging;
     if (!staging.Make(strSource, destination)) {

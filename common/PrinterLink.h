@@ -177,7 +177,10 @@ bool PassesIntegrityCheck(const CString& path);
 // database is replaced only when that check, asked while the send holds the printer's
 // file (DatabaseCopy.h), accepts the file as it stands then (Declined otherwise). A
 // database sent gives the stamp of what the send wrote, read while the send still held the
-// printer's file.
+// printer's file. A send writes only on the drive: where a link on the drive (at the file's
+// name or among its folders) leads out of it, or is one that no writer follows
+// (core/besidefile.h), or the name holds anything but a regular file, the send is refused
+// (CopyFailed) with nothing written, made or removed, on the drive or outside it.
 PrinterFileOutcome ReplaceDriveFile(const CPrinterTarget& target, const CString& strSource, const CString& strPath,
                                     const PrinterFileCheck& check = {}, const DatabaseCopyCheck& replacing = {});
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -219,18 +220,137 @@ void RemoveLeftIn(const std::string& folder, const std::string* name, std::chron
 
 } // namespace
 
+namespace {
+
+// The most links one name may lead through, as the kernel counts them.
+constexpr int kMostLinks = 40;
+
+// Whether the kernel's rule for following links in shared folders (fs.protected_symlinks),
+// taken as on, lets this process follow the link `link` that lies in the folder `folder`:
+// the link is the process's own, or its folder is not both sticky and writable by others,
+// or the link's owner owns that folder. The kernel applies it to root as well.
+bool MayFollowLink(const struct stat& link, const struct stat& folder)
+{
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    return link.st_uid == geteuid() || (folder.st_mode & kShared) != kShared || link.st_uid == folder.st_uid;
+}
+
+// Puts the names of the path `path` (without "" and ".") in front of `pending`.
+void PushNames(std::deque<std::string>& pending, const std::string& path)
+{
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at && path.compare(at, slash - at, ".") != 0)
+            names.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    pending.insert(pending.begin(), names.begin(), names.end());
+}
+
+// What the link `path` holds; false with errno when it cannot be read.
+bool ReadLink(const std::string& path, std::string& target)
+{
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if ((std::size_t)n < buffer.size()) {
+            target.assign(buffer.data(), (std::size_t)n);
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace
+
 int VafxReplacedFile(const std::string& name, std::string& file)
 {
-    struct stat st {};
-    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        file = name;
+    file = name;
+    if (name.empty())
         return 0;
+    // The folder reached so far, with no link in it ("" for the root).
+    std::string at;
+    if (name[0] != '/') {
+        char* here = getcwd(nullptr, 0);
+        if (!here)
+            return -1;
+        at = here;
+        std::free(here);
+        if (at == "/")
+            at.clear();
     }
-    char* real = realpath(name.c_str(), nullptr);
-    if (!real)
-        return -1;   // ENOENT for a link that leads nowhere, ELOOP for a loop
-    file = real;
-    std::free(real);
+    std::deque<std::string> pending;
+    PushNames(pending, name);
+    bool linked = false;       // a link was followed on the way
+    bool lastIsLinks = false;  // the last name comes from a link's own content
+    bool isFree = false;       // the last name holds nothing yet
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string part = std::move(pending.front());
+        pending.pop_front();
+        if (part == "..") {
+            const std::size_t slash = at.rfind('/');
+            at.erase(slash == std::string::npos ? 0 : slash);
+            continue;
+        }
+        const std::string path = at + "/" + part;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT && pending.empty() && !lastIsLinks) {
+                at = path;
+                isFree = true;
+                break;
+            }
+            // Without a link on the way the writer's own step meets the same error.
+            return linked ? -1 : 0;   // ENOENT for a link that leads nowhere
+        }
+        if (S_ISLNK(st.st_mode)) {
+            struct stat folder {};
+            if (stat(at.empty() ? "/" : at.c_str(), &folder) != 0)
+                return -1;
+            if (!MayFollowLink(st, folder)) {
+                errno = EACCES;   // as the kernel refuses it
+                return -1;
+            }
+            std::string target;
+            if (++links > kMostLinks) {
+                errno = ELOOP;
+                return -1;
+            }
+            if (!ReadLink(path, target))
+                return -1;
+            if (target.empty()) {
+                errno = ENOENT;
+                return -1;
+            }
+            if (target[0] == '/')
+                at.clear();
+            lastIsLinks = lastIsLinks || pending.empty();
+            PushNames(pending, target);
+            linked = true;
+            continue;
+        }
+        if (!pending.empty() && !S_ISDIR(st.st_mode)) {
+            if (!linked)
+                return 0;
+            errno = ENOTDIR;
+            return -1;
+        }
+        at = path;
+    }
+    if (at.empty())
+        at = "/";
+    // Only a regular file is replaced: a folder, a FIFO, a device or a socket stays as it is.
+    struct stat last {};
+    if (!isFree && lstat(at.c_str(), &last) == 0 && !S_ISREG(last.st_mode)) {
+        errno = S_ISDIR(last.st_mode) ? EISDIR : EACCES;
+        return -1;
+    }
+    if (linked)
+        file = at;
     return 0;
 }
 

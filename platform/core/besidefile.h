@@ -17,7 +17,8 @@
 // kept beside its name begin with "kept" (kVafxKeptLetters); no other file's letters do.
 //
 // A name that is a symbolic link keeps it: the new content is written beside the file the
-// link leads to and takes that file's name (VafxReplacedFile).
+// link leads to and takes that file's name; another user's link in a shared folder is never
+// followed, and only a regular file is ever replaced (VafxReplacedFile).
 //
 // While the descriptor the maker returns stays open the file is held: an open-file-
 // description write lock (F_OFD_SETLK) on the one byte kVafxBesideLockByte. That byte lies a
@@ -100,11 +101,21 @@ void VafxRemoveLeftBesideFilesIn(const std::string& folder,
                                  std::chrono::seconds longestWork = kVafxLongestBesideWork);
 
 // The file a write onto the host path `name` replaces, in `file`: `name` itself, or where
-// `name` is a symbolic link, the file it leads to (through every link on the way, a relative
-// one read from its own folder), as the desktop's savers do: the link stays, the file a user
-// opened through it takes the new content, which is made beside that file, in its folder.
-// Every writer that replaces a file asks this first. 0, or -1 with errno for a link that
-// leads nowhere (ENOENT) or in a loop (ELOOP): nothing is to be written.
+// `name` or one of its folders is a symbolic link, the file it leads to (through every link
+// on the way, a relative one read from its own folder; `file` then names it with no link on
+// its way), as the desktop's savers do: the link stays, the file a user opened through it
+// takes the new content, which is made beside that file, in its folder. Every writer that
+// replaces a file asks this first, before it makes anything beside the name.
+// - A link is followed only where the kernel's rule for links in shared folders
+//   (fs.protected_symlinks) would let this process follow it with that rule on, for root as
+//   for anyone: the link is the process's own, or its folder is not both sticky and writable
+//   by others, or the link's owner owns that folder. Another user's link in a shared folder
+//   (a sticky 1777 one) is refused: EACCES.
+// - Only a regular file or a free name is replaced: a folder (EISDIR), a FIFO, a device or a
+//   socket (EACCES) at the name, or where its links lead, stays as it is. Nothing is opened
+//   to tell.
+// 0, or -1 with errno: those, ENOENT for a link that leads nowhere, ELOOP for a loop (more
+// than 40 links), ENOTDIR for a link's way through a file. Nothing is to be written then.
 int VafxReplacedFile(const std::string& name, std::string& file);
 
 // Renames `from` to `to` only while `to` is free, never replacing: 0, or -1 with errno

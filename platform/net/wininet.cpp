@@ -240,8 +240,11 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
     if (!pstrRemoteFile || !pstrLocalFile || !*pstrLocalFile)
         return SetErrorFalse(ERROR_INVALID_PARAMETER);
     std::string local;
-    // A link at the local name stays: the file it leads to is replaced.
-    if (VafxReplacedFile(LocalPath(pstrLocalFile), local) != 0 || local.empty())
+    // A link at the local name stays: the file it leads to is replaced. A link that may not
+    // be followed and anything but a regular file are refused (core/besidefile.h).
+    if (VafxReplacedFile(LocalPath(pstrLocalFile), local) != 0)
+        return SetErrorFalse(errno == EACCES || errno == EISDIR ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+    if (local.empty())
         return SetErrorFalse(ERROR_PATH_NOT_FOUND);
     struct stat st;
     if (bFailIfExists && ::stat(local.c_str(), &st) == 0)

@@ -162,11 +162,12 @@ DatabaseCopyOutcome PlaceCopy(sqlite3* source, const std::string& host, Placing 
 // The copy into the host path `given`; the outcome's `written` set on Ok.
 DatabaseCopyOutcome CopyInto(sqlite3* source, const std::string& given, const DatabaseCopyCheck& check)
 {
-    // The folder is the one its links lead to: SQLite, asked to follow no link at the name,
-    // refuses one anywhere in the path. A link at the name stays, and the file it leads to
-    // is written as any target is.
+    // The file the name stands for, with no link on its way (SQLite, asked to follow no link
+    // at the name, refuses one anywhere in the path): a link at the name stays, and the file
+    // it leads to is written as any target is. Another user's link in a shared folder, or
+    // anything but a regular file, is refused before anything is made beside it.
     std::string host;
-    if (VafxReplacedFile(dbfiles::WithFolderResolved(given), host) != 0)
+    if (VafxReplacedFile(given, host) != 0)
         return DatabaseCopyOutcome();
     bool taken = false;
     struct stat st {};

@@ -15,10 +15,14 @@
 // it is written) and renamed to the name; a copy that fails leaves no file under a name
 // that was free. A symbolic link at the target's name stays: the file it leads to is the
 // target, written as any target is (an existing database through SQLite's locks, any
-// other file by a copy beside it, in its folder), and a link that leads nowhere or in a
-// loop fails the copy (Failed) with nothing written (VafxReplacedFile). A link among the
-// target's folders is followed (the folder is the one it leads to), as it is for the
-// source, whose links SQLite follows.
+// other file by a copy beside it, in its folder). A link among the target's folders is
+// followed (the folder is the one it leads to), as it is for the source, whose links SQLite
+// follows. The target's links are followed as VafxReplacedFile (core/besidefile.h) says:
+// another user's link in a sticky folder that others may write is not, and only a regular
+// file or a free name is a target. A link that leads nowhere, in a loop, or where it may
+// not be followed, and a folder, FIFO, device or socket at the target's name or where its
+// link leads, fail the copy (Failed) before anything is made: nothing is written, nothing
+// beside the name (no "-journal").
 #pragma once
 
 #include "sqlite/CppSQLite3.h"

@@ -302,6 +302,49 @@ TEST_F(PrinterLinkFiles, ADatabaseReplacesTheDrivesOneThroughItsLocks)
     EXPECT_EQ(Names(folder), (std::set<std::string>{"Command.db", "Register.db"}));
 }
 
+TEST_F(PrinterLinkFiles, ASendWritesOnlyOnTheDriveWhereverItsLinksLead)
+{
+    auto sqlite = [](const fs::path& db, const char* sql) { return SqliteWriter(db.string()).Run(sql); };
+    const fs::path outside = m_dir / "outside", drive = m_dir / "usbF";
+    fs::create_directories(outside / "Database");
+    fs::create_directories(drive / "Other");
+    ASSERT_EQ(sqlite(outside / "Register.db", "create table Name(v); insert into Name values ('outside');"), "");
+    ASSERT_EQ(sqlite(outside / "Database" / "Register.db", "create table Name(v); insert into Name values ('outside');"), "");
+    ASSERT_EQ(sqlite(drive / "Other" / "Register.db", "create table Name(v); insert into Name values ('on the drive');"), "");
+    ASSERT_EQ(sqlite(m_local / "new.db", "create table Name(v); insert into Name values ('new');"), "");
+    const std::string outsideBytes = ReadAll(outside / "Register.db"), outsideFolder = ReadAll(outside / "Database" / "Register.db");
+
+    const struct Case {
+        const char* what;
+        char letter;
+        fs::path link, leadsTo;
+        PrinterLinkResult result;
+    } cases[] = {
+        {"the database's name leads out of the drive", 'F', drive / "Database" / "Register.db", outside / "Register.db",
+         PrinterLinkResult::CopyFailed},
+        {"its folder leads out of the drive", 'J', m_dir / "usbJ" / "Database", outside / "Database",
+         PrinterLinkResult::CopyFailed},
+        {"the database's name leads to a file on the drive", 'F', drive / "Database" / "Register.db",
+         "../Other/Register.db", PrinterLinkResult::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(c.link);
+        fs::create_symlink(c.leadsTo, c.link);
+        EXPECT_EQ(ReplaceDriveFile(CPrinterTarget::Drive(c.letter), (m_local / "new.db").c_str(), "/Database/Register.db",
+                                   PassesIntegrityCheck)
+                      .result,
+                  c.result);
+        EXPECT_EQ(fs::read_symlink(c.link), c.leadsTo) << "the link stays";
+        EXPECT_TRUE(ReadAll(outside / "Register.db") == outsideBytes) << "the outside database byte for byte";
+        EXPECT_TRUE(ReadAll(outside / "Database" / "Register.db") == outsideFolder) << "the same in the outside folder";
+        EXPECT_EQ(Names(outside), (std::set<std::string>{"Database", "Register.db"}));
+        EXPECT_EQ(Names(outside / "Database"), (std::set<std::string>{"Register.db"})) << "nothing made beside them";
+    }
+    EXPECT_EQ(sqlite(drive / "Other" / "Register.db", "select v from Name;"), "new\n");
+    EXPECT_EQ(Names(drive / "Database"), (std::set<std::string>{"Command.db", "Register.db"}));
+}
+
 TEST(PrinterLinkCheck, IntegrityCheckEndsQuicklyOnAFileBuiltToHoldIt)
 {
     const std::string dir = MakeTestFolder("printer-link-check");

@@ -381,6 +381,93 @@ TEST_F(BrowseTest, ASaveOntoALinkKeepsTheLinkAndWritesTheFileItLeadsTo)
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "shared"), {}), 1) << "nothing left beside the file";
 }
 
+TEST_F(BrowseTest, AnotherUsersLinkInASharedFolderLeadsNoWriteAnywhere)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root to make";
+    constexpr uid_t kOther = 65534;
+    // The saver's own file in a private folder, the other user's in theirs, and a shared
+    // folder (sticky, anyone may write) where the other user made two names first, as links.
+    const fs::path mine = m_dir / "mine", theirs = m_dir / "theirs", shared = m_dir / "shared";
+    fs::create_directories(mine);
+    fs::create_directories(theirs);
+    fs::create_directories(shared);
+    fs::permissions(mine, fs::perms::owner_all);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    WriteAll(mine / "mine.txt", "the saver's own\n");
+    WriteAll(theirs / "theirs.txt", "the other user's\n");
+    fs::permissions(mine / "mine.txt", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(chown(theirs.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chown((theirs / "theirs.txt").c_str(), kOther, kOther), 0);
+    const fs::path planted[] = {shared / "to-mine.txt", shared / "to-theirs.txt"};
+    fs::create_symlink(mine / "mine.txt", planted[0]);
+    fs::create_symlink(theirs / "theirs.txt", planted[1]);
+    for (const fs::path& link : planted)
+        ASSERT_EQ(lchown(link.c_str(), kOther, kOther), 0);
+    // The saver's own link in the same folder, to a file of its own.
+    WriteAll(mine / "own.txt", "older\n");
+    fs::create_symlink(mine / "own.txt", shared / "own.txt");
+    const fs::path source = m_dir / "source.txt";
+    WriteAll(source, "copied\n");
+
+    // Each writer onto a name, `refused` when it should fail: the failure it showed ("" for none).
+    const struct Writer {
+        const char* what;
+        std::function<CString(CHaldurArmDlg&, const fs::path&, bool refused)> write;
+    } writers[] = {
+        {"the export",
+         [](CHaldurArmDlg& dlg, const fs::path& name, bool refused) {
+             const size_t before = TestDriver::MessageBoxes().size();
+             if (refused)
+                 TestDriver::AnswerMessageBoxes({IDOK});
+             dlg.m_strTable = "ProPrinterName";
+             dlg.ExportCategoryText(name.c_str());
+             const auto& boxes = TestDriver::MessageBoxes();
+             return boxes.size() > before ? boxes.back().text : CString();
+         }},
+        {"the database save",
+         [](CHaldurArmDlg& dlg, const fs::path& name, bool) {
+             dlg.m_bModified = 1;
+             const CString text = SaveTo(dlg, name);
+             return text == Str(IDS_SUCCESSFULLY_SAVED) ? CString() : text;
+         }},
+        {"CopyFile",
+         [&](CHaldurArmDlg&, const fs::path& name, bool) {
+             return CopyFile(source.c_str(), name.c_str(), FALSE) ? CString() : CString("CopyFile failed");
+         }},
+    };
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        TestDriver::Click(&dlg, IDC_OPEN_DEFAULT);
+        ASSERT_TRUE(dlg.m_db.handle());
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(w.what);
+            for (const fs::path& link : planted) {
+                SCOPED_TRACE(link.filename().string());
+                const CString shown = w.write(dlg, link, true);
+                if (&w == &writers[0]) {
+                    CString inUse;
+                    inUse.Format(Str(IDS_FILE_IN_USE), link.filename().c_str());
+                    EXPECT_EQ(shown, inUse);
+                } else {
+                    EXPECT_EQ(shown, &w == &writers[1] ? Str(IDS_IMPOSSIBLE_SAVE_SELECTED_PATH) : CString("CopyFile failed"));
+                }
+                EXPECT_EQ(ReadAll(mine / "mine.txt"), "the saver's own\n");
+                EXPECT_EQ(ReadAll(theirs / "theirs.txt"), "the other user's\n");
+                EXPECT_EQ(fs::status(mine / "mine.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+                EXPECT_EQ(FolderNames(mine), (std::vector<std::string>{"mine.txt", "own.txt"}));
+                EXPECT_EQ(FolderNames(theirs), (std::vector<std::string>{"theirs.txt"}));
+                EXPECT_EQ(FolderNames(shared), (std::vector<std::string>{"own.txt", "to-mine.txt", "to-theirs.txt"}));
+            }
+            // The saver's own link there still leads the write to its file.
+            WriteAll(mine / "own.txt", "older\n");
+            EXPECT_EQ(w.write(dlg, shared / "own.txt", false), CString());
+            EXPECT_TRUE(fs::is_symlink(shared / "own.txt"));
+            EXPECT_NE(ReadAll(mine / "own.txt"), "older\n");
+            EXPECT_EQ(FolderNames(mine), (std::vector<std::string>{"mine.txt", "own.txt"}));
+        }
+    });
+}
+
 TEST_F(BrowseTest, AWalDatabaseOpensWithItsCommittedWalWorkOrNotAtAll)
 {
     // The -wal commits a first page SQLite cannot read: the file alone would open, without

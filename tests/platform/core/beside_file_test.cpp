@@ -3,6 +3,7 @@
 #include "core/besidefile.h"
 #include "core/core.h"
 #include "testing/besideholder.h"
+#include "testing/specialfiles.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <sys/stat.h>
@@ -284,11 +287,16 @@ TEST(BesideFile, AKeptFileIsOnlyEverPutBackUnderItsOwnName)
     }
 }
 
-TEST(BesideFile, ASaveOntoALinkKeepsItAndWritesTheFileItLeadsTo)
+namespace {
+
+// A writer that replaces a file, given the host path to write: whether it wrote.
+using Writer = std::function<bool(const TempDir&, const std::string&)>;
+
+// The writers that replace a file: a file written beside its name, one of a group (whose
+// older files are kept beside them while the group goes in place), and a copy.
+std::vector<Writer> ReplacingWriters()
 {
-    // The writers that replace a file: a file written beside its name, one of a group (whose
-    // older files are kept beside them while the group goes in place), and a copy.
-    const std::function<bool(const TempDir&, const std::string&)> writers[] = {
+    return {
         [](const TempDir&, const std::string& name) {
             CReplacingFile f;
             if (!f.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
@@ -313,6 +321,12 @@ TEST(BesideFile, ASaveOntoALinkKeepsItAndWritesTheFileItLeadsTo)
             return CopyFile((dir / "source.txt").c_str(), name.c_str(), FALSE) != FALSE;
         },
     };
+}
+
+} // namespace
+
+TEST(BesideFile, ASaveOntoALinkKeepsItAndWritesTheFileItLeadsTo)
+{
     const struct Case {
         const char* link;
         std::string leadsTo;   // as the link holds it; "@" stands for the test's folder
@@ -324,9 +338,10 @@ TEST(BesideFile, ASaveOntoALinkKeepsItAndWritesTheFileItLeadsTo)
         {"dangling.txt", "shared/gone.txt", false},
         {"loop.txt", "loop.txt", false},
     };
-    for (const auto& write : writers)
+    const std::vector<Writer> writers = ReplacingWriters();
+    for (const Writer& write : writers)
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.link) + ", writer " + std::to_string(&write - writers));
+            SCOPED_TRACE(std::string(c.link) + ", writer " + std::to_string(&write - writers.data()));
             TempDir dir;
             std::filesystem::create_directory(dir / "shared");
             WriteBytes(dir / "shared/file.txt", "old");
@@ -340,4 +355,73 @@ TEST(BesideFile, ASaveOntoALinkKeepsItAndWritesTheFileItLeadsTo)
             EXPECT_EQ(ReadBytes(dir / "shared/file.txt"), c.written ? "new" : "old");
             EXPECT_EQ(Names(dir / "shared"), std::vector<std::string>{"file.txt"}) << "nothing beside it, nothing new";
         }
+}
+
+TEST(BesideFile, OnlyARegularFileOrAFreeNameIsReplaced)
+{
+    const std::vector<Writer> writers = ReplacingWriters();
+    for (const Writer& write : writers) {
+        SCOPED_TRACE("writer " + std::to_string(&write - writers.data()));
+        TempDir dir;
+        std::filesystem::create_directory(dir / "special");
+        const SpecialFiles special(dir / "special");
+        if (&write == writers.data() && !special.HasDevice())
+            std::cout << "[ NOTE ] no device node can be made here: its rows are left out\n";
+        for (const SpecialName& name : special.Names()) {
+            SCOPED_TRACE(name.kind);
+            EXPECT_FALSE(write(dir, name.path));
+        }
+        EXPECT_EQ(special.Changes(), "") << "each left as it was, nothing beside it";
+    }
+}
+
+TEST(BesideFile, ALinkIsFollowedOnlyWhereTheKernelsRuleForSharedFoldersWould)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's link needs root to make";
+    constexpr uid_t kRoot = 0, kOther = 65534;
+    // The kernel's own rule, where it is on, must agree with every row.
+    const bool kernelRule = ReadBytes("/proc/sys/fs/protected_symlinks").substr(0, 1) == "1";
+    const struct Case {
+        const char* what;
+        mode_t mode;          // the folder holding the link
+        uid_t folderOwner, linkOwner;
+        bool amongFolders;    // the link stands for a folder of the name, not the name
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky folder others may write", 01777, kRoot, kOther, false, false},
+        {"the same, among the name's folders", 01777, kRoot, kOther, true, false},
+        {"the user's own link there", 01777, kRoot, kRoot, false, true},
+        {"a link of the folder's owner", 01777, kOther, kOther, false, true},
+        {"another user's link in a folder others may write, not sticky", 0777, kRoot, kOther, false, true},
+        {"another user's link in a sticky folder only its group may write", 01775, kRoot, kOther, false, true},
+    };
+    TempDir dir;
+    std::filesystem::create_directory(dir / "target");
+    WriteBytes(dir / "target/file.txt", "theirs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / std::to_string(&c - cases);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        const std::string link = folder + "/link";
+        ASSERT_EQ(symlink(c.amongFolders ? (dir / "target").c_str() : (dir / "target/file.txt").c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const std::string name = c.amongFolders ? link + "/file.txt" : link;
+
+        std::string file;
+        errno = 0;
+        EXPECT_EQ(VafxReplacedFile(name, file), c.followed ? 0 : -1);
+        if (c.followed)
+            EXPECT_EQ(file, std::filesystem::canonical(dir / "target/file.txt").string());
+        else
+            EXPECT_EQ(errno, EACCES);
+        if (kernelRule) {
+            const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_EQ(fd >= 0, c.followed) << "the kernel's rule";
+            if (fd >= 0)
+                close(fd);
+        }
+    }
 }

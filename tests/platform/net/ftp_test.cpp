@@ -5,6 +5,7 @@
 #include "helperprocess.h"
 #include "testing/hangbound.h"
 #include "testing/scopedenv.h"
+#include "testing/specialfiles.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +382,21 @@ TEST_F(FtpTest, RefusalsLeaveTheServerReplyAndLoginFailureThrows)
         e->Delete();
     }
     EXPECT_EQ(LastResponse().substr(0, 4), "530 ");
+}
+
+TEST_F(FtpTest, AFetchOntoAnythingButARegularFileIsRefused)
+{
+    WriteAll(m_root / "new.txt", "new");
+    StartServer();
+    fs::create_directory(m_local / "special");
+    const SpecialFiles special((m_local / "special").string());
+    std::unique_ptr<CFtpConnection> conn(Connect());
+    for (const SpecialName& name : special.Names()) {
+        SCOPED_TRACE(name.kind);
+        EXPECT_FALSE(conn->GetFile("/new.txt", name.path.c_str(), FALSE));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(special.Changes(), "") << "each left as it was, nothing beside it";
 }
 
 TEST_F(FtpTest, DroppedTransferIsAnErrorAndLeavesNoFile)

@@ -2,6 +2,7 @@
 #include "testing/crafteddb.h"
 #include "testing/filesizelimit.h"
 #include "testing/ownreader.h"
+#include "testing/specialfiles.h"
 #include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 
@@ -334,6 +335,22 @@ TEST_F(DatabaseCopyTest, AFolderReachedThroughALinkServesAsAnyFolder)
     }
     EXPECT_EQ(left, (std::set<std::string>{"src.db", "named.db", "linked.db", "elsewhere.db", "new.db", "old.db", "notes.txt",
                                            "link.db", "saved.db"}));
+}
+
+TEST_F(DatabaseCopyTest, OnlyARegularFileOrAFreeNameIsATarget)
+{
+    makeDatabase("src.db", 2);
+    fs::create_directory(m_dir / "special");
+    const SpecialFiles special((m_dir / "special").string());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path("src.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    for (const SpecialName& name : special.Names()) {
+        SCOPED_TRACE(name.kind);
+        EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), name.path.c_str()).result, DatabaseCopyResult::Failed);
+        EXPECT_EQ(CopyDatabase(db, name.path.c_str()).result, DatabaseCopyResult::Failed);
+    }
+    sqlite3_close(db);
+    EXPECT_EQ(special.Changes(), "") << "each left as it was, nothing beside it (no -journal)";
 }
 
 TEST_F(DatabaseCopyTest, NamesUpToTheFileSystemsLimitAreWritten)

@@ -1,0 +1,96 @@
+// Names that hold something other than a regular file, for a writer that replaces a file
+// to be given: a FIFO, a device node (the null device's numbers, made only where the process
+// may make one) and a folder, each at a name of its own and behind a link to it, all in one
+// folder. What the folder holds is recorded when they are made, so that a test can tell
+// whether a writer left them as they were and made nothing beside them.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+struct SpecialName {
+    std::string kind;   // "FIFO", "device", "folder", and " behind a link" after it
+    std::string path;   // the host path a writer is given
+};
+
+class SpecialFiles {
+public:
+    // Makes them in the existing host folder `folder`, which holds nothing else.
+    explicit SpecialFiles(const std::string& folder) : m_folder(folder)
+    {
+        Add("FIFO", "fifo", mkfifo((folder + "/fifo").c_str(), 0666) == 0);
+        // A device node needs the right to make one (root, outside most containers).
+        Add("device", "device", mknod((folder + "/device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+        Add("folder", "folder", mkdir((folder + "/folder").c_str(), 0777) == 0);
+        m_before = State();
+    }
+
+    const std::vector<SpecialName>& Names() const { return m_names; }
+    // Whether the device node could be made (its rows are missing otherwise).
+    bool HasDevice() const { return m_device; }
+    // What changed in the folder since the names were made, one line each: "" when every
+    // name holds what it held and nothing was made beside them, in the folder or in it.
+    std::string Changes() const
+    {
+        const std::vector<std::string> now = State();
+        std::string changes;
+        for (const std::string& line : m_before)
+            if (std::find(now.begin(), now.end(), line) == now.end())
+                changes += "gone or changed: " + line + "\n";
+        for (const std::string& line : now)
+            if (std::find(m_before.begin(), m_before.end(), line) == m_before.end())
+                changes += "new: " + line + "\n";
+        return changes;
+    }
+
+private:
+    void Add(const std::string& kind, const std::string& name, bool made)
+    {
+        if (!made)
+            return;
+        if (kind == "device")
+            m_device = true;
+        const std::string link = name + "-link";
+        if (symlink(name.c_str(), (m_folder + "/" + link).c_str()) != 0)
+            return;
+        m_names.push_back({kind, m_folder + "/" + name});
+        m_names.push_back({kind + " behind a link", m_folder + "/" + link});
+    }
+
+    // A line for every name in the folder and in the folder made there: its name, type,
+    // inode, size and device numbers.
+    std::vector<std::string> State() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& dir : {m_folder, m_folder + "/folder"}) {
+            DIR* d = opendir(dir.c_str());
+            if (!d) {
+                lines.push_back(dir + " unreadable");
+                continue;
+            }
+            while (const dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                struct stat st {};
+                if (name == "." || name == ".." || lstat((dir + "/" + name).c_str(), &st) != 0)
+                    continue;
+                lines.push_back(dir + "/" + name + " type " + std::to_string(st.st_mode & S_IFMT) + " inode " +
+                                std::to_string(st.st_ino) + " size " + std::to_string(st.st_size) + " device " +
+                                std::to_string(st.st_rdev));
+            }
+            closedir(d);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    std::string m_folder;
+    std::vector<SpecialName> m_names;
+    std::vector<std::string> m_before;
+    bool m_device = false;
+};
