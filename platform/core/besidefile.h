@@ -115,7 +115,9 @@ void VafxRemoveLeftBesideFilesIn(const std::string& folder,
 //   socket (EACCES) at the name, or where its links lead, stays as it is. Nothing is opened
 //   to tell.
 // 0, or -1 with errno: those, ENOENT for a link that leads nowhere, ELOOP for a loop (more
-// than 40 links), ENOTDIR for a link's way through a file. Nothing is to be written then.
+// than 40 links), ENOTDIR where a link's path goes on through a file. Nothing is to be
+// written then. A name without a link on its way that cannot be looked at whole is given
+// back as it is: the writer's own step meets its error.
 int VafxReplacedFile(const std::string& name, std::string& file);
 
 // Renames `from` to `to` only while `to` is free, never replacing: 0, or -1 with errno

@@ -7,6 +7,7 @@
 #include "net/ftpengine.h"
 #include "helperprocess.h"
 #include "testing/hangbound.h"
+#include "testing/specialfiles.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/testhooks.h"
@@ -425,6 +426,24 @@ TEST_F(PortholdTest, DownloadOfOneFileInSmallPieces)
     EXPECT_EQ(FilesUnder(m_local), (std::set<std::string>{"DatabaseVersioni.db"}));
     r = Caught([&] { m_client->Download("Update/DatabaseVersioni.db", Local("no/such/folder"), &stop, false, 0, 0); });
     EXPECT_EQ(r.first, 4);
+}
+
+TEST_F(PortholdTest, ADownloadOntoAnythingButARegularFileIsRefused)
+{
+    fs::create_directories(m_local / "special");
+    const SpecialFiles special((m_local / "special").string());
+    for (const SpecialName& name : special.Names())
+        WriteAll(m_root / "Update" / fs::path(name.path).filename(), "new");
+    StartServer();
+    Connect();
+    bool stop = false;
+    for (const SpecialName& name : special.Names()) {
+        SCOPED_TRACE(name.kind);
+        const std::string remote = "Update/" + fs::path(name.path).filename().string();
+        const auto r = Caught([&] { m_client->Download(remote.c_str(), Local("special"), &stop, false, 0, 0); });
+        EXPECT_EQ(r.second.rfind("Impossibile creare il file", 0), 0u) << r.second;
+    }
+    EXPECT_EQ(special.Changes(), "") << "each left as it was, nothing beside it";
 }
 
 TEST_F(PortholdTest, WildcardDownloadMirrorsSubFoldersAndRefusesBadNames)
