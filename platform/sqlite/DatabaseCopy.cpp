@@ -222,10 +222,11 @@ DatabaseCopyOutcome CopyInto(sqlite3* source, const std::string& given, const Da
 // ---- reading a file that SQLite cannot read in place, without changing it ------------
 // A read-only connection refuses a file with a hot journal (it would have to roll the
 // journal back into it), and a WAL-mode file when it can neither find nor make the file's
-// shared-memory index (-shm) beside it, as in a folder the user cannot write. The file and that journal or -wal are copied, under a shared lock taken
-// through SQLite's own file layer (so that this process's other connections to the file
-// keep their locks), into a private folder, where SQLite reads the pair as it reads any
-// database: the copy rolled back, or the WAL's committed frames read over it.
+// shared-memory index (-shm) beside it, as in a folder the user cannot write. The file and
+// that journal or -wal are copied, under a shared lock taken through SQLite's own file
+// layer (so that this process's other connections to the file keep their locks), into a
+// private folder, where SQLite reads the pair as it reads any database: the copy rolled
+// back, or the WAL's committed frames read over it.
 
 // Which file beside the database goes into the private copy with it.
 enum class Companion {
