@@ -6,7 +6,6 @@
 #include "ProgramStart.h"
 #include "ResourceText.h"
 #include "sqlite/DatabaseCopy.h"
-#include "OpenedCopy.h"
 
 namespace {
 
@@ -29,12 +28,23 @@ CString WorkingCopyFolder()
     return VafxWindowsPath(GetUserTempFolder("Murvant").GetString()) + "\\";
 }
 
-bool CopyChosenFile(const CString& source, const CString& copy)
+OpenedCopyStep CopyChosenFile(const CString& source, const CString& copy)
 {
-    switch (OpenedCopyStepFor(source, CopyDatabaseFile(source, copy).result)) {
-    case OpenedCopyStep::Made: return true;
-    case OpenedCopyStep::CopyAsItIs: return ::CopyFile(source, copy, TRUE) != FALSE;
-    default: return false;
+    const OpenedCopyStep step = OpenedCopyStepFor(source, CopyDatabaseFile(source, copy).result);
+    if (step != OpenedCopyStep::CopyAsItIs) return step;
+    return ::CopyFile(source, copy, TRUE) ? OpenedCopyStep::Made : OpenedCopyStep::Refused;
+}
+
+CString ChosenFileFailure(OpenedCopyStep step, const CString& name)
+{
+    switch (step) {
+    case OpenedCopyStep::Made: return CString();
+    case OpenedCopyStep::InUse: {
+        CString text;
+        text.Format(LoadText(IDS_FILE_IN_USE), (LPCTSTR)name);
+        return text;
+    }
+    default: return LoadText(IDS_COPY_FAILED);
     }
 }
 
@@ -170,17 +180,18 @@ void CSelectDbDialog::OnOK()
     const CString folder = WorkingCopyFolder();
     const CString name = NewWorkingCopyName(folder);
     const CString copy = folder + name;
-    bool done = false;
+    CString failure;
     CString chosen;
     if (fileMode) {
-        done = CopyChosenFile(source, copy);
         chosen = source.Mid(std::max(source.ReverseFind('\\'), source.ReverseFind('/')) + 1);
+        failure = ChosenFileFailure(CopyChosenFile(source, copy), chosen);
     } else {
         CString text;
         lines->GetText(line, text);
         const bool journal = text.Find(LoadText(IDS_JOURNAL)) >= 0;
         chosen = journal ? "Journal.db" : "FiscMem.db";
         const int printer = (int)lines->GetItemData(line);
+        bool done = false;
         if (printer >= 0 && printer < m_printers.GetSize()) {
             const CPrinterTarget target = CPrinterTarget::Lan(m_printers[printer]);
             const PrinterLinkResult r = RunPrinterFtp(target, [&](CFtpConnection& ftp) {
@@ -191,10 +202,11 @@ void CSelectDbDialog::OnOK()
             });
             done = r == PrinterLinkResult::Ok;
         }
+        if (!done) failure = LoadText(IDS_COPY_FAILED);
     }
-    if (!done) {
+    if (!failure.IsEmpty()) {
         ::DeleteFile(copy);
-        Error(IDS_COPY_FAILED);
+        Error(failure);
         return;
     }
     // Only now that the new copy stands are the older ones of ours removed.
@@ -227,4 +239,6 @@ BOOL CSelectDbDialog::PreTranslateMessage(MSG* pMsg)
     return CDialog::PreTranslateMessage(pMsg);
 }
 
-void CSelectDbDialog::Error(UINT id) { MessageBox(LoadText(id), LoadText(IDS_CAPTION), MB_ICONERROR); }
+void CSelectDbDialog::Error(UINT id) { Error(LoadText(id)); }
+
+void CSelectDbDialog::Error(const CString& text) { MessageBox(text, LoadText(IDS_CAPTION), MB_ICONERROR); }

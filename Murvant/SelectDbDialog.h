@@ -5,6 +5,7 @@
 #include "stdafx.h"
 #include "resource.h"
 #include "PrinterLink.h"
+#include "OpenedCopy.h"
 
 class CSelectDbDialog : public CDialog {
 public:
@@ -39,6 +40,7 @@ protected:
 
 private:
     void Error(UINT id);
+    void Error(const CString& text);
 };
 
 // The folder of the viewer's working copies, the user's own as the other programs' work
@@ -46,8 +48,14 @@ private:
 CString WorkingCopyFolder();
 
 // Makes the working copy `copy` of the chosen file `source` through the layer's database
-// copy (OpenedCopy.h); any copy refused gets the open's message: true when it stands.
-bool CopyChosenFile(const CString& source, const CString& copy);
+// copy (OpenedCopy.h), a file SQLite does not read whole copied as it is: Made when the copy
+// stands, else the step that refused it.
+OpenedCopyStep CopyChosenFile(const CString& source, const CString& copy);
+
+// What "Apri Database" says when the copy of the file the user chose as `name` ended at
+// `step`: nothing when it was made; the file named as in use when another program held it
+// past the wait; otherwise that the copy failed.
+CString ChosenFileFailure(OpenedCopyStep step, const CString& name);
 
 // A new working copy name in that folder: the local date and time parts without leading
 // zeros, then "_temp.db" (with "_2", "_3" ... before it when the name is taken).

@@ -4,6 +4,7 @@
 #include "core/besidefile.h"
 #include "core/fileapi.h"
 #include "core/paths.h"
+#include "core/runtimefolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -219,22 +220,30 @@ DatabaseCopyOutcome CopyInto(sqlite3* source, const std::string& given, const Da
     return outcome;
 }
 
-// ---- reading a file that has a hot journal, without changing it --------------------
-// A read-only connection refuses such a file (it would have to roll the journal back into
-// it). The file and its journal are copied, under a shared lock taken through SQLite's own
-// file layer (so that this process's other connections to the file keep their locks),
-// into a private folder, where SQLite rolls the copy back.
+// ---- reading a file that SQLite cannot read in place, without changing it ------------
+// A read-only connection refuses a file with a hot journal (it would have to roll the
+// journal back into it), and a WAL-mode file when it can neither find nor make the file's
+// shared-memory index (-shm) beside it, as in a folder the user cannot write. The file and
+// that journal or -wal are copied, under a shared lock taken through SQLite's own file
+// layer (so that this process's other connections to the file keep their locks), into a
+// private folder, where SQLite reads the pair as it reads any database: the copy rolled
+// back, or the WAL's committed frames read over it.
 
+// Which file beside the database goes into the private copy with it.
+enum class Companion {
+    HotJournal,   // "-journal", unless a writer holds the file (then it is that writer's)
+    Wal,          // "-wal", always: its committed frames are part of the content
+};
+
+// A folder of the user's own (mode 0700) in the layer's temporary folder, removed with
+// everything in it at the end.
 class ScratchFolder {
 public:
     ScratchFolder()
     {
-        std::error_code ec;
-        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        if (ec)
-            base = "/tmp";
-        std::string pattern = (base / "vornel-dbcopy-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
+        const std::string base = VafxUserFolder("Temp");
+        std::string pattern = base + "/vornel-dbcopy-XXXXXX";
+        if (!base.empty() && mkdtemp(pattern.data()))
             m_path = pattern;
     }
     ~ScratchFolder()
@@ -285,9 +294,8 @@ bool CopyPlainFile(const std::string& from, const std::string& to)
     return ok;
 }
 
-// Copies the database file under its shared lock, and its journal too when that is hot
-// (no writer holds the file).
-int CopyWithJournal(const std::string& host, const std::string& copy)
+// Copies the database file under its shared lock, with its companion beside it.
+int CopyWithCompanion(const std::string& host, const std::string& copy, Companion companion)
 {
     VfsFile file(host);
     if (!file.isOpen())
@@ -313,23 +321,27 @@ int CopyWithJournal(const std::string& host, const std::string& copy)
     }
     if (out >= 0 && close(out) != 0 && rc == SQLITE_OK)
         rc = SQLITE_IOERR_WRITE;
-    struct stat journal {};
-    if (rc == SQLITE_OK && !writer && stat((host + "-journal").c_str(), &journal) == 0 &&
-        !CopyPlainFile(host + "-journal", copy + "-journal"))
+    const char* const suffix = companion == Companion::Wal ? "-wal" : "-journal";
+    const bool wanted = companion == Companion::Wal || !writer;
+    struct stat beside {};
+    if (rc == SQLITE_OK && wanted && stat((host + suffix).c_str(), &beside) == 0 &&
+        !CopyPlainFile(host + suffix, copy + suffix))
         rc = SQLITE_IOERR_READ;
     return rc;
 }
 
-// The committed content of a file with a hot journal, copied into `target`; the outcome's
-// `read` is the stamp of that content (the file's once its journal is rolled back).
-DatabaseCopyOutcome CopyRecovered(const std::string& host, const char* target, const DatabaseCopyCheck& check)
+// The committed content of a file that SQLite cannot read in place, copied into `target`
+// from a private copy of it and its companion; the outcome's `read` is the stamp of that
+// content (the file's once its journal is rolled back, or with its -wal's commits).
+DatabaseCopyOutcome CopyRecovered(const std::string& host, Companion companion, const char* target,
+                                  const DatabaseCopyCheck& check)
 {
     DatabaseCopyOutcome outcome;
     ScratchFolder scratch;
     if (scratch.path().empty())
         return outcome;
     const std::string copy = scratch.path() + "/copy.db";
-    int rc = CopyWithJournal(host, copy);
+    int rc = CopyWithCompanion(host, copy, companion);
     if (rc != SQLITE_OK) {
         outcome.result = ResultOf(rc);
         return outcome;
@@ -337,7 +349,7 @@ DatabaseCopyOutcome CopyRecovered(const std::string& host, const char* target, c
     sqlite3* db = OpenConnection(copy, SQLITE_OPEN_READWRITE);
     if (!db)
         return outcome;
-    rc = BeginRead(db);   // rolls the journal back into the private copy
+    rc = BeginRead(db);   // rolls the journal back into the private copy, or reads its -wal
     if (rc == SQLITE_OK) {
         const DatabaseFileStamp read = ReadHostFileStamp(copy, StampReading::AsItStands);
         outcome = CopyDatabase(db, target, check);
@@ -432,9 +444,12 @@ DatabaseCopyOutcome CopyDatabaseFile(const char* source, const char* target, con
     if (walMode)
         read = ReadHostFileStamp(host, StampReading::AsItStands);
     const int rc = BeginRead(db);
-    if (rc == SQLITE_READONLY_ROLLBACK) {
+    // A hot journal, or a WAL-mode file without the index SQLite cannot make beside it: the
+    // file is read from a private copy.
+    if (rc == SQLITE_READONLY_ROLLBACK || (walMode && (rc & 0xff) == SQLITE_CANTOPEN)) {
         sqlite3_close(db);
-        return CopyRecovered(host, target, check);
+        return CopyRecovered(host, rc == SQLITE_READONLY_ROLLBACK ? Companion::HotJournal : Companion::Wal, target,
+                             check);
     }
     if (rc == SQLITE_OK) {
         if (!walMode)

@@ -72,5 +72,9 @@ DatabaseCopyOutcome CopyDatabase(sqlite3* source, const char* target, const Data
 // is only read: it, its "-wal" and its journal stay byte for byte as they were, while the
 // copy holds its committed content (a hot journal rolled back, the WAL's committed work
 // in). As any reader of a WAL-mode file, it may leave SQLite's shared-memory index ("-shm")
-// and an empty "-wal" beside it.
+// and an empty "-wal" beside it. A file SQLite cannot read in place without changing it (a
+// hot journal to roll back; a WAL-mode file whose index it can neither find nor make, as in a
+// folder the user cannot write) is copied with that journal or its -wal into a private folder
+// of the user's (0700, in the layer's temporary folder) and read there; the folder goes at the
+// end.
 DatabaseCopyOutcome CopyDatabaseFile(const char* source, const char* target, const DatabaseCopyCheck& check = {});

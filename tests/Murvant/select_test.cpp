@@ -7,19 +7,76 @@
 #include "MurvantDlg.h"
 #include "SelectDbDialog.h"
 #include "printersim.h"
+#include "testing/readonlyfolder.h"
+#include "testing/scopedenv.h"
+#include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 #include "viewer_fixture.h"
 #include "testing/testdriver.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QThread>
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Bytes(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Each file of a folder with its bytes.
+std::map<std::string, std::string> FolderBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename().string()] = Bytes(e.path().string());
+    return files;
+}
+
+// While it lives, SQLite's default file layer is the usual one, but for a connection's sleep
+// in its busy wait, which first calls `onSleep` (on the thread that waits).
+class ScopedBusySleepWatch {
+public:
+    explicit ScopedBusySleepWatch(std::function<void()> onSleep)
+    {
+        s_onSleep = std::move(onSleep);
+        m_real = s_real = sqlite3_vfs_find(nullptr);
+        m_vfs = *m_real;
+        m_vfs.zName = "vornel-busy-sleep-watch";
+        m_vfs.xSleep = Sleep;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~ScopedBusySleepWatch()
+    {
+        sqlite3_vfs_register(m_real, 1);
+        sqlite3_vfs_unregister(&m_vfs);
+        s_onSleep = nullptr;
+    }
+    ScopedBusySleepWatch(const ScopedBusySleepWatch&) = delete;
+    ScopedBusySleepWatch& operator=(const ScopedBusySleepWatch&) = delete;
+
+private:
+    static int Sleep(sqlite3_vfs*, int microseconds)
+    {
+        if (s_onSleep) s_onSleep();
+        return s_real->xSleep(s_real, microseconds);
+    }
+    static inline std::function<void()> s_onSleep;
+    static inline sqlite3_vfs* s_real = nullptr;
+    sqlite3_vfs m_vfs{};
+    sqlite3_vfs* m_real = nullptr;
+};
 
 class SelectDatabase : public ::testing::Test {
 protected:
@@ -130,6 +187,90 @@ TEST_F(SelectDatabase, ARefusedFileIsNamedAsTheUserChoseItNotAsItsWorkingCopy)
     for (const auto& box : TestDriver::MessageBoxes()) texts.emplace_back((LPCTSTR)box.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"Il file Notes non \xC3\xA8 un database SQLite valido.",
                                                "Il file Notes.db non \xC3\xA8 un database valido."}));
+    fs::remove_all(VafxHostPath(WorkingCopyFolder()));
+}
+
+// A journal in WAL mode on a medium the user cannot write, its last commits still in its -wal
+// (no -shm beside it, none can be made): the list shows them, and the files stay as they were.
+TEST_F(SelectDatabase, AJournalOnAMediumTheUserCannotWriteShowsTheCommitsOfItsWal)
+{
+    const std::string medium = m_dir + "/medium", file = medium + "/Journal.db";
+    fs::create_directory(medium);
+    ASSERT_TRUE(journalgen::MakeJournal(file, 5));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+    sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    EXPECT_EQ(sqlite3_exec(writer,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; INSERT INTO Journal "
+                           "VALUES(9, 1, 1, 20240109, 90000, 'IN THE WAL');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(writer);
+    fs::remove(file + "-shm");
+    const auto before = FolderBytes(medium);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_FALSE(before.at("Journal.db-wal").empty());
+
+    {
+        ScopedReadOnlyFolder readOnly(medium);
+        if (!readOnly.ReadOnly()) GTEST_SKIP() << "the folder cannot be made read-only here";
+        Run([&](CVornelMurvantDlg& dlg) {
+            TestDriver::AnswerMessageBoxes({IDOK});
+            TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+                d.SetDlgItemText(IDC_FILE_PATH, file.c_str());
+                TestDriver::Click(&d, IDOK);
+                if (d.IsWindowVisible()) TestDriver::Click(&d, IDCANCEL);  // refused: end the dialog
+            });
+            TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+            ASSERT_EQ(dlg.m_tables.GetCount(), 1);
+            ASSERT_TRUE(ShowFirstTable(dlg));
+            std::vector<CString> items;
+            for (int i = 0; i < dlg.m_rows.GetItemCount(); ++i) items.push_back(dlg.m_rows.GetItemText(i, 0));
+            EXPECT_EQ(items.size(), 6u);
+            EXPECT_EQ(std::count(items.begin(), items.end(), CString("IN THE WAL")), 1);
+        });
+    }
+    EXPECT_TRUE(TestDriver::MessageBoxes().empty());
+    EXPECT_EQ(FolderBytes(medium), before);
+    fs::remove_all(VafxHostPath(WorkingCopyFolder()));
+}
+
+// A journal another program holds past the busy wait: the wait shows the wait cursor, the
+// file is named as in use, the dialog stays open, and once the file is free it opens.
+TEST_F(SelectDatabase, AJournalAnotherProgramHoldsIsNamedAsInUseAndOpensOnceFree)
+{
+    ScopedEnv timeout("VORNEL_BUSY_TIMEOUT_MS", "300");
+    const std::string file = m_dir + "/Held.db";
+    ASSERT_TRUE(journalgen::MakeJournal(file, 5));
+    SqliteWriter other(file);
+    ASSERT_EQ(other.Run("BEGIN EXCLUSIVE;"), "");
+    int sleeps = 0, sleepsUnderTheWaitCursor = 0;
+    Run([&](CVornelMurvantDlg& dlg) {
+        TestDriver::AnswerMessageBoxes({IDOK});
+        TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+            d.SetDlgItemText(IDC_FILE_PATH, file.c_str());
+            {
+                ScopedBusySleepWatch watch([&] {
+                    if (QThread::currentThread() != qApp->thread()) return;
+                    ++sleeps;
+                    sleepsUnderTheWaitCursor += QApplication::overrideCursor() != nullptr;
+                });
+                TestDriver::Click(&d, IDOK);
+            }
+            EXPECT_TRUE(d.IsWindowVisible());
+            EXPECT_EQ(theApp.m_bFetched, 0);
+            EXPECT_EQ(other.Run("ROLLBACK;"), "");
+            TestDriver::Click(&d, IDOK);
+        });
+        TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+        EXPECT_EQ(dlg.m_tables.GetCount(), 1);
+    });
+    EXPECT_GT(sleeps, 0);
+    EXPECT_EQ(sleepsUnderTheWaitCursor, sleeps);
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    EXPECT_STREQ((LPCTSTR)TestDriver::MessageBoxes()[0].text,
+                 "Il file Held.db \xC3\xA8 attualmente in uso da un altro processo. Terminare quel processo quindi "
+                 "riprovare.");
     fs::remove_all(VafxHostPath(WorkingCopyFolder()));
 }
 

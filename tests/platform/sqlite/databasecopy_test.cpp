@@ -1,7 +1,9 @@
 #include "sqlite/DatabaseCopy.h"
+#include "core/runtimefolder.h"
 #include "testing/crafteddb.h"
 #include "testing/filesizelimit.h"
 #include "testing/ownreader.h"
+#include "testing/readonlyfolder.h"
 #include "testing/specialfiles.h"
 #include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
@@ -14,6 +16,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -233,6 +236,59 @@ TEST_F(DatabaseCopyTest, ReadingAFileToCopyItLeavesItAndItsJournalsAsTheyWere)
         EXPECT_EQ(Bytes(source), before);
         EXPECT_EQ(Bytes(sidecar), sidecarBefore);
         EXPECT_EQ(Content(path("copy.db")), committed);
+    }
+}
+
+// A journal on a medium the user cannot write: SQLite cannot make the -shm it needs to read
+// a -wal in place, so the file and its -wal are read from a private copy, which goes.
+TEST_F(DatabaseCopyTest, AFileInAFolderTheUserCannotWriteIsCopiedWithItsCommitsAndLeftAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool walWrites;              // commits left in the -wal
+        std::set<std::string> files;
+        const char* committed;
+    };
+    const Case cases[] = {
+        {"WAL mode with commits in its -wal", "wal", true, {"src.db", "src.db-wal"}, "ok 5 25.0 wal 2"},
+        {"WAL mode without a -wal", "wal", false, {"src.db"}, "ok 3 15.0 row 3"},
+        {"rollback mode", "delete", false, {"src.db"}, "ok 3 15.0 row 3"},
+    };
+    const fs::path scratch = VafxUserFolder("Temp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "medium");
+        makeDatabase("medium/src.db", 3, c.mode);
+        if (c.walWrites) {
+            sqlite3* writer = OpenWalWriter(path("medium/src.db"));
+            sqlite3_exec(writer, "INSERT INTO t(b) VALUES('wal 1'); INSERT INTO t(b) VALUES('wal 2');", nullptr,
+                         nullptr, nullptr);
+            sqlite3_close(writer);
+            fs::remove(path("medium/src.db-shm"));
+        }
+        std::set<std::string> files;
+        std::map<std::string, std::string> before;
+        for (const auto& entry : fs::directory_iterator(m_dir / "medium")) {
+            files.insert(entry.path().filename().string());
+            before[entry.path().string()] = Bytes(entry.path().string());
+        }
+        ASSERT_EQ(files, c.files);
+        {
+            ScopedReadOnlyFolder medium(path("medium"));
+            if (!medium.ReadOnly())
+                GTEST_SKIP() << "the folder cannot be made read-only here";
+            EXPECT_EQ(CopyDatabaseFile(path("medium/src.db").c_str(), path("copy.db").c_str()).result,
+                      DatabaseCopyResult::Ok);
+        }
+        EXPECT_EQ(Content(path("copy.db")), c.committed);
+        std::map<std::string, std::string> after;
+        for (const auto& entry : fs::directory_iterator(m_dir / "medium"))
+            after[entry.path().string()] = Bytes(entry.path().string());
+        EXPECT_EQ(after, before);
+        for (const auto& entry : fs::directory_iterator(scratch))
+            EXPECT_NE(entry.path().filename().string().rfind("vornel-dbcopy-", 0), 0u) << "a private copy was left";
     }
 }
 
