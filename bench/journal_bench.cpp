@@ -72,6 +72,7 @@ void RunViewer(const bench::Scratch& scratch, int run, const std::string& db, co
     // Each window holds a single-instance lock of its own.
     const std::string locks = scratch.file("run" + std::to_string(run));
     std::filesystem::create_directory(locks);
+    std::filesystem::permissions(locks, std::filesystem::perms::owner_all);
     setenv("VORNEL_RUNTIME_DIR", locks.c_str(), 1);
     const bench::NoMessageBox boxes("the viewer");
     CVornelMurvantDlg dlg;

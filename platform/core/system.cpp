@@ -369,29 +369,114 @@ struct MutexObject : VafxKernelObject {
 
 } // namespace
 
-// A folder of this user's own: another user's running program never holds a lock here.
+namespace {
+
+// Why `st` (an lstat) may not be the runtime folder, or nullptr when it may: a real folder, not
+// a link, owned by this user, that no one else may read, write or open (as Qt asks of its own).
+// A folder of the user's own with a looser mode passes when `tighten`, and is made 0700.
+const char* RuntimeFolderFault(const std::string& folder, const struct stat& st, bool tighten)
+{
+    if (S_ISLNK(st.st_mode))
+        return "it is a link";
+    if (!S_ISDIR(st.st_mode))
+        return "it is not a folder";
+    if (st.st_uid != geteuid())
+        return "it is another user's";
+    if ((st.st_mode & 077) && !(tighten && chmod(folder.c_str(), 0700) == 0))
+        return "other users may open it";
+    return nullptr;
+}
+
+// Once for each folder, as a process may look for it many times.
+void WarnRuntimeFolderRefused(const std::string& folder, const char* why)
+{
+    static std::mutex lock;
+    static std::vector<std::string> warned;
+    std::lock_guard<std::mutex> guard(lock);
+    if (std::find(warned.begin(), warned.end(), folder) != warned.end())
+        return;
+    warned.push_back(folder);
+    std::fprintf(stderr, "Vornel: the runtime folder '%s' is not used: %s\n", folder.c_str(), why);
+}
+
+// The place given for a refused folder: below the null device, where no file can be opened or
+// made, so every use fails with its caller's own message and nothing is written anywhere.
+std::string UnusableFolder(const std::string& folder)
+{
+    const std::string nowhere = "/dev/null/";
+    return folder.compare(0, nowhere.size(), nowhere) == 0 ? folder : nowhere + folder;
+}
+
+// This user's own folder, opened without following a link, or -1.
+int OpenOwnFolder(int at, const char* name)
+{
+    const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid() && (!(st.st_mode & 077) || fchmod(fd, 0700) == 0))
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+} // namespace
+
+// A folder of this user's own: another user's running program never holds a lock here, and no
+// other user can read, plant or remove a file in it.
 std::string VafxRuntimeFolder()
 {
+    std::vector<std::string> places;
     for (const char* var : {"VORNEL_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
         const char* v = std::getenv(var);
         if (v && *v)
-            return v;
+            places.push_back(v);
     }
     const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && *cache == '/')
-        return std::string(cache) + "/Vornel";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd* pw = getpwuid(getuid());
-        home = pw && pw->pw_dir ? pw->pw_dir : "";
+    if (cache && *cache == '/') {
+        places.push_back(std::string(cache) + "/Vornel");
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* pw = getpwuid(getuid());
+            home = pw && pw->pw_dir ? pw->pw_dir : "";
+        }
+        places.push_back(std::string(home) + "/.cache/Vornel");
     }
-    return std::string(home) + "/.cache/Vornel";
+    for (size_t i = 0; i < places.size(); ++i) {
+        const std::string& folder = places[i];
+        const bool last = i + 1 == places.size();  // the cache folder under the home
+        MakeDirs(folder, 0700);                      // only what is missing
+        struct stat st;
+        const char* why = lstat(folder.c_str(), &st) != 0 ? std::strerror(errno) : RuntimeFolderFault(folder, st, last);
+        if (!why)
+            return folder;
+        WarnRuntimeFolderRefused(folder, why);
+    }
+    return UnusableFolder(places.back());
 }
 
 std::string VafxUserFolder(const std::string& relative)
 {
-    const std::string folder = VafxRuntimeFolder() + (relative.empty() ? "" : "/" + relative);
-    MakeDirs(folder, 0700);
+    const std::string runtime = VafxRuntimeFolder();
+    std::string folder = runtime;
+    int fd = OpenOwnFolder(AT_FDCWD, runtime.c_str());
+    for (size_t start = 0; fd >= 0 && start < relative.size();) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty())
+            continue;
+        folder += "/" + name;
+        mkdirat(fd, name.c_str(), 0700);
+        const int next = OpenOwnFolder(fd, name.c_str());
+        close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return UnusableFolder(runtime + (relative.empty() ? "" : "/" + relative));
+    close(fd);
     return folder;
 }
 

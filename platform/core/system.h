@@ -128,7 +128,8 @@ inline DWORD GetEnvironmentVariableA(LPCSTR n, LPSTR b, DWORD s) { return GetEnv
 // ---- single instance ---------------------------------------------------------------------
 // A named mutex is a lock file in the user's runtime folder (VORNEL_RUNTIME_DIR, else
 // XDG_RUNTIME_DIR, else the user's cache folder: $XDG_CACHE_HOME/Vornel or ~/.cache/Vornel,
-// never a folder other users share), "vornel-<name>.lock", where <name> is the mutex name without
+// the first that is a folder of the user's own, never a folder other users share;
+// runtimefolder.h), "vornel-<name>.lock", where <name> is the mutex name without
 // a "Global\" or "Local\" prefix and with every character other than letters, digits, ".",
 // "-" and "_" written "_". The first process to create it holds an exclusive flock; when
 // another process (or this one) already has it, CreateMutex still returns a handle and

@@ -33,6 +33,7 @@ inline bool UseNewRuntimeFolder()
     std::error_code ec;
     if (!std::filesystem::create_directory(dir, ec))
         return false;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);  // a runtime folder is the user's only
     setenv("VORNEL_RUNTIME_DIR", dir.c_str(), 1);
     return true;
 }

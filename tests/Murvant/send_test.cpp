@@ -7,6 +7,7 @@
 #include "SelectDbDialog.h"
 #include "SendDatabase.h"
 #include "testing/besideholder.h"
+#include "testing/scopedenv.h"
 #include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
@@ -43,10 +44,12 @@ protected:
     }
 
     // Runs "Send Database" with From = To = 2 January 2024 on the journal `open` opens in the
-    // window (by default the file as dropped on it).
+    // window (by default the file as dropped on it). The window's lock is a new one: in a new
+    // runtime folder, or where a test leaves VORNEL_RUNTIME_DIR unset, under its own home.
     void Send(const std::function<void(CVornelMurvantDlg&)>& open = {})
     {
-        ASSERT_TRUE(UseNewRuntimeFolder());
+        if (std::getenv("VORNEL_RUNTIME_DIR"))
+            ASSERT_TRUE(UseNewRuntimeFolder());
         CVornelMurvantDlg dlg;
         TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
             auto& v = static_cast<CVornelMurvantDlg&>(d);
@@ -257,19 +260,30 @@ TEST_F(SendDatabase, WhoeverTookTheSharedTemporaryFoldersNameTheJournalOpensAndI
 {
     // Any user can make "Murvant" in the shared temporary folder first: a link to a folder
     // of theirs, where files of the beside-file maker's shape lie, or a folder of theirs
-    // (another user's, whom these tests, run as root, could write to all the same). The
-    // viewer keeps its working copies in a folder of its user's own: nothing in or through
-    // that name changes.
+    // (another user's, whom these tests, run as root, could write to all the same). So can
+    // they where the runtime folder given is a shared folder, as some sessions set it: that one
+    // is passed over for the user's own under the home. The viewer keeps its working copies in
+    // a folder of its user's own: nothing in or through that name changes.
     const char* temp = std::getenv("TMPDIR");
     ASSERT_TRUE(temp && *temp);
-    const std::string shared = std::string(temp) + "/Murvant", theirs = m_dir + "/theirs";
+    const std::string theirs = m_dir + "/theirs", sharedRuntime = m_dir + "/shared", home = m_dir + "/home";
     const struct {
         const char* what;
         bool link;
-    } cases[] = {{"a link to another's folder", true}, {"another user's folder", false}};
+        bool runtime;  // the shared folder is the runtime folder given
+    } cases[] = {{"a link to another's folder", true, false},
+                 {"another user's folder", false, false},
+                 {"a link to another's folder, in the shared folder given as the runtime folder", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestDriver::Reset();
+        const std::string shared = (c.runtime ? sharedRuntime : std::string(temp)) + "/Murvant";
+        fs::create_directories(sharedRuntime);
+        ASSERT_EQ(chmod(sharedRuntime.c_str(), 01777), 0);
+        fs::create_directories(home);
+        ScopedEnv runtime("VORNEL_RUNTIME_DIR", c.runtime ? nullptr : std::getenv("VORNEL_RUNTIME_DIR"));
+        ScopedEnv xdgRuntime("XDG_RUNTIME_DIR", c.runtime ? sharedRuntime.c_str() : std::getenv("XDG_RUNTIME_DIR"));
+        ScopedEnv homeFolder("HOME", home), cache("XDG_CACHE_HOME", nullptr);
         if (c.link) {
             fs::create_directories(theirs + "/Send");
             ASSERT_FALSE(LeaveKilledBesideFile(theirs + "/journal.db", "theirs").empty());
@@ -280,6 +294,8 @@ TEST_F(SendDatabase, WhoeverTookTheSharedTemporaryFoldersNameTheJournalOpensAndI
             ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
             ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
         }
+        if (c.runtime)
+            EXPECT_EQ(VafxHostPath(WorkingCopyFolder()), home + "/.cache/Vornel/Murvant/Temp/");
         const std::string before = Listing(shared) + Listing(theirs);
         CatchMail();
         Send([&](CVornelMurvantDlg& v) {
@@ -291,6 +307,7 @@ TEST_F(SendDatabase, WhoeverTookTheSharedTemporaryFoldersNameTheJournalOpensAndI
         EXPECT_EQ(Listing(shared) + Listing(theirs), before);
         fs::remove_all(shared);
         fs::remove_all(theirs);
+        fs::remove_all(home);
         fs::remove(m_dir + "/got.db");
     }
 }

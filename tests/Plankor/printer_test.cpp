@@ -345,6 +345,7 @@ TEST_F(PrinterTransfer, FoldersReachedThroughLinksServeTheDriveSendAndFetch)
     // The work folder and the drive's folder lie in a folder reached through a link, as a
     // home folder linked to another disk.
     fs::create_directories(m_dir / "disk" / "run");
+    fs::permissions(m_dir / "disk" / "run", fs::perms::owner_all);
     fs::create_directory_symlink(m_dir / "disk", m_dir / "linked");
     ScopedEnv runtime("VORNEL_RUNTIME_DIR", (m_dir / "linked" / "run").string());
     const fs::path usb = m_dir / "linked" / "usb";

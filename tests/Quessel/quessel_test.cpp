@@ -101,6 +101,7 @@ protected:
         // Each main window holds the single-instance lock for the rest of the process.
         fs::path runtime = m_dir / ("run" + std::to_string(++m_opened));
         fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
         ::SetEnvironmentVariable("VORNEL_RUNTIME_DIR", runtime.c_str());
         m_dlg = std::make_unique<CQuesselDlg>();
         EXPECT_TRUE(m_dlg->Create(IDD_QUESSEL_DIALOG));

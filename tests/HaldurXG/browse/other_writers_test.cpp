@@ -305,13 +305,14 @@ TEST_F(BrowseTest, OpenModifySaveRoundsLeaveOneWorkingCopyAndNoOpenFiles)
 
 TEST_F(BrowseTest, FoldersReachedThroughLinksServeForOpeningSavingAndTheWorkingCopies)
 {
-    // "home" leads to the folder "disk", and the runtime folder (the working copies') is
-    // reached through a link too.
+    // "home" leads to the folder "disk", and the runtime folder (the working copies') lies in
+    // a folder reached through a link too.
     fs::create_directories(m_dir / "disk");
     fs::create_directory_symlink(m_dir / "disk", m_dir / "home");
-    fs::create_directories(m_dir / "run");
+    fs::create_directories(m_dir / "run" / "user");
+    fs::permissions(m_dir / "run" / "user", fs::perms::owner_all);
     fs::create_directory_symlink(m_dir / "run", m_dir / "runlink");
-    ScopedEnv runtime("VORNEL_RUNTIME_DIR", (m_dir / "runlink").string());
+    ScopedEnv runtime("VORNEL_RUNTIME_DIR", (m_dir / "runlink" / "user").string());
     const fs::path shop = m_dir / "home" / "shop.db";
     DefaultCopy("disk/shop.db");
     // A WAL database whose last commit lies in its -wal only.

@@ -1,11 +1,15 @@
 #include "core/core.h"
+#include "core/runtimefolder.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -353,6 +357,134 @@ TEST(Files, TheTemporaryFolderIsTheUsersOwnBelowTheRuntimeFolder)
     }
     EXPECT_EQ(Names(dir.path), std::vector<std::string>{"run"});
     EXPECT_EQ(GetTempPath(2, tmp), len + 1);  // too small: the size needed
+}
+
+// Everything at and below `path` as lstat sees it, links not followed: kinds and modes,
+// owners, sizes, contents and link targets.
+std::string Listing(const std::string& path)
+{
+    std::ostringstream out;
+    const auto entry = [&](const std::filesystem::path& p) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0)
+            return;
+        out << p.string() << " " << std::oct << st.st_mode << std::dec << " " << st.st_uid << " " << st.st_size;
+        if (S_ISLNK(st.st_mode))
+            out << " -> " << std::filesystem::read_symlink(p).string();
+        if (S_ISREG(st.st_mode))
+            out << " " << ReadBytes(p.string());
+        out << "\n";
+    };
+    entry(path);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(path, ec))
+        entry(e.path());
+    return out.str();
+}
+
+TEST(Files, ARuntimeFolderNotTheUsersOwnIsPassedOverAndNothingGoesThroughIt)
+{
+    // "taken" is a folder that another user took or reaches: a lock file and work folders of
+    // the layer's names lie in it already, open to all. The runtime folder given, a link to it,
+    // another user's folder or a folder open to all, is passed over for the one under the
+    // home; a link where a work folder goes makes that folder unusable. Nothing in "taken"
+    // is read, made, changed or removed.
+    namespace fs = std::filesystem;
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* what;
+        const char *runtime, *xdgRuntime;  // below the test's folder; empty: unset
+        std::function<void(const std::string& dir)> take;
+        const char *temp, *work;  // where GetTempPath and the program's work folder lie; empty: nowhere
+        bool warned;              // stderr names the runtime folder passed over
+        bool asRoot;              // only root can give a folder to another user
+    } cases[] = {
+        {"a link to a folder of the user's own", "run", "",
+         [](const std::string& d) { fs::create_directory_symlink(d + "/taken", d + "/run"); },
+         "home/.cache/Vornel/Temp", "home/.cache/Vornel/Murvant/Temp", true, false},
+        {"another user's folder", "taken", "",
+         [](const std::string& d) {
+             for (const auto& e : fs::recursive_directory_iterator(d + "/taken"))
+                 ASSERT_EQ(lchown(e.path().c_str(), 65534, 65534), 0);
+             ASSERT_EQ(chown((d + "/taken").c_str(), 65534, 65534), 0);
+             ASSERT_EQ(chmod((d + "/taken").c_str(), 0700), 0);
+         },
+         "home/.cache/Vornel/Temp", "home/.cache/Vornel/Murvant/Temp", true, true},
+        {"the user's own folder open to all, as the second place", "", "taken", nullptr,
+         "home/.cache/Vornel/Temp", "home/.cache/Vornel/Murvant/Temp", true, false},
+        {"the cache folder under the home a link", "", "",
+         [](const std::string& d) {
+             fs::create_directories(d + "/home/.cache");
+             fs::create_directory_symlink(d + "/taken", d + "/home/.cache/Vornel");
+         },
+         "", "", true, false},
+        {"the work folders below the runtime folder links", "run", "",
+         [](const std::string& d) {
+             ASSERT_EQ(mkdir((d + "/run").c_str(), 0700), 0);
+             fs::create_directory_symlink(d + "/taken/Temp", d + "/run/Temp");
+             fs::create_directory_symlink(d + "/taken", d + "/run/Murvant");
+         },
+         "", "", false, false},
+        {"the user's own work folders open to all: made the user's only", "run", "",
+         [](const std::string& d) {
+             ASSERT_EQ(mkdir((d + "/run").c_str(), 0700), 0);
+             for (const char* f : {"/run/Temp", "/run/Murvant", "/run/Murvant/Temp"})
+                 ASSERT_EQ(mkdir((d + f).c_str(), 0700) || chmod((d + f).c_str(), 0777), 0);
+         },
+         "run/Temp", "run/Murvant/Temp", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRoot && !root) {
+            std::printf("skipped \"%s\": only root can give a folder to another user\n", c.what);
+            continue;
+        }
+        TempDir dir;
+        const std::string taken = dir / "taken";
+        for (const char* f : {"", "/Temp", "/Murvant", "/Murvant/Temp"})
+            ASSERT_EQ(mkdir((taken + f).c_str(), 0700) || chmod((taken + f).c_str(), 0777), 0);
+        WriteBytes(taken + "/vornel-P.lock", "");
+        WriteBytes(taken + "/Temp/vrn1.tmp", "theirs");
+        WriteBytes(taken + "/Murvant/Temp/Journal.db", "a journal");
+        ASSERT_EQ(mkdir((dir / "home").c_str(), 0755), 0);
+        if (c.take)
+            c.take(dir.path);
+        const std::string before = Listing(taken);
+        auto in = [&](const char* v) { return *v ? dir / v : std::string(); };
+        ScopedEnv runtime("VORNEL_RUNTIME_DIR", in(c.runtime)), xdg("XDG_RUNTIME_DIR", in(c.xdgRuntime));
+        ScopedEnv cache("XDG_CACHE_HOME", nullptr), home("HOME", dir / "home");
+
+        testing::internal::CaptureStderr();
+        char temp[MAX_PATH] = {};
+        const DWORD length = GetTempPath(MAX_PATH, temp);
+        const std::string work = VafxUserFolder("Murvant/Temp");
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(warnings.find("runtime folder") != std::string::npos, c.warned) << warnings;
+        ASSERT_GT(length, 1u);
+        const std::string tempFolder = VafxHostPath(CString(temp).Left(length - 1));
+        char name[MAX_PATH] = {};
+        const UINT made = GetTempFileName(temp, "vrn", 0, name);
+        HANDLE lock = CreateMutex(NULL, FALSE, "Global\\P");
+        if (*c.temp) {
+            EXPECT_EQ(tempFolder, dir / c.temp);
+            EXPECT_EQ(work, dir / c.work);
+            for (const std::string& folder : {tempFolder, work}) {
+                struct stat st {};
+                ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+                EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+                EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+            }
+            EXPECT_NE(made, 0u);
+            EXPECT_TRUE(DeleteFile(name));
+        } else {
+            EXPECT_EQ(made, 0u) << name;
+            WriteBytes(work + "/Journal.db", "mine");
+            EXPECT_FALSE(fs::exists(work + "/Journal.db")) << work;
+        }
+        if (lock)
+            CloseHandle(lock);
+        EXPECT_EQ(Listing(taken), before);
+    }
 }
 
 TEST(Files, FoldersTempNamesAndCurrentDirectory)
