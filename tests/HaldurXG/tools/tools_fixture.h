@@ -79,8 +79,9 @@ protected:
     }
 
     // Runs the main window as the program runs it (its close ends the tool windows still
-    // open) with `action` inside it.
-    void RunMainWindow(const std::function<void(CHaldurArmDlg&)>& action)
+    // open) with `action` inside it; the window ends after the action unless `runOn`, when
+    // what the action started ends it.
+    void RunMainWindow(const std::function<void(CHaldurArmDlg&)>& action, bool runOn = false)
     {
         ASSERT_TRUE(UseNewRuntimeFolder());
         m_temp = TempFolder();
@@ -88,6 +89,8 @@ protected:
             auto& dlg = static_cast<CHaldurArmDlg&>(d);
             theApp.m_pMainWnd = &dlg;
             action(dlg);
+            if (runOn)
+                return;
             dlg.m_bModified = 0;
             dlg.WaitForWorkers();  // as the window's own close
             dlg.EndDialog(IDOK);
