@@ -468,13 +468,6 @@ TEST_F(OptionsWindow, AQuestionOfTheWindowLeavesTheMainWindowUsableAndItsCloseEn
     theApp.m_pToolThread = nullptr;
     EXPECT_EQ(Stored("OptDisplaying", 1), "2");  // the question went unanswered
     ASSERT_EQ(threads.size(), 2u);
-    for (HWND h : tools)
-        EXPECT_FALSE(::IsWindow(h));
-    for (CWinThread* t : threads) {
-        DWORD code = STILL_ACTIVE;
-        EXPECT_TRUE(GetExitCodeThread(t->m_hThread, &code));
-        EXPECT_NE(code, (DWORD)STILL_ACTIVE);
-        delete t;
-    }
+    ExpectToolsGone(tools, threads);
     EXPECT_TRUE(BoxTexts().empty());
 }
