@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+class QDialog;
+
 class TestDriver {
 public:
     struct MessageBoxRecord {
@@ -142,6 +144,10 @@ public:
     // Handles events until `done` is true or `timeoutMs` has passed; returns done().
     static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
     static void Pump(int ms = 0);
+
+    // A Qt dialog (a message box, file, colour, font or print dialog the layer shows
+    // without a test hook) on the screen now; null for none.
+    static QDialog* ShownQtDialog();
 
     // Forgets queued answers, records and actions (done before every test).
     static void Reset();

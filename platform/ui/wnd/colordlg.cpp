@@ -64,8 +64,7 @@ INT_PTR CColorDialog::DoModal()
         QColorDialog dlg(ToQColor(initial), TopWidget(State(owner)));
         dlg.setOption(QColorDialog::DontUseNativeDialog, true);
         dlg.setWindowTitle(ItalianUI() ? "Colore" : "Color");
-        dlg.setWindowModality(Qt::ApplicationModal);
-        const bool accepted = dlg.exec() == QDialog::Accepted;
+        const bool accepted = RunModalQtDialog(dlg, owner) == QDialog::Accepted;
         for (int i = 0; i < 16; ++i) custom[i] = FromQColor(QColorDialog::customColor(i));
         if (!accepted) return IDCANCEL;
         m_cc.rgbResult = FromQColor(dlg.selectedColor());

@@ -44,13 +44,6 @@ namespace vafx {
 void (*g_modalHook)(CDialog* dlg) = nullptr;
 void SetModalDialogHook(ModalDialogHook hook) { g_modalHook = hook; }
 
-HWND CommonDialogOwner(CWnd* parent)
-{
-    if (parent) return parent->GetSafeHwnd();
-    CWnd* main = AfxGetMainWnd();
-    return main ? main->GetSafeHwnd() : nullptr;
-}
-
 static HWND OwnerFor(CWnd* parent, CWnd* self)
 {
     HWND h = parent ? parent->GetSafeHwnd() : nullptr;
@@ -85,7 +78,9 @@ BOOL CDialog::CreateFromTemplate(const vres::DialogTemplate* t, CWnd* pParentWnd
     if (!t) return FALSE;
     return OnGui([&]() -> BOOL {
         EnsureApplication();
-        HWND owner = m_bAsChild && pParentWnd ? pParentWnd->GetSafeHwnd() : OwnerFor(pParentWnd, this);
+        HWND owner = m_bAsChild && pParentWnd ? pParentWnd->GetSafeHwnd()
+                     : m_bModal              ? ModalOwner(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, this)
+                                             : OwnerFor(pParentWnd, this);
         DWORD style = t->style & ~(DWORD)WS_VISIBLE;
         if (m_bAsChild)
             style = (style & ~(DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DISABLED | WS_THICKFRAME)) | WS_CHILD;
@@ -173,6 +168,7 @@ INT_PTR CDialog::DoModal()
     return OnGui([&]() -> INT_PTR {
         m_bEnded = false;
         m_nModalResult = -1;
+        if (ModalScope::Ending()) return IDCANCEL;  // the program ends: nobody would answer
         m_bModal = TRUE;
         ArrowWhileUserAnswers arrow;
         if (!CreateFromTemplate(FindTemplate(), m_pParentWnd, false)) {
@@ -184,16 +180,19 @@ INT_PTR CDialog::DoModal()
         QPointer<QWidget> w = s ? s->widget : nullptr;
         CWinApp* app = AfxGetApp();
         const bool programsMain = app && app->m_pMainWnd == this;
-        if (!m_bEnded && w) {
-            w->setWindowModality(Qt::ApplicationModal);
-            ::ShowWindow(h, SW_SHOW);
-            if (g_modalHook) g_modalHook(this);
-        }
-        while (!m_bEnded && State(h)) {
-            QEventLoop loop;
-            m_pLoop = &loop;
-            loop.exec(QEventLoop::AllEvents);
-            m_pLoop = nullptr;
+        {
+            // As on Windows, the owner's window alone is disabled while the dialog runs.
+            ModalScope modal(this, s ? s->owner : nullptr, w, [this] { EndDialog(IDCANCEL); });
+            if (!m_bEnded && w) {
+                ::ShowWindow(h, SW_SHOW);
+                if (g_modalHook) g_modalHook(this);
+            }
+            while (!m_bEnded && State(h)) {
+                QEventLoop loop;
+                m_pLoop = &loop;
+                loop.exec(QEventLoop::AllEvents);
+                m_pLoop = nullptr;
+            }
         }
         m_bModal = FALSE;
         // The program's main window ends the user-interface threads (the tool windows it
@@ -220,6 +219,10 @@ void CDialog::EndDialog(int nResult)
         m_nModalResult = nResult;
         m_bEnded = true;
         if (m_pLoop) static_cast<QEventLoop*>(m_pLoop)->exit(0);
+        // The program's main dialog does not wait for a question a tool window left open
+        // above its loop: every modal loop opened above its own ends as if cancelled.
+        if (CWinApp* app = AfxGetApp(); m_bModal && app && app->m_pMainWnd == this)
+            ModalScope::EndLoopsAbove(this);
         if (m_hWnd) {
             if (m_bModal) {
                 if (WndState* s = State(m_hWnd); s && s->widget) s->widget->hide();

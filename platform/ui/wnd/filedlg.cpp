@@ -350,7 +350,6 @@ INT_PTR CFileDialog::DoModal()
                 std::string host = VafxHostPath(initialName);
                 dlg.selectFile(host.empty() ? Q(initialName) : QString::fromStdString(host));
             }
-            dlg.setWindowModality(Qt::ApplicationModal);
             // Room for the detail view, whose columns take the width of what they show
             // once a folder is read (Qt's fixed widths cut long names and the dates).
             dlg.resize(dlg.sizeHint().expandedTo(QSize(680, 420)));
@@ -363,7 +362,7 @@ INT_PTR CFileDialog::DoModal()
                                      [view, fit] { QTimer::singleShot(0, view, fit); });
             }
             for (;;) {
-                if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
+                if (RunModalQtDialog(dlg, owner) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
                 QString abs = resolve(dlg.selectedFiles().first());
                 if (acceptable(abs)) {
                     chosen = abs;

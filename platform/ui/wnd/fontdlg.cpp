@@ -66,12 +66,11 @@ const char* StyleName(bool bold, bool italic, bool it)
 }
 
 // The dialog the person sees; returns false when cancelled.
-bool RunFontDialog(QWidget* owner, DWORD flags, LOGFONT& lf, COLORREF& colour)
+bool RunFontDialog(HWND owner, DWORD flags, LOGFONT& lf, COLORREF& colour)
 {
     const bool it = ItalianUI();
-    QDialog dlg(owner);
+    QDialog dlg(TopWidget(State(owner)));
     dlg.setWindowTitle(it ? "Carattere" : "Font");
-    dlg.setWindowModality(Qt::ApplicationModal);
     auto* grid = new QGridLayout;
 
     auto* faces = new QComboBox;
@@ -196,7 +195,7 @@ bool RunFontDialog(QWidget* owner, DWORD flags, LOGFONT& lf, COLORREF& colour)
     updateSample();
 
     for (;;) {
-        if (dlg.exec() != QDialog::Accepted) return false;
+        if (RunModalQtDialog(dlg, owner) != QDialog::Accepted) return false;
         LOGFONT chosen;
         COLORREF chosenColour = colour;
         if (collect(chosen, chosenColour)) {
@@ -257,7 +256,7 @@ INT_PTR CFontDialog::DoModal()
         if (!answered) {
             ArrowWhileUserAnswers arrow;
             HWND owner = CommonDialogOwner(m_pParentWnd);
-            if (!RunFontDialog(TopWidget(State(owner)), m_cf.Flags, chosen, colour)) return IDCANCEL;
+            if (!RunFontDialog(owner, m_cf.Flags, chosen, colour)) return IDCANCEL;
         }
         *m_cf.lpLogFont = chosen;
         if (m_cf.lpLogFont != &m_lf) m_lf = chosen;

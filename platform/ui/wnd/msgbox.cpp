@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -55,6 +56,7 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
         EnsureApplication();
         // A box waits for the user: it, and the windows below, show the arrow.
         ArrowWhileUserAnswers arrow;
+        owner = ModalOwner(owner);
         MessageBoxRequest req{text, caption, type, owner};
         int result = 0;
         if (g_boxHook && g_boxHook(req, result)) return result;
@@ -67,8 +69,7 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
             return ids[def];
         }
         UseThreadLanguageInQt();
-        WndState* os = State(owner);
-        QMessageBox box(os && os->widget ? os->widget->window() : nullptr);
+        QMessageBox box(TopWidget(State(owner)));
         box.setWindowTitle(Q(caption));
         box.setText(Q(text));
         switch (type & MB_ICONMASK) {
@@ -83,14 +84,19 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
         box.setDefaultButton(static_cast<QPushButton*>(buttons[def]));
         for (size_t i = 0; i < ids.size(); ++i)
             if (ids[i] == IDCANCEL || (ids.size() == 1)) box.setEscapeButton(buttons[i]);
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
+        RunModalQtDialog(box, owner);
         for (size_t i = 0; i < ids.size(); ++i)
             if (box.clickedButton() == buttons[i]) return ids[i];
-        for (int id : ids)
-            if (id == IDCANCEL) return IDCANCEL;
-        return ids[0];
+        return UnansweredBoxResult(type);
     });
+}
+
+int UnansweredBoxResult(UINT type)
+{
+    const std::vector<int> ids = Buttons(type);
+    for (int answer : {IDCANCEL, IDNO})
+        if (std::find(ids.begin(), ids.end(), answer) != ids.end()) return answer;
+    return ids[0];
 }
 
 CString ExceptionText(std::exception_ptr e)
@@ -143,8 +149,8 @@ LPCTSTR AfxGetAppName();
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
 {
-    CWnd* main = AfxGetMainWnd();
-    return ShowMessageBox(main ? main->GetSafeHwnd() : nullptr, lpszText, AfxGetAppName(), nType);
+    // Owned as a modal window opened for no window is (ModalOwner).
+    return ShowMessageBox(nullptr, lpszText, AfxGetAppName(), nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)

@@ -126,8 +126,7 @@ INT_PTR CPrintDialog::DoModal()
             if (!(m_pd.Flags & PD_NOPAGENUMS)) opts |= QAbstractPrintDialog::PrintPageRange;
             if (!(m_pd.Flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE))) opts |= QAbstractPrintDialog::PrintToFile;
             dlg.setOptions(opts);
-            dlg.setWindowModality(Qt::ApplicationModal);
-            if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
+            if (RunModalQtDialog(dlg, owner) != QDialog::Accepted) return IDCANCEL;
             m_strDevice = C(printer.printerName());
             if (printer.outputFormat() == QPrinter::PdfFormat) m_strPdf = C(printer.outputFileName());
             m_pd.nCopies = (WORD)printer.copyCount();

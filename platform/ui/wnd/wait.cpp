@@ -117,10 +117,20 @@ bool ThreadOfReceiver(QObject* o, DWORD& thread)
 
 bool Waits(DWORD thread) { return g_waiting.count(thread) != 0; }
 
+// Whether an event goes to a layer window whose top-level window is disabled (the owner
+// of a modal window, as Windows disables it).
+bool InDisabledWindow(QObject* receiver)
+{
+    QWidget* w = WidgetOf(receiver);
+    QWidget* top = w ? w->window() : nullptr;
+    return top && !top->isEnabled() && StateOfWidget(top);
+}
+
 // A replayed event for a window that a modal window now blocks is dropped, as
 // Windows drops input for a disabled window.
 bool BlockedByModal(QObject* receiver)
 {
+    if (InDisabledWindow(receiver)) return true;
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* w = WidgetOf(receiver);
     if (!modal || !w) return false;
@@ -224,6 +234,11 @@ public:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
         TakeOver(e);  // the first look at an event a worker may have posted
+        // The user's input for a disabled window goes nowhere, its close box included.
+        if (e->spontaneous() && IsInput(e) && InDisabledWindow(obj)) {
+            e->ignore();
+            return true;
+        }
         // A held event comes back once its thread no longer waits; it may wait
         // again already, when the handler that waited waits once more.
         bool replayed = false;
@@ -270,11 +285,18 @@ public:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
         TakeOver(e);  // the first look at an event a worker may have posted
-        const QEvent::Type type = e->type();
-        if (type != QEvent::WindowBlocked && type != QEvent::WindowUnblocked && type != QEvent::CursorChange)
-            return false;
-        auto* window = qobject_cast<QWindow*>(obj);
-        QWidget* top = window ? WidgetOf(window) : nullptr;
+        QEvent::Type type = e->type();
+        QWindow* window = nullptr;
+        QWidget* top = nullptr;
+        if (type == QEvent::EnabledChange) {
+            // A top-level window disabled (a modal window's owner) is blocked as by Qt's own.
+            top = obj->isWidgetType() ? static_cast<QWidget*>(obj) : nullptr;
+            if (!top || !top->isWindow() || !(window = top->windowHandle())) return false;
+            type = top->isEnabled() ? QEvent::WindowUnblocked : QEvent::WindowBlocked;
+        } else if (type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked || type == QEvent::CursorChange) {
+            window = qobject_cast<QWindow*>(obj);
+            top = window ? WidgetOf(window) : nullptr;
+        }
         if (!top || !StateOfWidget(top)) return false;
         // Windows that went while blocked leave null entries.
         m_blocked.erase(std::remove(m_blocked.begin(), m_blocked.end(), nullptr), m_blocked.end());

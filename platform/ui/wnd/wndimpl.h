@@ -15,6 +15,8 @@ class CMenu;
 #include <QString>
 #include <QWidget>
 
+class QDialog;
+
 class QDrag;
 
 #include <functional>
@@ -110,9 +112,43 @@ std::vector<WndState*> Children(WndState* s); // direct child windows in z order
 WndState* CreateWindowState(const WndClass* cls, DWORD exStyle, const char* text, DWORD style, const QRect& r,
                             HWND parent, UINT id, CWnd* attach, LPVOID param);
 QWidget* TopWidget(WndState* s);               // the widget's top-level window, null for none
-// The window a common dialog (file, colour, font, print) opened for `parent` belongs to:
-// `parent`, else the main window; null for none.
+// The top-level window a modal window opened for `given` disables, as on Windows: that of
+// `given`; with none given, the calling logical thread's active window, else its main
+// window (none for `self` when it is that main window). Null for none.
+HWND ModalOwner(HWND given, const CWnd* self = nullptr);
+// The owner of a common dialog (file, colour, font, print) opened for `parent`.
 HWND CommonDialogOwner(CWnd* parent);
+
+// One modal loop's life on the GUI thread: its owner's top-level window disabled (when it
+// was enabled; given back its focus after) and the modal `window` not, and the loop known, so that the end of the
+// program's main dialog can end the loops opened above its own (`cancel` ends a loop as
+// if cancelled). GUI thread.
+class ModalScope {
+public:
+    ModalScope(const void* key, HWND owner, QWidget* window, std::function<void()> cancel);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+    // The loop of `key` ends: every loop opened above it is cancelled, innermost first, and
+    // until the loop has returned no new modal window opens (Ending()).
+    static void EndLoopsAbove(const void* key);
+    // A loop ends with those above it: a modal window opened now goes unanswered, unshown.
+    static bool Ending();
+
+private:
+    const void* m_key;
+    std::function<void()> m_cancel;
+    bool m_ending = false;
+    HWND m_owner = nullptr;  // disabled here, enabled again at the end
+    QPointer<QWidget> m_focus;
+};
+// The answer of a message box of `type` closed with no button pressed (its close box, or
+// the end of the program's main dialog): Cancel where it has one, else No, else its first.
+int UnansweredBoxResult(UINT type);
+// Runs a Qt dialog as a modal window of `owner` (the dialog's result; QDialog::Rejected
+// when it was cancelled or not shown, ModalScope::Ending()).
+int RunModalQtDialog(QDialog& dlg, HWND owner);
 
 void RegisterHandle(WndState* s);
 void RegisterWidget(WndState* s, QWidget* w);

@@ -4,6 +4,16 @@
 #include "tools_fixture.h"
 
 #include "OptionsDialog.h"
+#include "ui/wnd/testhooks.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+// Qt's delivery of a mouse event from the window system (QtGui's, as its test library uses it).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
+                                      Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 using namespace toolstest;
 
@@ -383,4 +393,81 @@ TEST_F(OptionsWindow, OpensBesideTheLogosWindowAndOnlyItsChangeAsksToSave)
         ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_LOGOS)->IsWindowEnabled(); }));
         WithdrawFromMainWindow(dlg);
     });
+}
+
+namespace {
+
+// A left click on a control as the window system delivers it, where a window that is
+// blocked or disabled takes none.
+void UserClick(CWnd* control)
+{
+    QWidget* w = vafx::WidgetOf(control->GetSafeHwnd());
+    QWindow* window = w->window()->windowHandle();
+    const QPointF at = w->mapTo(w->window(), w->rect().center());
+    static int time = 0;
+    time += 1000;  // never a double click
+    qt_handleMouseEvent(window, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                        Qt::NoModifier, time);
+    qt_handleMouseEvent(window, at, window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                        Qt::NoModifier, time + 10);
+}
+
+}  // namespace
+
+// "Modifica Opzione" holds only the options window: the main window takes a click meanwhile
+// (a second tool window opens), and its "Chiudi" ends the program at once, the question
+// ending unanswered and every tool window and its thread with the main window.
+TEST_F(OptionsWindow, AQuestionOfTheWindowLeavesTheMainWindowUsableAndItsCloseEndsIt)
+{
+    MakeDatabase(6);
+    std::vector<CWinThread*> threads;  // kept past their end, to be asked
+    std::vector<HWND> tools;
+    bool asked = false;
+    QElapsedTimer closing;
+    COptionsDialog* options = nullptr;
+    // The main window's loop runs on after the action, which leaves nothing of its own to it.
+    RunMainWindow(
+        [&](CHaldurArmDlg& dlg) {
+            LendToMainWindow(dlg, 6);
+            static std::function<CWnd*(UINT, bool)> startTool;
+            startTool = [&](UINT button, bool userClick) -> CWnd* {
+                dlg.GetDlgItem(button)->EnableWindow(TRUE);
+                theApp.m_pToolThread = nullptr;
+                userClick ? UserClick(dlg.GetDlgItem(button)) : TestDriver::Click(&dlg, button);
+                CWnd* w = theApp.m_pToolThread ? ToolWindow() : nullptr;
+                if (w) {
+                    theApp.m_pToolThread->m_bAutoDelete = FALSE;
+                    threads.push_back(theApp.m_pToolThread);
+                    tools.push_back(w->GetSafeHwnd());
+                }
+                return w;
+            };
+            options = dynamic_cast<COptionsDialog*>(startTool(IDC_DATABASE_OPTIONS, false));
+            ASSERT_NE(options, nullptr);
+            TestDriver::OnDialog(IDD_OPTION_MODIFIER, [&](CDialog& question) {
+                asked = true;
+                static_cast<CComboBox*>(question.GetDlgItem(IDC_OPTION_CHOICES))->SetCurSel(0);  // not yet OK
+                EXPECT_FALSE(options->IsWindowEnabled());
+                UserClick(options->GetDlgItem(IDOK));  // the options window's Close takes no click
+                EXPECT_TRUE(::IsWindow(tools[0]) && options->IsWindowVisible());
+                EXPECT_TRUE(dlg.IsWindowEnabled());
+                EXPECT_TRUE(vafx::WidgetOf(dlg.GetSafeHwnd())->isEnabled());
+                EXPECT_NE(startTool(IDC_SCROLL_TEXT, true), nullptr) << "the main window takes the click";
+                EXPECT_FALSE(dlg.GetDlgItem(IDC_SCROLL_TEXT)->IsWindowEnabled());
+                WithdrawFromMainWindow(dlg);
+                closing.start();
+                UserClick(dlg.GetDlgItem(IDOK));  // "Chiudi"
+                EXPECT_FALSE(question.IsWindowVisible()) << "the question ends with the main window";
+            });
+            // From the main window's loop, as the user's double click on the row.
+            QTimer::singleShot(0, [&] { Modify(options, "STAMPA LOGO"); });
+        },
+        true);
+    ASSERT_TRUE(asked);
+    EXPECT_LT(closing.elapsed(), 10000);
+    theApp.m_pToolThread = nullptr;
+    EXPECT_EQ(Stored("OptDisplaying", 1), "2");  // the question went unanswered
+    ASSERT_EQ(threads.size(), 2u);
+    ExpectToolsGone(tools, threads);
+    EXPECT_TRUE(BoxTexts().empty());
 }

@@ -123,14 +123,7 @@ TEST_F(ToolsTest, ClosingTheMainWindowClosesEveryToolWindowOpen)
     theApp.m_pToolThread = nullptr;
     EXPECT_EQ(BoxTexts(), std::vector<CString>{});
     ASSERT_EQ(tools.size(), 5u);
-    for (HWND h : tools)
-        EXPECT_FALSE(::IsWindow(h));
-    for (CWinThread* t : threads) {
-        DWORD code = STILL_ACTIVE;
-        EXPECT_TRUE(GetExitCodeThread(t->m_hThread, &code));
-        EXPECT_NE(code, (DWORD)STILL_ACTIVE);
-        delete t;
-    }
+    ExpectToolsGone(tools, threads);
     // No window holds the working copy open any more.
     EXPECT_TRUE(::DeleteFile(work));
 }

@@ -78,9 +78,24 @@ protected:
         return t->m_pMainWnd;
     }
 
+    // Every tool window has gone and its thread (kept past its end) has ended; the threads
+    // are freed.
+    static void ExpectToolsGone(const std::vector<HWND>& tools, const std::vector<CWinThread*>& threads)
+    {
+        for (HWND h : tools)
+            EXPECT_FALSE(::IsWindow(h));
+        for (CWinThread* t : threads) {
+            DWORD code = STILL_ACTIVE;
+            EXPECT_TRUE(GetExitCodeThread(t->m_hThread, &code));
+            EXPECT_NE(code, (DWORD)STILL_ACTIVE);
+            delete t;
+        }
+    }
+
     // Runs the main window as the program runs it (its close ends the tool windows still
-    // open) with `action` inside it.
-    void RunMainWindow(const std::function<void(CHaldurArmDlg&)>& action)
+    // open) with `action` inside it; the window ends after the action unless `runOn`, when
+    // what the action started ends it.
+    void RunMainWindow(const std::function<void(CHaldurArmDlg&)>& action, bool runOn = false)
     {
         ASSERT_TRUE(UseNewRuntimeFolder());
         m_temp = TempFolder();
@@ -88,6 +103,8 @@ protected:
             auto& dlg = static_cast<CHaldurArmDlg&>(d);
             theApp.m_pMainWnd = &dlg;
             action(dlg);
+            if (runOn)
+                return;
             dlg.m_bModified = 0;
             dlg.WaitForWorkers();  // as the window's own close
             dlg.EndDialog(IDOK);

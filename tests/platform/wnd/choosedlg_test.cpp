@@ -17,7 +17,7 @@ namespace {
 void AcceptNextQtDialog(int tries = 250)
 {
     QTimer::singleShot(20, [tries] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->accept();
+        if (auto* dlg = TestDriver::ShownQtDialog()) dlg->accept();
         else if (tries > 0) AcceptNextQtDialog(tries - 1);
     });
 }

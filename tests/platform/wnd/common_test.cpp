@@ -101,7 +101,7 @@ TEST_F(CommonTest, QtsFileDialogSpeaksTheThreadsLanguageAndShowsItsColumnsWhole)
         QTimer poll;
         int ticksWithRows = 0;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QFileDialog*>(TestDriver::ShownQtDialog());
             auto* view = box ? box->findChild<QTreeView*>("treeView") : nullptr;
             if (!view) return;
             box->setViewMode(QFileDialog::Detail);
@@ -236,7 +236,7 @@ TEST_F(CommonTest, QtsFileDialogOffersTheDrivesAndTakesPathsTypedWithTheirLetter
     dlg.m_ofn.lpstrInitialDir = initial;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<QFileDialog*>(TestDriver::ShownQtDialog());
         if (!box || !box->isVisible()) return;
         poll.stop();
         auto* sidebar = box->findChild<QListView*>("sidebar");

@@ -2,6 +2,8 @@
 // the modal loop with Enter and Escape, dialogs inside dialogs.
 #include "testing/testdriver.h"
 #include "data/resource.h"
+#include "ui/wnd/testhooks.h"
+#include "ui/wnd/wndimpl.h"
 
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
@@ -254,3 +256,38 @@ TEST(DriverTest, UnansweredBoxesAndForgottenDialogsFailTheTestWithoutHanging)
 }
 
 }  // namespace
+
+// A modal dialog disables its owner's window alone, as on Windows: another top-level window
+// stays usable, and the owner gets its state back when the dialog ends.
+TEST_F(DialogTest, AModalDialogDisablesItsOwnersWindowOnly)
+{
+    CDialog other, owner;
+    ASSERT_TRUE(other.Create(IDD_PLAIN, nullptr));
+    ASSERT_TRUE(owner.Create(IDD_PLAIN, nullptr));
+    bool ran = false;
+    TestDriver::OnDialog(IDD_FORM, [&](CDialog& d) {
+        ran = true;
+        EXPECT_FALSE(owner.IsWindowEnabled());
+        EXPECT_TRUE(other.IsWindowEnabled());
+        EXPECT_TRUE(d.IsWindowEnabled() && vafx::WidgetOf(d.GetSafeHwnd())->isEnabled());
+        EXPECT_TRUE(vafx::WidgetOf(other.GetSafeHwnd())->isEnabled());
+        d.EndDialog(IDCANCEL);
+    });
+    CFormDlg dlg;
+    dlg.m_pParentWnd = owner.GetDlgItem(IDOK);  // a control: its top-level window is the owner
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    other.DestroyWindow();
+    owner.DestroyWindow();
+}
+
+// The answer of a message box closed with no button pressed.
+TEST(MessageBoxTest, AnUnansweredBoxAnswersCancelElseNoElseItsFirstButton)
+{
+    const std::pair<UINT, int> cases[] = {{MB_OK, IDOK},           {MB_OKCANCEL, IDCANCEL},
+                                          {MB_YESNO, IDNO},        {MB_YESNOCANCEL, IDCANCEL},
+                                          {MB_RETRYCANCEL, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDABORT}};
+    for (const auto& [type, answer] : cases)
+        EXPECT_EQ(vafx::UnansweredBoxResult(type | MB_ICONQUESTION), answer) << type;
+}
