@@ -141,8 +141,11 @@ public:
     static void RecordShellOpens();
     static std::vector<std::string> ShellOpens(size_t count = 1, int timeoutMs = 10000);
 
-    // Handles events until `done` is true or `timeoutMs` has passed; returns done().
-    static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+    // Handles events until `done` is true or `timeoutMs` has passed; returns done(). The
+    // default is only a ceiling for work that never ends: what is waited for (a merge, a
+    // transfer, a window of another thread) takes many times longer under a sanitizer on a
+    // loaded machine, and the wait ends as soon as it is done.
+    static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 60000);
     static void Pump(int ms = 0);
 
     // A Qt dialog (a message box, file, colour, font or print dialog the layer shows

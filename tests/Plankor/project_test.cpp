@@ -10,6 +10,7 @@
 #include "testing/besideholder.h"
 #include "testing/filesizelimit.h"
 #include "testing/hangbound.h"
+#include "testing/ownreader.h"
 #include "testing/tempdir.h"
 #include "ProjectSupport.h"
 #include "testing/testdriver.h"
@@ -46,6 +47,36 @@ void SwapGeneratedColumn(const std::string& path, const char* table, const std::
                             "replace(sql, 'AS (0)', 'AS (" + expression + ")') WHERE name = '" + table + "';";
     EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
+}
+
+// A generated column's expression that builds a string of `bytes` bytes and more (by
+// `column`) and rewrites it at twice the length, worth nothing: seconds of work over a few
+// thousand rows.
+std::string StringWork(const char* column, int bytes)
+{
+    return "length(replace(hex(zeroblob(" + std::to_string(bytes) + " + " + column + ")), ''0'', ''ab'')) * 0";
+}
+
+// How long `column` of `table` in the file at `path` takes to work out over the table's
+// first rows, with no bound (a value too long ends it, as it ends a refused statement).
+// The step bound of a file from outside looks at its clock once every hundred or so of
+// SQLite's steps, every seven or eight rows of a scan that works out a generated column: a
+// refused statement may run the work of those rows past the bound. A bound measured
+// against a plain run adds this, so that it slows as that work does (a sanitizer slows the
+// allocations of large strings most).
+HangBound::Duration ColumnWorkOnFirstRows(const std::string& path, const char* table, const char* column)
+{
+    const int rows = 12;
+    CppSQLite3DB db;
+    OpenOwnDatabaseToRead(db, path);
+    const std::string sql = std::string("select sum(") + column + ") from " + table +
+                            " where rowid <= " + std::to_string(rows) + ";";
+    return HangBound::Time([&] {
+        try {
+            db.execScalar(sql.c_str());
+        } catch (CppSQLite3Exception&) {
+        }
+    });
 }
 
 // A zip archive of (member, content) pairs.
@@ -720,15 +751,16 @@ TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
     const std::string good = m_dir + "/good.prj";
     // A Layer computed for every row read: a little work for each of many rows (seconds
     // per query), or values far beyond any real one. The same member with a plain Layer
-    // opens first: what its open takes on this machine and build (a sanitizer's, say) is
-    // the measure, and a refused one may take the step bound more (HangBound).
+    // opens first: what its open takes on this machine and build (a sanitizer's, say), and
+    // the slow Layer worked out on a few rows, is the measure, and a refused one may take
+    // the step bound more (HangBound).
     const struct {
         const char* name;
-        const char* layer;  // null: the plain member
+        std::string layer;  // empty: the plain member
     } cases[] = {
-        {"plain", nullptr},
-        {"slow", "length(replace(hex(zeroblob(100000 + Row)), ''0'', ''ab'')) * 0"},
-        {"huge", "length(replace(hex(zeroblob(6000000 + Row)), ''0'', ''ab'')) * 0"},
+        {"plain", ""},
+        {"slow", StringWork("Row", 100000)},
+        {"huge", StringWork("Row", 6000000)},
     };
     RunWindow([&](CPlankorDlg& dlg) {
         CreateProject(dlg, good, 1);
@@ -750,7 +782,8 @@ TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
                            "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) SELECT i, i, 0, 0 FROM n;");
                 db.execDML("PRAGMA user_version = 16777217;");
             }
-            if (c.layer)
+            const bool plain = c.layer.empty();
+            if (!plain)
                 SwapGeneratedColumn(keyboard, "Keyboard", c.layer);
             const std::string path = m_dir + "/" + c.name + ".prj";
             MakeZip(path, {{"Struttura.db", structure},
@@ -759,17 +792,19 @@ TEST_F(Project, KeyboardMemberWhoseColumnsWorkWithoutEndIsRefusedInTime)
                            {"Keyboard.db", ReadAll(keyboard)}});
             theApp.m_nKeyboardModel = 1;
             const size_t shown = TestDriver::MessageBoxes().size();
-            if (c.layer)
+            if (!plain)
                 TestDriver::AnswerMessageBoxes({IDOK});
             BOOL opened = FALSE;
             const auto took = HangBound::Time([&] { opened = dlg.OpenProject(path.c_str(), 1); });
-            if (!c.layer) {
+            if (plain) {
                 ASSERT_TRUE(opened);
                 ASSERT_EQ(TestDriver::MessageBoxes().size(), shown);
                 bound.SetPlain(took);
                 continue;
             }
-            EXPECT_TRUE(bound.Holds(took, std::chrono::milliseconds(kOutsideStepMs))) << c.name;
+            HangBound refusal;
+            refusal.SetPlain(bound.Plain() + ColumnWorkOnFirstRows(keyboard, "Keyboard", "Layer"));
+            EXPECT_TRUE(refusal.Holds(took, std::chrono::milliseconds(kOutsideStepMs))) << c.name;
             ASSERT_EQ(TestDriver::MessageBoxes().size(), shown + 1) << c.name;
             EXPECT_NE(TestDriver::MessageBoxes().back().text.Find("progetto corrotto"), -1)
                 << c.name << ": " << (LPCTSTR)TestDriver::MessageBoxes().back().text;
@@ -782,14 +817,15 @@ TEST_F(Project, CommandListWorkingCopyRefusesOversizedValuesAndEndlessColumnsInT
     // The list reads Description and Constr of every row: one value beyond any real one,
     // or a Constr computed at length for each of many rows (seconds per query unbounded).
     // Either is refused within the step bound of a plain list's import on this machine, a
-    // list of as many rows as the endless one, so that only the endless work is bounded.
+    // list of as many rows as the endless one, so that only the endless work is bounded, with
+    // the endless Constr worked out on a few rows (ColumnWorkOnFirstRows).
     const struct {
         const char* name;
         const char* value;   // a row with an oversized Description
-        const char* constr;  // Constr generated by this expression
+        std::string constr;  // Constr generated by this expression, if any
     } cases[] = {
-        {"huge", "insert into NormalRun values (7, 20, hex(zeroblob(4500000)), 'X', 0, 0, 0);", nullptr},
-        {"slow", nullptr, "length(replace(hex(zeroblob(300000 + Id)), ''0'', ''ab'')) * 0"},
+        {"huge", "insert into NormalRun values (7, 20, hex(zeroblob(4500000)), 'X', 0, 0, 0);", ""},
+        {"slow", nullptr, StringWork("Id", 300000)},
     };
     RunWindow([&](CPlankorDlg& dlg) {
         CreateProject(dlg, m_dir + "/shop.prj", 0);
@@ -809,7 +845,8 @@ TEST_F(Project, CommandListWorkingCopyRefusesOversizedValuesAndEndlessColumnsInT
                        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000) "
                        "select i + 200, i, 'Tasto', 'T', 0, 0 from n;");
         };
-        // The measure: a plain list of that size imported the same way on this machine and build.
+        // The measure: a plain list of that size imported the same way on this machine and
+        // build, and the slow Constr worked out on a few rows.
         const std::string plain = m_dir + "/plain.db";
         MakeCommandDb(plain, kStandardCommands);
         manyRows(plain);
@@ -818,12 +855,14 @@ TEST_F(Project, CommandListWorkingCopyRefusesOversizedValuesAndEndlessColumnsInT
         for (const auto& c : cases) {
             const std::string path = m_dir + "/" + c.name + ".db";
             MakeCommandDb(path, kStandardCommands, c.value);
-            if (c.constr) {
+            if (!c.constr.empty()) {
                 manyRows(path);
                 SwapGeneratedColumn(path, "NormalRun", c.constr);
             }
+            HangBound refusal;
+            refusal.SetPlain(bound.Plain() + ColumnWorkOnFirstRows(path, "NormalRun", "Constr"));
             const auto took = HangBound::Time([&] { import(path, std::string(c.name) + ".db"); });
-            EXPECT_TRUE(bound.Holds(took, std::chrono::milliseconds(kOutsideStepMs))) << c.name;
+            EXPECT_TRUE(refusal.Holds(took, std::chrono::milliseconds(kOutsideStepMs))) << c.name;
             for (int i = 0; i < dlg.m_listFunctions.GetItemCount(); ++i)
                 EXPECT_LE(dlg.m_listFunctions.GetItemText(i, 0).GetLength(), 22) << c.name;
         }
