@@ -48,8 +48,9 @@ protected:
     // runtime folder, or where a test leaves VORNEL_RUNTIME_DIR unset, under its own home.
     void Send(const std::function<void(CVornelMurvantDlg&)>& open = {})
     {
-        if (std::getenv("VORNEL_RUNTIME_DIR"))
+        if (std::getenv("VORNEL_RUNTIME_DIR")) {
             ASSERT_TRUE(UseNewRuntimeFolder());
+        }
         CVornelMurvantDlg dlg;
         TestDriver::OnDialog(IDD_MURVANT_DIALOG, [&](CDialog& d) {
             auto& v = static_cast<CVornelMurvantDlg&>(d);
@@ -294,8 +295,9 @@ TEST_F(SendDatabase, WhoeverTookTheSharedTemporaryFoldersNameTheJournalOpensAndI
             ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
             ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
         }
-        if (c.runtime)
+        if (c.runtime) {
             EXPECT_EQ(VafxHostPath(WorkingCopyFolder()), home + "/.cache/Vornel/Murvant/Temp/");
+        }
         const std::string before = Listing(shared) + Listing(theirs);
         CatchMail();
         Send([&](CVornelMurvantDlg& v) {
