@@ -45,8 +45,8 @@ std::string RealPath(const std::string& path)
     return found;
 }
 
-} // namespace
-
+// `host` with the symbolic links of its folders followed, its last part as it is. As it is
+// when its folder does not exist.
 std::string WithFolderResolved(const std::string& host)
 {
     const size_t slash = host.rfind('/');
@@ -57,6 +57,8 @@ std::string WithFolderResolved(const std::string& host)
         return host;
     return (folder == "/" ? std::string() : folder) + host.substr(slash);
 }
+
+} // namespace
 
 std::string Resolved(const std::string& host)
 {

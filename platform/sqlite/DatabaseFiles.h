@@ -19,12 +19,6 @@ sqlite3* OpenConnection(const std::string& host, int flags);
 // hot journal dealt with) before anything is read. SQLite's result code.
 int BeginRead(sqlite3* db);
 
-// `host` with the symbolic links of its folders followed, its last part as it is: a file
-// in a folder reached through a link is the file in the folder the link leads to, while a
-// link at the name itself stays a link (SQLite, asked not to follow links, refuses one
-// anywhere in a path). As it is when its folder does not exist.
-std::string WithFolderResolved(const std::string& host);
-
 // `host` with every link followed, the file itself included, as SQLite names the file it
 // reads (and so the "-wal" it reads beside it). As it is when it does not exist.
 std::string Resolved(const std::string& host);

@@ -7,7 +7,7 @@
 #include "net/ftpengine.h"
 #include "helperprocess.h"
 #include "testing/hangbound.h"
-#include "testing/specialfiles.h"
+#include "testing/nonregularfiles.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/testhooks.h"
@@ -430,20 +430,20 @@ TEST_F(PortholdTest, DownloadOfOneFileInSmallPieces)
 
 TEST_F(PortholdTest, ADownloadOntoAnythingButARegularFileIsRefused)
 {
-    fs::create_directories(m_local / "special");
-    const SpecialFiles special((m_local / "special").string());
-    for (const SpecialName& name : special.Names())
+    fs::create_directories(m_local / "nonregular");
+    const NonRegularFiles nonRegular((m_local / "nonregular").string());
+    for (const NonRegularName& name : nonRegular.Names())
         WriteAll(m_root / "Update" / fs::path(name.path).filename(), "new");
     StartServer();
     Connect();
     bool stop = false;
-    for (const SpecialName& name : special.Names()) {
+    for (const NonRegularName& name : nonRegular.Names()) {
         SCOPED_TRACE(name.kind);
         const std::string remote = "Update/" + fs::path(name.path).filename().string();
-        const auto r = Caught([&] { m_client->Download(remote.c_str(), Local("special"), &stop, false, 0, 0); });
+        const auto r = Caught([&] { m_client->Download(remote.c_str(), Local("nonregular"), &stop, false, 0, 0); });
         EXPECT_EQ(r.second.rfind("Impossibile creare il file", 0), 0u) << r.second;
     }
-    EXPECT_EQ(special.Changes(), "") << "each left as it was, nothing beside it";
+    EXPECT_EQ(nonRegular.Changes(), "") << "each left as it was, nothing beside it";
 }
 
 TEST_F(PortholdTest, WildcardDownloadMirrorsSubFoldersAndRefusesBadNames)

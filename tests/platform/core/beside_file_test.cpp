@@ -3,7 +3,7 @@
 #include "core/besidefile.h"
 #include "core/core.h"
 #include "testing/besideholder.h"
-#include "testing/specialfiles.h"
+#include "testing/nonregularfiles.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -363,15 +363,15 @@ TEST(BesideFile, OnlyARegularFileOrAFreeNameIsReplaced)
     for (const Writer& write : writers) {
         SCOPED_TRACE("writer " + std::to_string(&write - writers.data()));
         TempDir dir;
-        std::filesystem::create_directory(dir / "special");
-        const SpecialFiles special(dir / "special");
-        if (&write == writers.data() && !special.HasDevice())
+        std::filesystem::create_directory(dir / "nonregular");
+        const NonRegularFiles nonRegular(dir / "nonregular");
+        if (&write == writers.data() && !nonRegular.HasDevice())
             std::cout << "[ NOTE ] no device node can be made here: its rows are left out\n";
-        for (const SpecialName& name : special.Names()) {
+        for (const NonRegularName& name : nonRegular.Names()) {
             SCOPED_TRACE(name.kind);
             EXPECT_FALSE(write(dir, name.path));
         }
-        EXPECT_EQ(special.Changes(), "") << "each left as it was, nothing beside it";
+        EXPECT_EQ(nonRegular.Changes(), "") << "each left as it was, nothing beside it";
     }
 }
 

@@ -5,7 +5,7 @@
 #include "helperprocess.h"
 #include "testing/hangbound.h"
 #include "testing/scopedenv.h"
-#include "testing/specialfiles.h"
+#include "testing/nonregularfiles.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -388,15 +388,15 @@ TEST_F(FtpTest, AFetchOntoAnythingButARegularFileIsRefused)
 {
     WriteAll(m_root / "new.txt", "new");
     StartServer();
-    fs::create_directory(m_local / "special");
-    const SpecialFiles special((m_local / "special").string());
+    fs::create_directory(m_local / "nonregular");
+    const NonRegularFiles nonRegular((m_local / "nonregular").string());
     std::unique_ptr<CFtpConnection> conn(Connect());
-    for (const SpecialName& name : special.Names()) {
+    for (const NonRegularName& name : nonRegular.Names()) {
         SCOPED_TRACE(name.kind);
         EXPECT_FALSE(conn->GetFile("/new.txt", name.path.c_str(), FALSE));
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
     }
-    EXPECT_EQ(special.Changes(), "") << "each left as it was, nothing beside it";
+    EXPECT_EQ(nonRegular.Changes(), "") << "each left as it was, nothing beside it";
 }
 
 TEST_F(FtpTest, DroppedTransferIsAnErrorAndLeavesNoFile)

@@ -4,7 +4,7 @@
 #include "testing/filesizelimit.h"
 #include "testing/ownreader.h"
 #include "testing/readonlyfolder.h"
-#include "testing/specialfiles.h"
+#include "testing/nonregularfiles.h"
 #include "testing/sqlitewriter.h"
 #include "testing/tempdir.h"
 
@@ -396,17 +396,17 @@ TEST_F(DatabaseCopyTest, AFolderReachedThroughALinkServesAsAnyFolder)
 TEST_F(DatabaseCopyTest, OnlyARegularFileOrAFreeNameIsATarget)
 {
     makeDatabase("src.db", 2);
-    fs::create_directory(m_dir / "special");
-    const SpecialFiles special((m_dir / "special").string());
+    fs::create_directory(m_dir / "nonregular");
+    const NonRegularFiles nonRegular((m_dir / "nonregular").string());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path("src.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    for (const SpecialName& name : special.Names()) {
+    for (const NonRegularName& name : nonRegular.Names()) {
         SCOPED_TRACE(name.kind);
         EXPECT_EQ(CopyDatabaseFile(path("src.db").c_str(), name.path.c_str()).result, DatabaseCopyResult::Failed);
         EXPECT_EQ(CopyDatabase(db, name.path.c_str()).result, DatabaseCopyResult::Failed);
     }
     sqlite3_close(db);
-    EXPECT_EQ(special.Changes(), "") << "each left as it was, nothing beside it (no -journal)";
+    EXPECT_EQ(nonRegular.Changes(), "") << "each left as it was, nothing beside it (no -journal)";
 }
 
 TEST_F(DatabaseCopyTest, NamesUpToTheFileSystemsLimitAreWritten)

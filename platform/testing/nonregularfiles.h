@@ -14,15 +14,15 @@
 #include <unistd.h>
 #include <vector>
 
-struct SpecialName {
+struct NonRegularName {
     std::string kind;   // "FIFO", "device", "folder", and " behind a link" after it
     std::string path;   // the host path a writer is given
 };
 
-class SpecialFiles {
+class NonRegularFiles {
 public:
     // Makes them in the existing host folder `folder`, which holds nothing else.
-    explicit SpecialFiles(const std::string& folder) : m_folder(folder)
+    explicit NonRegularFiles(const std::string& folder) : m_folder(folder)
     {
         Add("FIFO", "fifo", mkfifo((folder + "/fifo").c_str(), 0666) == 0);
         // A device node needs the right to make one (root, outside most containers).
@@ -31,7 +31,7 @@ public:
         m_before = State();
     }
 
-    const std::vector<SpecialName>& Names() const { return m_names; }
+    const std::vector<NonRegularName>& Names() const { return m_names; }
     // Whether the device node could be made (its rows are missing otherwise).
     bool HasDevice() const { return m_device; }
     // What changed in the folder since the names were made, one line each: "" when every
@@ -90,7 +90,7 @@ private:
     }
 
     std::string m_folder;
-    std::vector<SpecialName> m_names;
+    std::vector<NonRegularName> m_names;
     std::vector<std::string> m_before;
     bool m_device = false;
 };
