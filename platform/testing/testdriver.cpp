@@ -55,7 +55,7 @@ struct DriverState {
     std::deque<int> boxAnswers;
     std::vector<TestDriver::MessageBoxRecord> boxes;
     std::function<void(const TestDriver::MessageBoxRecord&)> boxAction;
-    std::deque<std::string> fileAnswers;
+    std::deque<std::pair<std::string, DWORD>> fileAnswers;  // a path, and the type chosen (0: as it starts)
     std::vector<TestDriver::FileDialogRecord> files;
     std::multimap<UINT, DialogAction> actions;
     std::vector<UINT> opened;
@@ -124,11 +124,12 @@ bool BoxHook(const vafx::MessageBoxRequest& req, int& result)
     return true;
 }
 
-bool FileHook(const vafx::FileDialogRequest& req, CString& path, bool& cancel)
+bool FileHook(const vafx::FileDialogRequest& req, CString& path, DWORD& type, bool& cancel)
 {
     DriverState& s = S();
-    TestDriver::FileDialogRecord rec{req.open, req.title, req.initialDir, req.fileName, req.filter, req.defExt, req.flags};
-    std::string answer;
+    TestDriver::FileDialogRecord rec{req.open,   req.title, req.initialDir, req.fileName,
+                                     req.filter, req.defExt, req.flags,     req.type};
+    std::pair<std::string, DWORD> answer;
     bool have = false;
     {
         std::lock_guard<std::mutex> lock(s.m);
@@ -140,8 +141,9 @@ bool FileHook(const vafx::FileDialogRequest& req, CString& path, bool& cancel)
         }
     }
     if (!have) ADD_FAILURE() << "file dialog without an answer: " << (const char*)req.title;
-    cancel = answer.empty();
-    path = answer;
+    cancel = answer.first.empty();
+    path = answer.first.c_str();
+    if (answer.second) type = answer.second;
     return true;
 }
 
@@ -306,7 +308,13 @@ int TestDriver::PendingMessageBoxAnswers()
 void TestDriver::AnswerFileDialogs(std::initializer_list<const char*> paths)
 {
     std::lock_guard<std::mutex> lock(S().m);
-    for (const char* p : paths) S().fileAnswers.push_back(p ? p : "");
+    for (const char* p : paths) S().fileAnswers.emplace_back(p ? p : "", 0);
+}
+
+void TestDriver::AnswerFileDialogWithType(const char* path, DWORD type)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    S().fileAnswers.emplace_back(path ? path : "", type);
 }
 
 const std::vector<TestDriver::FileDialogRecord>& TestDriver::FileDialogs() { return S().files; }

@@ -6,7 +6,8 @@
 //   hangs on a box. A box whose text shows a raw database error code
 //   ("SQLITE_...") fails the running test too.
 // - File dialogs are answered from a queue of paths (AnswerFileDialogs; an
-//   empty path cancels) and recorded.
+//   empty path cancels), each with the type chosen in the dialog's list
+//   (AnswerFileDialogWithType), and recorded.
 // - An action runs when a dialog with a given template id starts running
 //   modally (OnDialog), also for dialogs opened inside dialogs; the action sets
 //   controls and presses buttons, or leaves the dialog running. A modal dialog
@@ -45,6 +46,7 @@ public:
         CString filter;
         CString defExt;
         DWORD flags = 0;
+        DWORD type = 1;  // the type chosen as the dialog started (1-based)
     };
 
     // Queues answers (IDOK, IDYES ...) for the next message boxes, in order.
@@ -56,6 +58,9 @@ public:
 
     // Queues answers for the next file dialogs: a path (as the user typed it) or "" to cancel.
     static void AnswerFileDialogs(std::initializer_list<const char*> paths);
+    // Queues an answer for the next file dialog that first chooses type `type` (1-based, in
+    // the order of the dialog's filter), as the user does in its list of types, then gives `path`.
+    static void AnswerFileDialogWithType(const char* path, DWORD type);
     static const std::vector<FileDialogRecord>& FileDialogs();
 
     // Queues answers for the next colour dialogs: the colour chosen, or CLR_NONE to

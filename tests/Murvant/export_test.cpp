@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,9 +79,11 @@ protected:
         ASSERT_TRUE(WaitWorker(dlg));
     }
 
-    static void Press(CVornelMurvantDlg& dlg, int id, const std::string& file)
+    // The button, its file dialog answered with `file` after the type `type` was chosen in
+    // its list (0: the type it starts with), and the export's end.
+    static void Press(CVornelMurvantDlg& dlg, int id, const std::string& file, DWORD type = 0)
     {
-        TestDriver::AnswerFileDialogs({file.c_str()});
+        TestDriver::AnswerFileDialogWithType(file.c_str(), type);
         TestDriver::Click(&dlg, id);
         ASSERT_TRUE(WaitWorker(dlg));
         // "Export Selected Table" is back as it was: enabled once a table is shown.
@@ -139,6 +142,35 @@ TEST_F(Export, JournalTableAsTextTable)
         expected += TextLine(cells, widths);
     }
     EXPECT_EQ(ReadFile(out), expected);
+}
+
+// A name typed without extension takes the extension of the type chosen in the save dialog,
+// and with it its format; a typed extension is kept.
+TEST_F(Export, TheTypeChosenGivesABareNameItsExtensionAndFormat)
+{
+    const std::string db = m_dir + "/Journal.db";
+    ASSERT_TRUE(journalgen::MakeJournal(db, 2));
+    Run(db, [&](CVornelMurvantDlg& dlg) {
+        ShowTable(dlg);
+        Press(dlg, IDC_EXPORT_TABLE, m_dir + "/excel", 2);
+        Press(dlg, IDC_EXPORT_TABLE, m_dir + "/testo", 1);
+        Press(dlg, IDC_EXPORT_TABLE, m_dir + "/tabella.csv", 2);
+    });
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Journal.db", "excel.xls", "tabella.csv", "testo.txt"}));
+    std::string tabbed;
+    for (const std::string& h : JournalHeadings()) tabbed += h + "\t";
+    tabbed += "\r\n";
+    for (int64_t i = 0; i < 2; ++i) {
+        for (const std::string& c : JournalCells(i)) tabbed += c + "\t";
+        tabbed += "\r\n";
+    }
+    EXPECT_EQ(ReadFile(m_dir + "/excel.xls"), tabbed);
+    EXPECT_EQ(ReadFile(m_dir + "/tabella.csv"), tabbed);
+    const std::string text = ReadFile(m_dir + "/testo.txt");
+    EXPECT_EQ(text.substr(0, 4), "----") << "a text table: " << text.substr(0, 40);
 }
 
 TEST_F(Export, FiscalMemoryLeavesOutItsResetRecordsAndNamesClosures)

@@ -227,30 +227,45 @@ private:
     QPointer<QPushButton> m_accept;
 };
 
-// The filter pairs of an OPENFILENAME filter (NUL-separated, double NUL at the end).
-std::vector<std::pair<QString, QString>> FilterPairs(const char* f)
+// The filter pairs (name, patterns) of an OPENFILENAME filter (NUL-separated, double NUL at
+// the end).
+std::vector<std::pair<std::string, std::string>> FilterPairs(const char* f)
 {
-    std::vector<std::pair<QString, QString>> out;
+    std::vector<std::pair<std::string, std::string>> out;
     if (!f) return out;
     while (*f) {
-        QString name = Q(f);
+        std::string name = f;
         f += std::strlen(f) + 1;
         if (!*f) break;
-        QString pattern = Q(f);
+        std::string pattern = f;
         f += std::strlen(f) + 1;
-        out.emplace_back(name, pattern);
+        out.emplace_back(std::move(name), std::move(pattern));
     }
     return out;
 }
 
-QString QtFilter(const std::pair<QString, QString>& p)
+// The extension of a type whose pattern is one "*.ext" ("*.xls": "xls"); empty for any other
+// pattern ("*.*", "*", "*.txt;*.csv", "*.x?s").
+std::string SingleExtension(const std::string& pattern)
 {
-    QString pats = p.second;
+    const size_t first = pattern.find_first_not_of(" \t");
+    const size_t last = pattern.find_last_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    const std::string p = pattern.substr(first, last - first + 1);
+    if (p.size() < 3 || p.compare(0, 2, "*.") != 0) return std::string();
+    const std::string ext = p.substr(2);
+    return ext.find_first_of("*?;. \t") == std::string::npos ? ext : std::string();
+}
+
+QString QtFilter(const std::pair<std::string, std::string>& pair)
+{
+    const QString patterns = Q(pair.second.c_str());
+    QString pats = patterns;
     pats.replace(';', ' ');
     // Qt reads the patterns from the parentheses at the end of a filter's name. A name that
     // already ends with its patterns, as the programs write most of them, keeps them once.
-    QString name = p.first.trimmed();
-    const QString written = "(" + p.second.trimmed() + ")";
+    QString name = Q(pair.first.c_str()).trimmed();
+    const QString written = "(" + patterns.trimmed() + ")";
     if (name.endsWith(written, Qt::CaseInsensitive))
         name = name.left(name.size() - written.size()).trimmed();
     return name + " (" + pats + ")";
@@ -276,6 +291,19 @@ int ShowBox(HWND owner, const char* fmt, const CString& path, const char* captio
 
 }  // namespace
 
+std::string VafxNameWithExtension(const std::string& typed, bool save, const char* defExt, const char* filter,
+                                  DWORD type)
+{
+    if (!defExt || !*defExt) return typed;
+    const size_t slash = typed.find_last_of("\\/");
+    const std::string last = slash == std::string::npos ? typed : typed.substr(slash + 1);
+    if (last.find('.') != std::string::npos) return typed;  // an extension, or a dot to say none
+    std::string ext;
+    const auto types = FilterPairs(filter);
+    if (save && type > 1 && type <= types.size()) ext = SingleExtension(types[type - 1].second);
+    return typed + "." + (ext.empty() ? std::string(defExt) : ext);
+}
+
 INT_PTR CFileDialog::DoModal()
 {
     return OnGui([&]() -> INT_PTR {
@@ -287,16 +315,16 @@ INT_PTR CFileDialog::DoModal()
         CString initialName = m_szFileName;
         auto filters = FilterPairs(m_ofn.lpstrFilter);
         CString defExt = m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : "";
-        // A name as typed becomes a full path with the default extension.
-        auto resolve = [&](const QString& typed) -> QString {
+        // A name as typed becomes a full path, with the extension of the type chosen (1-based)
+        // when it has none.
+        auto resolve = [&](const QString& typed, DWORD type) -> QString {
             QString p = typed;
             std::string host = VafxHostPath(C(p));
             if (!host.empty()) p = QString::fromStdString(host);
             QFileInfo fi(p);
             if (fi.isRelative()) fi = QFileInfo(QDir(initialDir.empty() ? QDir::currentPath() : QString::fromStdString(initialDir)), p);
-            QString abs = fi.absoluteFilePath();
-            if (!defExt.IsEmpty() && QFileInfo(abs).suffix().isEmpty() && !abs.endsWith('.')) abs += "." + Q(defExt);
-            return abs;
+            return QString::fromStdString(VafxNameWithExtension(fi.absoluteFilePath().toStdString(), !m_bOpenFileDialog,
+                                                                m_ofn.lpstrDefExt, m_ofn.lpstrFilter, type));
         };
         // The checks of the system dialog; false sends the user back to the dialog.
         auto acceptable = [&](const QString& abs) -> bool {
@@ -319,16 +347,18 @@ INT_PTR CFileDialog::DoModal()
         QString chosen;
         if (g_fileHook) {
             FileDialogRequest req{m_bOpenFileDialog != FALSE, title, m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "",
-                                  initialName, "", defExt, m_ofn.Flags};
-            for (auto& f : filters) req.filter += C(f.first + "|" + f.second + "|");
+                                  initialName, "", defExt, m_ofn.Flags, m_ofn.nFilterIndex};
+            for (auto& f : filters) req.filter += (f.first + "|" + f.second + "|").c_str();
             if (!filters.empty()) req.filter += "|";
             for (;;) {
                 CString path;
+                DWORD type = m_ofn.nFilterIndex;
                 bool cancel = false;
-                if (!g_fileHook(req, path, cancel) || cancel) return IDCANCEL;
-                QString abs = resolve(Q(path));
+                if (!g_fileHook(req, path, type, cancel) || cancel) return IDCANCEL;
+                QString abs = resolve(Q(path), type);
                 if (acceptable(abs)) {
                     chosen = abs;
+                    m_ofn.nFilterIndex = type;
                     break;
                 }
             }
@@ -363,10 +393,11 @@ INT_PTR CFileDialog::DoModal()
             }
             for (;;) {
                 if (RunModalQtDialog(dlg, owner) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return IDCANCEL;
-                QString abs = resolve(dlg.selectedFiles().first());
+                const DWORD type = (DWORD)std::max<qsizetype>(1, qf.indexOf(dlg.selectedNameFilter()) + 1);
+                QString abs = resolve(dlg.selectedFiles().first(), type);
                 if (acceptable(abs)) {
                     chosen = abs;
-                    m_ofn.nFilterIndex = (DWORD)std::max<qsizetype>(1, qf.indexOf(dlg.selectedNameFilter()) + 1);
+                    m_ofn.nFilterIndex = type;
                     break;
                 }
             }

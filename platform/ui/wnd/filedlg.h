@@ -92,3 +92,11 @@ std::vector<VafxDrivePlace> VafxDrivePlaces();
 // table ("F:/Database/", "F:\Database\Register.db", "f:"): that drive's host path. Empty for any
 // other name (a letter that names no drive, a host path, a plain name).
 std::string VafxTypedDrivePath(const char* typed);
+// The name a file dialog gives back for `typed` (a name or a path as the user typed it): as
+// typed when its last part has an extension or ends with a dot, or when the dialog has no
+// default extension (`defExt` null or empty); else with an extension added. A save dialog adds
+// the extension of the type chosen (`type`, 1-based, in `filter`: OPENFILENAME's NUL-separated
+// pairs) when that type is not the first and its pattern is one "*.ext"; otherwise, and in an
+// open dialog, the default extension.
+std::string VafxNameWithExtension(const std::string& typed, bool save, const char* defExt, const char* filter,
+                                  DWORD type);

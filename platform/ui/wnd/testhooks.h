@@ -34,9 +34,11 @@ struct FileDialogRequest {
     CString filter;     // "Name|*.ext|...||"
     CString defExt;
     DWORD flags = 0;
+    DWORD type = 1;     // the type chosen as the dialog starts (nFilterIndex, 1-based)
 };
-// Returns true when it answered: `path` set, or `cancel` true.
-using FileDialogHook = bool (*)(const FileDialogRequest& request, CString& path, bool& cancel);
+// Returns true when it answered: `path` set (and `type`, which comes in as the request's,
+// set to the type the user chose), or `cancel` true.
+using FileDialogHook = bool (*)(const FileDialogRequest& request, CString& path, DWORD& type, bool& cancel);
 void SetFileDialogHook(FileDialogHook hook);
 
 // Print dialogs: returns true when it answered: `pdfPath` (the print goes into

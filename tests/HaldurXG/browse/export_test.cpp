@@ -10,18 +10,29 @@ using namespace browsetest;
 
 namespace {
 
-// Exports through the button: the file dialog answered with `path`, then waits for the
-// worker's frame to end.
-void ExportThroughButton(CHaldurArmDlg& dlg, int button, const fs::path& path, const fs::path& lastFile)
+// Exports through the button: the file dialog answered with `path` after the type `type`
+// was chosen in its list (0: the type it starts with), then waits for the worker's frame to end.
+void ExportThroughButton(CHaldurArmDlg& dlg, int button, const fs::path& path, const fs::path& lastFile,
+                         DWORD type = 0)
 {
     // The worker disables the button before it creates the file and gives it back
     // after the file is closed.
     ASSERT_FALSE(fs::exists(lastFile));
-    TestDriver::AnswerFileDialogs({path.c_str()});
+    TestDriver::AnswerFileDialogWithType(path.c_str(), type);
     TestDriver::Click(&dlg, button);
     ASSERT_TRUE(TestDriver::PumpUntil(
         [&] { return fs::exists(lastFile) && dlg.GetDlgItem(button)->IsWindowEnabled(); }, 30000));
     TestDriver::Pump(20);
+}
+
+// The Plu table of `db` as the selected category, ready to export.
+void SelectPlu(CHaldurArmDlg& dlg, const fs::path& db)
+{
+    dlg.m_db.open(db.c_str());
+    dlg.m_lbCategories.AddString("Plu");
+    dlg.m_lbCategories.SetCurSel(0);
+    dlg.m_strTable = "Plu";
+    dlg.m_btnExportCategory.EnableWindow(TRUE);
 }
 
 } // namespace
@@ -60,11 +71,7 @@ TEST_F(BrowseTest, TabSeparatedExportSplitsIntoPartsOf65000Rows)
     MakeExportTables(db, 65001);
     fs::create_directories(out);
     RunMainWindow([&](CHaldurArmDlg& dlg) {
-        dlg.m_db.open(db.c_str());
-        dlg.m_lbCategories.AddString("Plu");
-        dlg.m_lbCategories.SetCurSel(0);
-        dlg.m_strTable = "Plu";
-        dlg.m_btnExportCategory.EnableWindow(TRUE);
+        SelectPlu(dlg, db);
         ExportThroughButton(dlg, IDC_EXPORT_CATEGORY, out / "Plu.xls", out / "Plu_2.xls");
         // A name whose extension is not three letters long still gets "_n" four from the end.
         dlg.m_nExportPart = 0;
@@ -78,6 +85,31 @@ TEST_F(BrowseTest, TabSeparatedExportSplitsIntoPartsOf65000Rows)
     EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 65001);
     const std::string firstRow = "1\tplu 1\t1\t\r\n";
     EXPECT_EQ(first.substr(0, heading.size() + firstRow.size()), heading + firstRow);
+}
+
+// A name typed without extension takes the extension of the type chosen in the save dialog,
+// and with it its format; a typed extension is kept.
+TEST_F(BrowseTest, TheTypeChosenGivesABareNameItsExtensionAndFormat)
+{
+    const fs::path db = m_dir / "tables.db", out = m_dir / "out";
+    MakeExportTables(db, 2);
+    fs::create_directories(out);
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        SelectPlu(dlg, db);
+        ExportThroughButton(dlg, IDC_EXPORT_CATEGORY, out / "excel", out / "excel_1.xls", 2);
+        ExportThroughButton(dlg, IDC_EXPORT_CATEGORY, out / "testo", out / "testo.txt", 1);
+        ExportThroughButton(dlg, IDC_EXPORT_CATEGORY, out / "tabella.csv", out / "tabella_1.csv", 2);
+    });
+    EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"excel.xls", "excel_1.xls", "tabella.csv", "tabella_1.csv",
+                                                          "testo.txt"}));
+    const std::string heading = "Id\tDescrizione\tAliquota IVA 2\t\r\n";
+    const std::string rows = heading + "1\tplu 1\t1\t\r\n2\tplu 2\t1\t\r\n";
+    EXPECT_EQ(ReadAll(out / "excel.xls"), heading);
+    EXPECT_EQ(ReadAll(out / "excel_1.xls"), rows);
+    EXPECT_EQ(ReadAll(out / "tabella_1.csv"), rows);
+    const std::string d33(33, '-');
+    EXPECT_EQ(ReadAll(out / "testo.txt"), d33 + "\r\nId |Descrizione |Aliquota IVA 2 \r\n" + d33 +
+                                              "\r\n1  |plu 1       |1              \r\n2  |plu 2       |1              \r\n");
 }
 
 TEST_F(BrowseTest, WholeDatabaseInBothFormats)

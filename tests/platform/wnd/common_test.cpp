@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -29,7 +30,9 @@
 
 #include "ui/wnd/testhooks.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -191,6 +194,48 @@ TEST_F(CommonTest, TheDriveTableGivesTheFileDialogsPlacesAndTypedPaths)
     for (const auto& c : cases) EXPECT_EQ(VafxTypedDrivePath(c.typed), c.host) << c.typed;
 }
 
+// The name a file dialog gives back for what was typed, by the type chosen in its list.
+TEST_F(CommonTest, ATypedNameWithoutExtensionTakesTheChosenTypesExtension)
+{
+    auto filter = [](std::string f) {
+        std::replace(f.begin(), f.end(), '|', '\0');
+        return f;
+    };
+    const std::string exports = filter("File di testo (*.txt)|*.txt|File Excel (*.xls)|*.xls||");
+    const std::string others = filter("Testo|*.txt|Tutti i file|*.*|Tabelle|*.csv;*.xls|Maschere|*.x?s|Immagini|*.bmp||");
+    const std::string pictures = filter("Immagini|*.bmp|Database|*.db||");
+    const struct {
+        const char* typed;
+        bool save;
+        const char* defExt;
+        const std::string& filter;
+        DWORD type;
+        const char* name;
+    } cases[] = {
+        {"/d/nome", true, "txt", exports, 1, "/d/nome.txt"},
+        {"/d/nome", true, "txt", exports, 2, "/d/nome.xls"},
+        {"/d/nome.csv", true, "txt", exports, 2, "/d/nome.csv"},    // a typed extension is kept
+        {"/d/nome.txt", true, "txt", exports, 2, "/d/nome.txt"},
+        {"/d/nome.xls", true, "txt", exports, 1, "/d/nome.xls"},
+        {"/d/nome.", true, "txt", exports, 2, "/d/nome."},          // a final dot: no extension
+        {"/d/a.b/nome", true, "txt", exports, 2, "/d/a.b/nome.xls"},  // a dot in a folder's name
+        {"C:\\a.b\\nome", true, "txt", exports, 2, "C:\\a.b\\nome.xls"},
+        {"/d/nome", true, "txt", others, 2, "/d/nome.txt"},         // "*.*": the default
+        {"/d/nome", true, "txt", others, 3, "/d/nome.txt"},         // two patterns
+        {"/d/nome", true, "txt", others, 4, "/d/nome.txt"},         // a wildcard in the extension
+        {"/d/nome", true, "txt", others, 5, "/d/nome.bmp"},
+        {"/d/nome", true, "db", pictures, 1, "/d/nome.db"},         // the first type: the default
+        {"/d/nome", true, "txt", exports, 3, "/d/nome.txt"},        // no such type
+        {"/d/nome", true, "txt", exports, 0, "/d/nome.txt"},
+        {"/d/nome", false, "txt", exports, 2, "/d/nome.txt"},       // an open dialog: the default
+        {"/d/nome", true, "", exports, 2, "/d/nome"},               // no default extension: none
+        {"/d/nome", true, nullptr, exports, 2, "/d/nome"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VafxNameWithExtension(c.typed, c.save, c.defExt, c.filter.c_str(), c.type), c.name)
+            << c.typed << ", type " << c.type;
+}
+
 namespace {
 
 void TypeInto(QWidget* field, const QString& text)
@@ -208,6 +253,23 @@ void PressReturn(QWidget* field)
     QCoreApplication::sendEvent(field, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
     QCoreApplication::sendEvent(field, &release);
+}
+
+// Runs `action` once on Qt's file dialog when it is up (in the dialog's own loop), with its
+// name field; a dialog without one is cancelled.
+void WhenFileDialogShows(QTimer& poll, std::function<void(QFileDialog*, QLineEdit*)> action)
+{
+    QObject::connect(&poll, &QTimer::timeout, [&poll, action] {
+        auto* box = qobject_cast<QFileDialog*>(TestDriver::ShownQtDialog());
+        if (!box || !box->isVisible()) return;
+        poll.stop();
+        auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+        if (name)
+            action(box, name);
+        else
+            box->reject();
+    });
+    poll.start(20);
 }
 
 }  // namespace
@@ -235,13 +297,9 @@ TEST_F(CommonTest, QtsFileDialogOffersTheDrivesAndTakesPathsTypedWithTheirLetter
     const CString initial = (root + "/home").c_str();
     dlg.m_ofn.lpstrInitialDir = initial;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QFileDialog*>(TestDriver::ShownQtDialog());
-        if (!box || !box->isVisible()) return;
-        poll.stop();
+    WhenFileDialogShows(poll, [&](QFileDialog* box, QLineEdit* name) {
         auto* sidebar = box->findChild<QListView*>("sidebar");
-        auto* name = box->findChild<QLineEdit*>("fileNameEdit");
-        if (!sidebar || !name) {
+        if (!sidebar) {
             box->reject();
             return;
         }
@@ -267,7 +325,6 @@ TEST_F(CommonTest, QtsFileDialogOffersTheDrivesAndTakesPathsTypedWithTheirLetter
         PressReturn(name);
         if (box->isVisible()) box->reject();  // the file was not taken
     });
-    poll.start(20);
     const INT_PTR answer = dlg.DoModal();
     TestDriver::Reset();  // the driver answers file dialogs again
     EXPECT_TRUE(placeNames.contains("PRINTER (F:)")) << placeNames.join(", ").toStdString();
@@ -277,6 +334,48 @@ TEST_F(CommonTest, QtsFileDialogOffersTheDrivesAndTakesPathsTypedWithTheirLetter
     EXPECT_TRUE(acceptable) << "the Open button takes the drive's file";
     ASSERT_EQ(answer, IDOK);
     EXPECT_STREQ(dlg.GetPathName(), "F:\\Database\\Register.db");
+}
+
+// Qt's save dialog as a person uses it for an export: the type chosen in its list gives a name
+// typed without extension its extension; a typed extension is kept.
+TEST_F(CommonTest, QtsSaveDialogAddsTheExtensionOfTheTypeChosenInItsList)
+{
+    vafx::SetFileDialogHook(nullptr);
+    TestDriver::Pump();
+    const struct {
+        int type;  // the row of the type list the person moves to
+        const char* typed;
+        const char* name;
+        DWORD index;
+    } cases[] = {{0, "nome", "nome.txt", 1}, {1, "nome", "nome.xls", 2}, {1, "nome.csv", "nome.csv", 2}};
+    for (const auto& c : cases) {
+        CFileDialog dlg(FALSE, "txt", "Plu", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST,
+                        "File di testo (*.txt)|*.txt|File Excel (*.xls)|*.xls||");
+        const CString initial = Dir();
+        dlg.m_ofn.lpstrInitialDir = initial;
+        QTimer poll;
+        WhenFileDialogShows(poll, [&](QFileDialog* box, QLineEdit* name) {
+            auto* types = box->findChild<QComboBox*>("fileTypeCombo");
+            if (!types) {
+                box->reject();
+                return;
+            }
+            // Down and Up in the list of types, as the keyboard moves its choice.
+            types->setFocus();
+            for (int row = types->currentIndex(); row != c.type; row += row < c.type ? 1 : -1) {
+                QKeyEvent key(QEvent::KeyPress, row < c.type ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+                QCoreApplication::sendEvent(types, &key);
+            }
+            name->clear();
+            TypeInto(name, c.typed);
+            PressReturn(name);
+            if (box->isVisible()) box->reject();  // the name was not taken
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK) << c.typed;
+        EXPECT_STREQ(dlg.GetFileName(), c.name) << "type " << c.type;
+        EXPECT_EQ(dlg.m_ofn.nFilterIndex, c.index) << c.name;
+    }
+    TestDriver::Reset();  // the driver answers file dialogs again
 }
 
 class CDropDlg : public CDialog {
