@@ -1,5 +1,6 @@
 // Balloon tips: a rounded body with a stem toward the anchor, drawn in the
-// tool-tip colours; the window deletes itself when it is destroyed.
+// tool-tip colours; the window is shaped as that outline (its region), so nothing
+// around it shows on any desktop, and deletes itself when it is destroyed.
 #include "kits/balloonhelp.h"
 
 namespace {
@@ -65,12 +66,49 @@ BOOL CBalloonHelp::Create(const CString& title, const CString& text, const CPoin
             m_stemDown ? anchor.y : anchor.y + height);
     DWORD ex = WS_EX_TOOLWINDOW | ((options & unSHOW_TOPMOST) ? WS_EX_TOPMOST : 0);
     if (!CreateEx(ex, nullptr, m_title, WS_POPUP, r, parent, 0)) return FALSE;
+    CRgn shape;
+    MakeOutline(shape);
+    SetWindowRgn((HRGN)shape.Detach(), FALSE);  // the window owns it now
     ShowWindow(SW_SHOWNOACTIVATE);
     if (timeoutMs) SetTimer(kCloseTimer, timeoutMs, nullptr);
     return TRUE;
 }
 
 void CBalloonHelp::PostNcDestroy() { delete this; }
+
+CRect CBalloonHelp::Body() const
+{
+    CRect body;
+    GetClientRect(&body);
+    if (m_stemDown)
+        body.bottom -= kStem;
+    else
+        body.top += kStem;
+    return body;
+}
+
+void CBalloonHelp::MakeOutline(CRgn& outline) const
+{
+    CRect client;
+    GetClientRect(&client);
+    const CRect body = Body();
+    // The stem's base reaches a pixel into the body, so the two are one area.
+    POINT stem[3];
+    if (m_stemDown) {
+        stem[0] = {14, body.bottom - 1};
+        stem[1] = {20, client.bottom};
+        stem[2] = {34, body.bottom - 1};
+    } else {
+        stem[0] = {14, body.top + 1};
+        stem[1] = {20, client.top};
+        stem[2] = {34, body.top + 1};
+    }
+    CRgn round, tip;
+    round.CreateRoundRectRgn(body.left, body.top, body.right, body.bottom, 12, 12);
+    tip.CreatePolygonRgn(stem, 3, ALTERNATE);
+    outline.CreateRectRgn(0, 0, 0, 0);
+    outline.CombineRgn(&round, &tip, RGN_OR);
+}
 
 CRect CBalloonHelp::CloseBox() const
 {
@@ -83,37 +121,16 @@ CRect CBalloonHelp::CloseBox() const
 void CBalloonHelp::OnPaint()
 {
     CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    COLORREF back = ::GetSysColor(COLOR_INFOBK);
-    COLORREF ink = ::GetSysColor(COLOR_INFOTEXT);
-    dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
-    CRect body = client;
-    if (m_stemDown)
-        body.bottom -= kStem;
-    else
-        body.top += kStem;
-    CBrush fill;
-    fill.CreateSolidBrush(back);
-    CPen frame;
-    frame.CreatePen(PS_SOLID, 1, ink);
-    CBrush* oldBrush = dc.SelectObject(&fill);
-    CPen* oldPen = dc.SelectObject(&frame);
-    dc.RoundRect(&body, CPoint(12, 12));
-    // The stem toward the anchor.
-    POINT stem[3];
-    if (m_stemDown) {
-        stem[0] = {14, body.bottom - 1};
-        stem[1] = {20, client.bottom - 1};
-        stem[2] = {34, body.bottom - 1};
-    } else {
-        stem[0] = {14, body.top + 1};
-        stem[1] = {20, client.top};
-        stem[2] = {34, body.top + 1};
-    }
-    dc.Polygon(stem, 3);
-    dc.SelectObject(oldPen);
-    dc.SelectObject(oldBrush);
+    const COLORREF ink = ::GetSysColor(COLOR_INFOTEXT);
+    // The outline's area in the tool-tip colour, framed along the window's shape.
+    CRgn outline;
+    MakeOutline(outline);
+    CBrush fill, frame;
+    fill.CreateSolidBrush(::GetSysColor(COLOR_INFOBK));
+    frame.CreateSolidBrush(ink);
+    dc.FillRgn(&outline, &fill);
+    dc.FrameRgn(&outline, &frame, 1, 1);
+    const CRect body = Body();
 
     int x = body.left + kMargin;
     int y = body.top + kMargin;

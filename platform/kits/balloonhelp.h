@@ -51,6 +51,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The body without the stem, and the whole outline (body and stem), in client coordinates.
+    CRect Body() const;
+    void MakeOutline(CRgn& outline) const;
     CRect CloseBox() const;
     void Close();
 

@@ -663,3 +663,13 @@ DWORD GetRegionData(HRGN rgn, DWORD size, LPRGNDATA data)
         std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
     return need;
 }
+
+namespace vafx {
+
+QRegion RegionToQRegion(HRGN rgn)
+{
+    Region* r = As<Region>(rgn, Kind::Region);
+    return r ? r->rgn : QRegion();
+}
+
+} // namespace vafx

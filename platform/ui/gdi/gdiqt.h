@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 namespace vafx {
@@ -63,6 +64,10 @@ QFont FontToQFont(HFONT font);
 void LogFontFromQFont(const QFont& font, LOGFONT* lf);
 // The installed family a Windows face name is drawn with.
 QString MapFaceName(const char* face, BYTE pitchAndFamily = 0);
+
+// ---- regions
+// The area of a region handle (empty for an invalid handle).
+QRegion RegionToQRegion(HRGN rgn);
 
 // ---- device contexts
 // A display context drawing on an image owned by the caller (see CDC::AttachImage).

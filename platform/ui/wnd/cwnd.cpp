@@ -386,6 +386,8 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
 }
 
+int CWnd::SetWindowRgn(HRGN hRgn, BOOL bRedraw) { return ::SetWindowRgn(m_hWnd, hRgn, bRedraw); }
+
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
     OnGui([&] {

@@ -153,6 +153,7 @@ public:
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    int SetWindowRgn(HRGN hRgn, BOOL bRedraw);
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
     CWnd* ChildWindowFromPoint(POINT point) const;
     static CWnd* WindowFromPoint(POINT point);
@@ -275,6 +276,10 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
+// The window's shape: only the region's part of it is shown and takes the mouse (window
+// coordinates), on any desktop, a compositing manager or none. The window owns the region
+// from then on, as on Windows (it is deleted here); NULL shows the whole window again.
+int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
 HWND SetFocus(HWND hWnd);
 HWND GetFocus();
 HWND SetCapture(HWND hWnd);

@@ -1,6 +1,7 @@
 // Window and client rectangles, coordinates, moving and dialog units.
 #include "ui/wnd/wnd.h"
 #include "ui/wnd/wndapiimpl.h"
+#include "ui/gdi/gdiqt.h"
 
 #include <algorithm>
 
@@ -78,6 +79,22 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         if (uFlags & SWP_SHOWWINDOW) ::ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
         if (uFlags & SWP_HIDEWINDOW) ::ShowWindow(hWnd, SW_HIDE);
         return TRUE;
+    });
+}
+
+int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw)
+{
+    return OnGui([&]() -> int {
+        WndState* s = Checked(hWnd);
+        if (!s || !s->widget) return 0;
+        if (hRgn) {
+            s->widget->setMask(RegionToQRegion(hRgn));
+            ::DeleteObject(hRgn);
+        } else {
+            s->widget->clearMask();
+        }
+        if (bRedraw) s->widget->update();
+        return 1;
     });
 }
 
