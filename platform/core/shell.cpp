@@ -5,12 +5,14 @@
 #include "core/fileapi.h"
 #include "core/paths.h"
 #include "core/sysimpl.h"
+#include "core/waitio.h"
 
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <cstdio>
@@ -146,7 +148,8 @@ int SpawnDetached(const std::string& program, std::vector<std::string> args, con
     return n == (ssize_t)sizeof err ? err : 0;
 }
 
-// Runs a program and returns its standard output (empty when it cannot run).
+// Runs a program and returns its standard output (empty when it cannot run). On the GUI
+// thread its output is waited for in the windows' one wait, so they keep painting.
 std::string RunCapture(const std::string& program, std::vector<std::string> args)
 {
     std::vector<char*> argv = Argv(args);
@@ -173,6 +176,8 @@ std::string RunCapture(const std::string& program, std::vector<std::string> args
     std::string out;
     char buf[512];
     for (;;) {
+        if (VafxPollFd(pipefd[0], POLLIN, -1) < 0 && errno != EINTR)
+            break;
         ssize_t n = read(pipefd[0], buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
@@ -211,6 +216,31 @@ bool IsProgram(const std::string& host)
 
 HINSTANCE Result(INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
 
+// While the shell works on the GUI thread (the desktop's checks of which program opens a
+// document take seconds where the desktop runs none of its own services), the
+// application shows the wait cursor, as the program's own long work does.
+class ShellWaitCursor {
+public:
+    ShellWaitCursor()
+    {
+        const VafxWaitHooks hooks = VafxCurrentWaitHooks();
+        if (hooks.onGui && hooks.waitCursor && hooks.onGui()) {
+            m_cursor = hooks.waitCursor;
+            m_cursor(1);
+        }
+    }
+    ~ShellWaitCursor()
+    {
+        if (m_cursor)
+            m_cursor(-1);
+    }
+    ShellWaitCursor(const ShellWaitCursor&) = delete;
+    ShellWaitCursor& operator=(const ShellWaitCursor&) = delete;
+
+private:
+    void (*m_cursor)(int) = nullptr;
+};
+
 } // namespace
 
 HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory, INT)
@@ -219,6 +249,7 @@ HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpPara
         return Result(SE_ERR_FNF);
     if (lpOperation && *lpOperation && strcasecmp(lpOperation, "open") != 0)
         return Result(SE_ERR_NOASSOC);
+    const ShellWaitCursor busy;
 
     std::string cwd;
     if (lpDirectory && *lpDirectory) {

@@ -10,6 +10,7 @@ std::atomic<int (*)(int, short, int)> g_waitFd{nullptr};
 std::atomic<void (*)()> g_enterPrinterWait{nullptr};
 std::atomic<void (*)()> g_leavePrinterWait{nullptr};
 std::atomic<bool (*)()> g_printerWaitCancelled{nullptr};
+std::atomic<void (*)(int)> g_waitCursor{nullptr};
 }
 
 void VafxSetWaitHooks(const VafxWaitHooks& hooks)
@@ -18,12 +19,13 @@ void VafxSetWaitHooks(const VafxWaitHooks& hooks)
     g_enterPrinterWait = hooks.enterPrinterWait;
     g_leavePrinterWait = hooks.leavePrinterWait;
     g_printerWaitCancelled = hooks.printerWaitCancelled;
+    g_waitCursor = hooks.waitCursor;
     g_onGui = hooks.onGui;
 }
 
 VafxWaitHooks VafxCurrentWaitHooks()
 {
-    return {g_onGui, g_waitFd, g_enterPrinterWait, g_leavePrinterWait, g_printerWaitCancelled};
+    return {g_onGui, g_waitFd, g_enterPrinterWait, g_leavePrinterWait, g_printerWaitCancelled, g_waitCursor};
 }
 
 int VafxPollFd(int fd, short events, int ms)

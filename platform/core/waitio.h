@@ -10,14 +10,17 @@
 // waiting thread's windows wait until the call returns.
 int VafxPollFd(int fd, short events, int ms);
 
-// The windows module says when a wait is the GUI thread's and how it waits, and
-// keeps the printer-wait scopes of the GUI thread's logical threads.
+// The windows module says when a wait is the GUI thread's and how it waits, keeps
+// the printer-wait scopes of the GUI thread's logical threads, and shows the
+// application's wait cursor (waitCursor(1) begins it, waitCursor(-1) ends it, as
+// CWinApp::DoWaitCursor).
 struct VafxWaitHooks {
     bool (*onGui)();
     int (*waitFd)(int fd, short events, int ms);
     void (*enterPrinterWait)();
     void (*leavePrinterWait)();
     bool (*printerWaitCancelled)();
+    void (*waitCursor)(int code);
 };
 void VafxSetWaitHooks(const VafxWaitHooks& hooks);
 // The hooks as last set (all null before).

@@ -6,6 +6,7 @@
 #include "JournalGen.h"
 #include "Murvant.h"
 #include "MurvantDlg.h"
+#include "testing/scopedenv.h"
 #include "testing/screencursor.h"
 #include "testing/stalledpeer.h"
 #include "testing/tempdir.h"
@@ -15,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -188,4 +192,66 @@ TEST_F(ScreenCursorOnXServer, AGenuineWaitShowsTheWaitCursorAndItsFailureMessage
         EXPECT_TRUE(wrong.empty()) << "under the message, over the main window:" << Joined(wrong);
     });
     StopJournalPrinter(sim, dir);
+}
+
+// "Guida" on a desktop where no program opens its guide: while the desktop's helpers look
+// for one (seconds there), the window shows the wait cursor; its message, and the window
+// after it, the arrow.
+TEST_F(ScreenCursorOnXServer, GuidaShowsTheWaitCursorWhileTheDesktopLooksForAnOpener)
+{
+    const fs::path program = std::string(VafxHostPath(GetProgramDirectory()));
+    const ScopedFileLock lock((program / "Help.lock").string());
+    ASSERT_TRUE(lock.Locked());
+    const fs::path help = program / "Help";
+    fs::create_directories(help);
+    std::ofstream(help / "Guida_Murvant.html") << "<html></html>\n";
+    // The desktop's helpers: an opener that is there, and a type lookup that says so when it
+    // starts, answers nothing (no program for the guide) and holds on until it is let go (or
+    // half a minute has passed, should the window never see it run).
+    const std::string dir = MakeTestFolder("murvant-no-browser");
+    ASSERT_FALSE(dir.empty());
+    std::ofstream(dir + "/xdg-open") << "#!/bin/sh\nexit 0\n";
+    std::ofstream(dir + "/xdg-mime") << "#!/bin/sh\n: > \"$(dirname \"$0\")/asked\"\n"
+                                        "i=0; while [ ! -e \"$(dirname \"$0\")/go\" ] && [ $i -lt 600 ]; do\n"
+                                        "sleep 0.05; i=$((i + 1)); done\n";
+    for (const char* helper : {"/xdg-open", "/xdg-mime"}) fs::permissions(dir + helper, fs::perms::owner_all);
+    const ScopedEnv path("PATH", dir + ":" + std::getenv("PATH"));
+    const ScopedEnv opener("VORNEL_XDG_OPEN", nullptr);
+    theApp.SetThreadLanguage();
+
+    RunViewer([&](CVornelMurvantDlg& dlg) {
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return vafx::WidgetOf(dlg.GetSafeHwnd())->windowHandle()->isExposed(); }));
+        const QPoint overList = CornerOf(&dlg, IDC_ROWS);
+        const ScreenCursor before = ScreenCursorAt(overList);
+        ScreenCursor duringLookup, underMessage;
+        bool asked = false;
+        // Once the lookup runs, the pointer over the window; then the lookup ends.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!fs::exists(dir + "/asked")) return;
+            watch.stop();
+            asked = true;
+            duringLookup = ScreenCursorAt(overList);
+            std::ofstream(dir + "/go");
+        });
+        watch.start(20);
+        TestDriver::AnswerMessageBoxes({IDOK});
+        TestDriver::OnMessageBox([&](const TestDriver::MessageBoxRecord&) { underMessage = ScreenCursorAt(overList); });
+        TestDriver::Click(&dlg, IDC_HELP_BUTTON);
+        watch.stop();
+        ASSERT_TRUE(asked) << "the desktop was not asked for an opener";
+        EXPECT_TRUE(before == ScreenArrow()) << "before: " << DescribeScreenCursor(before);
+        // The wait cursor of a theme may be animated: any frame of it, neither of the others.
+        EXPECT_TRUE(!duringLookup.pixels.empty() && duringLookup != ScreenArrow() && duringLookup != ScreenDefaultCursor())
+            << "while the desktop looks for an opener: " << DescribeScreenCursor(duringLookup);
+        EXPECT_TRUE(underMessage == ScreenArrow()) << "under the message: " << DescribeScreenCursor(underMessage);
+        const ScreenCursor after = ScreenCursorAt(overList);
+        EXPECT_TRUE(after == ScreenArrow()) << "after the message: " << DescribeScreenCursor(after);
+    });
+    ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
+    CString noProgram;
+    noProgram.LoadString(IDS_SHELL_ERROR_31);
+    EXPECT_EQ(TestDriver::MessageBoxes()[0].text, noProgram);
+    fs::remove_all(help);
+    fs::remove_all(dir);
 }

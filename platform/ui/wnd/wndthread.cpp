@@ -159,7 +159,8 @@ void EnsureApplication(int* argc, char** argv)
     // with the C library and expects the "C" conventions, as on Windows.
     std::setlocale(LC_NUMERIC, "C");
     // A socket wait on the GUI thread (FTP transfers) is the GUI thread's one wait;
-    // a wait on a printer there may be given up.
+    // a wait on a printer there may be given up; the shell's waits show the
+    // application's wait cursor.
     VafxSetWaitHooks({&CanWaitOnGui, [](int fd, short events, int ms) {
         int n = 0, err = 0;
         WaitOnGui([&] {
@@ -170,7 +171,9 @@ void EnsureApplication(int* argc, char** argv)
         }, ms, fd, events, true);
         errno = err;
         return n;
-    }, &EnterPrinterWait, &LeavePrinterWait, &PrinterWaitCancelled});
+    }, &EnterPrinterWait, &LeavePrinterWait, &PrinterWaitCancelled, [](int code) {
+        if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(code);
+    }});
     if (!g_invoker && IsGuiThread()) {
         t_tableOwner = true;
         g_invoker = new Invoker;
