@@ -16,6 +16,7 @@
 #include <set>
 #include <sqlite3.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,37 +37,29 @@ public:
         ScopedReadOnlyFolder readOnly(medium);
         if (!readOnly.ReadOnly())
             return;
-        int ready[2], release[2];
-        if (pipe2(ready, O_CLOEXEC) != 0)
+        // One channel both ways: the copy says it stopped, and is told to go on.
+        int channel[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
             return;
-        if (pipe2(release, O_CLOEXEC) != 0) {
-            close(ready[0]);
-            close(ready[1]);
-            return;
-        }
         const std::string target = folder + "/copy.db";
         m_child = fork();
         if (m_child == 0) {
-            close(ready[0]);
-            close(release[1]);
+            close(channel[0]);
             if (!runtime.empty())
                 setenv("VORNEL_RUNTIME_DIR", runtime.c_str(), 1);
             const DatabaseCopyResult result =
                 CopyDatabaseFile(source.c_str(), target.c_str(), [&](const DatabaseFileStamp&) {
                     char none = 1;
-                    if (write(ready[1], &none, 1) != 1 || read(release[0], &none, 1) != 1)
+                    if (write(channel[1], &none, 1) != 1 || read(channel[1], &none, 1) != 1)
                         _exit(100);
                     return true;
                 }).result;
             _exit((int)result);
         }
-        close(ready[1]);
-        close(release[0]);
-        m_release = release[1];
+        close(channel[1]);
+        m_channel = channel[0];
         char none = 0;
-        const bool stopped = m_child > 0 && read(ready[0], &none, 1) == 1;
-        close(ready[0]);
-        if (!stopped)
+        if (m_child <= 0 || read(m_channel, &none, 1) != 1)
             return;
         for (const std::string& name : PrivateFolders(temp))
             if (!before.count(name))
@@ -93,7 +86,7 @@ public:
     DatabaseCopyResult Finish()
     {
         int status = -1;
-        if (m_child > 0 && write(m_release, "", 1) == 1)
+        if (m_child > 0 && write(m_channel, "", 1) == 1)
             waitpid(m_child, &status, 0);
         End();
         return WIFEXITED(status) ? (DatabaseCopyResult)WEXITSTATUS(status) : DatabaseCopyResult::Failed;
@@ -136,13 +129,13 @@ private:
     }
     void End()
     {
-        if (m_release >= 0)
-            close(m_release);
-        m_release = -1;
+        if (m_channel >= 0)
+            close(m_channel);
+        m_channel = -1;
         m_child = -1;
     }
 
     pid_t m_child = -1;
-    int m_release = -1;
+    int m_channel = -1;
     std::string m_folder;
 };

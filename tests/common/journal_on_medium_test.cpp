@@ -4,6 +4,7 @@
 // name, each ends, writes no more than the journal and its -wal's valid frames, and leaves
 // the user's files as they were.
 #include "PrinterLink.h"
+#include "printerdrive.h"
 #include "core/runtimefolder.h"
 #include "testing/hangbound.h"
 #include "testing/ownreader.h"
@@ -138,31 +139,14 @@ int RowsIn(const fs::path& file)
     }
 }
 
-class JournalOnAMedium : public ::testing::Test {
+class JournalOnAMedium : public PrinterDriveTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = MakeTestFolder("vornel-walmedium");
-        ASSERT_FALSE(m_dir.empty());
-        m_medium = m_dir / "usbF" / "Database";
-        fs::create_directories(m_medium);
-        fs::create_directories(m_dir / "local");
-        std::ofstream(m_dir / "drives.txt")
-            << "autodetect=no\nF=" << (m_dir / "usbF").string() << ";type=removable;serial=0A01-0100\n";
-        setenv("VORNEL_DRIVES", (m_dir / "drives.txt").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("VORNEL_DRIVES");
-        fs::remove_all(m_dir);
-    }
-
     // The printer's database in WAL mode on the drive: 20 rows in the file and 3 more
     // committed into its -wal, which holds them, and no -shm. The -wal's bytes, every frame
     // of which is valid, go into `wal`.
     void MakeJournal(std::string& wal)
     {
-        const fs::path file = m_medium / "Register.db";
+        const fs::path file = m_folder / "Register.db";
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -179,8 +163,6 @@ protected:
         std::ifstream in(file.string() + "-wal", std::ios::binary);
         wal.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-
-    fs::path m_dir, m_medium;
 };
 
 TEST_F(JournalOnAMedium, WhateverLiesAtItsNamesTheCopyAndTheFetchEndAndWriteNoMoreThanItsValidFrames)
@@ -188,7 +170,7 @@ TEST_F(JournalOnAMedium, WhateverLiesAtItsNamesTheCopyAndTheFetchEndAndWriteNoMo
     std::string realWal;
     MakeJournal(realWal);
     ASSERT_GT(realWal.size(), 32u);
-    const fs::path file = m_medium / "Register.db", wal = m_medium / "Register.db-wal";
+    const fs::path file = m_folder / "Register.db", wal = m_folder / "Register.db-wal";
     const std::string elsewhere = (m_dir / "frames.wal").string();
     std::ofstream(elsewhere, std::ios::binary) << realWal;
     const bool mayMakeDevices = mknod((m_dir / "probe").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
@@ -261,8 +243,8 @@ TEST_F(JournalOnAMedium, WhateverLiesAtItsNamesTheCopyAndTheFetchEndAndWriteNoMo
                 << "could not be made";
             continue;
         }
-        const auto before = FolderState(m_medium);
-        ScopedReadOnlyFolder readOnly(m_medium.string());
+        const auto before = FolderState(m_folder);
+        ScopedReadOnlyFolder readOnly(m_folder.string());
         if (!readOnly.ReadOnly())
             GTEST_SKIP() << "the folder cannot be made read-only here";
         for (const Way& way : ways) {
@@ -285,7 +267,7 @@ TEST_F(JournalOnAMedium, WhateverLiesAtItsNamesTheCopyAndTheFetchEndAndWriteNoMo
             EXPECT_EQ(PrivateCopiesLeft(), 0);
             fs::remove(way.made);
         }
-        EXPECT_EQ(FolderState(m_medium), before);
+        EXPECT_EQ(FolderState(m_folder), before);
     }
 }
 
