@@ -3,6 +3,7 @@
 #include "HaldurArmDlg.h"
 #include "ProgramStart.h"
 #include "core/besidefile.h"
+#include "sqlite/DatabaseCopy.h"
 #include "FailureText.h"
 
 // Registered during static initialisation, before the framework starts.
@@ -21,8 +22,10 @@ CHaldurArmApp::~CHaldurArmApp() {}
 BOOL CHaldurArmApp::InitInstance()
 {
     AfxEnableControlContainer();
-    // Files beside a name that killed work of an earlier run left in the work folder.
+    // Files beside a name that killed work of an earlier run left in the work folder, and
+    // the private folders of database copies killed in any program of the set.
     VafxRemoveLeftBesideFilesIn(GetUserTempFolder("HaldurXG").GetString());
+    RemoveLeftDatabaseCopies();
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     SetThreadLanguage();
     return RunMainDialog(this, std::make_unique<CHaldurArmDlg>(nullptr));

@@ -4,6 +4,7 @@
 #include "ProgramStart.h"
 #include "SelectDbDialog.h"
 #include "core/besidefile.h"
+#include "sqlite/DatabaseCopy.h"
 
 // Registered during static initialisation, before the framework starts.
 UINT WM_MURVANT_INSTANCE = ::RegisterWindowMessage(MURVANT_SINGLE_INSTANCE_NAME);
@@ -20,6 +21,8 @@ BOOL CVornelMurvantApp::InitInstance()
     // folders (the opened copies', the sent ones').
     for (const CString& folder : {WorkingCopyFolder(), WorkingCopyFolder() + "Send\\"})
         VafxRemoveLeftBesideFilesIn(VafxHostPath(folder));
+    // The private folders of database copies killed in any program of the set.
+    RemoveLeftDatabaseCopies();
     if (m_lpCmdLine && *m_lpCmdLine)
         m_strCommandLine = m_lpCmdLine;
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);

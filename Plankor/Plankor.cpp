@@ -3,6 +3,7 @@
 #include "PlankorDlg.h"
 #include "ProgramStart.h"
 #include "core/besidefile.h"
+#include "sqlite/DatabaseCopy.h"
 
 // Registered during static initialisation, before the framework starts.
 UINT WM_PLANKOR_INSTANCE = ::RegisterWindowMessage(PLANKOR_INSTANCE_MESSAGE);
@@ -23,8 +24,10 @@ CPlankorApp::~CPlankorApp()
 BOOL CPlankorApp::InitInstance()
 {
     AfxEnableControlContainer();
-    // Files beside a name that killed work of an earlier run left in the work folder.
+    // Files beside a name that killed work of an earlier run left in the work folder, and
+    // the private folders of database copies killed in any program of the set.
     VafxRemoveLeftBesideFilesIn(GetUserTempFolder("Plankor").GetString());
+    RemoveLeftDatabaseCopies();
     if (m_lpCmdLine && *m_lpCmdLine)
         m_strProjectPath = m_lpCmdLine;
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);

@@ -2,6 +2,7 @@
 #include "Quessel.h"
 #include "QuesselDlg.h"
 #include "ProgramStart.h"
+#include "sqlite/DatabaseCopy.h"
 
 // Registered during static initialisation, before the framework starts.
 UINT WM_QUESSEL_SINGLE_INSTANCE = ::RegisterWindowMessage(QUESSEL_SINGLE_INSTANCE_NAME);
@@ -16,6 +17,8 @@ CQuesselApp::CQuesselApp() {}
 BOOL CQuesselApp::InitInstance()
 {
     AfxEnableControlContainer();
+    // The private folders of database copies killed in any program of the set.
+    RemoveLeftDatabaseCopies();
     if (m_lpCmdLine && *m_lpCmdLine) m_strCommandLine = m_lpCmdLine;
     _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     SetThreadLanguage();

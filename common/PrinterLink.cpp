@@ -17,7 +17,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,13 +184,22 @@ private:
     int m_fd = -1;
 };
 
-// Whether the file begins with an SQLite database header.
+// Whether the drive's file `path` is an SQLite database: a regular file (wherever a link
+// leads) that starts with SQLite's header. Nothing else is read, nor waited for.
 bool IsDatabaseFile(const CString& path)
 {
     static const char kHeader[16] = "SQLite format 3";
     char head[sizeof kHeader] = {};
-    std::ifstream file(VafxHostPath(path), std::ios::binary);
-    return file.read(head, sizeof head) && std::memcmp(head, kHeader, sizeof kHeader) == 0;
+    const std::string host = VafxHostPath(path);
+    struct stat st {};
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, head, sizeof head) == (ssize_t)sizeof head;
+    close(fd);
+    return whole && std::memcmp(head, kHeader, sizeof kHeader) == 0;
 }
 
 // Four decimal groups 0 to 255 without leading zeros (which a resolver may

@@ -55,9 +55,15 @@ bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 // sees a half-written target. Keeps the source's permissions and time of last write.
 bool CopyData(const std::string& from, const std::string& to, bool replace)
 {
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file's bytes are copied: nothing waits for a FIFO's writer.
+    int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return FailErrno(errno, from);
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return Fail(ERROR_ACCESS_DENIED);
+    }
     std::string tmp;
     int out = VafxCreateBesideFile(to, tmp, 0600);
     if (out < 0) {
@@ -272,7 +278,7 @@ BOOL CopyFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, BOOL bFailIfExi
     struct stat ss, ds;
     if (!StatPath(src, ss))
         return FailErrno(errno, src);
-    if (S_ISDIR(ss.st_mode))
+    if (!S_ISREG(ss.st_mode))   // a folder, FIFO, device or socket: never opened
         return Fail(ERROR_ACCESS_DENIED);
     if (StatPath(dst, ds)) {
         if (bFailIfExists)

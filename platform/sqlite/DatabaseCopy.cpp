@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,32 +235,6 @@ enum class Companion {
     Wal,          // "-wal", always: its committed frames are part of the content
 };
 
-// A folder of the user's own (mode 0700) in the layer's temporary folder, removed with
-// everything in it at the end.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const std::string base = VafxUserFolder("Temp");
-        std::string pattern = base + "/vornel-dbcopy-XXXXXX";
-        if (!base.empty() && mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        if (!m_path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_path, ec);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 bool WriteAll(int fd, const unsigned char* data, size_t size)
 {
     while (size > 0) {
@@ -273,28 +247,71 @@ bool WriteAll(int fd, const unsigned char* data, size_t size)
     return true;
 }
 
-// Copies the plain file `from` into the new file `to`.
-bool CopyPlainFile(const std::string& from, const std::string& to)
+// Reads `bytes` bytes at an offset into a buffer: an SQLite result code.
+using ReadAt = std::function<int(unsigned char* buffer, int bytes, sqlite3_int64 at)>;
+
+// Writes the first `bytes` bytes that `read` gives into the new file `to` (0600). A stretch
+// of zeros is left a hole, so that the copy of a sparse file takes no more room than it. An
+// SQLite result code: SQLITE_FULL when no room was left.
+int WriteCopy(const std::string& to, sqlite3_int64 bytes, const ReadAt& read)
 {
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool ok = out >= 0;
+    if (out < 0)
+        return IsNoRoom(errno) ? SQLITE_FULL : SQLITE_CANTOPEN;
     std::vector<unsigned char> buffer(1 << 16);
-    while (ok) {
-        const ssize_t n = read(in, buffer.data(), buffer.size());
-        if (n == 0)
+    int rc = SQLITE_OK;
+    auto failedWrite = [] { return IsNoRoom(errno) ? SQLITE_FULL : SQLITE_IOERR_WRITE; };
+    for (sqlite3_int64 at = 0; rc == SQLITE_OK && at < bytes;) {
+        const int chunk = (int)std::min<sqlite3_int64>((sqlite3_int64)buffer.size(), bytes - at);
+        rc = read(buffer.data(), chunk, at);
+        if (rc != SQLITE_OK)
             break;
-        ok = n > 0 && WriteAll(out, buffer.data(), (size_t)n);
+        const bool zeros = std::all_of(buffer.begin(), buffer.begin() + chunk, [](unsigned char b) { return b == 0; });
+        if (zeros ? lseek(out, chunk, SEEK_CUR) < 0 : !WriteAll(out, buffer.data(), (size_t)chunk))
+            rc = failedWrite();
+        at += chunk;
     }
-    close(in);
-    if (out >= 0)
-        ok = close(out) == 0 && ok;
-    return ok;
+    if (rc == SQLITE_OK && ftruncate(out, (off_t)bytes) != 0)
+        rc = failedWrite();
+    if (close(out) != 0 && rc == SQLITE_OK)
+        rc = SQLITE_IOERR_WRITE;
+    return rc;
 }
 
-// Copies the database file under its shared lock, with its companion beside it.
+// Copies the companion `from` ("-wal" or "-journal" of the database) into the new file `to`:
+// of a -wal, what SQLite reads of it (its header and its frames up to the last commit,
+// however long or sparse the file beyond them; the database's page size `pageSize`), of a
+// journal the whole file, as long as it was when opened. Read only when it is a regular
+// file at its own name (OpenWalFile), as SQLite opens it: a free name is no companion,
+// anything else fails the copy. An SQLite result code.
+int CopyCompanion(const std::string& from, const std::string& to, Companion companion, std::uint32_t pageSize)
+{
+    const int in = OpenWalFile(from);
+    if (in < 0)
+        return errno == ENOENT ? SQLITE_OK : SQLITE_CANTOPEN;
+    struct stat st {};
+    sqlite3_int64 bytes = 0;
+    if (companion == Companion::Wal)
+        bytes = (sqlite3_int64)ReadWalFile(in, pageSize).bytes;
+    else if (fstat(in, &st) == 0)
+        bytes = st.st_size;
+    int rc = SQLITE_OK;
+    if (bytes > 0)
+        rc = WriteCopy(to, bytes, [in](unsigned char* buffer, int size, sqlite3_int64 at) {
+            for (int done = 0; done < size;) {
+                const ssize_t n = pread(in, buffer + done, (size_t)(size - done), (off_t)(at + done));
+                if (n <= 0)
+                    return SQLITE_IOERR_READ;   // cut short meanwhile
+                done += (int)n;
+            }
+            return SQLITE_OK;
+        });
+    close(in);
+    return rc;
+}
+
+// Copies the database file under its shared lock, with its companion beside it. Nothing the
+// copy writes is larger than what SQLite reads of the files.
 int CopyWithCompanion(const std::string& host, const std::string& copy, Companion companion)
 {
     VfsFile file(host);
@@ -308,25 +325,18 @@ int CopyWithCompanion(const std::string& host, const std::string& copy, Companio
     const bool writer = file.writerHoldsIt();
     sqlite3_int64 size = 0;
     rc = file.size(size);
-    const int out = rc == SQLITE_OK ? open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
-    if (rc == SQLITE_OK && out < 0)
-        rc = SQLITE_CANTOPEN;
-    std::vector<unsigned char> buffer(1 << 16);
-    for (sqlite3_int64 at = 0; rc == SQLITE_OK && at < size;) {
-        const int chunk = (int)std::min<sqlite3_int64>((sqlite3_int64)buffer.size(), size - at);
-        rc = file.read(buffer.data(), chunk, at);
-        if (rc == SQLITE_OK && !WriteAll(out, buffer.data(), (size_t)chunk))
-            rc = IsNoRoom(errno) ? SQLITE_FULL : SQLITE_IOERR_WRITE;
-        at += chunk;
-    }
-    if (out >= 0 && close(out) != 0 && rc == SQLITE_OK)
-        rc = SQLITE_IOERR_WRITE;
+    unsigned char header[18] = {};
+    if (rc == SQLITE_OK && size >= (sqlite3_int64)sizeof header)
+        rc = file.read(header, sizeof header, 0);
+    if (rc == SQLITE_OK)
+        rc = WriteCopy(copy, size, [&file](unsigned char* buffer, int bytes, sqlite3_int64 at) {
+            return file.read(buffer, bytes, at);
+        });
     const char* const suffix = companion == Companion::Wal ? "-wal" : "-journal";
-    const bool wanted = companion == Companion::Wal || !writer;
-    struct stat beside {};
-    if (rc == SQLITE_OK && wanted && stat((host + suffix).c_str(), &beside) == 0 &&
-        !CopyPlainFile(host + suffix, copy + suffix))
-        rc = SQLITE_IOERR_READ;
+    if (rc == SQLITE_OK && (companion == Companion::Wal || !writer)) {
+        const std::uint32_t pageSize = (std::uint32_t)header[16] << 8 | header[17];
+        rc = CopyCompanion(host + suffix, copy + suffix, companion, pageSize == 1 ? 65536 : pageSize);
+    }
     return rc;
 }
 
@@ -337,7 +347,7 @@ DatabaseCopyOutcome CopyRecovered(const std::string& host, Companion companion, 
                                   const DatabaseCopyCheck& check)
 {
     DatabaseCopyOutcome outcome;
-    ScratchFolder scratch;
+    dbfiles::ScratchFolder scratch;
     if (scratch.path().empty())
         return outcome;
     const std::string copy = scratch.path() + "/copy.db";
@@ -428,6 +438,9 @@ DatabaseCopyOutcome CopyDatabaseFile(const char* source, const char* target, con
     const std::string host = dbfiles::Resolved(given);
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return outcome;
+    // Nothing but a regular file is read as its -wal or journal, by SQLite or by the copy.
+    if (!dbfiles::CompanionsArePlain(host))
+        return outcome;
     // The file is only read: a read-only connection, which folds no WAL file into it on
     // closing, and refuses it when a journal would have to be rolled back into it.
     sqlite3* db = OpenConnection(host, SQLITE_OPEN_READONLY);
@@ -439,7 +452,7 @@ DatabaseCopyOutcome CopyDatabaseFile(const char* source, const char* target, con
     // header says): its stamp is read before the copy's read begins, so that it holds no
     // commit the copy lacks. Any other file is read under the copy's own read lock.
     struct stat wal {};
-    const bool walMode = HeaderSelectsWal(host) || stat((host + "-wal").c_str(), &wal) == 0;
+    const bool walMode = HeaderSelectsWal(host) || lstat((host + "-wal").c_str(), &wal) == 0;
     DatabaseFileStamp read;
     if (walMode)
         read = ReadHostFileStamp(host, StampReading::AsItStands);

@@ -76,5 +76,16 @@ DatabaseCopyOutcome CopyDatabase(sqlite3* source, const char* target, const Data
 // hot journal to roll back; a WAL-mode file whose index it can neither find nor make, as in a
 // folder the user cannot write) is copied with that journal or its -wal into a private folder
 // of the user's (0700, in the layer's temporary folder) and read there; the folder goes at the
-// end.
+// end. Of a -wal only what SQLite reads is copied: its header and its frames up to the last
+// commit, however long or sparse the file is beyond them; a stretch of zeros in the file or a
+// journal stays a hole. A "-wal" or "-journal" that is anything but a regular file at its own
+// name (a link, which SQLite refuses there, a FIFO, a device, a socket, a folder) fails the copy
+// (Failed) before anything of it is opened.
 DatabaseCopyOutcome CopyDatabaseFile(const char* source, const char* target, const DatabaseCopyCheck& check = {});
+
+// Removes the private folders that copies killed while they worked left in the layer's
+// temporary folder (a program calls it as it starts): only the user's own (a real folder,
+// not a link, mode 0700) of the copy's name, and only one no copy still holds, in this
+// process or another (each copy holds its folder while it works; the removal takes that hold
+// first, so a copy never loses its folder, nor gets one that is being removed).
+void RemoveLeftDatabaseCopies();

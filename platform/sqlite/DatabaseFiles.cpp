@@ -2,10 +2,12 @@
 
 #include "sqlite/CppSQLite3.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 namespace dbfiles {
@@ -123,6 +125,16 @@ bool ReadDatabaseHeader(const std::string& host, unsigned char* header, int byte
     sqlite3_int64 size = 0;
     return file.isOpen() && file.size(size) == SQLITE_OK && size >= bytes &&
            file.read(header, bytes, 0) == SQLITE_OK && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+bool CompanionsArePlain(const std::string& host)
+{
+    for (const char* suffix : {"-wal", "-journal"}) {
+        struct stat st {};
+        if (lstat((host + suffix).c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT)
+            return false;
+    }
+    return true;
 }
 
 } // namespace dbfiles

@@ -54,4 +54,29 @@ private:
 // not an SQLite database.
 bool ReadDatabaseHeader(const std::string& host, unsigned char* header, int bytes);
 
+// Whether the "-wal" and the "-journal" beside the database file `host` are each free or a
+// regular file at its own name: anything else there a connection to the file would open as
+// its journal, and fail (a link, a folder) or wait without end (a FIFO without a writer,
+// opened to be read) or wake a device. Looked at without opening anything.
+bool CompanionsArePlain(const std::string& host);
+
+// A folder of the user's own for a private copy of a database and its journal or -wal:
+// "vornel-dbcopy-XXXXXX" in the layer's temporary folder (mode 0700), held while the object
+// lives (an open-file-description lock on its file "hold", which RemoveLeftDatabaseCopies
+// takes first) and removed with everything in it at the end. A folder a killed copy left
+// behind is removed by the next start of a program (RemoveLeftDatabaseCopies).
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    // Its host path; empty when none could be made.
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path, m_name;
+    int m_parent = -1, m_folder = -1, m_hold = -1;
+};
+
 } // namespace dbfiles

@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,6 +96,7 @@ bool WalFrameReader::take(const unsigned char* bytes)
                 m_found.latest[entry.first] = entry.second;
             m_pending.clear();
             m_found.pages = commit;
+            m_found.bytes = m_at + 24 + m_pageSize;
         }
         m_at += 24 + (std::uint64_t)m_pageSize;
     }
@@ -115,22 +117,48 @@ WalFrames ReadWalFrames(const unsigned char* bytes, std::size_t size, std::uint3
     return reader.frames();
 }
 
-WalFrames ReadWalFile(const std::string& walHost, std::uint32_t dbPageSize)
+int OpenWalFile(const std::string& host)
+{
+    // Looked at first: nothing but a regular file is opened, not even to tell what it is.
+    struct stat named {};
+    if (lstat(host.c_str(), &named) != 0)
+        return -1;
+    if (!S_ISREG(named.st_mode)) {
+        errno = S_ISLNK(named.st_mode) ? ELOOP : S_ISDIR(named.st_mode) ? EISDIR : EACCES;
+        return -1;
+    }
+    // And again once open, without waiting, in case another took the name meanwhile.
+    const int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+WalFrames ReadWalFile(int fd, std::uint32_t dbPageSize)
 {
     WalFrameReader reader(dbPageSize);
-    const int fd = open(walHost.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return reader.frames();
     std::vector<unsigned char> buffer;
-    for (off_t at = 0; reader.wanted() != 0;) {
+    for (off_t at = 0; fd >= 0 && reader.wanted() != 0;) {
         const std::size_t step = reader.wanted();
         buffer.resize(step);
         if (!ReadAt(fd, buffer.data(), step, at) || !reader.take(buffer.data()))
             break;
         at += (off_t)step;
     }
-    close(fd);
     return reader.frames();
+}
+
+WalFrames ReadWalFile(const std::string& walHost, std::uint32_t dbPageSize)
+{
+    const int fd = OpenWalFile(walHost);
+    const WalFrames frames = ReadWalFile(fd, dbPageSize);
+    if (fd >= 0)
+        close(fd);
+    return frames;
 }
 
 // ---- the pages the files hold ----------------------------------------------------------
@@ -238,8 +266,8 @@ Content ReadContent(const std::string& host, DatabaseFileStamp& stamp)
     const std::uint32_t pageSize = PageSizeOf(header);
     if (!IsPageSize(pageSize))
         return Content::Unreadable;
-    const WalFrames wal = ReadWalFile(host + "-wal", pageSize);
-    const int walFd = wal.any() ? open((host + "-wal").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const int walFd = OpenWalFile(host + "-wal");
+    const WalFrames wal = ReadWalFile(walFd, pageSize);
     const std::uint64_t filePages = ((std::uint64_t)size + pageSize - 1) / pageSize;
     std::vector<unsigned char> page(pageSize);
     auto readPage = [&](std::uint64_t number) {
@@ -316,11 +344,13 @@ DatabaseFileStamp ReadHostFileStamp(const std::string& path, StampReading readin
     // The content is read in one state: inside a read transaction, which no writer can
     // commit across and no checkpoint can restart the WAL under. A read-only connection to
     // a file in WAL mode (or with a -wal, which SQLite reads whatever the header says) makes
-    // the -wal and the -shm it lacks, and leaves them: such a file is read as it stands.
+    // the -wal and the -shm it lacks, and leaves them: such a file is read as it stands, and
+    // so is one whose -wal or journal is not a regular file, which a connection would open.
     const bool walMode = header[18] == 2 && header[19] == 2;
     const bool hasWal = Exists(host + "-wal");
     sqlite3* reader = nullptr;
-    if (reading == StampReading::OwnTransaction && ((!walMode && !hasWal) || (hasWal && Exists(host + "-shm")))) {
+    if (reading == StampReading::OwnTransaction && dbfiles::CompanionsArePlain(host) &&
+        ((!walMode && !hasWal) || (hasWal && Exists(host + "-shm")))) {
         reader = dbfiles::OpenConnection(host, SQLITE_OPEN_READONLY);
         if (reader) {
             sqlite3_db_config(reader, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

@@ -59,6 +59,8 @@ DatabaseFileStamp ReadHostFileStamp(const std::string& host, StampReading readin
 struct WalFrames {
     std::uint32_t pages = 0;                       // the database's pages at the last commit; 0: none
     std::map<std::uint32_t, std::uint64_t> latest; // page number -> offset of its newest committed image
+    std::uint64_t bytes = 0;                       // the -wal's bytes SQLite reads: its header and every
+                                                   // frame up to the last commit's end; 0: none
     bool any() const { return pages != 0; }
 };
 
@@ -84,10 +86,20 @@ private:
     WalFrames m_found;
 };
 
-// The frames of the -wal held in `bytes`, and of the -wal file `walHost` (read a frame at
-// a time, as far as its frames go: a file's size beyond them costs nothing).
+// Opens the -wal (or the journal) `host` to read as SQLite opens it: at its own name, never
+// through a symbolic link (SQLite refuses a database whose -wal is one), and only when it is a
+// regular file. Anything else there (a link, a FIFO, a device, a socket, a folder) is not
+// opened at all, so nothing waits for a FIFO's writer nor wakes a device. The descriptor, or
+// -1 with errno: ENOENT when the name is free, ELOOP for a link, EISDIR for a folder, EACCES
+// for anything else, or the open's own error.
+int OpenWalFile(const std::string& host);
+
+// The frames of the -wal held in `bytes`, and of the -wal file `walHost` or the -wal open at
+// `fd` (read a frame at a time, as far as its frames go: a file's size beyond them costs
+// nothing, and a -wal OpenWalFile does not open holds none).
 WalFrames ReadWalFrames(const unsigned char* bytes, std::size_t size, std::uint32_t dbPageSize);
 WalFrames ReadWalFile(const std::string& walHost, std::uint32_t dbPageSize);
+WalFrames ReadWalFile(int fd, std::uint32_t dbPageSize);
 
 // The rule of how many pages a database's files hold: whether every page up to `pages` is
 // in the file (its first `filePages`, the last perhaps in part) or in a committed frame of

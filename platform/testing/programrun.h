@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "testing/besideholder.h"
 #include "testing/hangbound.h"
+#include "testing/stoppedcopy.h"
 #include "testing/tempdir.h"
 
 #include <cerrno>
@@ -100,10 +101,16 @@ protected:
 
     // As `program` starts (its main window shown), what killed work left in its work folders
     // (below the test's folder), each beside the member named with it, goes; a file another
-    // process holds and a user's look-alike stay.
+    // process holds and a user's look-alike stay. So does the private folder of a database
+    // copy killed at work (in the layer's temporary folder), and one a copy at work holds stays.
     void ExpectStartClearsItsWorkFolders(const std::string& program,
                                          const std::vector<std::pair<std::string, std::string>>& folders)
     {
+        for (const char* copy : {"killed", "working"})
+            std::filesystem::create_directory(m_dir + "/" + copy);
+        StoppedDatabaseCopy killed(m_dir + "/killed", m_dir), working(m_dir + "/working", m_dir);
+        const bool copies = !killed.Folder().empty() && !working.Folder().empty();
+        killed.Kill();
         std::vector<std::unique_ptr<LeftBesideFiles>> left;
         for (const auto& [folder, member] : folders) {
             const std::string work = m_dir + "/" + folder;
@@ -117,6 +124,11 @@ protected:
         ASSERT_TRUE(WaitFile(picture, 60s)) << "the main window never showed";
         for (size_t i = 0; i < left.size(); ++i)
             EXPECT_TRUE(left[i]->OnlyTheKilledWorksFilesWent()) << folders[i].first;
+        if (copies) {   // where a folder can be made read-only for the copies
+            EXPECT_FALSE(std::filesystem::exists(killed.Folder())) << "a killed copy's private folder stayed";
+            EXPECT_TRUE(std::filesystem::exists(working.Folder())) << "a working copy lost its private folder";
+            EXPECT_EQ(working.Finish(), DatabaseCopyResult::Ok);
+        }
     }
 
     // Waits (at most `limit`, a guard against hangs) for the process to end.

@@ -1,4 +1,5 @@
-// Quessel as a process: its main window, one instance at a time, its end when closed.
+// Quessel as a process: its main window, one instance at a time, what killed work left
+// cleared as it starts, its end when closed.
 #include "testing/programrun.h"
 
 namespace {
@@ -27,6 +28,11 @@ TEST_F(ProgramRun, QuesselStartsAloneAndASecondInstanceEndsWithCodeZero)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(programrun::FileExists(secondPicture)) << "the second instance showed a window";
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first instance goes on";
+}
+
+TEST_F(ProgramRun, QuesselClearsWhatKilledDatabaseCopiesLeftAsItStarts)
+{
+    ExpectStartClearsItsWorkFolders(QUESSEL_PROGRAM, {});
 }
 
 TEST_F(ProgramRunOnXServer, QuesselClosedFromItsWindowEndsCleanly)

@@ -2,6 +2,7 @@
 // moment of its send, and two senders at once. Each sender is this test program in a
 // process of its own (a test that exists only there, so the suite never lists it).
 #include "PrinterLink.h"
+#include "printerdrive.h"
 #include "testing/besideholder.h"
 #include "testing/ownreader.h"
 #include "testing/slowvfs.h"
@@ -96,24 +97,8 @@ std::set<std::string> Names(const fs::path& folder)
     return names;
 }
 
-class PrinterSend : public ::testing::Test {
+class PrinterSend : public PrinterDriveTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = MakeTestFolder("vornel-psend");
-        ASSERT_FALSE(m_dir.empty());
-        m_folder = m_dir / "usbF" / "Database";
-        fs::create_directories(m_folder);
-        fs::create_directories(m_dir / "local");
-        std::ofstream(m_dir / "drives.txt")
-            << "autodetect=no\nF=" << (m_dir / "usbF").string() << ";type=removable;serial=0A01-0100\n";
-        setenv("VORNEL_DRIVES", (m_dir / "drives.txt").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("VORNEL_DRIVES");
-        fs::remove_all(m_dir);
-    }
 
     // Starts a sender of `source`.
     pid_t StartSender(const fs::path& source)
@@ -175,8 +160,6 @@ protected:
         kill(sender, SIGKILL);
         return Result(sender) == -1;
     }
-
-    fs::path m_dir, m_folder;
 };
 
 // The files made beside the printer's database (a staging copy, the copy routine's new

@@ -51,9 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(wal.data());
     const WalFrames frames = ReadWalFrames(bytes, wal.size(), pageSize);
-    // Every newest image the reader points at is a whole page of the input.
+    // What SQLite reads of the -wal (and a private copy of it takes) is its header and whole
+    // frames, within the input, and only when a commit ends them; every newest image the
+    // reader points at lies in it.
+    if ((frames.bytes != 0) != frames.any() || frames.bytes > wal.size() ||
+        (frames.bytes != 0 && (frames.bytes - 32) % (24 + pageSize) != 0))
+        __builtin_trap();
     for (const auto& entry : frames.latest)
-        if (entry.first == 0 || entry.second < 32 + 24 || entry.second + pageSize > wal.size())
+        if (entry.first == 0 || entry.second < 32 + 24 || entry.second + pageSize > frames.bytes)
             __builtin_trap();
     // The rule never counts more pages than the file's and the frames' (the lock page aside).
     for (std::uint64_t filePages : {std::uint64_t(0), std::uint64_t(1), std::uint64_t(frames.pages)})
@@ -64,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string& database = Database(pageSize);
     if (!FuzzWriteFile(database + "-wal", bytes, wal.size()))
         return 0;
+    // Read from the file, the frames are those of its bytes.
+    const WalFrames read = ReadWalFile(database + "-wal", pageSize);
+    if (read.pages != frames.pages || read.bytes != frames.bytes || read.latest != frames.latest)
+        __builtin_trap();
     (void)ReadDatabaseFileStamp(database.c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "testing/readonlyfolder.h"
 #include "testing/nonregularfiles.h"
 #include "testing/sqlitewriter.h"
+#include "testing/stoppedcopy.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -669,6 +670,71 @@ TEST_F(DatabaseCopyTest, TheStampOfWhatACopyWroteHoldsNoCommitThatWaitedForIt)
     ASSERT_TRUE(eager.Committed());
     EXPECT_NE(Content(target).find("theirs"), std::string::npos);
     EXPECT_FALSE(written == ReadDatabaseFileStamp(target.c_str())) << "the other commit is not taken for the copy's";
+}
+
+} // namespace
+
+namespace {
+
+// The private folders of copies as the layer's temporary folder may hold them: one a copy
+// killed at work left, one a copy at work in another process holds, one a copy killed before
+// it made its hold left, and what is not the layer's own under the same kind of name. The
+// sweep a program runs as it starts takes the left ones only.
+TEST_F(DatabaseCopyTest, WhatKilledCopiesLeftGoesAtTheNextStartAndNothingElse)
+{
+    const std::string temp = VafxUserFolder("Temp");
+    fs::create_directory(path("killed"));
+    fs::create_directory(path("working"));
+    StoppedDatabaseCopy killed(path("killed")), working(path("working"));
+    if (killed.Folder().empty() || working.Folder().empty())
+        GTEST_SKIP() << "no copy stopped in its private folder (no folder can be made read-only here)";
+    killed.Kill();
+    // Made as mkdtemp makes one (0700), with the names it gives.
+    auto privateFolder = [&](const std::string& letters) {
+        const std::string folder = temp + "/vornel-dbcopy-" + letters;
+        fs::create_directory(folder);
+        chmod(folder.c_str(), 0700);
+        return folder;
+    };
+    const std::string unheld = privateFolder("noHo1d");
+    Write(unheld + "/copy.db", "cut short");
+    const std::string mine = path("mine");
+    fs::create_directory(mine);
+    chmod(mine.c_str(), 0700);
+    Write(mine + "/copy.db", "the user's own");
+    const std::string linked = temp + "/vornel-dbcopy-1inked";
+    fs::create_directory_symlink(mine, linked);
+    const std::string loose = privateFolder("L0ose0");
+    chmod(loose.c_str(), 0755);
+    const std::string others = privateFolder("0thers");
+    const bool asRoot = geteuid() == 0 && chown(others.c_str(), 65534, 65534) == 0;
+    const std::string file = temp + "/vornel-dbcopy-aFi1e0";
+    Write(file, "a file");
+    const struct Case {
+        const char* what;
+        std::string path;
+        bool gone;
+    } cases[] = {
+        {"a copy killed at work", killed.Folder(), true},
+        {"a copy killed before it made its hold", unheld, true},
+        {"a copy at work in another process", working.Folder(), false},
+        {"a link to a folder of the user's", linked, false},
+        {"a folder others may read", loose, false},
+        {"another user's folder (as root)", others, !asRoot},
+        {"a file", file, false},
+    };
+    RemoveLeftDatabaseCopies();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(!fs::exists(fs::symlink_status(c.path)), c.gone);
+    }
+    EXPECT_EQ(Bytes(mine + "/copy.db"), "the user's own");
+    // The copy at work goes on with its folder, and removes it as it ends.
+    EXPECT_EQ(working.Finish(), DatabaseCopyResult::Ok);
+    EXPECT_FALSE(fs::exists(working.Folder()));
+    EXPECT_EQ(Content(path("working/copy.db")), "ok 1 10.0 in the wal");
+    for (const std::string& p : {linked, loose, others, file})
+        fs::remove_all(p);
 }
 
 } // namespace

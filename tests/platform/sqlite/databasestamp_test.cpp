@@ -45,16 +45,17 @@ TEST(WalFrameReader, CountsOnlyCommittedFramesThatSqliteWouldRecover)
         std::uint32_t pageSize;
         std::uint32_t pages;                      // the last commit's count
         std::map<std::uint32_t, int> latest;      // page -> index of the frame of its newest image
+        int read;                                 // the frames SQLite reads, up to the last commit
     } cases[] = {
-        {"two commits, then a frame of no commit", two, 4096, 2, {{1, 2}, {2, 1}}},
-        {"a frame that fails its checksum ends the frames", broken, 4096, 2, {{1, 0}, {2, 1}}},
-        {"a frame of other salts ends them", otherSalt, 4096, 1, {{1, 0}}},
-        {"a frame cut short is not read", cut, 4096, 2, {{1, 0}, {2, 1}}},
-        {"zeros after the frames, as a hole reads", two + std::string(1 << 20, '\0'), 4096, 2, {{1, 2}, {2, 1}}},
-        {"a header whose checksum fails", badHeader, 4096, 0, {}},
-        {"a page size other than the database's", two, 8192, 0, {}},
-        {"a page size SQLite never uses", two, 4095, 0, {}},
-        {"nothing", "", 4096, 0, {}},
+        {"two commits, then a frame of no commit", two, 4096, 2, {{1, 2}, {2, 1}}, 3},
+        {"a frame that fails its checksum ends the frames", broken, 4096, 2, {{1, 0}, {2, 1}}, 2},
+        {"a frame of other salts ends them", otherSalt, 4096, 1, {{1, 0}}, 1},
+        {"a frame cut short is not read", cut, 4096, 2, {{1, 0}, {2, 1}}, 2},
+        {"zeros after the frames, as a hole reads", two + std::string(1 << 20, '\0'), 4096, 2, {{1, 2}, {2, 1}}, 3},
+        {"a header whose checksum fails", badHeader, 4096, 0, {}, 0},
+        {"a page size other than the database's", two, 8192, 0, {}, 0},
+        {"a page size SQLite never uses", two, 4095, 0, {}, 0},
+        {"nothing", "", 4096, 0, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,6 +65,7 @@ TEST(WalFrameReader, CountsOnlyCommittedFramesThatSqliteWouldRecover)
         for (const auto& [page, frame] : c.latest)
             latest[page] = 32 + (std::uint64_t)frame * (24 + 4096) + 24;
         EXPECT_EQ(frames.latest, latest);
+        EXPECT_EQ(frames.bytes, c.read ? 32 + (std::uint64_t)c.read * (24 + 4096) : 0);
     }
 }
 
