@@ -29,6 +29,11 @@ TEST_F(ProgramRun, QuesselStartsAloneAndASecondInstanceEndsWithCodeZero)
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first instance goes on";
 }
 
+TEST_F(ProgramRun, QuesselPassesOverARuntimeFolderItCannotUseAndRunsOneCopyAtATime)
+{
+    ExpectStartsPastUnusableRuntimeFolders(QUESSEL_PROGRAM);
+}
+
 TEST_F(ProgramRunOnXServer, QuesselClosedFromItsWindowEndsCleanly)
 {
     ExpectCleanCloseFromItsWindow(QUESSEL_PROGRAM);
