@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +36,24 @@ inline void Check(bool ok, const std::string& what)
         Fail("wrong result: " + what);
 }
 
+// Makes the folder `path`, and each missing folder above it, readable, writable and openable
+// by the user only (0700) whatever the umask; an existing `path` is made 0700 too. The layer
+// takes a runtime folder only when no one else may open it, and a bench's folders are its own.
+inline const std::string& PrivateFolder(const std::string& path)
+{
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string folder = path.substr(0, end);
+        if (mkdir(folder.c_str(), 0700) == 0 || end == std::string::npos) {
+            if (chmod(folder.c_str(), 0700) != 0)
+                Fail("cannot make the folder " + folder + ": " + std::strerror(errno));
+        } else if (errno != EEXIST) {
+            Fail("cannot make the folder " + folder + ": " + std::strerror(errno));
+        }
+        if (end == std::string::npos)
+            return path;
+    }
+}
+
 // A folder of its own, removed at the end.
 class Scratch {
 public:
@@ -42,7 +62,7 @@ public:
         char pattern[] = "/tmp/vornel-bench-XXXXXX";
         if (!mkdtemp(pattern))
             Fail(std::string("mkdtemp: ") + std::strerror(errno));
-        m_path = pattern;
+        m_path = PrivateFolder(pattern);  // 0700 whatever the umask
     }
     ~Scratch()
     {

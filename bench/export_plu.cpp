@@ -74,7 +74,7 @@ void Export(CHaldurArmDlg& dlg, const std::string& path)
 void Clear(const std::string& folder)
 {
     fs::remove_all(folder);
-    fs::create_directories(folder);
+    bench::PrivateFolder(folder);
 }
 
 } // namespace

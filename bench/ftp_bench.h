@@ -28,8 +28,8 @@ struct FtpSetup {
     {
         root = scratch->file("root");
         local = scratch->file("local");
-        std::filesystem::create_directories(root);
-        std::filesystem::create_directories(local);
+        PrivateFolder(root);
+        PrivateFolder(local);
         port = server.Start(VORNEL_FTP_SERVE, {"--root", root, "--user", kFtpUser, "--password", kFtpPassword});
         if (port.empty())
             Fail("the FTP server did not start");

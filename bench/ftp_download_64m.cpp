@@ -8,7 +8,7 @@ int main(int argc, char** argv)
     if (bench::IsFirstRun(argc, argv)) {
         const bench::FtpSetup ftp(bench::FirstRunArgs(argc, argv));
         const std::string target = ftp.local + "/first";
-        std::filesystem::create_directories(target);
+        bench::PrivateFolder(target);
         bool stop = false;
         const double t = bench::Seconds([&] {
             ftp.Session([&](CPorthold& client) { client.Download("big.bin", target.c_str(), &stop, false, 0, 0); });

@@ -8,7 +8,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (bench::IsFirstRun(argc, argv)) {
         const bench::FtpSetup ftp(bench::FirstRunArgs(argc, argv));
-        std::filesystem::create_directories(ftp.root + "/first");
+        bench::PrivateFolder(ftp.root + "/first");
         bool stop = false;
         const double t = bench::Seconds([&] {
             ftp.Session([&](CPorthold& client) { client.Upload((ftp.local + "/big.bin").c_str(), "first", &stop, false, 0); });
@@ -20,8 +20,8 @@ int main(int argc, char** argv)
     bench::FtpSetup ftp;
     const std::string file = ftp.local + "/big.bin";
     bench::MakeFile(file, bench::kFtpBytes);
-    std::filesystem::create_directories(ftp.root + "/ours");
-    std::filesystem::create_directories(ftp.root + "/curl");
+    bench::PrivateFolder(ftp.root + "/ours");
+    bench::PrivateFolder(ftp.root + "/curl");
     bool stop = false;
     const bench::Times t = bench::Measure(
         3, [&] { std::filesystem::remove(ftp.root + "/ours/big.bin"); },

@@ -70,9 +70,7 @@ void RunViewer(const bench::Scratch& scratch, int run, const std::string& db, co
                const std::function<void(double, double)>& done)
 {
     // Each window holds a single-instance lock of its own.
-    const std::string locks = scratch.file("run" + std::to_string(run));
-    std::filesystem::create_directory(locks);
-    std::filesystem::permissions(locks, std::filesystem::perms::owner_all);
+    const std::string locks = bench::PrivateFolder(scratch.file("run" + std::to_string(run)));
     setenv("VORNEL_RUNTIME_DIR", locks.c_str(), 1);
     const bench::NoMessageBox boxes("the viewer");
     CVornelMurvantDlg dlg;

@@ -113,10 +113,10 @@ public:
         // A runtime folder of its own: the window's single-instance lock must not meet an
         // editor (or another bench) running beside it, which would end this program.
         char runtime[] = "/tmp/vornel-bench-run-XXXXXX";
-        if (mkdtemp(runtime)) {
-            m_runtime = runtime;
-            setenv("VORNEL_RUNTIME_DIR", runtime, 1);
-        }
+        if (!mkdtemp(runtime))
+            Fail(std::string("mkdtemp: ") + std::strerror(errno));
+        m_runtime = PrivateFolder(runtime);  // 0700 whatever the umask
+        setenv("VORNEL_RUNTIME_DIR", runtime, 1);
         theApp.SetThreadLanguage();
         if (!m_dlg.Create(IDD_HALDURARM_DIALOG, nullptr))
             Fail("the main window could not be made");

@@ -69,8 +69,8 @@ void CheckAnswered(size_t before, size_t expected, const char* what)
 void WithProject(const std::string& home, const std::string& project,
                  const std::function<void(CPlankorDlg&, const std::string& work)>& measure)
 {
-    fs::create_directories(home + "/Documents");
-    fs::create_directories(home + "/run");
+    bench::PrivateFolder(home + "/Documents");
+    bench::PrivateFolder(home + "/run");
     const std::string work = plankor_test::UseHomeFolder(home, home + "/run");
 
     CPlankorDlg dlg;
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
     // The reference side zips the same files under the same names, and unzips them.
     const std::string files = scratch.file("files"), list = scratch.file("list.txt"),
                       theirs = scratch.file("theirs.zip"), unzipped = scratch.file("unzipped");
-    fs::create_directories(files);
+    bench::PrivateFolder(files);
     {
         ZipReader zip(project.c_str());
         bench::Check(UnpackProjectMembers(zip, VafxWindowsPath(files) + "\\"), "the project's members unpacked");
@@ -229,7 +229,7 @@ int main(int argc, char** argv)
         [&] {
             fs::remove(theirs);
             fs::remove_all(unzipped);
-            fs::create_directories(unzipped);
+            bench::PrivateFolder(unzipped);
         },
         [&] {
             bench::Run("cd " + bench::Quote(files) + " && zip -q -X " + bench::Quote(theirs) + " -@ < " +

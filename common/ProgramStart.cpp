@@ -2,8 +2,11 @@
 
 #include "core/runtimefolder.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,6 +38,18 @@ unsigned int ClassifyWindowsVersion(BOOL versionOk, const OSVERSIONINFOEX& v, WO
     if (v.dwMajorVersion == 6 && v.dwMinorVersion == 1)
         return amd64 ? 10 : 9;
     return amd64 ? 255 : 254;
+}
+
+// Why a single-instance lock could not be taken, for the line that says so.
+std::string LockFailure(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED: return "access denied";
+    case ERROR_PATH_NOT_FOUND: return "no runtime folder";
+    case ERROR_WRITE_PROTECT: return "a read-only file system";
+    case ERROR_DISK_FULL: return "the disk is full";
+    default: return "error " + std::to_string(error);
+    }
 }
 
 } // namespace
@@ -107,13 +122,18 @@ BOOL RunMainDialog(CWinApp* app, std::unique_ptr<CDialog> dialog)
 
 void EnforceSingleInstance(LPCTSTR name, UINT message)
 {
-    ::CreateMutex(nullptr, FALSE, name);  // never closed
+    const HANDLE lock = ::CreateMutex(nullptr, FALSE, name);  // never closed
     const DWORD error = ::GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
+    if (error == ERROR_ALREADY_EXISTS) {
         DWORD_PTR result = 0;
         ::SendMessageTimeout(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 200, &result);
         AfxExitProgram(0);
     }
+    // No lock, and no other copy holds it: the lock file lies in the user's own runtime
+    // folder, where another user's copy never takes one. The program starts and says so.
+    if (!lock)
+        std::fprintf(stderr, "%s: the single-instance lock '%s' cannot be taken (%s): the program starts without it\n",
+                     program_invocation_short_name, VafxMutexLockFile(name).c_str(), LockFailure(error).c_str());
 }
 
 BOOL DrawIconWhenMinimized(CWnd* wnd, CDC& dc, HICON icon)

@@ -30,9 +30,10 @@ CString ProgramFolder();
 // InitInstance's answer, so that the program ends with the dialog.
 BOOL RunMainDialog(CWinApp* app, std::unique_ptr<CDialog> dialog);
 
-// When another instance holds the mutex `name` (or it belongs to another user), broadcasts
-// `message` and ends the process with exit code 0. The mutex stays held for the life of the
-// process.
+// When another instance holds the mutex `name`, broadcasts `message` and ends the process
+// with exit code 0. The mutex stays held for the life of the process. When it cannot be
+// taken for another reason (its lock file cannot be opened, the runtime folder is missing,
+// the file system has no locks), a line on stderr says so and the program starts.
 void EnforceSingleInstance(LPCTSTR name, UINT message);
 
 // The main window's minimised look: when `wnd` is iconic, erases the icon background and

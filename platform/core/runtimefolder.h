@@ -4,13 +4,16 @@
 // programs' working copies below it: two users, or two copies of a program started with
 // different runtime folders, never share one.
 //
-// A place of that order is used only when it is a real folder (not a link) owned by the user
-// (the effective user), with no access for group or others, as Qt asks of its own runtime
-// folder; otherwise the next place is used, and stderr says once which folder was passed over
-// and why. A missing place is made (0700). The cache folder, the last place, is the user's own:
-// a loose mode of it is tightened to 0700; when it is a link, not a folder or another user's,
-// there is no runtime folder, and the folder given names no place (below the null device), so
-// every use of it fails with its caller's own message and nothing is written anywhere.
+// A place of that order is used only when its path is absolute and it is a real folder (not a
+// link) owned by the user (the effective user), that the user may read, write and open and no
+// one else may: mode 0700, as Qt asks of its own runtime folder. The owner's mode bits decide,
+// so root passes over a folder of 0500 or 0000 as any user does; a folder the user still cannot
+// write in (a read-only file system) is passed over too. Otherwise the next place is used, and
+// stderr says once which folder was passed over and why. A missing place is made (0700, whatever
+// the umask). The cache folder, the last place, is the user's own: another mode of it is made
+// 0700; when it is a link, not a folder, another user's or still unusable, there is no runtime
+// folder, and the folder given names no place (below the null device), so every use of it fails
+// with its caller's own message and nothing is written anywhere.
 #pragma once
 
 #include <string>

@@ -371,24 +371,36 @@ struct MutexObject : VafxKernelObject {
 
 namespace {
 
-// Why `st` (an lstat) may not be the runtime folder, or nullptr when it may: a real folder, not
-// a link, owned by this user, that no one else may read, write or open (as Qt asks of its own).
-// A folder of the user's own with a looser mode passes when `tighten`, and is made 0700.
-const char* RuntimeFolderFault(const std::string& folder, const struct stat& st, bool tighten)
+// Why the place `folder` may not be the runtime folder, or empty when it may: an absolute
+// path (a relative one would name another folder whenever the current folder changes) of a
+// real folder, not a link, owned by this user (the effective user), that the user may read,
+// write and open and no one else may (0700, as Qt asks of its own). The decision is the
+// owner's mode bits, not access(): root may use any folder, but a folder of root's own
+// that says root may not write in it is passed over as it is for any other user. A folder
+// that still cannot be written (a read-only file system) is passed over too. A folder of the
+// user's own with another mode passes when `tighten`, and is made 0700.
+std::string RuntimeFolderFault(const std::string& folder, bool tighten)
 {
+    if (folder.empty() || folder[0] != '/')
+        return "its path is not absolute";
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0)
+        return std::strerror(errno);
     if (S_ISLNK(st.st_mode))
         return "it is a link";
     if (!S_ISDIR(st.st_mode))
         return "it is not a folder";
     if (st.st_uid != geteuid())
         return "it is another user's";
-    if ((st.st_mode & 077) && !(tighten && chmod(folder.c_str(), 0700) == 0))
-        return "other users may open it";
-    return nullptr;
+    if ((st.st_mode & 0777) != 0700 && !(tighten && fchmodat(AT_FDCWD, folder.c_str(), 0700, AT_SYMLINK_NOFOLLOW) == 0))
+        return (st.st_mode & 077) ? "other users may open it" : "the user may not read, write and open it";
+    if (faccessat(AT_FDCWD, folder.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+        return std::string("the user cannot use it: ") + std::strerror(errno);
+    return std::string();
 }
 
 // Once for each folder, as a process may look for it many times.
-void WarnRuntimeFolderRefused(const std::string& folder, const char* why)
+void WarnRuntimeFolderRefused(const std::string& folder, const std::string& why)
 {
     static std::mutex lock;
     static std::vector<std::string> warned;
@@ -396,7 +408,7 @@ void WarnRuntimeFolderRefused(const std::string& folder, const char* why)
     if (std::find(warned.begin(), warned.end(), folder) != warned.end())
         return;
     warned.push_back(folder);
-    std::fprintf(stderr, "Vornel: the runtime folder '%s' is not used: %s\n", folder.c_str(), why);
+    std::fprintf(stderr, "Vornel: the runtime folder '%s' is not used: %s\n", folder.c_str(), why.c_str());
 }
 
 // The place given for a refused folder: below the null device, where no file can be opened or
@@ -436,7 +448,7 @@ std::string VafxRuntimeFolder()
         places.push_back(std::string(cache) + "/Vornel");
     } else {
         const char* home = std::getenv("HOME");
-        if (!home || !*home) {
+        if (!home || *home != '/') {
             const passwd* pw = getpwuid(getuid());
             home = pw && pw->pw_dir ? pw->pw_dir : "";
         }
@@ -445,10 +457,14 @@ std::string VafxRuntimeFolder()
     for (size_t i = 0; i < places.size(); ++i) {
         const std::string& folder = places[i];
         const bool last = i + 1 == places.size();  // the cache folder under the home
-        MakeDirs(folder, 0700);                      // only what is missing
-        struct stat st;
-        const char* why = lstat(folder.c_str(), &st) != 0 ? std::strerror(errno) : RuntimeFolderFault(folder, st, last);
-        if (!why)
+        if (!folder.empty() && folder[0] == '/') {
+            // Only what is missing; the folder made is 0700 whatever the umask.
+            MakeDirs(folder.substr(0, folder.find_last_of('/')), 0700);
+            if (mkdir(folder.c_str(), 0700) == 0)
+                fchmodat(AT_FDCWD, folder.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+        }
+        const std::string why = RuntimeFolderFault(folder, last);
+        if (why.empty())
             return folder;
         WarnRuntimeFolderRefused(folder, why);
     }
@@ -512,18 +528,26 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL, LPCTSTR lpName)
     }
     VafxUserFolder(std::string());
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT)
-        fd = open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        int err = errno;
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(file.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0)
+            fchmod(fd, 0644);  // whatever the umask: the next copy must open it to meet the lock
+        else if (errno == EEXIST)  // another copy made it first
+            fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
+    int err = fd < 0 ? errno : 0;
+    bool exists = false;  // another holds the lock
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Any other failure (a file system without locks) takes no lock and tells of no copy.
+        exists = errno == EWOULDBLOCK;
+        err = exists ? 0 : errno;
+        close(fd);
+        fd = -1;
+    }
+    if (err) {
         delete object;
         SetLastError(err == EACCES || err == EPERM || err == ELOOP ? ERROR_ACCESS_DENIED : VafxWin32Error(err));
         return NULL;
-    }
-    bool exists = flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (exists) {
-        close(fd);
-        fd = -1;
     }
     g_namedLocks[file] = NamedLock{fd, 1};
     object->lockFile = file;

@@ -133,8 +133,11 @@ inline DWORD GetEnvironmentVariableA(LPCSTR n, LPSTR b, DWORD s) { return GetEnv
 // a "Global\" or "Local\" prefix and with every character other than letters, digits, ".",
 // "-" and "_" written "_". The first process to create it holds an exclusive flock; when
 // another process (or this one) already has it, CreateMutex still returns a handle and
-// GetLastError() is ERROR_ALREADY_EXISTS; a lock file of another user that cannot be opened
-// gives NULL and ERROR_ACCESS_DENIED. The lock ends with the last handle or the process.
+// GetLastError() is ERROR_ALREADY_EXISTS, and only then. A lock that cannot be taken gives
+// NULL: ERROR_ACCESS_DENIED for a lock file that cannot be opened (a link, or another user's),
+// the file system's error otherwise (no runtime folder, a file system without locks). The
+// lock file is made readable by all (0644) whatever the umask, so that each copy meets the
+// lock of another. The lock ends with the last handle or the process.
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCTSTR lpName);
 inline HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES a, BOOL o, LPCSTR n) { return CreateMutex(a, o, n); }
 std::string VafxMutexLockFile(LPCTSTR lpName);

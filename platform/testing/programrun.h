@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <memory>
 #include <signal.h>
@@ -61,8 +62,9 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        std::string cmd = "rm -rf '" + m_dir + "'";
-        (void)system(cmd.c_str());
+        for (const std::string& dir : {m_dir, m_sharedDir})
+            if (!dir.empty())
+                (void)system(("rm -rf '" + dir + "'").c_str());
     }
 
     // Starts `program` with the offscreen platform and the arguments `args`; `snapshot`
@@ -131,6 +133,88 @@ protected:
         }
     }
 
+    // A runtime folder of the user's own that the user cannot use (0500, 0000, 0300), or a
+    // relative one, given as VORNEL_RUNTIME_DIR, is passed over for the cache folder under
+    // the home: `program` starts there, and says on stderr which folder it passed over; a
+    // second copy ends with code 0 and no window while the first goes on; the folder given
+    // is left as it was. The programs run as the user nobody when the test runs as root,
+    // who could write in any folder.
+    void ExpectStartsPastUnusableRuntimeFolders(const std::string& program)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const bool root = geteuid() == 0;
+        const uid_t user = root ? 65534 : geteuid();
+        std::string base = m_dir;
+        if (root) {  // a folder the user nobody reaches: the test's own area is closed to others
+            std::string pattern = "/tmp/vornel-program-nobody-XXXXXX";
+            ASSERT_TRUE(mkdtemp(pattern.data()));
+            base = m_sharedDir = pattern;
+            ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+        }
+        const struct {
+            const char* what;
+            const char* given;  // below the case's folder: "/run" absolute, "run" relative to it
+            mode_t mode;
+        } cases[] = {{"0500", "/run", 0500}, {"0000", "/run", 0000}, {"0300", "/run", 0300}, {"relative", "run", 0}};
+        struct Run {
+            std::string folder, given, cache;
+            pid_t first = 0;
+        };
+        std::vector<Run> runs;
+        for (const auto& c : cases) {
+            Run r;
+            r.folder = base + "/" + c.what;
+            r.given = *c.given == '/' ? r.folder + c.given : c.given;
+            r.cache = r.folder + "/home/.cache/Vornel";
+            ASSERT_EQ(mkdir(r.folder.c_str(), 0700), 0);
+            ASSERT_EQ(mkdir((r.folder + "/home").c_str(), 0700), 0);
+            if (*c.given == '/') {
+                ASSERT_EQ(mkdir(r.given.c_str(), 0700), 0);
+            }
+            for (const auto& e : fs::recursive_directory_iterator(r.folder))
+                ASSERT_EQ(lchown(e.path().c_str(), user, user), 0);
+            ASSERT_EQ(lchown(r.folder.c_str(), user, user), 0);
+            if (*c.given == '/') {
+                ASSERT_EQ(chmod(r.given.c_str(), c.mode), 0);
+            }
+            r.first = StartIn(r.folder, user, program, r.given, "first");
+            ASSERT_GT(r.first, 0) << c.what;
+            runs.push_back(r);
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const Run& r = runs[i];
+            SCOPED_TRACE(cases[i].what);
+            EXPECT_TRUE(WaitFile(r.folder + "/first.png", 60s)) << "the main window never showed\n" << ReadText(r.folder + "/first.txt");
+            bool locked = false;
+            for (const auto& e : fs::directory_iterator(r.cache, ec))
+                locked = locked || (e.path().filename().string().rfind("vornel-", 0) == 0 && e.path().extension() == ".lock");
+            EXPECT_TRUE(locked) << "no lock in " << r.cache;
+            EXPECT_NE(ReadText(r.folder + "/first.txt").find("runtime folder '" + r.given + "' is not used"), std::string::npos)
+                << ReadText(r.folder + "/first.txt");
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const Run& r = runs[i];
+            SCOPED_TRACE(cases[i].what);
+            const pid_t second = StartIn(r.folder, user, program, r.given, "second");
+            ASSERT_GT(second, 0);
+            int status = 0;
+            ASSERT_TRUE(WaitExit(second, 30s, status)) << "the second copy kept running";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_FALSE(FileExists(r.folder + "/second.png")) << "the second copy showed a window";
+            EXPECT_EQ(waitpid(r.first, &status, WNOHANG), 0) << "the first copy ended";
+            struct stat st {};
+            if (*cases[i].given == '/') {
+                EXPECT_EQ(stat(r.given.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, cases[i].mode);
+                chmod(r.given.c_str(), 0700);
+                EXPECT_TRUE(fs::is_empty(r.given, ec)) << r.given;
+            } else {
+                EXPECT_FALSE(fs::exists(r.folder + "/" + r.given)) << "the relative folder was made";
+            }
+        }
+    }
+
     // Waits (at most `limit`, a guard against hangs) for the process to end.
     bool WaitExit(pid_t pid, std::chrono::milliseconds limit, int& status)
     {
@@ -157,6 +241,7 @@ protected:
     }
 
     std::string m_dir;
+    std::string m_sharedDir;  // a folder under /tmp that other users reach, when one was made
     std::vector<pid_t> m_started;
 
 private:
@@ -201,6 +286,51 @@ private:
             return 0;
         m_started.push_back(pid);
         return pid;
+    }
+
+    // Starts `program` offscreen as the user `uid` in `folder` (its current folder and home,
+    // its registry, its picture `<name>.png` and error output `<name>.txt` there), its runtime
+    // folder `runtime` and no other.
+    pid_t StartIn(const std::string& folder, uid_t uid, const std::string& program, const std::string& runtime,
+                  const std::string& name)
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            bool replaced = false;
+            for (const char* n : {"AFX_SNAPSHOT=", "VORNEL_RUNTIME_DIR=", "XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=",
+                                  "VORNEL_REGISTRY=", "QT_QPA_PLATFORM=", "HOME=", "TMPDIR="})
+                replaced = replaced || v.rfind(n, 0) == 0;
+            if (!replaced)
+                env.push_back(v);
+        }
+        for (const std::string& v :
+             {std::string("QT_QPA_PLATFORM=offscreen"), "VORNEL_RUNTIME_DIR=" + runtime, "HOME=" + folder + "/home",
+              "TMPDIR=" + folder, "VORNEL_REGISTRY=" + folder + "/registry.ini",
+              "AFX_SNAPSHOT=" + folder + "/" + name + ".png"})
+            env.push_back(v);
+        std::vector<char*> envp;
+        for (std::string& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string path = program;
+        char* argv[] = {path.data(), nullptr};
+        const std::string errors = folder + "/" + name + ".txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || dup2(fd, STDERR_FILENO) < 0)
+                _exit(126);
+            if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+                _exit(126);
+            if (chdir(folder.c_str()) != 0)
+                _exit(126);
+            execve(path.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        if (pid > 0)
+            m_started.push_back(pid);
+        return pid > 0 ? pid : 0;
     }
 
     static std::string ReadText(const std::string& path)

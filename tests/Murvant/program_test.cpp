@@ -89,6 +89,11 @@ TEST_F(ProgramRunOnXServer, WithAJournalOpenTheViewerClosedFromItsWindowEndsClea
     ExpectCleanCloseFromItsWindow(MURVANT_PATH, {journal});
 }
 
+TEST_F(ProgramRun, TheViewerPassesOverARuntimeFolderItCannotUseAndRunsOneCopyAtATime)
+{
+    ExpectStartsPastUnusableRuntimeFolders(MURVANT_PATH);
+}
+
 TEST_F(ProgramRun, WhatKilledWorkLeftInTheWorkingCopyFoldersGoesAsTheViewerStarts)
 {
     // The working copies' folder is the viewer's own below its runtime folder. "Murvant" in

@@ -34,6 +34,11 @@ TEST_F(ProgramRun, PlankorClearsWhatKilledSavesLeftInItsWorkFolderAsItStarts)
     ExpectStartClearsItsWorkFolders(PLANKOR_PATH, {{"Plankor/Temp", "Command.db"}});
 }
 
+TEST_F(ProgramRun, PlankorPassesOverARuntimeFolderItCannotUseAndRunsOneCopyAtATime)
+{
+    ExpectStartsPastUnusableRuntimeFolders(PLANKOR_PATH);
+}
+
 TEST_F(ProgramRunOnXServer, PlankorClosedFromItsWindowEndsCleanly)
 {
     ExpectCleanCloseFromItsWindow(PLANKOR_PATH);

@@ -35,6 +35,11 @@ TEST_F(ProgramRun, QuesselClearsWhatKilledDatabaseCopiesLeftAsItStarts)
     ExpectStartClearsItsWorkFolders(QUESSEL_PROGRAM, {});
 }
 
+TEST_F(ProgramRun, QuesselPassesOverARuntimeFolderItCannotUseAndRunsOneCopyAtATime)
+{
+    ExpectStartsPastUnusableRuntimeFolders(QUESSEL_PROGRAM);
+}
+
 TEST_F(ProgramRunOnXServer, QuesselClosedFromItsWindowEndsCleanly)
 {
     ExpectCleanCloseFromItsWindow(QUESSEL_PROGRAM);

@@ -2,12 +2,16 @@
 #include "stdafx.h"
 
 #include "HaldurArm.h"
+#include "ProgramStart.h"
+#include "testing/scopedenv.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -153,6 +157,53 @@ TEST(HaldurApp, ProgramDirectoryIsTheProgramsFolderWithoutTrailingBackslash)
     const std::string folder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
     EXPECT_EQ(GetProgramDirectory(), VafxWindowsPath(folder));
     EXPECT_NE(GetProgramDirectory().Right(1), "\\");
+}
+
+// A single-instance lock that cannot be taken for another reason than another copy (its
+// lock file a link, no runtime folder to put it in) is said on stderr, and the program
+// starts: an end here would fail the test program.
+TEST(HaldurApp, ALockThatCannotBeTakenIsSaidAndTheProgramStarts)
+{
+    namespace fs = std::filesystem;
+    const std::string dir = MakeTestFolder("haldur-lock");
+    ASSERT_FALSE(dir.empty());
+    const struct {
+        const char* what;
+        bool runtimeGiven;  // VORNEL_RUNTIME_DIR is <dir>/run; else only the cache folder
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"the lock file a link", true,
+         [&] {
+             fs::create_directories(dir + "/run");
+             fs::permissions(dir + "/run", fs::perms::owner_all);
+             fs::create_symlink(dir + "/elsewhere", dir + "/run/vornel-MY_UNIQUE_LOCKTEST.lock");
+         },
+         "access denied"},
+        {"no runtime folder: the cache folder a link", false,
+         [&] {
+             fs::create_directories(dir + "/home/.cache");
+             fs::create_directory_symlink(dir + "/elsewhere", dir + "/home/.cache/Vornel");
+         },
+         "no runtime folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir + "/run");
+        fs::remove_all(dir + "/home");
+        c.make();
+        ScopedEnv runtime("VORNEL_RUNTIME_DIR", c.runtimeGiven ? (dir + "/run").c_str() : nullptr);
+        ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr), cache("XDG_CACHE_HOME", nullptr), home("HOME", dir + "/home");
+        testing::internal::CaptureStderr();
+        EnforceSingleInstance("Global\\MY_UNIQUE_LOCKTEST", ::RegisterWindowMessage("MY_UNIQUE_LOCKTEST"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the single-instance lock '" + VafxMutexLockFile("MY_UNIQUE_LOCKTEST") + "' cannot be taken (" +
+                            c.why + "): the program starts without it"),
+                  std::string::npos)
+            << said;
+        EXPECT_FALSE(fs::exists(dir + "/elsewhere"));
+    }
+    fs::remove_all(dir);
 }
 
 // The program's single-instance rule met inside a test process: a test that exists

@@ -42,6 +42,11 @@ TEST_F(ProgramRun, WhatKilledWorkLeftInTheWorkFolderGoesAsTheProgramStarts)
     ExpectStartClearsItsWorkFolders(HALDURXG_PATH, {{"HaldurXG/Temp", "Register.db"}});
 }
 
+TEST_F(ProgramRun, ARuntimeFolderTheUserCannotUseIsPassedOverAndOneCopyRunsAtATime)
+{
+    ExpectStartsPastUnusableRuntimeFolders(HALDURXG_PATH);
+}
+
 TEST_F(ProgramRun, WithoutADisplayTheProgramSaysHowToRunItOffscreen)
 {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM VORNEL_RUNTIME_DIR='" + m_dir +

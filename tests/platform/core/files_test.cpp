@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <climits>
 #include <functional>
+#include <grp.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -484,6 +487,130 @@ TEST(Files, ARuntimeFolderNotTheUsersOwnIsPassedOverAndNothingGoesThroughIt)
         if (lock)
             CloseHandle(lock);
         EXPECT_EQ(Listing(taken), before);
+    }
+}
+
+// Where the runtime folder's users went with the places of `c` below `base`, made there by
+// the user running it: the temporary folder, a work folder and the single-instance lock,
+// whether stderr named a folder passed over, and the mode the given folder is left with.
+struct UnusableRuntimeCase {
+    const char* what;
+    const char *runtime, *xdgRuntime;  // below `base`, or as given when relative; empty: unset
+    const char* unusable;              // the place made with `mode`: "", or one of the above, or the cache
+    mode_t mode;
+    const char* used;  // the runtime folder expected, below `base`
+    bool warned;
+};
+
+std::string RuntimeFolderOutcome(const UnusableRuntimeCase& c, const std::string& base)
+{
+    namespace fs = std::filesystem;
+    const std::string cacheFolder = base + "/home/.cache/Vornel";
+    fs::create_directories(base + "/home");
+    // A relative place is taken from the folder above `base`, the current folder, so that
+    // each run names another folder (stderr names each folder passed over once).
+    const std::string above = fs::path(base).parent_path().string(), below = fs::path(base).filename().string();
+    const auto in = [&](const char* v) {
+        return !*v ? std::string() : *v == '/' ? base + v : below + "/" + v;
+    };
+    const std::string unusable = *c.unusable == '~' ? cacheFolder : in(c.unusable);
+    if (!unusable.empty() && (fs::create_directories(unusable), chmod(unusable.c_str(), c.mode) != 0))
+        return "cannot make " + unusable;
+    char old[PATH_MAX] = {};
+    if (!getcwd(old, sizeof old) || chdir(above.c_str()) != 0)
+        return "no current folder";
+    std::string out;
+    {
+        ScopedEnv runtime("VORNEL_RUNTIME_DIR", in(c.runtime)), xdg("XDG_RUNTIME_DIR", in(c.xdgRuntime));
+        ScopedEnv cache("XDG_CACHE_HOME", nullptr), home("HOME", base + "/home");
+        const auto where = [&](const std::string& path) {
+            return path.compare(0, base.size() + 1, base + "/") == 0 ? path.substr(base.size()) : "elsewhere " + path;
+        };
+        testing::internal::CaptureStderr();
+        char temp[MAX_PATH] = {};
+        const DWORD length = GetTempPath(MAX_PATH, temp);
+        const std::string work = VafxUserFolder("Murvant/Temp");
+        HANDLE lock = CreateMutex(NULL, FALSE, "Global\\P");
+        const DWORD error = GetLastError();
+        const std::string lockFile = VafxMutexLockFile("Global\\P");
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        out = "temp " + (length > 1 ? where(VafxHostPath(CString(temp).Left(length - 1))) : "none") + ", work " +
+              where(work) + ", lock " + where(lockFile) + (lock && error == ERROR_SUCCESS && fs::exists(lockFile) ? "" : " not taken") +
+              (warnings.find("runtime folder") != std::string::npos ? ", warned" : "");
+        if (lock)
+            CloseHandle(lock);
+    }
+    if (chdir(old) != 0)
+        out += ", the current folder lost";
+    struct stat st {};
+    if (!unusable.empty() && unusable != cacheFolder) {
+        const bool left = stat(unusable.c_str(), &st) == 0 && (st.st_mode & 07777) == c.mode;
+        chmod(unusable.c_str(), 0700);
+        out += left && fs::is_empty(unusable) ? "" : ", " + unusable + " changed";
+    }
+    if (*c.runtime && *c.runtime != '/' && fs::exists(base + "/" + c.runtime))
+        out += ", the relative place made";
+    return out;
+}
+
+TEST(Files, ARuntimeFolderTheUserCannotUseOrARelativeOneIsPassedOver)
+{
+    // A runtime folder of the user's own that the user may not write in (0500, 0000) or not
+    // read (0300), or a relative path, is passed over for the next place as a link is: the
+    // temporary folder, the work folders and the single-instance lock all go there, and
+    // the folder given is left as it was. The owner's mode bits decide, so root passes them
+    // over as the user nobody does. The cache folder under the home, the last place, is the
+    // user's own: it is made 0700 and used.
+    const UnusableRuntimeCase cases[] = {
+        {"0500, then the second place", "/run", "/xdg", "/run", 0500, "/xdg", true},
+        {"0000, then the cache folder", "/run", "", "/run", 0000, "/home/.cache/Vornel", true},
+        {"0300, then the cache folder", "/run", "", "/run", 0300, "/home/.cache/Vornel", true},
+        {"a relative path, then the second place", "run", "/xdg", "", 0, "/xdg", true},
+        {"0500 as the second place", "", "/xdg", "/xdg", 0500, "/home/.cache/Vornel", true},
+        {"the cache folder 0500", "", "", "~", 0500, "/home/.cache/Vornel", false},
+        {"the cache folder 0000", "", "", "~", 0000, "/home/.cache/Vornel", false},
+    };
+    const auto expected = [](const UnusableRuntimeCase& c) {
+        const std::string used = c.used;
+        return "temp " + used + "/Temp, work " + used + "/Murvant/Temp, lock " + used + "/vornel-P.lock" +
+               (c.warned ? ", warned" : "");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        EXPECT_EQ(RuntimeFolderOutcome(c, dir.path), expected(c));
+        if (geteuid() != 0)
+            continue;
+        // As the user nobody, for whom the mode bits are what the kernel enforces too.
+        std::string pattern = "/tmp/vafx-runtime-XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        const std::string shared = pattern, base = shared + "/nobody";
+        ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+        ASSERT_EQ(chown(base.c_str(), 65534, 65534), 0);
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(pipeFds[0]);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(100);
+            setenv("TMPDIR", base.c_str(), 1);  // where stderr is caught
+            const std::string out = RuntimeFolderOutcome(c, base);
+            _exit(write(pipeFds[1], out.data(), out.size()) == (ssize_t)out.size() ? 0 : 101);
+        }
+        close(pipeFds[1]);
+        std::string out;
+        char buffer[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            out.append(buffer, (size_t)n);
+        close(pipeFds[0]);
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(out, expected(c)) << "as the user nobody";
+        std::error_code ignored;
+        std::filesystem::remove_all(shared, ignored);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -155,6 +156,24 @@ TEST(System, MutexLockFilesLiveInAFolderOfTheUsersOwn)
         EXPECT_TRUE(std::filesystem::exists(dir.path + c.folder + "/vornel-P.lock"));
         CloseHandle(h);
     }
+}
+
+TEST(System, AMutexLockFileIsReadableWhateverTheUmask)
+{
+    // The next copy opens the lock file to meet the lock: a umask that denies reading would
+    // make it a failure to lock instead of another copy running.
+    TempDir dir;
+    ScopedEnv env("VORNEL_RUNTIME_DIR", dir / "run");
+    const mode_t old = umask(0777);
+    HANDLE h = CreateMutex(NULL, FALSE, "Global\\P");
+    umask(old);
+    ASSERT_NE(h, (HANDLE)NULL);
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "run/vornel-P.lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(stat((dir / "run").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << "the runtime folder made";
+    CloseHandle(h);
 }
 
 TEST(System, ShellExecuteStartsProgramsAndDocumentsWithoutAShell)
