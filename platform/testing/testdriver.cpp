@@ -55,6 +55,7 @@ struct DriverState {
     std::deque<int> boxAnswers;
     std::vector<TestDriver::MessageBoxRecord> boxes;
     std::function<void(const TestDriver::MessageBoxRecord&)> boxAction;
+    HWND screenBoxOwner = nullptr;  // boxes owned by it are left to the screen
     std::deque<std::pair<std::string, DWORD>> fileAnswers;  // a path, and the type chosen (0: as it starts)
     std::vector<TestDriver::FileDialogRecord> files;
     std::multimap<UINT, DialogAction> actions;
@@ -91,6 +92,10 @@ int DefaultButton(UINT type)
 bool BoxHook(const vafx::MessageBoxRequest& req, int& result)
 {
     DriverState& s = S();
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        if (req.owner && req.owner == s.screenBoxOwner) return false;
+    }
     TestDriver::MessageBoxRecord rec;
     rec.text = req.text;
     rec.caption = req.caption;
@@ -297,6 +302,12 @@ void TestDriver::OnMessageBox(std::function<void(const MessageBoxRecord&)> actio
 {
     std::lock_guard<std::mutex> lock(S().m);
     S().boxAction = std::move(action);
+}
+
+void TestDriver::LeaveMessageBoxesOf(HWND owner)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    S().screenBoxOwner = owner;
 }
 
 int TestDriver::PendingMessageBoxAnswers()
@@ -672,6 +683,7 @@ void TestDriver::Reset()
     s.boxAnswers.clear();
     s.boxes.clear();
     s.boxAction = nullptr;
+    s.screenBoxOwner = nullptr;
     s.fileAnswers.clear();
     s.files.clear();
     s.actions.clear();
@@ -684,7 +696,10 @@ void TestDriver::Reset()
     s.colors.clear();
     s.fontAnswers.clear();
     s.fonts.clear();
-    // A test that met the person's file, colour or font dialog gets the driver's answers back.
+    // A test that met the person's box, file, print, colour or font dialog gets the driver's
+    // answers back.
+    vafx::SetMessageBoxHook(BoxHook);
+    vafx::SetPrintDialogHook(PrintHook);
     vafx::SetFileDialogHook(FileHook);
     vafx::SetColorDialogHook(ColorHook);
     vafx::SetFontDialogHook(FontHook);

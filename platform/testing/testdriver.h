@@ -55,6 +55,9 @@ public:
     static int PendingMessageBoxAnswers();
     // Runs `action` when the next message box is up, before it is answered.
     static void OnMessageBox(std::function<void(const MessageBoxRecord&)> action);
+    // Until the next test, the boxes owned by window `owner` are not answered: they come up
+    // as the person sees them (a Qt message box, ShownQtDialog), and the test ends them.
+    static void LeaveMessageBoxesOf(HWND owner);
 
     // Queues answers for the next file dialogs: a path (as the user typed it) or "" to cancel.
     static void AnswerFileDialogs(std::initializer_list<const char*> paths);

@@ -181,6 +181,11 @@ INT_PTR CDialog::DoModal()
         CWinApp* app = AfxGetApp();
         const bool programsMain = app && app->m_pMainWnd == this;
         {
+            // A window whose end waits for its questions, or a thread that ends, asks no more.
+            if (ModalScope::Refused(s ? s->owner : nullptr)) {
+                m_nModalResult = IDCANCEL;
+                m_bEnded = true;
+            }
             // As on Windows, the owner's window alone is disabled while the dialog runs.
             ModalScope modal(this, s ? s->owner : nullptr, w, [this] { EndDialog(IDCANCEL); });
             if (!m_bEnded && w) {
@@ -190,6 +195,8 @@ INT_PTR CDialog::DoModal()
             while (!m_bEnded && State(h)) {
                 QEventLoop loop;
                 m_pLoop = &loop;
+                // The dialog's own window destroyed under the loop ends it too.
+                if (w) QObject::connect(w, &QObject::destroyed, &loop, [&loop] { loop.exit(0); });
                 loop.exec(QEventLoop::AllEvents);
                 m_pLoop = nullptr;
             }

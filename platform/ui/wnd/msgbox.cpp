@@ -63,8 +63,9 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
         std::vector<int> ids = Buttons(type);
         size_t def = (type & MB_DEFMASK) >> 8;
         if (def >= ids.size()) def = 0;
-        if (QGuiApplication::platformName() == "offscreen") {
-            // Nobody can answer a box here: say so and take the default button.
+        if (QGuiApplication::platformName() == "offscreen" && !g_boxHook) {
+            // Nobody can answer a box here: say so and take the default button. (A test's hook
+            // that leaves a box to the screen wants it shown.)
             std::fprintf(stderr, "vafx: unanswered message box \"%s\": %s\n", (const char*)caption, (const char*)text);
             return ids[def];
         }

@@ -119,6 +119,9 @@ struct ThreadContext {
     CWinThread* thread = nullptr;
     std::shared_ptr<WaitState> wait;
     bool ending = false;
+    int running = 0;         // calls of the thread on the GUI thread's stack (WithThreadContext)
+    bool endDue = false;     // asked to end while running: ends once its last call has returned
+    int endCode = 0;
 };
 
 namespace {
@@ -153,6 +156,8 @@ static ThreadContext* ContextOf(DWORD id)
     auto it = g_contexts.find(id);
     return it == g_contexts.end() ? nullptr : it->second;
 }
+
+static void LastCallReturned(ThreadContext* c);
 
 void WithThreadContext(DWORD id, const std::function<void()>& fn)
 {
@@ -191,6 +196,8 @@ void WithThreadContext(DWORD id, const std::function<void()>& fn)
     };
     saveCurrent();
     load(toMain ? nullptr : target);
+    // The thread's context lives while a call of it runs: an end asked meanwhile waits.
+    if (target && !toMain) ++target->running;
     struct Restore {
         std::function<void()> fn;
         ~Restore() { fn(); }
@@ -203,13 +210,47 @@ void WithThreadContext(DWORD id, const std::function<void()>& fn)
             s_mainLocale = GetThreadLocale();
         }
         load(prev);
+        if (target && !toMain && --target->running == 0) LastCallReturned(target);
     }};
     fn();
 }
 
+static void EndLogicalThreadLater(DWORD id, int code);
+
+bool LogicalThreadRuns(DWORD id)
+{
+    ThreadContext* c = ContextOf(id);
+    return c && c->running > 0;
+}
+
+bool LogicalThreadEnding(DWORD id)
+{
+    ThreadContext* c = ContextOf(id);
+    return c && (c->ending || c->endDue);
+}
+
+// No call of the thread runs any more: an end it was asked meanwhile, and the windows of
+// its whose end waited for a question of theirs, come now (later, outside this return).
+static void LastCallReturned(ThreadContext* c)
+{
+    if (c->endDue && !c->ending) EndLogicalThreadLater(c->id, c->endCode);
+    TryPendingWindowEnds();
+}
+
+// A logical thread ends (its window destroyed, its WM_QUIT, AfxEndThread): its open questions
+// end first, as cancelled, and the thread ends once every call of it has returned, so
+// that nothing of it runs on a finished context.
 static void FinishLogicalThread(ThreadContext* c, int code)
 {
     if (!c || c->ending) return;
+    if (c->running > 0) {
+        if (!c->endDue) {
+            c->endDue = true;
+            c->endCode = code;
+        }
+        ModalScope::EndQuestionsOfThread(c->id);
+        return;
+    }
     c->ending = true;
     CWinThread* t = c->thread;
     int exitCode = code;
@@ -224,6 +265,14 @@ static void FinishLogicalThread(ThreadContext* c, int code)
         });
     }
     if (exitCode == INT32_MIN) exitCode = 0;
+    // The windows of a thread go with it, as on Windows (those of a thread ended by its
+    // WM_QUIT or AfxEndThread; a thread that ended with its window has none left).
+    if (t) t->m_pMainWnd = nullptr;
+    std::vector<HWND> windows;
+    for (WndState* s : AllStates())
+        if (s->threadId == c->id && !(s->style & WS_CHILD) && !s->destroying) windows.push_back(s->hwnd);
+    for (HWND h : windows)
+        if (WndState* s = State(h); s && !s->destroying) WithThreadContext(c->id, [s] { DestroyWindowImpl(s); });
     g_contexts.erase(c->id);
     Signal(c->wait, (DWORD)exitCode);
     if (t) {
@@ -491,7 +540,8 @@ void VafxEndUserInterfaceThreads()
 {
     if (!IsGuiThread()) return;
     for (;;) {
-        auto live = std::find_if(g_contexts.begin(), g_contexts.end(), [](const auto& kv) { return !kv.second->ending; });
+        auto live = std::find_if(g_contexts.begin(), g_contexts.end(),
+                                 [](const auto& kv) { return !kv.second->ending && !kv.second->endDue; });
         if (live == g_contexts.end()) return;
         const DWORD id = live->first;
         CWinThread* t = live->second->thread;

@@ -119,12 +119,14 @@ bool Waits(DWORD thread) { return g_waiting.count(thread) != 0; }
 
 // Whether an event goes to a layer window whose top-level window is disabled (the owner
 // of a modal window, as Windows disables it).
-bool InDisabledWindow(QObject* receiver)
+WndState* DisabledWindowOf(QObject* receiver)
 {
     QWidget* w = WidgetOf(receiver);
-    QWidget* top = w ? w->window() : nullptr;
-    return top && !top->isEnabled() && StateOfWidget(top);
+    WndState* top = w ? StateOfWidget(w->window()) : nullptr;
+    return top && WindowDisabled(top) ? top : nullptr;
 }
+
+bool InDisabledWindow(QObject* receiver) { return DisabledWindowOf(receiver) != nullptr; }
 
 // A replayed event for a window that a modal window now blocks is dropped, as
 // Windows drops input for a disabled window.
@@ -234,10 +236,17 @@ public:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
         TakeOver(e);  // the first look at an event a worker may have posted
-        // The user's input for a disabled window goes nowhere, its close box included.
-        if (e->spontaneous() && IsInput(e) && InDisabledWindow(obj)) {
-            e->ignore();
-            return true;
+        // The user's input for a disabled window goes nowhere, its close box included; a
+        // click brings up the question that holds it.
+        if (IsInput(e)) {
+            if (WndState* top = DisabledWindowOf(obj)) {
+                if (e->type() == QEvent::MouseButtonPress && e->spontaneous()) {
+                    const HWND h = top->hwnd;
+                    QTimer::singleShot(0, qApp, [h] { ModalScope::ActivateQuestionOf(h); });
+                }
+                e->ignore();
+                return true;
+            }
         }
         // A held event comes back once its thread no longer waits; it may wait
         // again already, when the handler that waited waits once more.
@@ -286,39 +295,42 @@ public:
     {
         TakeOver(e);  // the first look at an event a worker may have posted
         QEvent::Type type = e->type();
-        QWindow* window = nullptr;
-        QWidget* top = nullptr;
-        if (type == QEvent::EnabledChange) {
-            // A top-level window disabled (a modal window's owner) is blocked as by Qt's own.
-            top = obj->isWidgetType() ? static_cast<QWidget*>(obj) : nullptr;
-            if (!top || !top->isWindow() || !(window = top->windowHandle())) return false;
-            type = top->isEnabled() ? QEvent::WindowUnblocked : QEvent::WindowBlocked;
-        } else if (type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked || type == QEvent::CursorChange) {
-            window = qobject_cast<QWindow*>(obj);
-            top = window ? WidgetOf(window) : nullptr;
-        }
-        if (!top || !StateOfWidget(top)) return false;
+        if (type != QEvent::WindowBlocked && type != QEvent::WindowUnblocked && type != QEvent::CursorChange) return false;
+        QWindow* window = qobject_cast<QWindow*>(obj);
+        Note(window, window ? WidgetOf(window) : nullptr, type);
+        return false;
+    }
+
+    // A top-level window disabled (a modal window's owner) is blocked as by Qt's own.
+    void NoteDisabled(QWidget* top, bool disabled)
+    {
+        if (top && top->isWindow() && top->windowHandle())
+            Note(top->windowHandle(), top, disabled ? QEvent::WindowBlocked : QEvent::WindowUnblocked);
+    }
+
+private:
+    void Note(QWindow* window, QWidget* top, QEvent::Type type)
+    {
+        if (!top || !StateOfWidget(top)) return;
         // Windows that went while blocked leave null entries.
         m_blocked.erase(std::remove(m_blocked.begin(), m_blocked.end(), nullptr), m_blocked.end());
         const auto at = std::find(m_blocked.begin(), m_blocked.end(), window);
         const bool blocked = at != m_blocked.end();
         if (type == QEvent::WindowUnblocked) {
-            if (!blocked) return false;
+            if (!blocked) return;
             m_blocked.erase(at);
             // Once the modal window has gone from under the pointer.
             QTimer::singleShot(0, window, [this, window = QPointer<QWindow>(window), top = QPointer<QWidget>(top)] {
                 if (window && top && std::find(m_blocked.begin(), m_blocked.end(), window) == m_blocked.end())
                     window->setCursor(CursorUnderPointer(top));
             });
-            return false;
+            return;
         }
         if (type == QEvent::WindowBlocked && !blocked) m_blocked.emplace_back(window);
         // Setting the arrow a window holds already changes nothing and tells nobody.
         if (blocked || type == QEvent::WindowBlocked) window->setCursor(Qt::ArrowCursor);
-        return false;
     }
 
-private:
     // The cursor Qt shows over a window: that of the enabled control under the pointer
     // (or its nearest with a cursor of its own), else the window's.
     static QCursor CursorUnderPointer(QWidget* top)
@@ -378,6 +390,11 @@ void InstallInputHold()
 }
 
 bool ThreadWaits(DWORD thread) { return Waits(thread); }
+
+void NoteWindowInputBlocked(QWidget* top, bool blocked)
+{
+    if (g_blockedArrow) g_blockedArrow->NoteDisabled(top, blocked);
+}
 
 bool DeferWhileWaiting(DWORD thread, std::function<void()> deliver)
 {

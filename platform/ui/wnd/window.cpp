@@ -143,7 +143,7 @@ WndState* CreateWindowState(const WndClass* cls, DWORD exStyle, const char* text
         if (r.width() > 0 || r.height() > 0) w->resize(std::max(r.width(), 1), std::max(r.height(), 1));
         if (r.x() != (int)CW_USEDEFAULT) w->move(r.topLeft());
     }
-    if (style & WS_DISABLED) w->setEnabled(false);
+    if (style & WS_DISABLED) SetWindowDisabled(s, true);
     ApplyTabStop(s);
     if (exStyle & WS_EX_ACCEPTFILES) w->setAcceptDrops(true);
     ++s->quiet;
@@ -214,8 +214,21 @@ static void NcDestroyTree(WndState* s)
 BOOL DestroyWindowImpl(WndState* s)
 {
     if (!s || s->destroying) return FALSE;
-    s->destroying = true;
+    if (s->destroyPending) return TRUE;
     HWND h = s->hwnd;
+    // A window that holds an open question (its own, or one of a window it owns) ends it
+    // first, as cancelled, and goes once the question's call and the handler that asked
+    // have returned: the question's loop must not free what the calls below it still use
+    // (the Qt dialog on their stack is a child of the window's widget, the handler's object
+    // is the window's).
+    if (ModalScope::EndQuestionsOf(h)) {
+        s->destroyPending = true;
+        if (s->widget && s->widget->isWindow()) s->widget->hide();
+        DestroyWhenQuestionsEnded(h);
+        TryPendingWindowEnds();
+        return TRUE;
+    }
+    s->destroying = true;
     // The owned windows go first, each looked up again by its handle: the end of one may
     // take others of them with it (its own owned windows, its controls).
     std::vector<HWND> owned;

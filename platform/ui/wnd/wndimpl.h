@@ -77,6 +77,8 @@ struct WndState {
     DWORD threadId = 0;              // logical thread that created the window
     int quiet = 0;                   // >0 while the layer itself changes a control
     bool destroying = false;
+    bool destroyPending = false;     // its end waits until the questions it held have returned
+    bool inputDisabled = false;      // a disabled top-level window: its input is dropped, its look kept
     bool unregistered = false;  // its handle is gone (the state lives on while a dispatch runs)
     bool redraw = true;
     bool created = false;            // WM_CREATE done
@@ -121,8 +123,8 @@ HWND CommonDialogOwner(CWnd* parent);
 
 // One modal loop's life on the GUI thread: its owner's top-level window disabled (when it
 // was enabled; given back its focus after) and the modal `window` not, and the loop known, so that the end of the
-// program's main dialog can end the loops opened above its own (`cancel` ends a loop as
-// if cancelled). GUI thread.
+// program's main dialog can end the loops opened above its own, and the end of a window or
+// logical thread the questions it holds (`cancel` ends a loop as if cancelled). GUI thread.
 class ModalScope {
 public:
     ModalScope(const void* key, HWND owner, QWidget* window, std::function<void()> cancel);
@@ -135,14 +137,47 @@ public:
     static void EndLoopsAbove(const void* key);
     // A loop ends with those above it: a modal window opened now goes unanswered, unshown.
     static bool Ending();
+    // Whether a modal window for `owner` opens now: not while a loop ends with those above it,
+    // nor for a window whose end waits for its questions, nor on a logical thread that ends.
+    static bool Refused(HWND owner);
+    // Window `h` ends: every open question it holds (owned by `h`, by a window inside it or
+    // by one it owns, however deep) ends as cancelled, innermost first. True when there was one.
+    static bool EndQuestionsOf(HWND h);
+    // Logical thread `thread` ends: every open question it asked ends as cancelled.
+    static void EndQuestionsOfThread(DWORD thread);
+    // Whether an open question is held by window `h` (as EndQuestionsOf reads it).
+    static bool Holds(HWND h);
+    // The user clicked `owner`, disabled under a question: the innermost question it holds
+    // comes to the front, as Windows brings it up.
+    static void ActivateQuestionOf(HWND owner);
 
 private:
+    static bool CancelWhere(const std::function<bool(const ModalScope&)>& pick);
     const void* m_key;
     std::function<void()> m_cancel;
     bool m_ending = false;
     HWND m_owner = nullptr;  // disabled here, enabled again at the end
+    HWND m_heldBy = nullptr;  // the owner, whatever its state
+    DWORD m_thread = 0;       // the logical thread that asked
+    QPointer<QWidget> m_window;
     QPointer<QWidget> m_focus;
 };
+// A window whose end waits for the questions it held (DestroyWindowImpl): it is destroyed
+// once none of them is open and no code of its logical thread is running any longer (the
+// handler that asked has returned). Tried again as those end.
+void DestroyWhenQuestionsEnded(HWND h);
+void TryPendingWindowEnds();
+// Whether code of logical thread `id` runs now (a call of it is on the GUI thread's stack).
+bool LogicalThreadRuns(DWORD id);
+// Whether logical thread `id` has been asked to end and waits for its running code to return.
+bool LogicalThreadEnding(DWORD id);
+// The enabled state of a window as Windows keeps it: a control is disabled as Qt disables
+// it (and drawn so); a top-level window keeps its look and its Qt children (the top-level
+// windows of other threads it holds, a Qt dialog) and only its own input is dropped.
+bool WindowDisabled(const WndState* s);
+void SetWindowDisabled(WndState* s, bool disabled);
+// A top-level window was disabled or enabled: the pointer over it shows the arrow meanwhile.
+void NoteWindowInputBlocked(QWidget* top, bool blocked);
 // The answer of a message box of `type` closed with no button pressed (its close box, or
 // the end of the program's main dialog): Cancel where it has one, else No, else its first.
 int UnansweredBoxResult(UINT type);

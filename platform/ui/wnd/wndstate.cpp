@@ -27,7 +27,7 @@ BOOL IsWindowEnabled(HWND hWnd)
 {
     return OnGui([&]() -> BOOL {
         WndState* s = State(hWnd);
-        return s && s->widget && !s->widget->testAttribute(Qt::WA_ForceDisabled);
+        return s && s->widget && !WindowDisabled(s);
     });
 }
 
@@ -36,13 +36,38 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
     return OnGui([&]() -> BOOL {
         WndState* s = Checked(hWnd);
         if (!s || !s->widget) return FALSE;
-        bool wasDisabled = s->widget->testAttribute(Qt::WA_ForceDisabled);
+        bool wasDisabled = WindowDisabled(s);
         if (wasDisabled == !bEnable) return wasDisabled;
-        s->widget->setEnabled(bEnable != FALSE);
+        SetWindowDisabled(s, !bEnable);
         Send(s, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
         return wasDisabled;
     });
 }
+
+namespace vafx {
+// A top-level window: what Windows disables in a window of its own.
+static bool TopLevel(const WndState* s) { return !(s->style & WS_CHILD); }
+
+bool WindowDisabled(const WndState* s)
+{
+    if (!s || !s->widget) return false;
+    return TopLevel(s) ? s->inputDisabled : s->widget->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void SetWindowDisabled(WndState* s, bool disabled)
+{
+    if (!s || !s->widget) return;
+    if (!TopLevel(s)) {
+        s->widget->setEnabled(!disabled);
+        return;
+    }
+    // Qt would grey every control of the window and disable the windows it holds as Qt
+    // children (the tool windows of other threads, a Qt dialog): Windows does neither.
+    if (s->inputDisabled == disabled) return;
+    s->inputDisabled = disabled;
+    NoteWindowInputBlocked(s->widget, disabled);
+}
+}  // namespace vafx
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
 {
@@ -158,7 +183,7 @@ static void ApplyStyleChange(WndState* s, int index, DWORD oldStyle, DWORD newSt
 {
     if (oldStyle == newStyle) return;
     if (index == GWL_STYLE && s->widget) {
-        if ((oldStyle ^ newStyle) & WS_DISABLED) s->widget->setEnabled(!(newStyle & WS_DISABLED));
+        if ((oldStyle ^ newStyle) & WS_DISABLED) SetWindowDisabled(s, (newStyle & WS_DISABLED) != 0);
         if ((oldStyle ^ newStyle) & WS_VISIBLE) s->widget->setVisible((newStyle & WS_VISIBLE) != 0);
         if ((oldStyle ^ newStyle) & WS_TABSTOP) ApplyTabStop(s);
     }
@@ -173,7 +198,7 @@ static DWORD CurrentStyle(WndState* s)
     DWORD st = s->style & ~(DWORD)(WS_VISIBLE | WS_DISABLED);
     if (s->widget) {
         if (!s->widget->isHidden()) st |= WS_VISIBLE;
-        if (s->widget->testAttribute(Qt::WA_ForceDisabled)) st |= WS_DISABLED;
+        if (WindowDisabled(s)) st |= WS_DISABLED;
         if (s->widget->isWindow() && s->widget->isMinimized()) st |= WS_MINIMIZE;
     }
     return st;

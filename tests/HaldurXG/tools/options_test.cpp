@@ -6,6 +6,7 @@
 #include "OptionsDialog.h"
 #include "ui/wnd/testhooks.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -413,6 +414,48 @@ void UserClick(CWnd* control)
 }
 
 }  // namespace
+
+// A question of the main window holds the main window only: the options window, a top-level
+// window of its own thread, takes a click meanwhile (its Close ends it), and the main window
+// takes none (its "Chiudi" does nothing) yet keeps its look (nothing drawn greyed).
+TEST_F(OptionsWindow, AQuestionOfTheMainWindowLeavesTheToolWindowUsable)
+{
+    MakeDatabase(6);
+    bool asked = false;
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        LendToMainWindow(dlg, 6);
+        dlg.GetDlgItem(IDC_DATABASE_OPTIONS)->EnableWindow(TRUE);
+        theApp.m_pToolThread = nullptr;
+        TestDriver::Click(&dlg, IDC_DATABASE_OPTIONS);
+        CWnd* options = ToolWindow();
+        ASSERT_NE(options, nullptr);
+        const HWND tool = options->GetSafeHwnd();
+        TestDriver::LeaveMessageBoxesOf(dlg.GetSafeHwnd());
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(TestDriver::PumpUntil([] { return TestDriver::ShownQtDialog() != nullptr; }));
+            asked = true;
+            EXPECT_FALSE(dlg.IsWindowEnabled());
+            CWnd* close = dlg.GetDlgItem(IDOK);
+            EXPECT_TRUE(close->IsWindowEnabled() && vafx::WidgetOf(close->GetSafeHwnd())->isEnabled())
+                << "drawn as it was";
+            CRect r;
+            close->GetClientRect(&r);
+            TestDriver::ClickAt(close, r.Width() / 2, r.Height() / 2);
+            TestDriver::Pump(50);
+            EXPECT_TRUE(::IsWindow(dlg.GetSafeHwnd()) && dlg.IsWindowVisible()) << "the main window takes no click";
+            EXPECT_TRUE(options->IsWindowEnabled());
+            CWnd* optionsClose = options->GetDlgItem(IDOK);
+            optionsClose->GetClientRect(&r);
+            TestDriver::ClickAt(optionsClose, r.Width() / 2, r.Height() / 2);
+            EXPECT_TRUE(TestDriver::PumpUntil([&] { return !::IsWindow(tool); })) << "the tool window takes the click";
+            TestDriver::ShownQtDialog()->reject();
+        });
+        dlg.MessageBox("Continuare?", "Domanda", MB_OKCANCEL);
+        WithdrawFromMainWindow(dlg);
+    });
+    EXPECT_TRUE(asked);
+    theApp.m_pToolThread = nullptr;
+}
 
 // "Modifica Opzione" holds only the options window: the main window takes a click meanwhile
 // (a second tool window opens), and its "Chiudi" ends the program at once, the question

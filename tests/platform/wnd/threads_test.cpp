@@ -3,9 +3,12 @@
 // window, timers, and the GUI thread waiting for a lock a worker holds.
 #include "testing/testdriver.h"
 #include "data/resource.h"
+#include "ui/wnd/testhooks.h"
 #include "ui/wnd/uithreads.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <atomic>
 #include <string>
@@ -365,6 +368,148 @@ TEST(ThreadsTest, AtTheCloseEveryUserInterfaceThreadIsAskedToCloseAndHasEndedOnR
     EXPECT_EQ(g_closeLog.size(), 5u);
     for (CClosingThread* t : threads)
         delete t;
+}
+
+}  // namespace
+
+namespace {
+
+// A tool window of a user-interface thread that asks a question when told to, and what
+// the question's call found when it returned.
+enum class Question { Dialog, Box, File, Colour, Font, Print };
+constexpr UINT WM_ASK = WM_APP + 7;
+constexpr UINT WM_CLOSE_ASKER = WM_APP + 8;
+
+struct Asked {
+    int answer = 0;
+    bool returned = false;
+    bool windowStood = false;  // the window still stood when the call returned
+    int exits = 0;
+} g_asked;
+
+class CAskerDlg : public CDialog {
+public:
+    CAskerDlg() : CDialog(IDD_FORM) {}
+
+protected:
+    LRESULT OnAsk(WPARAM kind, LPARAM)
+    {
+        int answer = 0;
+        switch (static_cast<Question>(kind)) {
+        case Question::Dialog: answer = (int)CDialog(IDD_PLAIN, this).DoModal(); break;
+        case Question::Box: answer = MessageBox("Continuare?", "Domanda", MB_OKCANCEL); break;
+        case Question::File: answer = (int)CFileDialog(FALSE, "txt", "nome", OFN_OVERWRITEPROMPT, "Testo|*.txt||", this).DoModal(); break;
+        case Question::Colour: answer = (int)CColorDialog(0, 0, this).DoModal(); break;
+        case Question::Font: answer = (int)CFontDialog(nullptr, CF_SCREENFONTS, nullptr, this).DoModal(); break;
+        case Question::Print: answer = (int)CPrintDialog(FALSE, PD_RETURNDC, this).DoModal(); break;
+        }
+        // The handler goes on with its own object, as a handler does after a question.
+        g_asked.windowStood = ::IsWindow(m_hWnd) != FALSE;
+        g_asked.answer = answer;
+        g_asked.returned = true;
+        return 0;
+    }
+    void PostNcDestroy() override { delete this; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CAskerDlg, CDialog)
+    ON_MESSAGE(WM_ASK, &CAskerDlg::OnAsk)
+END_MESSAGE_MAP()
+
+class CAskerThread : public CWinThread {
+    DECLARE_DYNCREATE(CAskerThread)
+public:
+    BOOL InitInstance() override
+    {
+        auto* dlg = new CAskerDlg;
+        dlg->Create(IDD_FORM);
+        dlg->ShowWindow(SW_SHOW);
+        m_pMainWnd = dlg;
+        return TRUE;
+    }
+    int ExitInstance() override
+    {
+        ++g_asked.exits;
+        return 0;
+    }
+
+protected:
+    // The close another window posts, handled by the thread itself.
+    void OnCloseAsker(WPARAM, LPARAM)
+    {
+        if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CAskerThread, CWinThread)
+
+BEGIN_MESSAGE_MAP(CAskerThread, CWinThread)
+    ON_THREAD_MESSAGE(WM_CLOSE_ASKER, &CAskerThread::OnCloseAsker)
+END_MESSAGE_MAP()
+
+bool LeaveToTheScreen(const vafx::MessageBoxRequest&, int&) { return false; }
+
+// A logical thread's window ended while a question it asked is open, in each way a window
+// or thread ends: the question ends as cancelled, its call returns with the window still
+// standing (the Qt dialog on its stack and the handler's object intact), and then the window
+// and the thread end, nothing of the thread running on its finished context.
+TEST(ThreadsTest, AWindowEndedUnderItsOpenQuestionEndsItAsCancelledAndGoesAfterTheCallReturned)
+{
+    enum class End { DestroyedByAnotherWindow, ThreadQuit, PostedCloseOfItsThread };
+    const Question kinds[] = {Question::Dialog, Question::Box, Question::File, Question::Colour, Question::Font, Question::Print};
+    for (End end : {End::DestroyedByAnotherWindow, End::ThreadQuit, End::PostedCloseOfItsThread}) {
+        for (Question kind : kinds) {
+            SCOPED_TRACE(testing::Message() << "end " << (int)end << ", question " << (int)kind);
+            TestDriver::Reset();
+            vafx::SetMessageBoxHook(LeaveToTheScreen);
+            vafx::SetFileDialogHook(nullptr);
+            vafx::SetColorDialogHook(nullptr);
+            vafx::SetFontDialogHook(nullptr);
+            vafx::SetPrintDialogHook(nullptr);
+            bool dialogUp = false;
+            TestDriver::OnDialog(IDD_PLAIN, [&](CDialog&) { dialogUp = true; });  // left open
+            g_asked = Asked{};
+
+            CWinThread* t = AfxBeginThread(RUNTIME_CLASS(CAskerThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+            ASSERT_NE(t, nullptr);
+            t->m_bAutoDelete = FALSE;
+            t->ResumeThread();
+            ASSERT_TRUE(TestDriver::PumpUntil([&] { return t->m_pMainWnd != nullptr; }));
+            const HWND window = t->m_pMainWnd->GetSafeHwnd();
+            const DWORD id = t->m_nThreadID;
+
+            // Once the question is up, the end comes from outside it, as another window's
+            // command does it, inside the question's own loop.
+            bool ended = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (ended || !(kind == Question::Dialog ? dialogUp : TestDriver::ShownQtDialog() != nullptr)) return;
+                ended = true;
+                switch (end) {
+                case End::DestroyedByAnotherWindow: ::DestroyWindow(window); break;
+                case End::ThreadQuit: ::PostThreadMessage(id, WM_QUIT, 0, 0); break;
+                case End::PostedCloseOfItsThread: ::PostThreadMessage(id, WM_CLOSE_ASKER, 0, 0); break;
+                }
+            });
+            poll.start(5);
+            ::PostMessage(window, WM_ASK, (WPARAM)kind, 0);
+            EXPECT_TRUE(TestDriver::PumpUntil([&] { return WaitForSingleObject(t->m_hThread, 0) == WAIT_OBJECT_0; }));
+            poll.stop();
+
+            EXPECT_TRUE(ended);
+            EXPECT_TRUE(g_asked.returned);
+            EXPECT_EQ(g_asked.answer, IDCANCEL);
+            EXPECT_TRUE(g_asked.windowStood);
+            EXPECT_EQ(g_asked.exits, 1);
+            EXPECT_FALSE(::IsWindow(window));
+            EXPECT_EQ(t->m_pMainWnd, nullptr);
+            EXPECT_EQ(TestDriver::ShownQtDialog(), nullptr);
+            TestDriver::Pump(10);
+            delete t;
+        }
+    }
 }
 
 }  // namespace
