@@ -263,6 +263,8 @@ void WhenFileDialogShows(QTimer& poll, std::function<void(QFileDialog*, QLineEdi
         auto* box = qobject_cast<QFileDialog*>(TestDriver::ShownQtDialog());
         if (!box || !box->isVisible()) return;
         poll.stop();
+        // A person types once the dialog has come up as the active window.
+        TestDriver::PumpUntil([box] { return QApplication::activeWindow() == box; });
         auto* name = box->findChild<QLineEdit*>("fileNameEdit");
         if (name)
             action(box, name);
@@ -368,6 +370,9 @@ TEST_F(CommonTest, QtsSaveDialogAddsTheExtensionOfTheTypeChosenInItsList)
             }
             name->clear();
             TypeInto(name, c.typed);
+            // Return once "Salva" takes the name (Qt looks at the folder on a thread of its own).
+            QPushButton* save = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+            TestDriver::PumpUntil([&] { return save && save->isEnabled(); });
             PressReturn(name);
             if (box->isVisible()) box->reject();  // the name was not taken
         });
