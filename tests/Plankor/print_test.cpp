@@ -195,7 +195,7 @@ namespace {
 std::deque<std::string> g_projectPaths;
 std::string g_layoutAnswer;
 
-bool AnswerFileDialog(const vafx::FileDialogRequest& req, CString& path, bool& cancel)
+bool AnswerFileDialog(const vafx::FileDialogRequest& req, CString& path, DWORD& /*type*/, bool& cancel)
 {
     std::string answer;
     if (req.defExt == "bmp") {
