@@ -4,8 +4,11 @@
 #include "plankor_fixture.h"
 
 #include "PrintLayout.h"
+#include "testing/nonregularfiles.h"
+#include "testing/sharedlinks.h"
 
 #include <filesystem>
+#include <iostream>
 
 namespace fs = std::filesystem;
 using namespace plankor_test;
@@ -178,6 +181,58 @@ TEST_F(PrintLayout, PrintWindowSavesPrintsPreviewsAndClosesFromBothSides)
     const size_t pages = info.find("\nPages:");
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pages + 7), 1) << info;
+}
+
+// "Salva layout" onto a name no save may write: a FIFO no one reads (the save never waits on
+// it), a socket, a device node, a folder, or another user's link in a shared folder. Each is
+// refused with the window's own failure message, and each name, the saver's file and the
+// folders around them stay as they were: nothing made, nothing removed.
+TEST_F(PrintLayout, SaveLayoutOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
+{
+    fs::create_directories(m_dir + "/nonregular");
+    const NonRegularFiles nonRegular(m_dir + "/nonregular", ".bmp");
+    std::vector<NonRegularName> names = nonRegular.Names();
+    std::unique_ptr<SharedFolderLinks> links;
+    if (geteuid() == 0) {
+        fs::create_directories(m_dir + "/links");
+        links = std::make_unique<SharedFolderLinks>(m_dir + "/links", 0, 65534, ".bmp");
+        ASSERT_TRUE(links->Made());
+        names.insert(names.end(), links->Names().begin(), links->Names().end());
+    }
+    CString failed;
+    failed.LoadString(IDS_SAVE_FAILED);
+    std::vector<CString> shown;
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/layout.prj", 0);
+        dlg.OnPrint();
+        CWinThread* thread = theApp.m_pCurrentUIThread;
+        ASSERT_NE(thread, nullptr);
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
+        CWnd* window = thread->m_pMainWnd;
+        for (const NonRegularName& name : names) {
+            // An existing name is asked about first: Yes.
+            const size_t before = TestDriver::MessageBoxes().size();
+            if (Exists(name.path))
+                TestDriver::AnswerMessageBoxes({IDYES, IDOK});
+            else
+                TestDriver::AnswerMessageBoxes({IDOK});
+            TestDriver::AnswerFileDialogs({name.path.c_str()});
+            TestDriver::Click(window, IDC_SAVE_LAYOUT);
+            const auto& boxes = TestDriver::MessageBoxes();
+            shown.push_back(boxes.size() > before ? boxes.back().text : CString());
+        }
+        TestDriver::Click(window, IDOK);
+        TestDriver::PumpUntil([&] { return theApp.m_bPrintWindowOpen == 0; });
+    });
+    ASSERT_EQ(shown.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(shown[i], failed) << names[i].kind;
+    EXPECT_EQ(nonRegular.Changes(), "");
+    if (links) {
+        EXPECT_EQ(links->Changes(), "");
+    } else {
+        std::cout << "[ NOTE ] another user's links need root to make: their rows are left out\n";
+    }
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "DbValidation.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "PrinterExchange.h"
 #include "WizardPages.h"
+#include "testing/nonregularfiles.h"
+#include "testing/sharedlinks.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/testhooks.h"
@@ -18,7 +21,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -286,17 +292,72 @@ TEST(WizardConversions, AmountsAndPercentages)
     EXPECT_EQ(StoredToPercent("0"), "0.00");
 }
 
+// The new database goes to the chosen name only whole, through the rule for replacing a
+// file: onto a FIFO no one reads (the worker never waits on it), a socket, a device node, a
+// folder or another user's link in a shared folder (also one that leads to a free name, where
+// SQLite would have made the database) nothing is written. The name is refused before the
+// worker starts, with the question that offers another name; the worker itself, given such a
+// name, says it could not save there. Every name and the folders around it stay as they were,
+// and the work folder keeps nothing.
+TEST_F(WizardTest, ANewDatabaseOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
+{
+    fs::create_directories(m_folder + "/nonregular");
+    const NonRegularFiles nonRegular(m_folder + "/nonregular", ".db");
+    std::vector<NonRegularName> names = nonRegular.Names();
+    std::unique_ptr<SharedFolderLinks> links;
+    if (geteuid() == 0) {
+        fs::create_directories(m_folder + "/links");
+        links = std::make_unique<SharedFolderLinks>(m_folder + "/links", 0, 65534, ".db");
+        ASSERT_TRUE(links->Made());
+        names.insert(names.end(), links->Names().begin(), links->Names().end());
+    } else {
+        std::cout << "[ NOTE ] another user's links need root to make: their rows are left out\n";
+    }
+    for (const NonRegularName& name : names)
+        EXPECT_FALSE(CanTakeNewDatabase(name.path.c_str())) << name.kind;
+    EXPECT_TRUE(CanTakeNewDatabase((m_folder + "/links/shared/mine.db").c_str())) << "a free name there";
+
+    CHaldurArmDlg::SetWizardDefaults();
+    std::vector<CString> shown;
+    TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
+        auto& dlg = static_cast<CHaldurArmDlg&>(d);
+        for (const NonRegularName& name : names) {
+            const size_t before = TestDriver::MessageBoxes().size();
+            TestDriver::AnswerMessageBoxes({IDOK});
+            dlg.m_strNewDbPath = name.path.c_str();
+            dlg.m_pWorker = dlg.StartWorker(CHaldurArmDlg::CreateDatabaseThread);
+            TestDriver::PumpUntil(
+                [&] { return TestDriver::MessageBoxes().size() > before && !dlg.IsLongOperationRunning(); }, 30000);
+            dlg.WaitForWorkers();
+            shown.push_back(TestDriver::MessageBoxes().size() > before ? TestDriver::MessageBoxes().back().text
+                                                                        : CString());
+        }
+        dlg.EndDialog(IDOK);
+    });
+    CHaldurArmDlg dlg;
+    dlg.DoModal();
+
+    CString failed;
+    failed.LoadString(IDS_IMPOSSIBLE_SAVE_SELECTED_PATH);
+    ASSERT_EQ(shown.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(shown[i].Left(failed.GetLength()), failed) << names[i].kind << ": " << shown[i].GetString();
+    EXPECT_EQ(nonRegular.Changes(), "");
+    if (links) {
+        EXPECT_EQ(links->Changes(), "");
+    }
+    const std::string work = VafxHostPath(GetTempFolderPath());
+    for (const auto& e : fs::directory_iterator(work))
+        EXPECT_NE(e.path().filename().string().rfind("new", 0), 0u) << e.path();
+}
+
 // A database error in the creation worker is shown with the wrapper's text, and the
 // frame still ends: the controls come back and nothing is left running.
 TEST_F(WizardTest, ACreationErrorIsShownAndTheFrameEnds)
 {
-    const std::string path = m_folder + "/taken.db";
-    {
-        CppSQLite3DB db;
-        db.open(path.c_str());
-        db.execDML("create table Payment (Id INTEGER PRIMARY KEY);");
-    }
+    const std::string path = m_folder + "/failed.db";
     CHaldurArmDlg::SetWizardDefaults();
+    theApp.m_strNewCustomerMaxBalance = "12,50";  // not a number: the pages never store this
     bool ended = false, createEnabledAfter = false, stopHiddenAfter = false;
     TestDriver::AnswerMessageBoxes({IDOK});
     TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
