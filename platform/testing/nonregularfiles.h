@@ -16,6 +16,20 @@
 #include <unistd.h>
 #include <vector>
 
+// The lines of `before` missing from `now` and the lines of `now` new to it, one each:
+// "" when both hold the same lines.
+inline std::string ChangedLines(const std::vector<std::string>& before, const std::vector<std::string>& now)
+{
+    std::string changes;
+    for (const std::string& line : before)
+        if (std::find(now.begin(), now.end(), line) == now.end())
+            changes += "gone or changed: " + line + "\n";
+    for (const std::string& line : now)
+        if (std::find(before.begin(), before.end(), line) == before.end())
+            changes += "new: " + line + "\n";
+    return changes;
+}
+
 struct NonRegularName {
     std::string kind;   // "FIFO", "socket", "device", "folder", and " behind a link" after it
     std::string path;   // the host path a writer is given
@@ -41,18 +55,7 @@ public:
     bool HasDevice() const { return m_device; }
     // What changed in the folder since the names were made, one line each: "" when every
     // name holds what it held and nothing was made beside them, in the folder or in it.
-    std::string Changes() const
-    {
-        const std::vector<std::string> now = State();
-        std::string changes;
-        for (const std::string& line : m_before)
-            if (std::find(now.begin(), now.end(), line) == now.end())
-                changes += "gone or changed: " + line + "\n";
-        for (const std::string& line : now)
-            if (std::find(m_before.begin(), m_before.end(), line) == m_before.end())
-                changes += "new: " + line + "\n";
-        return changes;
-    }
+    std::string Changes() const { return ChangedLines(m_before, State()); }
 
 private:
     // A socket bound at `path` (left there once its descriptor is closed).

@@ -16,7 +16,9 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fcntl.h>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <grp.h>
 #include <string>
 #include <sys/stat.h>
@@ -79,18 +81,7 @@ public:
     // What changed in the saver's folder and the shared one since they were made, one line
     // each: "" when every name holds what it held (the saver's file byte for byte) and
     // nothing was made or removed.
-    std::string Changes() const
-    {
-        const std::vector<std::string> now = State();
-        std::string changes;
-        for (const std::string& line : m_before)
-            if (std::find(now.begin(), now.end(), line) == now.end())
-                changes += "gone or changed: " + line + "\n";
-        for (const std::string& line : now)
-            if (std::find(m_before.begin(), m_before.end(), line) == m_before.end())
-                changes += "new: " + line + "\n";
-        return changes;
-    }
+    std::string Changes() const { return ChangedLines(m_before, State()); }
 
     // Runs `work` in a child process as the user `uid` (root: in a child all the same) and
     // gives back its exit status: what `work` returns, 0 to 255; -1 when the child could not
@@ -162,4 +153,36 @@ private:
     std::vector<NonRegularName> m_names;
     std::vector<std::string> m_before;
     bool m_made = false;
+};
+
+// The names no write may take, for a table test of a writer: NonRegularFiles in
+// "<folder>/nonregular" and, where the test runs as root, SharedFolderLinks (the saver
+// root, the links the user nobody's) in "<folder>/links"; without root a note says their
+// rows are left out.
+class UnwritableNames {
+public:
+    UnwritableNames(const std::string& folder, const std::string& suffix)
+    {
+        mkdir((folder + "/nonregular").c_str(), 0755);
+        m_nonRegular = std::make_unique<NonRegularFiles>(folder + "/nonregular", suffix);
+        m_names = m_nonRegular->Names();
+        if (geteuid() != 0) {
+            std::printf("[ NOTE ] another user's links need root to make: their rows are left out\n");
+            return;
+        }
+        mkdir((folder + "/links").c_str(), 0755);
+        m_links = std::make_unique<SharedFolderLinks>(folder + "/links", 0, 65534, suffix);
+        m_made = m_links->Made();
+        m_names.insert(m_names.end(), m_links->Names().begin(), m_links->Names().end());
+    }
+
+    bool Made() const { return m_made; }
+    const std::vector<NonRegularName>& Names() const { return m_names; }
+    std::string Changes() const { return m_nonRegular->Changes() + (m_links ? m_links->Changes() : std::string()); }
+
+private:
+    std::unique_ptr<NonRegularFiles> m_nonRegular;
+    std::unique_ptr<SharedFolderLinks> m_links;
+    std::vector<NonRegularName> m_names;
+    bool m_made = true;
 };

@@ -4,11 +4,9 @@
 #include "plankor_fixture.h"
 
 #include "PrintLayout.h"
-#include "testing/nonregularfiles.h"
 #include "testing/sharedlinks.h"
 
 #include <filesystem>
-#include <iostream>
 
 namespace fs = std::filesystem;
 using namespace plankor_test;
@@ -189,16 +187,9 @@ TEST_F(PrintLayout, PrintWindowSavesPrintsPreviewsAndClosesFromBothSides)
 // folders around them stay as they were: nothing made, nothing removed.
 TEST_F(PrintLayout, SaveLayoutOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
 {
-    fs::create_directories(m_dir + "/nonregular");
-    const NonRegularFiles nonRegular(m_dir + "/nonregular", ".bmp");
-    std::vector<NonRegularName> names = nonRegular.Names();
-    std::unique_ptr<SharedFolderLinks> links;
-    if (geteuid() == 0) {
-        fs::create_directories(m_dir + "/links");
-        links = std::make_unique<SharedFolderLinks>(m_dir + "/links", 0, 65534, ".bmp");
-        ASSERT_TRUE(links->Made());
-        names.insert(names.end(), links->Names().begin(), links->Names().end());
-    }
+    const UnwritableNames unwritable(m_dir, ".bmp");
+    ASSERT_TRUE(unwritable.Made());
+    const std::vector<NonRegularName>& names = unwritable.Names();
     CString failed;
     failed.LoadString(IDS_SAVE_FAILED);
     std::vector<CString> shown;
@@ -227,12 +218,7 @@ TEST_F(PrintLayout, SaveLayoutOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
     ASSERT_EQ(shown.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(shown[i], failed) << names[i].kind;
-    EXPECT_EQ(nonRegular.Changes(), "");
-    if (links) {
-        EXPECT_EQ(links->Changes(), "");
-    } else {
-        std::cout << "[ NOTE ] another user's links need root to make: their rows are left out\n";
-    }
+    EXPECT_EQ(unwritable.Changes(), "");
 }
 
 } // namespace

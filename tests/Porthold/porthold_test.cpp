@@ -433,16 +433,9 @@ TEST_F(PortholdTest, ADownloadOntoAnythingButARegularFileIsRefused)
 {
     // A FIFO no one reads, a socket, a device node, a folder; and (as root) another user's
     // links in a shared folder, into the saver's private one.
-    fs::create_directories(m_local / "nonregular");
-    const NonRegularFiles nonRegular((m_local / "nonregular").string());
-    std::vector<NonRegularName> names = nonRegular.Names();
-    std::unique_ptr<SharedFolderLinks> links;
-    if (geteuid() == 0) {
-        fs::create_directories(m_local / "links");
-        links = std::make_unique<SharedFolderLinks>((m_local / "links").string(), 0, 65534);
-        ASSERT_TRUE(links->Made());
-        names.insert(names.end(), links->Names().begin(), links->Names().end());
-    }
+    const UnwritableNames unwritable(m_local.string(), "");
+    ASSERT_TRUE(unwritable.Made());
+    const std::vector<NonRegularName>& names = unwritable.Names();
     for (const NonRegularName& name : names)
         WriteAll(m_root / "Update" / fs::path(name.path).filename(), "new");
     StartServer();
@@ -455,10 +448,7 @@ TEST_F(PortholdTest, ADownloadOntoAnythingButARegularFileIsRefused)
         const auto r = Caught([&] { m_client->Download(remote.c_str(), folder, &stop, false, 0, 0); });
         EXPECT_EQ(r.second.rfind("Impossibile creare il file", 0), 0u) << r.second;
     }
-    EXPECT_EQ(nonRegular.Changes(), "") << "each left as it was, nothing beside it";
-    if (links) {
-        EXPECT_EQ(links->Changes(), "");
-    }
+    EXPECT_EQ(unwritable.Changes(), "") << "each left as it was, nothing beside it";
 }
 
 TEST_F(PortholdTest, WildcardDownloadMirrorsSubFoldersAndRefusesBadNames)

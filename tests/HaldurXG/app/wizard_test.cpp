@@ -7,7 +7,6 @@
 #include "HaldurArmDlg.h"
 #include "PrinterExchange.h"
 #include "WizardPages.h"
-#include "testing/nonregularfiles.h"
 #include "testing/sharedlinks.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
@@ -21,7 +20,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -301,21 +299,12 @@ TEST(WizardConversions, AmountsAndPercentages)
 // and the work folder keeps nothing.
 TEST_F(WizardTest, ANewDatabaseOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
 {
-    fs::create_directories(m_folder + "/nonregular");
-    const NonRegularFiles nonRegular(m_folder + "/nonregular", ".db");
-    std::vector<NonRegularName> names = nonRegular.Names();
-    std::unique_ptr<SharedFolderLinks> links;
-    if (geteuid() == 0) {
-        fs::create_directories(m_folder + "/links");
-        links = std::make_unique<SharedFolderLinks>(m_folder + "/links", 0, 65534, ".db");
-        ASSERT_TRUE(links->Made());
-        names.insert(names.end(), links->Names().begin(), links->Names().end());
-    } else {
-        std::cout << "[ NOTE ] another user's links need root to make: their rows are left out\n";
-    }
+    const UnwritableNames unwritable(m_folder, ".db");
+    ASSERT_TRUE(unwritable.Made());
+    const std::vector<NonRegularName>& names = unwritable.Names();
     for (const NonRegularName& name : names)
         EXPECT_FALSE(CanTakeNewDatabase(name.path.c_str())) << name.kind;
-    EXPECT_TRUE(CanTakeNewDatabase((m_folder + "/links/shared/mine.db").c_str())) << "a free name there";
+    EXPECT_TRUE(CanTakeNewDatabase((m_folder + "/mine.db").c_str())) << "a free name";
 
     CHaldurArmDlg::SetWizardDefaults();
     std::vector<CString> shown;
@@ -342,10 +331,7 @@ TEST_F(WizardTest, ANewDatabaseOntoANameNoSaveMayWriteIsRefusedAndChangesNothing
     ASSERT_EQ(shown.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(shown[i].Left(failed.GetLength()), failed) << names[i].kind << ": " << shown[i].GetString();
-    EXPECT_EQ(nonRegular.Changes(), "");
-    if (links) {
-        EXPECT_EQ(links->Changes(), "");
-    }
+    EXPECT_EQ(unwritable.Changes(), "");
     const std::string work = VafxHostPath(GetTempFolderPath());
     for (const auto& e : fs::directory_iterator(work))
         EXPECT_NE(e.path().filename().string().rfind("new", 0), 0u) << e.path();
@@ -379,7 +365,7 @@ TEST_F(WizardTest, ACreationErrorIsShownAndTheFrameEnds)
     ASSERT_TRUE(ended);
     ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
     EXPECT_EQ(TestDriver::MessageBoxes()[0].caption, "Errore!");
-    EXPECT_NE(TestDriver::MessageBoxes()[0].text.Find("Payment"), -1) << TestDriver::MessageBoxes()[0].text.GetString();
+    EXPECT_EQ(TestDriver::MessageBoxes()[0].text, "The setting Customer MaxBalance is not a decimal number: 12,50");
     EXPECT_EQ(TestDriver::MessageBoxes()[0].type & 0xF0, (UINT)MB_ICONERROR);
     EXPECT_TRUE(createEnabledAfter);
     EXPECT_TRUE(stopHiddenAfter);

@@ -5,11 +5,9 @@
 
 #include "LogoConversion.h"
 #include "LogosDialog.h"
-#include "testing/nonregularfiles.h"
 #include "testing/sharedlinks.h"
 
 #include <algorithm>
-#include <iostream>
 
 using namespace toolstest;
 
@@ -355,21 +353,16 @@ TEST_F(LogosWindow, FailuresAreReportedAndEndTheAction)
 TEST_F(LogosWindow, ALogoOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
 {
     const fs::path pict = m_dir / "usbF" / "Pict";
-    fs::create_directories(pict / "odd");
-    const NonRegularFiles nonRegular((pict / "odd").string(), ".bmp");
-    std::unique_ptr<SharedFolderLinks> links;
-    if (geteuid() == 0) {
-        fs::create_directories(pict / "links");
-        links = std::make_unique<SharedFolderLinks>((pict / "links").string(), 0, 65534, ".bmp");
-        ASSERT_TRUE(links->Made());
-    }
+    fs::create_directories(pict);
+    const UnwritableNames unwritable(pict.string(), ".bmp");
+    ASSERT_TRUE(unwritable.Made());
     fs::create_directories(m_dir / "sources");
     CLogosDialog* w = Open();
     ASSERT_TRUE(w->m_tree.Expand(w->m_hRoot, TVE_EXPAND));
     // Selects the folder of `name`, below the picture folder, as a person does in the tree.
     auto selectFolderOf = [&](const fs::path& name) {
         HTREEITEM item = w->m_hRoot;
-        for (const fs::path& part : fs::relative(name.parent_path(), pict)) {
+        for (const fs::path& part : name.parent_path().lexically_relative(pict)) {
             w->m_tree.Expand(item, TVE_EXPAND);
             item = Child(w, item, part.c_str());
             if (!item)
@@ -378,12 +371,7 @@ TEST_F(LogosWindow, ALogoOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
         w->m_tree.SelectItem(item);
         return true;
     };
-    std::vector<NonRegularName> names = nonRegular.Names();
-    if (links)
-        names.insert(names.end(), links->Names().begin(), links->Names().end());
-    else
-        std::cout << "[ NOTE ] another user's links need root to make: their rows are left out\n";
-    for (const NonRegularName& name : names) {
+    for (const NonRegularName& name : unwritable.Names()) {
         SCOPED_TRACE(name.kind);
         ASSERT_TRUE(selectFolderOf(name.path));
         const fs::path source = m_dir / "sources" / fs::path(name.path).filename();
@@ -400,10 +388,7 @@ TEST_F(LogosWindow, ALogoOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
         EXPECT_EQ(BoxTexts().back(), Str(IDS_UNABLE_ADD_LOGO));
     }
     w->EndTool();
-    EXPECT_EQ(nonRegular.Changes(), "");
-    if (links) {
-        EXPECT_EQ(links->Changes(), "");
-    }
+    EXPECT_EQ(unwritable.Changes(), "");
 }
 
 TEST_F(LogosWindow, PictureInItalian)
