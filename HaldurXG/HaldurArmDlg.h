@@ -164,7 +164,10 @@ public:
     // Resets the new-database settings of the application object to their defaults.
     static void SetWizardDefaults();
     // The creation worker (parameter: the main dialog): makes m_strNewDbPath in the
-    // long-operation frame from the application object's new-database settings.
+    // long-operation frame from the application object's new-database settings. The
+    // database is made in the program's work folder and put at the name whole, through the
+    // rule for replacing a file (PlaceNewDatabase); what a stop or an error left is put
+    // there as well.
     static UINT CreateDatabaseThread(LPVOID pParam);
 
     // ---- opening a printer database (OpenDatabase.cpp) ----
@@ -294,3 +297,12 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 };
+
+// Whether the name `path` chosen for a new database can take it: the rule for replacing a
+// file lets it (core/besidefile.h), and a file there is neither read-only nor held open by a
+// database connection. Nothing is opened or changed to tell.
+bool CanTakeNewDatabase(const CString& path);
+// Puts the new database `made` (a file of the program's work folder, closed) at the name
+// `path`, whole, by the layer's writer: ERROR_SUCCESS, or the failure's Win32 error (the
+// name as it was).
+DWORD PlaceNewDatabase(const CString& made, const CString& path);

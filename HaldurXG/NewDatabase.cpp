@@ -4,9 +4,13 @@
 #include "FailureText.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "PrinterExchange.h"
 #include "WizardPages.h"
+#include "core/besidefile.h"
 
+#include <fcntl.h>
 #include <initializer_list>
+#include <sys/stat.h>
 
 void CHaldurArmDlg::SetWizardDefaults()
 {
@@ -112,6 +116,23 @@ void CHaldurArmDlg::SetWizardDefaults()
     a.m_strNewPrinterName = "AA";
 }
 
+bool CanTakeNewDatabase(const CString& path)
+{
+    VafxCheckedName checked;
+    if (VafxCheckReplacedFile(VafxHostPath(path), checked) != 0)
+        return false;
+    if (!checked.exists)
+        return true;
+    struct stat st {};
+    return fstatat(checked.folder, checked.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (st.st_mode & S_IWUSR) &&
+           !AfxIsFileOpen(checked.path.c_str());
+}
+
+DWORD PlaceNewDatabase(const CString& made, const CString& path)
+{
+    return ::CopyFile(made, path, FALSE) ? ERROR_SUCCESS : ::GetLastError();
+}
+
 UINT CHaldurArmDlg::CreateDatabaseThread(LPVOID pParam)
 {
     auto* dlg = static_cast<CHaldurArmDlg*>(pParam);
@@ -126,18 +147,40 @@ UINT CHaldurArmDlg::CreateDatabaseThread(LPVOID pParam)
                       app->m_nNewTaxGroupCount + app->m_nNewUnitCount + 343;
     dlg->BeginLongOperation(IDS_STATUS_CREATION, total);
 
+    // The database is made in the program's own work folder, where SQLite makes its files,
+    // and put at the chosen name whole by the layer's writer, as the rule for replacing a
+    // file lets it (core/besidefile.h): SQLite itself never opens the chosen name.
+    CString caption;
+    caption.LoadString(IDS_ERROR);
+    const CString folder = GetTempFolderPath();
+    char made[MAX_PATH] = "";
+    if (!PathIsDirectory(folder))
+        ::CreateDirectory(folder, nullptr);
+    const bool workFile = ::GetTempFileName(folder, "new", 0, made) != 0;
     CppSQLite3DB db;
+    bool created = false;
     try {
-        db.open(dlg->m_strNewDbPath);
+        if (!workFile)
+            throw CppSQLite3Exception(SQLITE_CANTOPEN, "unable to open database file");
+        db.open(made);
         dlg->m_targetFunctions.CreateDefaultDatabase(db, dlg->m_progress, &dlg->m_bStop);
+        created = true;
     } catch (CppSQLite3Exception& e) {
         // What ran stays in the partial file; the frame ends as after a stop.
-        CString caption;
-        caption.LoadString(IDS_ERROR);
         ::MessageBox(dlg->GetSafeHwnd(), DatabaseFailureReason(e), caption, MB_OK | MB_ICONERROR);
     }
-    dlg->EndLongOperation();
     db.close();
+    if (workFile) {
+        const DWORD placed = PlaceNewDatabase(made, dlg->m_strNewDbPath);
+        if (placed != ERROR_SUCCESS && created) {
+            const CFileException e(CFileException::OsErrorToException((LONG)placed), (LONG)placed, dlg->m_strNewDbPath);
+            CString text;
+            text.LoadString(IDS_IMPOSSIBLE_SAVE_SELECTED_PATH);
+            ::MessageBox(dlg->GetSafeHwnd(), WithReason(text, FileFailureReason(e)), caption, MB_OK | MB_ICONERROR);
+        }
+        ::DeleteFile(made);
+    }
+    dlg->EndLongOperation();
     return 0;
 }
 
@@ -179,9 +222,10 @@ void CHaldurArmDlg::OnCreateNewDatabase()
         if (dlg.DoModal() != IDOK)
             return;
         const CString path = dlg.GetPathName();
-        // A file of that name is replaced; one that cannot be deleted (in use) is asked about.
-        CFileOperation files;
-        if (files.CheckPath(path) == PATH_IS_FILE && !files.Delete(path)) {
+        // A file of that name is replaced once the new database is whole; a name the rule
+        // for replacing a file refuses, or a file that cannot be replaced (read-only, in
+        // use), is asked about. Nothing at the name is touched before.
+        if (!CanTakeNewDatabase(path)) {
             CString text, caption;
             text.LoadString(IDS_CREATE_DATABASE_RETRY);
             caption.LoadString(IDS_PROGRAM_TITLE);

@@ -362,15 +362,16 @@ BOOL ExtractResourceToFile(LPCTSTR type, UINT id, CString fileName, CString fold
     const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
     const DWORD size = found ? ::SizeofResource(module, found) : 0;
 
+    // Written beside the name and put in place whole (core/besidefile.h): what cannot be
+    // written leaves nothing behind and the name as it was.
     bool written = false;
     if (bytes && size > 0) {
-        CFile file;
+        CReplacingFile file;
         if (file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
             try {
                 file.Write(bytes, size);
                 file.Close();
-                CFileStatus status;
-                written = CFile::GetStatus(path, status) && status.m_size == (ULONGLONG)size;
+                written = true;
             } catch (CException* e) {
                 e->Delete();
                 file.Abort();
@@ -378,7 +379,6 @@ BOOL ExtractResourceToFile(LPCTSTR type, UINT id, CString fileName, CString fold
         }
     }
     if (!written) {
-        ::DeleteFile(path);
         CString caption;
         caption.LoadString(IDS_CAPTION);
         CString text;

@@ -189,7 +189,9 @@ bool ZipReader::Extract(size_t index, const CString& path)
         return false;
     const unsigned long long limit = std::min(m_sizes[index], kMaxMemberBytes);
     ::DeleteFile(path);
-    FILE* out = m_sizes[index] <= kMaxMemberBytes ? fopen(VafxHostPath(path).c_str(), "wb") : nullptr;
+    // Opened as every writer opens a name (core/besidefile.h): never through another user's
+    // link, never onto a FIFO, a device or a socket.
+    FILE* out = m_sizes[index] <= kMaxMemberBytes ? _tfopen(path, "wb") : nullptr;
     bool ok = out != nullptr;
     std::vector<char> buffer(1 << 16);
     unsigned long long total = 0;
@@ -203,7 +205,7 @@ bool ZipReader::Extract(size_t index, const CString& path)
         ok = false;
     if (unzCloseCurrentFile(m_zip) != UNZ_OK)  // also checks the member's CRC
         ok = false;
-    if (!ok)
+    if (!ok && out)
         ::DeleteFile(path);
     return ok;
 }

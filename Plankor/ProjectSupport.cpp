@@ -108,15 +108,19 @@ BOOL SaveBitmapFile(CBitmap& bitmap, const CString& path)
     header.bfType = 0x4D42;
     header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
     header.bfSize = header.bfOffBits + info.bmiHeader.biSizeImage;
+    // Written beside the name and put in place whole, where the rule for replacing a file
+    // lets it (core/besidefile.h): what cannot be written leaves the name as it was.
+    CReplacingFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+        return FALSE;
     try {
-        CFile file(path, CFile::modeCreate | CFile::modeWrite);
         file.Write(&header, sizeof(header));
         file.Write(&info.bmiHeader, sizeof(BITMAPINFOHEADER));
         file.Write(bits.data(), (UINT)bits.size());
         file.Close();
     } catch (CFileException* e) {
         e->Delete();
-        ::DeleteFile(path);
+        file.Abort();
         return FALSE;
     }
     return TRUE;

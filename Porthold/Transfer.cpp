@@ -284,33 +284,14 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
     Line1(fileName);
     Line2(CString("a: ") + VafxShownPath(localFile));
 
-    // The data goes to a new file beside the local one (core/besidefile.h) that takes the
-    // file's name only when complete; the maker's descriptor holds it until then, or until
-    // it is gone. A link at the local name stays: the file it leads to is replaced.
-    std::string host = VafxHostPath(localFile);
-    if (!host.empty() && VafxReplacedFile(host, host) != 0)
-        host.clear();   // a link that leads nowhere: no file can be made
-    std::string made;
-    struct Hold {
-        int fd;
-        ~Hold()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } const hold{host.empty() ? -1 : VafxCreateBesideFile(host, made)};
-    const int fd = hold.fd;
-    const CString partial = fd >= 0 ? VafxWindowsPath(made) : CString();
-    CFile local;
-    if (fd < 0 || !local.Open(partial, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-        if (fd >= 0)
-            ::DeleteFile(partial);
+    // The data goes to a new file beside the local one (CReplacingFile, core/besidefile.h)
+    // that takes the file's name only when complete, both in the folder the rule for
+    // replacing a file reached; a link at the local name stays: the file it leads to is
+    // replaced. What is given up is removed: the local file stays as it was.
+    CReplacingFile local;
+    if (!local.Open(localFile, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
         ThrowFTP(CFTPException::cannotCreateLocalFile, CString("Impossibile creare il file ") + localFile);
-    }
-    auto dropPartial = [&] {
-        local.Abort();
-        ::DeleteFile(partial);
-    };
+    auto dropPartial = [&] { local.Abort(); };
     Line1(CString("Apertura ") + fileName);
     std::unique_ptr<CInternetFile> remote;
     try {
@@ -359,7 +340,6 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
             remote->Abort();
             dropPartial();
         } else {
-            local.Close();
             remote->Close();
         }
     } catch (...) {
@@ -372,11 +352,13 @@ void CPortholdJob::FetchFile(const CString& remotePath, const CString& localFold
         return;
     }
     if (overrun || (m_listed && total != m_size)) {
-        ::DeleteFile(partial);
+        dropPartial();
         ThrowFTP(CFTPException::unknownError, "Errore sconosciuto");
     }
-    if (!::MoveFileEx(partial, VafxWindowsPath(host), MOVEFILE_REPLACE_EXISTING)) {
-        ::DeleteFile(partial);
+    try {
+        local.Close();
+    } catch (CFileException* e) {
+        e->Delete();
         ThrowFTP(CFTPException::cannotCreateLocalFile, CString("Impossibile creare il file ") + localFile);
     }
 }

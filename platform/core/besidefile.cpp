@@ -92,11 +92,12 @@ bool HeldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether the descriptor's file is still the one under `path`.
-bool StillNamed(int fd, const std::string& path)
+// Whether the descriptor's file is still the one under `name` in the folder `dir`.
+bool StillNamed(int fd, int dir, const std::string& name)
 {
     struct stat open {}, named {};
-    return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(open, named);
+    return fstat(fd, &open) == 0 && fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(open, named);
 }
 
 // Whether `letters` are the maker's letters: digits and lower-case letters.
@@ -144,31 +145,33 @@ bool ParseMadeEntry(const std::string& entry, MadeEntry& made)
     return !made.head.empty();   // the maker's files are beside a name
 }
 
-void RemoveCompanions(const std::string& path)
+void RemoveCompanions(int dir, const std::string& name)
 {
     for (const char* suffix : kCompanions)
-        unlink((path + suffix).c_str());
+        unlinkat(dir, (name + suffix).c_str(), 0);
 }
 
 // What becomes of an older file kept beside `target` that no one holds: put back under the
 // name while it is empty, removed once the name holds a file.
-void SettleKept(const std::string& path, const std::string& target)
+void SettleKept(int dir, const std::string& name, const std::string& target)
 {
-    if (VafxRenameNoReplace(path, target) == 0 || errno != EEXIST)
+    if (VafxRenameNoReplaceAt(dir, name, dir, target) == 0 || errno != EEXIST)
         return;
-    VafxDropBesideFile(path, -1);
+    VafxDropBesideFileAt(dir, name, -1);
 }
 
-// Whether a file made beside a name (a regular file under `path`, beside `target`; "" when
-// the name cannot be told) is left over, and then removes it with its companions, or
-// settles an older file kept there. The lock taken to judge it is held until it is gone.
-void RemoveIfLeft(const std::string& path, const std::string& target, bool kept, std::chrono::seconds longestWork)
+// Whether a file made beside a name (a regular file `name` in the folder `dir`, beside
+// `target`; "" when the name cannot be told) is left over, and then removes it with its
+// companions, or settles an older file kept there. The lock taken to judge it is held until
+// it is gone.
+void RemoveIfLeft(int dir, const std::string& name, const std::string& target, bool kept,
+                  std::chrono::seconds longestWork)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
     if (fd < 0) {
         // Not even readable: only its age can tell.
-        if (errno == ENOENT || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (errno == ENOENT || fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             return;
     } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -177,45 +180,74 @@ void RemoveIfLeft(const std::string& path, const std::string& target, bool kept,
     const int refused = fd >= 0 ? LockHold(fd, F_RDLCK) : ENOLCK;
     bool left = false;
     if (refused == 0)
-        left = StillNamed(fd, path);
+        left = StillNamed(fd, dir, name);
     else if (!HeldElsewhere(refused))
         left = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_ctime) > longestWork;
     if (left && !kept)
-        VafxDropBesideFile(path, -1);
+        VafxDropBesideFileAt(dir, name, -1);
     else if (left && !target.empty())
-        SettleKept(path, target);
+        SettleKept(dir, name, target);
     if (fd >= 0)
         close(fd);
 }
 
-// Clears what interrupted work left in `folder` (ending in "/", or "" for the working
-// folder) beside the name `name`, or beside any name when `name` is null.
-void RemoveLeftIn(const std::string& folder, const std::string* name, std::chrono::seconds longestWork)
+// Clears what interrupted work left in the folder `dir` beside the name `name`, or beside
+// any name when `name` is null.
+void RemoveLeftIn(int dir, const std::string* name, std::chrono::seconds longestWork)
 {
     const std::string head = name ? CutName(*name, kVafxBesideHeadMax) : std::string();
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    const int listed = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (!d) {
+        if (listed >= 0)
+            close(listed);
         return;
+    }
     // Each made file once, whether it or only its companions were listed.
     std::vector<MadeEntry> made;
-    while (const dirent* e = readdir(dir)) {
+    while (const dirent* e = readdir(d)) {
         MadeEntry entry;
         if (!ParseMadeEntry(e->d_name, entry) || (name && entry.head != head))
             continue;
         if (std::none_of(made.begin(), made.end(), [&](const MadeEntry& m) { return m.file == entry.file; }))
             made.push_back(entry);
     }
-    closedir(dir);
+    closedir(d);
     for (const MadeEntry& entry : made) {
-        const std::string path = folder + entry.file;
         struct stat st {};
         // The work on a file makes it before its companions and removes them before it:
         // companions without their file are left over.
-        if (lstat(path.c_str(), &st) != 0 && errno == ENOENT)
-            RemoveCompanions(path);
+        if (fstatat(dir, entry.file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            RemoveCompanions(dir, entry.file);
         else if (S_ISREG(st.st_mode))
-            RemoveIfLeft(path, IsWholeHead(entry.head) ? folder + entry.head : std::string(), entry.kept, longestWork);
+            RemoveIfLeft(dir, entry.file, IsWholeHead(entry.head) ? entry.head : std::string(), entry.kept,
+                         longestWork);
     }
+}
+
+// The folder of a host path held open without following a link at its last name (its
+// earlier names are the caller's own), or -1 with errno.
+int OpenFolderOf(const std::string& path, std::string& name)
+{
+    std::string folder;
+    SplitPath(path, folder, name);
+    return open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Runs `work` with the folder of `path` held, as the path forms of the functions below do;
+// `fail` when the folder cannot be opened.
+template <class Work>
+auto InFolderOf(const std::string& path, decltype(std::declval<Work>()(0, std::string())) fail, Work work)
+{
+    std::string name;
+    const int dir = OpenFolderOf(path, name);
+    if (dir < 0)
+        return fail;
+    auto result = work(dir, name);
+    const int error = errno;
+    close(dir);
+    errno = error;
+    return result;
 }
 
 } // namespace
@@ -248,12 +280,70 @@ void PushNames(std::deque<std::string>& pending, const std::string& path)
     pending.insert(pending.begin(), names.begin(), names.end());
 }
 
-// What the link `path` holds; false with errno when it cannot be read.
-bool ReadLink(const std::string& path, std::string& target)
+} // namespace
+
+VafxCheckedName::VafxCheckedName(VafxCheckedName&& other) noexcept
+    : folder(other.folder), name(std::move(other.name)), path(std::move(other.path)), exists(other.exists)
+{
+    other.folder = -1;
+}
+
+VafxCheckedName& VafxCheckedName::operator=(VafxCheckedName&& other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        folder = other.folder;
+        name = std::move(other.name);
+        path = std::move(other.path);
+        exists = other.exists;
+        other.folder = -1;
+    }
+    return *this;
+}
+
+VafxCheckedName::~VafxCheckedName() { Clear(); }
+
+void VafxCheckedName::Clear()
+{
+    if (folder >= 0)
+        close(folder);
+    folder = -1;
+    name.clear();
+    path.clear();
+    exists = false;
+}
+
+namespace {
+
+// A descriptor closed at the end of its scope.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { Reset(-1); }
+    void Reset(int f)
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = f;
+    }
+    int Release()
+    {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+// What the link held by the descriptor `link` (opened with O_PATH | O_NOFOLLOW) holds; false
+// with errno when it cannot be read.
+bool ReadLinkAt(int link, std::string& target)
 {
     std::vector<char> buffer(256);
     for (;;) {
-        const ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+        const ssize_t n = readlinkat(link, "", buffer.data(), buffer.size());
         if (n < 0)
             return false;
         if ((std::size_t)n < buffer.size()) {
@@ -264,54 +354,68 @@ bool ReadLink(const std::string& path, std::string& target)
     }
 }
 
-} // namespace
-
-int VafxReplacedFile(const std::string& name, std::string& file)
+// The walk of VafxCheckReplacedFile. `linked` is set when a link was followed on the way
+// and `refused` when the rule itself refuses the name, so that VafxReplacedFile can tell a
+// name without a link that merely cannot be looked at.
+int CheckName(const std::string& name, VafxCheckedName& checked, bool& linked, bool& refused)
 {
-    file = name;
-    if (name.empty())
-        return 0;
-    // The folder reached so far, with no link in it ("" for the root).
-    std::string at;
-    if (name[0] != '/') {
+    checked.Clear();
+    linked = refused = false;
+    // The folder reached so far, held without a link on its way, and its path ("" for the
+    // root).
+    Descriptor at;
+    std::string atPath;
+    if (!name.empty() && name[0] == '/') {
+        at.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    } else {
         char* here = getcwd(nullptr, 0);
         if (!here)
             return -1;
-        at = here;
+        atPath = here;
         std::free(here);
-        if (at == "/")
-            at.clear();
+        if (atPath == "/")
+            atPath.clear();
+        at.Reset(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
+    if (at.fd < 0)
+        return -1;
     std::deque<std::string> pending;
     PushNames(pending, name);
-    bool linked = false;       // a link was followed on the way
     bool lastIsLinks = false;  // the last name comes from a link's own content
-    bool isFree = false;       // the last name holds nothing yet
     int links = 0;
+    std::string last;          // the last name, once reached
+    struct stat lastSt {};
+    bool isFree = false;
     while (!pending.empty()) {
         const std::string part = std::move(pending.front());
         pending.pop_front();
         if (part == "..") {
-            const std::size_t slash = at.rfind('/');
-            at.erase(slash == std::string::npos ? 0 : slash);
+            // The parent of the folder held: the one its path names, as no link is on it.
+            const int up = openat(at.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (up < 0)
+                return -1;
+            at.Reset(up);
+            const std::size_t slash = atPath.rfind('/');
+            atPath.erase(slash == std::string::npos ? 0 : slash);
             continue;
         }
-        const std::string path = at + "/" + part;
+        // Opened, not followed: what stands at the name now is what is judged and used.
+        Descriptor here(openat(at.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) {
+        if (here.fd < 0 || fstat(here.fd, &st) != 0) {
             if (errno == ENOENT && pending.empty() && !lastIsLinks) {
-                at = path;
+                last = part;
                 isFree = true;
                 break;
             }
-            // Without a link on the way the writer's own step meets the same error.
-            return linked ? -1 : 0;   // ENOENT for a link that leads nowhere
+            return -1;   // ENOENT for a link that leads nowhere
         }
         if (S_ISLNK(st.st_mode)) {
             struct stat folder {};
-            if (stat(at.empty() ? "/" : at.c_str(), &folder) != 0)
+            if (fstat(at.fd, &folder) != 0)
                 return -1;
             if (!MayFollowLink(st, folder)) {
+                refused = true;
                 errno = EACCES;   // as the kernel refuses it
                 return -1;
             }
@@ -320,49 +424,113 @@ int VafxReplacedFile(const std::string& name, std::string& file)
                 errno = ELOOP;
                 return -1;
             }
-            if (!ReadLink(path, target))
+            if (!ReadLinkAt(here.fd, target))
                 return -1;
             if (target.empty()) {
                 errno = ENOENT;
                 return -1;
             }
-            if (target[0] == '/')
-                at.clear();
+            if (target[0] == '/') {
+                at.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (at.fd < 0)
+                    return -1;
+                atPath.clear();
+            }
             lastIsLinks = lastIsLinks || pending.empty();
             PushNames(pending, target);
             linked = true;
             continue;
         }
-        if (!pending.empty() && !S_ISDIR(st.st_mode)) {
-            if (!linked)
-                return 0;
+        if (pending.empty()) {
+            last = part;
+            lastSt = st;
+            break;
+        }
+        if (!S_ISDIR(st.st_mode)) {
             errno = ENOTDIR;
             return -1;
         }
-        at = path;
+        at.Reset(here.Release());
+        atPath += "/" + part;
     }
-    if (at.empty())
-        at = "/";
     // Only a regular file is replaced: a folder, a FIFO, a device or a socket stays as it is.
-    struct stat last {};
-    if (!isFree && lstat(at.c_str(), &last) == 0 && !S_ISREG(last.st_mode)) {
-        errno = S_ISDIR(last.st_mode) ? EISDIR : EACCES;
+    refused = last.empty() || (!isFree && !S_ISREG(lastSt.st_mode));
+    if (last.empty()) {
+        errno = EISDIR;   // the name is a folder: the root, or one reached by "..".
         return -1;
     }
-    if (linked)
-        file = at;
+    if (refused) {
+        errno = S_ISDIR(lastSt.st_mode) ? EISDIR : EACCES;
+        return -1;
+    }
+    checked.folder = at.Release();
+    checked.name = last;
+    checked.path = atPath + "/" + last;
+    checked.exists = !isFree;
     return 0;
 }
 
-int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode, VafxBesideUse use)
+} // namespace
+
+int VafxCheckReplacedFile(const std::string& name, VafxCheckedName& checked)
 {
-    std::string folder, name;
-    SplitPath(target, folder, name);
-    RemoveLeftIn(folder, &name, kVafxLongestBesideWork);
-    const std::string prefix = folder + CutName(name, kVafxBesideHeadMax) + kVafxBesideMark;
+    bool linked = false, refused = false;
+    if (name.empty()) {
+        checked.Clear();
+        errno = ENOENT;
+        return -1;
+    }
+    return CheckName(name, checked, linked, refused);
+}
+
+int VafxReplacedFile(const std::string& name, std::string& file)
+{
+    file = name;
+    if (name.empty())
+        return 0;
+    VafxCheckedName checked;
+    bool linked = false, refused = false;
+    if (CheckName(name, checked, linked, refused) != 0)
+        // A name without a link on its way that cannot be looked at whole is given back as
+        // it is: the writer's own step meets the same error. A refusal of the rule stands.
+        return linked || refused ? -1 : 0;
+    if (linked)
+        file = checked.path;
+    return 0;
+}
+
+int VafxOpenCheckedFile(const VafxCheckedName& checked, int flags, mode_t mode)
+{
+    // Never blocks on a FIFO, never follows a link put at the name since the check, and
+    // truncates only once the file is known to be a regular one.
+    const bool truncate = (flags & O_TRUNC) != 0 && (flags & O_ACCMODE) != O_RDONLY;
+    const int fd = openat(checked.folder, checked.name.c_str(),
+                          (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errno == ELOOP ? (errno = EACCES, -1) : -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    if ((truncate && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+int VafxCreateBesideFileAt(int folder, const std::string& target, std::string& made, mode_t mode, VafxBesideUse use)
+{
+    RemoveLeftIn(folder, &target, kVafxLongestBesideWork);
+    const std::string prefix = CutName(target, kVafxBesideHeadMax) + kVafxBesideMark;
     for (int attempt = 0; attempt < 100; ++attempt) {
         made = prefix + RandomLetters(use);
-        const int fd = open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = openat(folder, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -371,19 +539,30 @@ int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mo
         const int refused = LockHold(fd, F_WRLCK);
         // A clean-up took the new file before its lock (it removes it), or already removed
         // it: another name. A file system without locks leaves the file unheld.
-        if (refused == 0 ? StillNamed(fd, made) : !HeldElsewhere(refused))
+        if (refused == 0 ? StillNamed(fd, folder, made) : !HeldElsewhere(refused))
             return fd;
-        if (StillNamed(fd, made))
-            unlink(made.c_str());
+        if (StillNamed(fd, folder, made))
+            unlinkat(folder, made.c_str(), 0);
         close(fd);
     }
     errno = EEXIST;
     return -1;
 }
 
-int VafxHoldFile(const std::string& path)
+int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode, VafxBesideUse use)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    std::string folder, name;
+    SplitPath(target, folder, name);
+    return InFolderOf(target, -1, [&](int dir, const std::string& leaf) {
+        const int fd = VafxCreateBesideFileAt(dir, leaf, made, mode, use);
+        made = folder + made;
+        return fd;
+    });
+}
+
+int VafxHoldFileAt(int folder, const std::string& name)
+{
+    const int fd = openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -394,25 +573,46 @@ int VafxHoldFile(const std::string& path)
     return fd;
 }
 
+int VafxHoldFile(const std::string& path)
+{
+    return InFolderOf(path, -1, [](int dir, const std::string& name) { return VafxHoldFileAt(dir, name); });
+}
+
+void VafxDropBesideFileAt(int folder, const std::string& made, int fd)
+{
+    RemoveCompanions(folder, made);
+    unlinkat(folder, made.c_str(), 0);
+    if (fd >= 0)
+        close(fd);
+}
+
 void VafxDropBesideFile(const std::string& made, int fd)
 {
-    RemoveCompanions(made);
-    unlink(made.c_str());
-    if (fd >= 0)
+    const bool dropped = InFolderOf(made, false, [&](int dir, const std::string& name) {
+        VafxDropBesideFileAt(dir, name, fd);
+        return true;
+    });
+    if (!dropped && fd >= 0)
         close(fd);
 }
 
 void VafxRemoveLeftBesideFiles(const std::string& target, std::chrono::seconds longestWork)
 {
-    std::string folder, name;
-    SplitPath(target, folder, name);
-    RemoveLeftIn(folder, &name, longestWork);
+    InFolderOf(target, false, [&](int dir, const std::string& name) {
+        RemoveLeftIn(dir, &name, longestWork);
+        return true;
+    });
 }
 
 void VafxRemoveLeftBesideFilesIn(const std::string& folder, std::chrono::seconds longestWork)
 {
-    if (!folder.empty())
-        RemoveLeftIn(folder.back() == '/' ? folder : folder + "/", nullptr, longestWork);
+    if (folder.empty())
+        return;
+    const int dir = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    RemoveLeftIn(dir, nullptr, longestWork);
+    close(dir);
 }
 
 namespace {
@@ -423,11 +623,11 @@ std::atomic<VafxNoReplaceRefusal> g_refusal{VafxNoReplaceRefusal::None};
 
 void VafxRefuseNoReplaceForTests(VafxNoReplaceRefusal refusal) { g_refusal = refusal; }
 
-int VafxRenameNoReplace(const std::string& from, const std::string& to)
+int VafxRenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder, const std::string& to)
 {
     const VafxNoReplaceRefusal refusal = g_refusal;
     if (refusal == VafxNoReplaceRefusal::None &&
-        renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (refusal == VafxNoReplaceRefusal::None && errno != EINVAL && errno != ENOSYS)
         return -1;
@@ -437,10 +637,15 @@ int VafxRenameNoReplace(const std::string& from, const std::string& to)
         errno = EPERM;
         return -1;
     }
-    if (link(from.c_str(), to.c_str()) != 0)
+    if (linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0)
         return -1;
-    unlink(from.c_str());
+    unlinkat(fromFolder, from.c_str(), 0);
     return 0;
+}
+
+int VafxRenameNoReplace(const std::string& from, const std::string& to)
+{
+    return VafxRenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 int VafxCopyFileData(int in, int out)

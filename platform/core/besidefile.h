@@ -1,11 +1,11 @@
 // Files written beside a name.
 //
 // New content for a file is written whole under a name of its own in the same folder, and
-// then renamed over the file's name (CReplacingFile, CopyFile, the database copy, an FTP
-// fetch) or worked on there and removed (the printer send's staging copy); the file that
-// held a name may be kept beside it while a group of new files takes its place
-// (CReplacingFile::CloseTogether). Every such file is made by VafxCreateBesideFile, and so
-// has one shape of name:
+// then renamed over the file's name (CReplacingFile, CopyFile, MoveFile, the database copy,
+// an FTP fetch) or worked on there and removed (the printer send's staging copy); the file
+// that held a name may be kept beside it while a group of new files takes its place
+// (CReplacingFile::CloseTogether). Every such file is made by VafxCreateBesideFile(At), and
+// so has one shape of name:
 //
 //     <head>.vafx-<8 letters and digits>       (lower-case letters, digits)
 //
@@ -16,9 +16,18 @@
 // written this way. ".vafx-" is the mark a clean-up looks for. The letters of an older file
 // kept beside its name begin with "kept" (kVafxKeptLetters); no other file's letters do.
 //
-// A name that is a symbolic link keeps it: the new content is written beside the file the
-// link leads to and takes that file's name; another user's link in a shared folder is never
-// followed, and only a regular file is ever replaced (VafxReplacedFile).
+// Every write onto a name asks one rule first (VafxCheckReplacedFile): a name that is a
+// symbolic link keeps it, and the new content is written beside the file the link leads to
+// and takes that file's name; another user's link in a shared folder is never followed, and
+// only a regular file or a free name is ever replaced. The check and the write do not stand
+// apart: the check walks the name folder by folder, each held open without following a
+// link, and hands back the folder it reached, held (VafxCheckedName). The writer makes its
+// file in that folder, renames it there and removes it there (the *At functions below), and
+// a file written in place is opened there without following a link and without waiting on a
+// FIFO (VafxOpenCheckedFile). A folder swapped for a link after the check, whatever the
+// kernel's own rule for links (fs.protected_symlinks) says, cannot lead the write elsewhere.
+// The forms that take a host path hold the folder the path names as it stands: they are for
+// callers whose folder is their own (a work folder), or that asked the rule just before.
 //
 // While the descriptor the maker returns stays open the file is held: an open-file-
 // description write lock (F_OFD_SETLK) on the one byte kVafxBesideLockByte. That byte lies a
@@ -63,6 +72,26 @@ enum class VafxBesideUse {
                 // empty file is replaced by it)
 };
 
+// The name a write replaces, as the rule's check reached it: the folder that holds it, held
+// open (O_PATH) and reached without a link on the way, and the file's name in that folder.
+// Move-only; the folder is closed with it.
+class VafxCheckedName {
+public:
+    VafxCheckedName() = default;
+    VafxCheckedName(VafxCheckedName&& other) noexcept;
+    VafxCheckedName& operator=(VafxCheckedName&& other) noexcept;
+    VafxCheckedName(const VafxCheckedName&) = delete;
+    VafxCheckedName& operator=(const VafxCheckedName&) = delete;
+    ~VafxCheckedName();
+    void Clear();
+
+    int folder = -1;      // the folder, for the *at calls
+    std::string name;     // the file's name in it (no "/")
+    std::string path;     // its host path as the check walked it, for messages and for checks
+                          // that bind nothing (a file held open by a connection)
+    bool exists = false;  // a regular file stood at the name at the check (else it was free)
+};
+
 // Creates a new, empty file beside the host path `target` (read and write, close-on-exec,
 // created with `mode` under the umask) and holds it while the returned descriptor stays
 // open; `made` is set to its host path. What interrupted work left beside `target` is
@@ -70,6 +99,11 @@ enum class VafxBesideUse {
 // there (the folder's own error: EACCES, ENOENT, EROFS, ENOSPC, ENAMETOOLONG...).
 int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode = 0666,
                          VafxBesideUse use = VafxBesideUse::NewFile);
+// The same beside the name `target` in the held folder `folder` (O_PATH will do), made
+// there without following a link (O_CREAT | O_EXCL | O_NOFOLLOW): `made` is set to its name
+// in that folder.
+int VafxCreateBesideFileAt(int folder, const std::string& target, std::string& made, mode_t mode = 0666,
+                           VafxBesideUse use = VafxBesideUse::NewFile);
 
 // Holds the existing regular file `path` as a file made beside a name is held, before it is
 // given a second name beside another path (an older file kept beside its path while a new
@@ -77,11 +111,13 @@ int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mo
 // be closed once that name is gone; -1 when it cannot be held (not open for writing to this
 // user, or on a file system that keeps no locks).
 int VafxHoldFile(const std::string& path);
+int VafxHoldFileAt(int folder, const std::string& name);
 
 // Removes a file made beside a name together with SQLite's companions of it ("-journal",
 // "-wal", "-shm"), the companions first, and then closes its descriptor `fd` (when not -1),
 // which ends the hold only once nothing of it is left to find.
 void VafxDropBesideFile(const std::string& made, int fd);
+void VafxDropBesideFileAt(int folder, const std::string& made, int fd);
 
 // Removes what interrupted work left beside the host path `target`: the files made beside
 // it and SQLite's companions of them. A file is taken only when no one holds it (the
@@ -100,12 +136,12 @@ void VafxRemoveLeftBesideFiles(const std::string& target,
 void VafxRemoveLeftBesideFilesIn(const std::string& folder,
                                  std::chrono::seconds longestWork = kVafxLongestBesideWork);
 
-// The file a write onto the host path `name` replaces, in `file`: `name` itself, or where
-// `name` or one of its folders is a symbolic link, the file it leads to (through every link
-// on the way, a relative one read from its own folder; `file` then names it with no link on
-// its way), as the desktop's savers do: the link stays, the file a user opened through it
+// The rule for replacing a file. The file a write onto the host path `name` replaces, in
+// `checked`: `name` itself, or where `name` or one of its folders is a symbolic link, the
+// file it leads to (through every link on the way, a relative one read from its own
+// folder), as the desktop's savers do: the link stays, the file a user opened through it
 // takes the new content, which is made beside that file, in its folder. Every writer that
-// replaces a file asks this first, before it makes anything beside the name.
+// replaces a file asks this first, and then works only in the folder it hands back.
 // - A link is followed only where the kernel's rule for links in shared folders
 //   (fs.protected_symlinks) would let this process follow it with that rule on, for root as
 //   for anyone: the link is the process's own, or its folder is not both sticky and writable
@@ -113,12 +149,28 @@ void VafxRemoveLeftBesideFilesIn(const std::string& folder,
 //   (a sticky 1777 one) is refused: EACCES.
 // - Only a regular file or a free name is replaced: a folder (EISDIR), a FIFO, a device or a
 //   socket (EACCES) at the name, or where its links lead, stays as it is. Nothing is opened
-//   to tell.
-// 0, or -1 with errno: those, ENOENT for a link that leads nowhere, ELOOP for a loop (more
-// than 40 links), ENOTDIR where a link's path goes on through a file. Nothing is to be
-// written then. A name without a link on its way that cannot be looked at whole is given
-// back as it is: the writer's own step meets its error.
+//   to tell: each name is opened as a path only (O_PATH | O_NOFOLLOW), which never opens
+//   the file itself.
+// 0, or -1 with errno: those, ENOENT for a link that leads nowhere or a folder that is not
+// there, ELOOP for a loop (more than 40 links), ENOTDIR where a path goes on through a file,
+// and the walk's own errors (EACCES for a folder the user may not enter). Nothing is to be
+// written then.
+int VafxCheckReplacedFile(const std::string& name, VafxCheckedName& checked);
+
+// The same rule for a caller that needs only the path: `file` is `name` where no link is on
+// its way, else the file it leads to, named with no link on its way. A name without a link
+// on its way that cannot be looked at whole is given back as it is (0): the writer's own step
+// meets its error. The path is not held: a writer that writes binds its write with
+// VafxCheckReplacedFile.
 int VafxReplacedFile(const std::string& name, std::string& file);
+
+// Opens the file a check reached in place (for a writer that keeps a file's identity: an
+// append, a read-write file), with `flags` (O_WRONLY or O_RDWR, O_CREAT, O_TRUNC, O_APPEND)
+// and `mode`: relative to the held folder, never following a link put at the name since the
+// check (EACCES), never waiting on a FIFO, and truncating only once the file opened is known
+// to be a regular one (a FIFO, device or socket: EACCES, a folder: EISDIR). The descriptor
+// (close-on-exec, blocking), or -1 with errno.
+int VafxOpenCheckedFile(const VafxCheckedName& checked, int flags, mode_t mode = 0666);
 
 // Renames `from` to `to` only while `to` is free, never replacing: 0, or -1 with errno
 // (EEXIST when `to` exists). On a file system that refuses the kernel's no-replace rename,
@@ -126,6 +178,7 @@ int VafxReplacedFile(const std::string& name, std::string& file);
 // then loses its own; where that is refused too (no second links: FAT), `from` stays where
 // it is (-1, the refusal's errno).
 int VafxRenameNoReplace(const std::string& from, const std::string& to);
+int VafxRenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder, const std::string& to);
 
 // For tests: what VafxRenameNoReplace meets, as on a file system that refuses the no-replace
 // rename, or that and second links.

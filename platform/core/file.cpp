@@ -210,23 +210,39 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     if (!lpszFileName || !VafxMapPath(lpszFileName, host))
         return OpenFailed(pError, ERROR_PATH_NOT_FOUND, lpszFileName);
     int access = nOpenFlags & 3;
-    int flags = O_CLOEXEC | (access == modeRead ? O_RDONLY : access == modeWrite ? O_WRONLY : O_RDWR);
+    int flags = access == modeRead ? O_RDONLY : access == modeWrite ? O_WRONLY : O_RDWR;
     if (nOpenFlags & modeCreate) {
         flags |= O_CREAT;
         if (!(nOpenFlags & modeNoTruncate))
             flags |= O_TRUNC;
     }
-    if (const LONG refused = RefusedOpen(host, nOpenFlags))
-        return OpenFailed(pError, refused, lpszFileName);
-    int fd = open(host.c_str(), flags, 0666);
+    int fd = -1;
+    if (access == modeRead && !(nOpenFlags & modeCreate)) {
+        if (const LONG refused = RefusedOpen(host, nOpenFlags))
+            return OpenFailed(pError, refused, lpszFileName);
+        fd = open(host.c_str(), flags | O_CLOEXEC);
+    } else {
+        // A writer: the rule for replacing a file, and the file opened where it reached.
+        VafxCheckedName checked;
+        if (VafxCheckReplacedFile(host, checked) != 0)
+            return OpenFailed(pError, FileWin32Error(errno, host.c_str()), lpszFileName);
+        if (const LONG refused = RefusedOpen(checked.path, nOpenFlags))
+            return OpenFailed(pError, refused, lpszFileName);
+        fd = VafxOpenCheckedFile(checked, flags, 0666);
+    }
     if (fd < 0)
         return OpenFailed(pError, FileWin32Error(errno, host.c_str()), lpszFileName);
+    AttachDescriptor(fd, lpszFileName, access == modeRead);
+    return TRUE;
+}
+
+void CFile::AttachDescriptor(int fd, LPCTSTR lpszFileName, bool readOnly)
+{
     m_fd = fd;
     m_hFile = FdHandle(fd);
     m_strFileName = FullPathOf(lpszFileName);
-    m_readOnly = access == modeRead;
+    m_readOnly = readOnly;
     DropReadAhead();
-    return TRUE;
 }
 
 void CFile::ThrowErrno(int err) const { CFileException::ThrowErrno(err, m_strFileName); }
@@ -420,6 +436,11 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
         Abort();
     if (!CFile::Open(lpszFileName, nOpenFlags & ~(UINT)typeText & ~(UINT)typeBinary, pError))
         return FALSE;
+    return OpenStream(nOpenFlags, lpszFileName, pError);
+}
+
+BOOL CStdioFile::OpenStream(UINT nOpenFlags, LPCTSTR lpszFileName, CFileException* pError)
+{
     m_text = !(nOpenFlags & typeBinary);
     int access = nOpenFlags & 3;
     // As the run-time library's fopen modes the framework used: writing to a file that
@@ -600,14 +621,6 @@ void CStdioFile::Abort()
 
 IMPLEMENT_DYNAMIC(CReplacingFile, CStdioFile)
 
-namespace {
-
-// Creates a new empty file beside `host` under a name nobody else uses: the folder's own
-// rules (umask, FAT) give it its permissions, as a file created in place would get.
-int CreateBeside(const std::string& host, std::string& temp) { return VafxCreateBesideFile(host, temp, 0666); }
-
-} // namespace
-
 CReplacingFile::CReplacingFile() = default;
 
 CReplacingFile::~CReplacingFile() { Discard(); }
@@ -615,40 +628,48 @@ CReplacingFile::~CReplacingFile() { Discard(); }
 BOOL CReplacingFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
     Discard();
-    std::string named, host;
+    std::string named;
     if (!lpszFileName || !VafxMapPath(lpszFileName, named))
         return OpenFailed(pError, ERROR_PATH_NOT_FOUND, lpszFileName);
-    // A link at the name stays: the file it leads to is replaced.
-    if (VafxReplacedFile(named, host) != 0)
+    // A link at the name stays: the file it leads to is replaced, in the folder the check
+    // reached and holds.
+    VafxCheckedName target;
+    if (VafxCheckReplacedFile(named, target) != 0)
         return OpenFailed(pError, FileWin32Error(errno, named.c_str()), lpszFileName);
-    if (const LONG refused = RefusedOpen(host, (nOpenFlags & ~3u) | modeWrite))
+    if (const LONG refused = RefusedOpen(target.path, (nOpenFlags & ~3u) | modeWrite))
         return OpenFailed(pError, refused, lpszFileName);
+    // The folder's own rules (umask, FAT) give the new file its permissions, as a file
+    // created in place would get.
     std::string temp;
-    const int fd = CreateBeside(host, temp);
-    if (fd < 0) {
+    const int hold = VafxCreateBesideFileAt(target.folder, target.name, temp, 0666);
+    int fd = -1;
+    if (hold < 0) {
         const int err = errno;
         // A folder the user may not write in, holding a file the user may write: the file
         // is written in place, as a plain write would.
-        if ((err == EACCES || err == EPERM || err == EROFS) && access(host.c_str(), W_OK) == 0) {
-            const UINT inPlace = (nOpenFlags & ~(3u | (UINT)modeNoTruncate)) | modeCreate | modeWrite;
-            if (!CStdioFile::Open(lpszFileName, inPlace, pError))
-                return FALSE;
-            m_inPlace = true;
-            return TRUE;
+        const bool inPlace = (err == EACCES || err == EPERM || err == EROFS) && target.exists &&
+                             faccessat(target.folder, target.name.c_str(), W_OK, 0) == 0;
+        fd = inPlace ? VafxOpenCheckedFile(target, O_WRONLY | O_TRUNC) : -1;
+        if (fd < 0)
+            return OpenFailed(pError, FileWin32Error(inPlace ? errno : err, target.path.c_str()), lpszFileName);
+        m_inPlace = true;
+    } else {
+        // The stream's own descriptor of the file; the maker's one holds it.
+        fd = fcntl(hold, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            const int err = errno;
+            VafxDropBesideFileAt(target.folder, temp, hold);
+            return OpenFailed(pError, FileWin32Error(err), lpszFileName);
         }
-        return OpenFailed(pError, FileWin32Error(err, host.c_str()), lpszFileName);
+        m_temp = temp;
+        m_hold = hold;
     }
-    const UINT flags = modeCreate | modeWrite | (nOpenFlags & (typeText | typeBinary));
-    if (!CStdioFile::Open(temp.c_str(), flags, pError)) {
-        VafxDropBesideFile(temp, fd);
-        if (pError)
-            pError->m_strFileName = lpszFileName;
+    m_target = std::move(target);
+    AttachDescriptor(fd, lpszFileName, false);
+    if (!OpenStream(modeCreate | modeWrite | (nOpenFlags & (typeText | typeBinary)), lpszFileName, pError)) {
+        Discard();
         return FALSE;
     }
-    m_target = host;
-    m_temp = temp;
-    m_hold = fd;
-    m_strFileName = FullPathOf(lpszFileName);
     return TRUE;
 }
 
@@ -670,48 +691,55 @@ int CReplacingFile::Complete()
 
 namespace {
 
-// A new file of a group on its way to its path, and the older file under the path while
-// the group is put in place.
+// A new file of a group on its way to its name, and the older file under the name while
+// the group is put in place; every name in `folder`, the folder the check held.
 struct Placing {
+    int folder = -1;
     std::string temp, target;
-    std::string kept;     // the older file's name beside the path ("" when there was none)
-    bool moved = false;   // the older file left the path (no second link could be made)
+    std::string kept;     // the older file's name beside the name ("" when there was none)
+    bool moved = false;   // the older file left the name (no second link could be made)
     int hold = -1;        // holds the older file while it is kept
 };
 
 // Keeps the file under p.target reachable beside it before it is replaced: a second link
 // where the file system has them, else (FAT) the file itself moved there, which leaves the
-// path empty until the new file takes it. 0, or the errno of the failure.
+// name empty until the new file takes it. 0, or the errno of the failure.
 int KeepOld(Placing& p)
 {
     struct stat st;
-    if (lstat(p.target.c_str(), &st) != 0)
+    if (fstatat(p.folder, p.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : errno;
-    p.hold = VafxHoldFile(p.target);
+    p.hold = VafxHoldFileAt(p.folder, p.target);
     // A name a clean-up knows for an older file's: should the process end before the group
     // is in place, the next one puts the file back under its name while that is empty.
-    const int fd = VafxCreateBesideFile(p.target, p.kept, 0600, VafxBesideUse::KeptOlder);
+    const int fd = VafxCreateBesideFileAt(p.folder, p.target, p.kept, 0600, VafxBesideUse::KeptOlder);
     if (fd < 0) {
         p.kept.clear();
         return errno;
     }
     // The name is held until the older file takes it.
-    const bool linked = unlink(p.kept.c_str()) == 0 && link(p.target.c_str(), p.kept.c_str()) == 0;
+    const bool linked = unlinkat(p.folder, p.kept.c_str(), 0) == 0 &&
+                        linkat(p.folder, p.target.c_str(), p.folder, p.kept.c_str(), 0) == 0;
     close(fd);
     if (linked)
         return 0;
-    if (rename(p.target.c_str(), p.kept.c_str()) == 0) {
+    if (renameat(p.folder, p.target.c_str(), p.folder, p.kept.c_str()) == 0) {
         p.moved = true;
         return 0;
     }
     const int err = errno;
-    unlink(p.kept.c_str());
+    unlinkat(p.folder, p.kept.c_str(), 0);
     p.kept.clear();
     return err;
 }
 
-// Puts every new file under its path, or none: when one fails, the paths already replaced
-// get their older files back (or lose the new one when there was none). The last path needs
+int RenameIn(int folder, const std::string& from, const std::string& to)
+{
+    return renameat(folder, from.c_str(), folder, to.c_str());
+}
+
+// Puts every new file under its name, or none: when one fails, the names already replaced
+// get their older files back (or lose the new one when there was none). The last name needs
 // no keeping, its rename being the last step. 0, or the errno of the failure and in
 // `failed` the index of the file it concerns.
 int PlaceTogether(std::vector<Placing>& files, size_t& failed)
@@ -731,12 +759,12 @@ int PlaceTogether(std::vector<Placing>& files, size_t& failed)
         Placing& p = files[i];
         if (i + 1 < files.size() && (err = KeepOld(p)) != 0)
             break;
-        if (rename(p.temp.c_str(), p.target.c_str()) != 0) {
+        if (RenameIn(p.folder, p.temp, p.target) != 0) {
             err = errno;
             if (p.moved)
-                rename(p.kept.c_str(), p.target.c_str());
+                RenameIn(p.folder, p.kept, p.target);
             else if (!p.kept.empty())
-                unlink(p.kept.c_str());
+                unlinkat(p.folder, p.kept.c_str(), 0);
             break;
         }
     }
@@ -745,15 +773,15 @@ int PlaceTogether(std::vector<Placing>& files, size_t& failed)
         while (i-- > 0) {
             const Placing& p = files[i];
             if (!p.kept.empty())
-                rename(p.kept.c_str(), p.target.c_str());
+                RenameIn(p.folder, p.kept, p.target);
             else
-                unlink(p.target.c_str());
+                unlinkat(p.folder, p.target.c_str(), 0);
         }
         return err;
     }
     for (const Placing& p : files)
         if (!p.kept.empty())
-            unlink(p.kept.c_str());
+            unlinkat(p.folder, p.kept.c_str(), 0);
     return 0;
 }
 
@@ -782,7 +810,7 @@ void CReplacingFile::CloseTogether(CReplacingFile* const* files, size_t count)
         std::vector<CReplacingFile*> owners;
         for (size_t i = 0; i < count; ++i)
             if (!files[i]->m_temp.empty()) {
-                placing.push_back({files[i]->m_temp, files[i]->m_target, {}, false});
+                placing.push_back({files[i]->m_target.folder, files[i]->m_temp, files[i]->m_target.name});
                 owners.push_back(files[i]);
             }
         size_t failed = 0;
@@ -800,7 +828,7 @@ void CReplacingFile::CloseTogether(CReplacingFile* const* files, size_t count)
             close(files[i]->m_hold);
         files[i]->m_hold = -1;
         files[i]->m_temp.clear();
-        files[i]->m_target.clear();
+        files[i]->m_target.Clear();
         files[i]->m_inPlace = false;
     }
     if (err)
@@ -813,12 +841,12 @@ void CReplacingFile::Discard()
 {
     CStdioFile::Abort();
     if (!m_temp.empty())
-        VafxDropBesideFile(m_temp, m_hold);
+        VafxDropBesideFileAt(m_target.folder, m_temp, m_hold);
     else if (m_hold >= 0)
         close(m_hold);
     m_hold = -1;
     m_temp.clear();
-    m_target.clear();
+    m_target.Clear();
     m_inPlace = false;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/besidefile.h"
 #include "core/fileapi.h"
 #include "core/object.h"
 
@@ -89,7 +90,13 @@ public:
     CFile(LPCTSTR lpszFileName, UINT nOpenFlags);
     ~CFile() override;
 
-    // FALSE on failure, with *pError filled when given (nothing is thrown).
+    // FALSE on failure, with *pError filled when given (nothing is thrown). An open for
+    // writing, or one that creates, asks the rule for replacing a file first
+    // (VafxCheckReplacedFile, core/besidefile.h): another user's link in a shared folder, a
+    // folder, a FIFO, a device or a socket at the name (or where its links lead) is refused
+    // as access denied, nothing opened and nothing changed; the file is then opened in the
+    // folder the check reached, never through a link put at its name since, and truncated
+    // only once it is known to be a regular file.
     virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = NULL);
     virtual UINT Read(void* lpBuf, UINT nCount);
     virtual void Write(const void* lpBuf, UINT nCount);
@@ -119,6 +126,8 @@ public:
 
 protected:
     int Fd() const { return m_fd; }
+    // Takes the open descriptor `fd` as the file's, opened under the name `lpszFileName`.
+    void AttachDescriptor(int fd, LPCTSTR lpszFileName, bool readOnly);
     [[noreturn]] void ThrowErrno(int err) const;
 
     int m_fd = -1;
@@ -162,13 +171,19 @@ public:
 
     FILE* m_pStream;
 
+protected:
+    // Makes the stream of the descriptor the file holds, as Open does once it is open; on a
+    // failure the descriptor is closed.
+    BOOL OpenStream(UINT nOpenFlags, LPCTSTR lpszFileName, CFileException* pError);
+
 private:
     int GetTextChar();  // next character with CR LF read as '\n'; EOF at the end
     bool m_text = true;
 };
 
-// A file that replaces its path only when it is complete. Open creates a new file beside
-// the path (same folder, a name of its own) and writes there, in text or binary mode as
+// A file that replaces its path only when it is complete. Open asks the rule for replacing
+// a file (core/besidefile.h), creates a new file beside the file it reached (in the folder
+// the check held, under a name of its own) and writes there, in text or binary mode as
 // CStdioFile; Close writes what is buffered, flushes the file to the disk, closes it and
 // renames it over the path, and throws CFileException* when any of that fails. A file
 // given up (Abort, a failed Close, or destroyed while open) is removed, so the path keeps
@@ -178,7 +193,8 @@ private:
 // want of the right to write in its folder, an existing path the user may write is written
 // in place, as a plain write would do: its old contents are then gone from the Open on.
 // The file beside the path, and an older file kept beside it while a group is put in
-// place, are held (core/besidefile.h) until they are in place or gone.
+// place, are held (core/besidefile.h) until they are in place or gone. Every step after the
+// check (the file made, the renames, a clean-up) is taken in the folder the check held.
 class CReplacingFile : public CStdioFile {
     DECLARE_DYNAMIC(CReplacingFile)
 public:
@@ -200,8 +216,8 @@ public:
 private:
     int Complete();  // flushes, syncs and closes the stream: 0, or the errno of the failure
     void Discard();
-    std::string m_target;  // host paths
-    std::string m_temp;
+    VafxCheckedName m_target;  // the name replaced, in the folder its check held
+    std::string m_temp;        // the new file's name in that folder
     int m_hold = -1;  // the maker's descriptor, which holds m_temp until it is in place or gone
     bool m_inPlace = false;  // written under its own path
 };

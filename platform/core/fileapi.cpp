@@ -51,38 +51,40 @@ bool FailErrno(int err, const std::string& host) { return Fail(VafxWin32Error(er
 
 bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
-// Copies the file `from` to a new file beside `to`, then puts it in place: a reader never
-// sees a half-written target. Keeps the source's permissions and time of last write.
-bool CopyData(const std::string& from, const std::string& to, bool replace)
+// Copies the file `from` to a new file beside the checked name `to`, then puts it in place:
+// a reader never sees a half-written target. Keeps the source's permissions and time of
+// last write. Every step on the target's side is taken in the folder its check held.
+bool CopyData(const std::string& from, const VafxCheckedName& to, bool replace)
 {
-    // Only a regular file's bytes are copied: nothing waits for a FIFO's writer.
+    // Never waits on a FIFO: only a regular file is copied.
     int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return FailErrno(errno, from);
     struct stat st;
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(in, F_SETFL, 0) != 0) {
         close(in);
         return Fail(ERROR_ACCESS_DENIED);
     }
     std::string tmp;
-    int out = VafxCreateBesideFile(to, tmp, 0600);
+    int out = VafxCreateBesideFileAt(to.folder, to.name, tmp, 0600);
     if (out < 0) {
         int err = errno;
         close(in);
-        return FailErrno(err, to);
+        return FailErrno(err, to.path);
     }
     int err = VafxCopyFileData(in, out);
     close(in);
     // The copy (flushed to the disk) stays held until it is in place or gone.
-    if (!err && (replace ? rename(tmp.c_str(), to.c_str()) : VafxRenameNoReplace(tmp, to)) != 0)
+    if (!err && (replace ? renameat(to.folder, tmp.c_str(), to.folder, to.name.c_str())
+                         : VafxRenameNoReplaceAt(to.folder, tmp, to.folder, to.name)) != 0)
         err = errno;
     if (err)
-        unlink(tmp.c_str());
+        unlinkat(to.folder, tmp.c_str(), 0);
     close(out);
     if (err) {
         if (err == EEXIST)
             return Fail(ERROR_FILE_EXISTS);
-        return FailErrno(err, to);
+        return FailErrno(err, to.path);
     }
     return true;
 }
@@ -112,26 +114,38 @@ bool MoveImpl(LPCTSTR from, LPCTSTR to, bool replace, bool copyAllowed)
         return FailErrno(errno, src);
     if (!S_ISDIR(ss.st_mode) && AfxIsFileOpen(src.c_str()))
         return Fail(ERROR_SHARING_VIOLATION);
+    // The new name is a writer's: the rule for replacing a file, and the move made into the
+    // folder its check held. A move that does not replace finds a name that holds anything
+    // taken.
     struct stat ds;
-    bool exists = lstat(dst.c_str(), &ds) == 0;
+    const bool named = lstat(dst.c_str(), &ds) == 0;
+    VafxCheckedName target;
+    if (VafxCheckReplacedFile(dst, target) != 0) {
+        const int err = errno;
+        if (named && !replace)
+            return Fail(ERROR_ALREADY_EXISTS);
+        return FailErrno(err, dst);
+    }
+    bool exists = target.exists && fstatat(target.folder, target.name.c_str(), &ds, AT_SYMLINK_NOFOLLOW) == 0;
     bool sameFile = exists && SameFile(ss, ds);  // a change of case on a case-blind volume
     if (exists && !sameFile) {
         if (!replace || S_ISDIR(ss.st_mode))
             return Fail(ERROR_ALREADY_EXISTS);
-        if (!CheckReplaceable(dst))
+        if (!CheckReplaceable(target.path))
             return false;
     }
-    int rc = (replace || sameFile) ? rename(src.c_str(), dst.c_str()) : VafxRenameNoReplace(src, dst);
+    int rc = (replace || sameFile) ? renameat(AT_FDCWD, src.c_str(), target.folder, target.name.c_str())
+                                   : VafxRenameNoReplaceAt(AT_FDCWD, src, target.folder, target.name);
     if (rc == 0)
         return true;
     int err = errno;
     if (err == EEXIST || err == ENOTEMPTY)
         return Fail(ERROR_ALREADY_EXISTS);
     if (err != EXDEV)
-        return FailErrno(err, dst);
+        return FailErrno(err, target.path);
     if (!copyAllowed || S_ISDIR(ss.st_mode))
         return Fail(ERROR_NOT_SAME_DEVICE);
-    if (!CopyData(src, dst, replace))
+    if (!CopyData(src, target, replace))
         return false;
     if (unlink(src.c_str()) != 0)
         return FailErrno(errno, src);
@@ -269,23 +283,25 @@ BOOL DeleteFile(LPCTSTR lpFileName)
 
 BOOL CopyFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, BOOL bFailIfExists)
 {
-    std::string src, named, dst;
+    std::string src, named;
     if (!Map(lpExistingFileName, src) || !Map(lpNewFileName, named))
         return FALSE;
-    // A link at the new name stays: the file it leads to is replaced.
-    if (VafxReplacedFile(named, dst) != 0)
+    // A link at the new name stays: the file it leads to is replaced, in the folder the
+    // check reached and holds.
+    VafxCheckedName dst;
+    if (VafxCheckReplacedFile(named, dst) != 0)
         return FailErrno(errno, named);
     struct stat ss, ds;
     if (!StatPath(src, ss))
         return FailErrno(errno, src);
     if (!S_ISREG(ss.st_mode))   // a folder, FIFO, device or socket: never opened
         return Fail(ERROR_ACCESS_DENIED);
-    if (StatPath(dst, ds)) {
+    if (fstatat(dst.folder, dst.name.c_str(), &ds, AT_SYMLINK_NOFOLLOW) == 0) {
         if (bFailIfExists)
             return Fail(ERROR_FILE_EXISTS);
         if (SameFile(ss, ds))
             return Fail(ERROR_SHARING_VIOLATION);
-        if (!CheckReplaceable(dst))
+        if (!CheckReplaceable(dst.path))
             return FALSE;
     }
     return CopyData(src, dst, !bFailIfExists);
@@ -639,8 +655,26 @@ FILE* _tfopen(const char* path, const char* mode)
     for (const char* p = mode; *p; ++p)
         if (*p != 't')
             m += *p;
-    m += 'e';  // close on exec
-    return fopen(host.c_str(), m.c_str());
+    if (m.empty() || (m[0] == 'r' && m.find('+') == std::string::npos))
+        return fopen(host.c_str(), (m + 'e').c_str());   // close on exec
+    // A writer: the rule for replacing a file, and the file opened where its check reached.
+    const bool plus = m.find('+') != std::string::npos;
+    int flags = plus ? O_RDWR : O_WRONLY;
+    if (m[0] == 'w')
+        flags |= O_CREAT | O_TRUNC;
+    else if (m[0] == 'a')
+        flags |= O_CREAT | O_APPEND;
+    VafxCheckedName checked;
+    if (VafxCheckReplacedFile(host, checked) != 0)
+        return nullptr;
+    const int fd = VafxOpenCheckedFile(checked, flags);
+    FILE* f = fd >= 0 ? fdopen(fd, m.c_str()) : nullptr;
+    if (!f && fd >= 0) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
 }
 
 int fopen_s(FILE** stream, const char* path, const char* mode)

@@ -46,6 +46,10 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATAA;
 BOOL CreateDirectory(LPCTSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL RemoveDirectory(LPCTSTR lpPathName);
 BOOL DeleteFile(LPCTSTR lpFileName);
+// CopyFile and MoveFile(Ex) write at their new name as every writer does: they ask the rule
+// for replacing a file (core/besidefile.h) and work only in the folder its check held; a
+// copy is made whole beside the name and renamed over it. The file copied must be a regular
+// one (else ERROR_ACCESS_DENIED).
 BOOL CopyFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, BOOL bFailIfExists);
 BOOL MoveFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName);
 BOOL MoveFileEx(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, DWORD dwFlags);
@@ -111,7 +115,8 @@ int _rmdir(const char* path);
 int _unlink(const char* path);
 int _chdir(const char* path);
 // fopen with a Windows-shaped path; a "t" or "b" in the mode is accepted (no CR LF
-// translation: use CStdioFile for text files).
+// translation: use CStdioFile for text files). A mode that writes asks the rule for
+// replacing a file first and opens the file where its check reached (core/besidefile.h).
 FILE* _tfopen(const char* path, const char* mode);
 int fopen_s(FILE** stream, const char* path, const char* mode);
 #define _taccess _access

@@ -71,8 +71,10 @@ BOOL CDIBSectionLite::Save(LPCTSTR lpszFileName)
     dib.bits = m_bits;
     const std::vector<BYTE> data = vafx::DibWriteFile(dib);
 
-    CFile file;
-    if (!file.Open(lpszFileName, CFile::modeCreate | CFile::modeWrite))
+    // Written beside the name and put in place whole, where the rule for replacing a file
+    // lets it (core/besidefile.h): what cannot be written leaves the name as it was.
+    CReplacingFile file;
+    if (!file.Open(lpszFileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
         return FALSE;
     try {
         file.Write(data.data(), (UINT)data.size());
@@ -80,7 +82,6 @@ BOOL CDIBSectionLite::Save(LPCTSTR lpszFileName)
     } catch (CException* e) {
         e->Delete();
         file.Abort();
-        ::DeleteFile(lpszFileName);
         return FALSE;
     }
     return TRUE;

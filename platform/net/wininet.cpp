@@ -239,23 +239,22 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
         return FALSE;
     if (!pstrRemoteFile || !pstrLocalFile || !*pstrLocalFile)
         return SetErrorFalse(ERROR_INVALID_PARAMETER);
-    std::string local;
     // A link at the local name stays: the file it leads to is replaced. A link that may not
-    // be followed and anything but a regular file are refused (core/besidefile.h).
-    if (VafxReplacedFile(LocalPath(pstrLocalFile), local) != 0)
+    // be followed and anything but a regular file are refused (core/besidefile.h); every
+    // step after that is taken in the folder the check held.
+    VafxCheckedName local;
+    if (VafxCheckReplacedFile(LocalPath(pstrLocalFile), local) != 0)
         return SetErrorFalse(errno == EACCES || errno == EISDIR ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
-    if (local.empty())
-        return SetErrorFalse(ERROR_PATH_NOT_FOUND);
     struct stat st;
-    if (bFailIfExists && ::stat(local.c_str(), &st) == 0)
+    if (bFailIfExists && ::fstatat(local.folder, local.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return SetErrorFalse(ERROR_FILE_EXISTS);
     // A file that a database connection holds open is not replaced.
-    if (AfxIsFileOpen(local.c_str()))
+    if (AfxIsFileOpen(local.path.c_str()))
         return SetErrorFalse(ERROR_SHARING_VIOLATION);
     // The data goes to a temporary file beside the target, which gets the
     // target's name only when the whole file has arrived.
     std::string tmp;
-    int fd = VafxCreateBesideFile(local, tmp, 0644);
+    int fd = VafxCreateBesideFileAt(local.folder, local.name, tmp, 0644);
     if (fd < 0)
         return SetErrorFalse(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     bool ok = m_engine->StartRetrieve(pstrRemoteFile, (dwFlags & FTP_TRANSFER_TYPE_ASCII) == 0);
@@ -290,19 +289,20 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
         ok = false;
         err = ERROR_ACCESS_DENIED;
     }
-    if (ok && AfxIsFileOpen(local.c_str())) {
+    if (ok && AfxIsFileOpen(local.path.c_str())) {
         ok = false;
         err = ERROR_SHARING_VIOLATION;
     }
     if (ok) {
-        int rc = bFailIfExists ? VafxRenameNoReplace(tmp, local) : ::rename(tmp.c_str(), local.c_str());
+        int rc = bFailIfExists ? VafxRenameNoReplaceAt(local.folder, tmp, local.folder, local.name)
+                               : ::renameat(local.folder, tmp.c_str(), local.folder, local.name.c_str());
         if (rc != 0) {
             ok = false;
             err = errno == EEXIST ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED;
         }
     }
     if (!ok)
-        ::unlink(tmp.c_str());
+        ::unlinkat(local.folder, tmp.c_str(), 0);
     if (hold >= 0)
         ::close(hold);
     return ok ? TRUE : SetErrorFalse(err);

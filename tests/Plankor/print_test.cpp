@@ -5,6 +5,7 @@
 
 #include "PrintLayout.h"
 #include "ui/wnd/testhooks.h"
+#include "testing/sharedlinks.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -183,6 +184,46 @@ TEST_F(PrintLayout, PrintWindowSavesPrintsPreviewsAndClosesFromBothSides)
     const size_t pages = info.find("\nPages:");
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pages + 7), 1) << info;
+}
+
+// "Salva layout" onto a name no save may write: a FIFO no one reads (the save never waits on
+// it), a socket, a device node, a folder, or another user's link in a shared folder. Each is
+// refused with the window's own failure message, and each name, the saver's file and the
+// folders around them stay as they were: nothing made, nothing removed.
+TEST_F(PrintLayout, SaveLayoutOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
+{
+    const UnwritableNames unwritable(m_dir, ".bmp");
+    ASSERT_TRUE(unwritable.Made());
+    const std::vector<NonRegularName>& names = unwritable.Names();
+    CString failed;
+    failed.LoadString(IDS_SAVE_FAILED);
+    std::vector<CString> shown;
+    RunWindow([&](CPlankorDlg& dlg) {
+        CreateProject(dlg, m_dir + "/layout.prj", 0);
+        dlg.OnPrint();
+        CWinThread* thread = theApp.m_pCurrentUIThread;
+        ASSERT_NE(thread, nullptr);
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
+        CWnd* window = thread->m_pMainWnd;
+        for (const NonRegularName& name : names) {
+            // An existing name is asked about first: Yes.
+            const size_t before = TestDriver::MessageBoxes().size();
+            if (Exists(name.path))
+                TestDriver::AnswerMessageBoxes({IDYES, IDOK});
+            else
+                TestDriver::AnswerMessageBoxes({IDOK});
+            TestDriver::AnswerFileDialogs({name.path.c_str()});
+            TestDriver::Click(window, IDC_SAVE_LAYOUT);
+            const auto& boxes = TestDriver::MessageBoxes();
+            shown.push_back(boxes.size() > before ? boxes.back().text : CString());
+        }
+        TestDriver::Click(window, IDOK);
+        TestDriver::PumpUntil([&] { return theApp.m_bPrintWindowOpen == 0; });
+    });
+    ASSERT_EQ(shown.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(shown[i], failed) << names[i].kind;
+    EXPECT_EQ(unwritable.Changes(), "");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "helperprocess.h"
 #include "testing/hangbound.h"
 #include "testing/nonregularfiles.h"
+#include "testing/sharedlinks.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/testhooks.h"
@@ -430,20 +431,24 @@ TEST_F(PortholdTest, DownloadOfOneFileInSmallPieces)
 
 TEST_F(PortholdTest, ADownloadOntoAnythingButARegularFileIsRefused)
 {
-    fs::create_directories(m_local / "nonregular");
-    const NonRegularFiles nonRegular((m_local / "nonregular").string());
-    for (const NonRegularName& name : nonRegular.Names())
+    // A FIFO no one reads, a socket, a device node, a folder; and (as root) another user's
+    // links in a shared folder, into the saver's private one.
+    const UnwritableNames unwritable(m_local.string(), "");
+    ASSERT_TRUE(unwritable.Made());
+    const std::vector<NonRegularName>& names = unwritable.Names();
+    for (const NonRegularName& name : names)
         WriteAll(m_root / "Update" / fs::path(name.path).filename(), "new");
     StartServer();
     Connect();
     bool stop = false;
-    for (const NonRegularName& name : nonRegular.Names()) {
+    for (const NonRegularName& name : names) {
         SCOPED_TRACE(name.kind);
         const std::string remote = "Update/" + fs::path(name.path).filename().string();
-        const auto r = Caught([&] { m_client->Download(remote.c_str(), Local("nonregular"), &stop, false, 0, 0); });
+        const CString folder = fs::path(name.path).parent_path().c_str();
+        const auto r = Caught([&] { m_client->Download(remote.c_str(), folder, &stop, false, 0, 0); });
         EXPECT_EQ(r.second.rfind("Impossibile creare il file", 0), 0u) << r.second;
     }
-    EXPECT_EQ(nonRegular.Changes(), "") << "each left as it was, nothing beside it";
+    EXPECT_EQ(unwritable.Changes(), "") << "each left as it was, nothing beside it";
 }
 
 TEST_F(PortholdTest, WildcardDownloadMirrorsSubFoldersAndRefusesBadNames)

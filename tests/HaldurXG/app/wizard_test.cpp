@@ -5,7 +5,9 @@
 #include "DbValidation.h"
 #include "HaldurArm.h"
 #include "HaldurArmDlg.h"
+#include "PrinterExchange.h"
 #include "WizardPages.h"
+#include "testing/sharedlinks.h"
 #include "testing/tempdir.h"
 #include "testing/testdriver.h"
 #include "ui/wnd/testhooks.h"
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -286,17 +290,60 @@ TEST(WizardConversions, AmountsAndPercentages)
     EXPECT_EQ(StoredToPercent("0"), "0.00");
 }
 
+// The new database goes to the chosen name only whole, through the rule for replacing a
+// file: onto a FIFO no one reads (the worker never waits on it), a socket, a device node, a
+// folder or another user's link in a shared folder (also one that leads to a free name, where
+// SQLite would have made the database) nothing is written. The name is refused before the
+// worker starts, with the question that offers another name; the worker itself, given such a
+// name, says it could not save there. Every name and the folders around it stay as they were,
+// and the work folder keeps nothing.
+TEST_F(WizardTest, ANewDatabaseOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
+{
+    const UnwritableNames unwritable(m_folder, ".db");
+    ASSERT_TRUE(unwritable.Made());
+    const std::vector<NonRegularName>& names = unwritable.Names();
+    for (const NonRegularName& name : names)
+        EXPECT_FALSE(CanTakeNewDatabase(name.path.c_str())) << name.kind;
+    EXPECT_TRUE(CanTakeNewDatabase((m_folder + "/mine.db").c_str())) << "a free name";
+
+    CHaldurArmDlg::SetWizardDefaults();
+    std::vector<CString> shown;
+    TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
+        auto& dlg = static_cast<CHaldurArmDlg&>(d);
+        for (const NonRegularName& name : names) {
+            const size_t before = TestDriver::MessageBoxes().size();
+            TestDriver::AnswerMessageBoxes({IDOK});
+            dlg.m_strNewDbPath = name.path.c_str();
+            dlg.m_pWorker = dlg.StartWorker(CHaldurArmDlg::CreateDatabaseThread);
+            TestDriver::PumpUntil(
+                [&] { return TestDriver::MessageBoxes().size() > before && !dlg.IsLongOperationRunning(); }, 30000);
+            dlg.WaitForWorkers();
+            shown.push_back(TestDriver::MessageBoxes().size() > before ? TestDriver::MessageBoxes().back().text
+                                                                        : CString());
+        }
+        dlg.EndDialog(IDOK);
+    });
+    CHaldurArmDlg dlg;
+    dlg.DoModal();
+
+    CString failed;
+    failed.LoadString(IDS_IMPOSSIBLE_SAVE_SELECTED_PATH);
+    ASSERT_EQ(shown.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(shown[i].Left(failed.GetLength()), failed) << names[i].kind << ": " << shown[i].GetString();
+    EXPECT_EQ(unwritable.Changes(), "");
+    const std::string work = VafxHostPath(GetTempFolderPath());
+    for (const auto& e : fs::directory_iterator(work))
+        EXPECT_NE(e.path().filename().string().rfind("new", 0), 0u) << e.path();
+}
+
 // A database error in the creation worker is shown with the wrapper's text, and the
 // frame still ends: the controls come back and nothing is left running.
 TEST_F(WizardTest, ACreationErrorIsShownAndTheFrameEnds)
 {
-    const std::string path = m_folder + "/taken.db";
-    {
-        CppSQLite3DB db;
-        db.open(path.c_str());
-        db.execDML("create table Payment (Id INTEGER PRIMARY KEY);");
-    }
+    const std::string path = m_folder + "/failed.db";
     CHaldurArmDlg::SetWizardDefaults();
+    theApp.m_strNewCustomerMaxBalance = "12,50";  // not a number: the pages never store this
     bool ended = false, createEnabledAfter = false, stopHiddenAfter = false;
     TestDriver::AnswerMessageBoxes({IDOK});
     TestDriver::OnDialog(IDD_HALDURARM_DIALOG, [&](CDialog& d) {
@@ -318,7 +365,7 @@ TEST_F(WizardTest, ACreationErrorIsShownAndTheFrameEnds)
     ASSERT_TRUE(ended);
     ASSERT_EQ(TestDriver::MessageBoxes().size(), 1u);
     EXPECT_EQ(TestDriver::MessageBoxes()[0].caption, "Errore!");
-    EXPECT_NE(TestDriver::MessageBoxes()[0].text.Find("Payment"), -1) << TestDriver::MessageBoxes()[0].text.GetString();
+    EXPECT_EQ(TestDriver::MessageBoxes()[0].text, "The setting Customer MaxBalance is not a decimal number: 12,50");
     EXPECT_EQ(TestDriver::MessageBoxes()[0].type & 0xF0, (UINT)MB_ICONERROR);
     EXPECT_TRUE(createEnabledAfter);
     EXPECT_TRUE(stopHiddenAfter);

@@ -5,6 +5,9 @@
 
 #include "LogoConversion.h"
 #include "LogosDialog.h"
+#include "testing/sharedlinks.h"
+
+#include <algorithm>
 
 using namespace toolstest;
 
@@ -341,6 +344,51 @@ TEST_F(LogosWindow, FailuresAreReportedAndEndTheAction)
     EXPECT_TRUE(lost->IsEndPending());
     EXPECT_EQ(BoxTexts(), (std::vector<CString>{Str(IDS_IMPOSSIBLE_OPEN_PRINTER_DATABASE)}));
     lost->EndTool();
+}
+
+// "Aggiungi Logo" onto a name on the printer's drive that no save may write: a FIFO no one
+// reads (the window never waits on it), a socket, a device node, a folder, or another user's
+// link in a shared folder there. Each is refused with the window's own failure message, and
+// every name, the saver's file and the folders around them stay as they were.
+TEST_F(LogosWindow, ALogoOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
+{
+    const fs::path pict = m_dir / "usbF" / "Pict";
+    fs::create_directories(pict);
+    const UnwritableNames unwritable(pict.string(), ".bmp");
+    ASSERT_TRUE(unwritable.Made());
+    fs::create_directories(m_dir / "sources");
+    CLogosDialog* w = Open();
+    ASSERT_TRUE(w->m_tree.Expand(w->m_hRoot, TVE_EXPAND));
+    // Selects the folder of `name`, below the picture folder, as a person does in the tree.
+    auto selectFolderOf = [&](const fs::path& name) {
+        HTREEITEM item = w->m_hRoot;
+        for (const fs::path& part : name.parent_path().lexically_relative(pict)) {
+            w->m_tree.Expand(item, TVE_EXPAND);
+            item = Child(w, item, part.c_str());
+            if (!item)
+                return false;
+        }
+        w->m_tree.SelectItem(item);
+        return true;
+    };
+    for (const NonRegularName& name : unwritable.Names()) {
+        SCOPED_TRACE(name.kind);
+        ASSERT_TRUE(selectFolderOf(name.path));
+        const fs::path source = m_dir / "sources" / fs::path(name.path).filename();
+        WriteBmp24(source, 50, 40, Drawing);
+        const std::vector<CString> listed = Files(w);
+        const bool asked = std::find(listed.begin(), listed.end(), fs::path(name.path).filename().c_str()) != listed.end();
+        TestDriver::Reset();
+        if (asked)
+            TestDriver::AnswerMessageBoxes({IDYES, IDOK});
+        else
+            TestDriver::AnswerMessageBoxes({IDOK});
+        Add(w, source);
+        ASSERT_FALSE(BoxTexts().empty());
+        EXPECT_EQ(BoxTexts().back(), Str(IDS_UNABLE_ADD_LOGO));
+    }
+    w->EndTool();
+    EXPECT_EQ(unwritable.Changes(), "");
 }
 
 TEST_F(LogosWindow, PictureInItalian)
