@@ -364,13 +364,15 @@ TEST_F(Project, TheCommandsThatEndThePrintWindowEndItsOpenQuestionAndComplete)
                     break;
                 }
                 }
-                if (command != Command::NewProject && command != Command::OpenProject)
+                if (command != Command::NewProject && command != Command::OpenProject) {
                     EXPECT_EQ(dlg.SaveProject(0), 1);
+                }
                 ASSERT_TRUE(dlg.OpenProject(project.c_str(), 1));
                 EXPECT_EQ(TastiValue(dlg, "Esistenza", 5), "1");
                 EXPECT_EQ(TastiValue(dlg, "Esistenza", 3), command == Command::DeleteKey ? "0" : "1");
-                if (command == Command::EditKeyFace)
+                if (command == Command::EditKeyFace) {
                     EXPECT_STREQ(TastiValue(dlg, "Valore4", 3), "0_32767");
+                }
                 dlg.m_bModified = 0;
             });
             EXPECT_TRUE(asked);
