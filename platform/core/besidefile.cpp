@@ -8,9 +8,11 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <random>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -354,6 +356,33 @@ bool ReadLinkAt(int link, std::string& target)
     }
 }
 
+// The folder of the absolute `name`, held in one step when no link stands anywhere on its
+// way (the kernel's RESOLVE_NO_SYMLINKS) and the name holds no "." or ".." part: the folder
+// the walk below would reach part by part, for a fraction of its calls. `folder` is its
+// path ("" for the root), `last` the name's last part. -1 when that cannot be told so (a
+// link on the way, a kernel without openat2, any other error): the walk decides.
+int OpenFolderWithoutLinks(const std::string& name, std::string& folder, std::string& last)
+{
+    if (name.size() < 2 || name[0] != '/')
+        return -1;
+    const std::size_t slash = name.rfind('/');
+    folder = name.substr(0, slash);
+    last = name.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..")
+        return -1;
+    for (std::size_t at = 0; at < folder.size();) {
+        const std::size_t next = std::min(folder.find('/', at + 1), folder.size());
+        const std::string part = folder.substr(at + 1, next - at - 1);
+        if (part.empty() || part == "." || part == "..")
+            return -1;
+        at = next;
+    }
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return (int)syscall(SYS_openat2, AT_FDCWD, folder.empty() ? "/" : folder.c_str(), &how, sizeof how);
+}
+
 // The walk of VafxCheckReplacedFile. `linked` is set when a link was followed on the way
 // and `refused` when the rule itself refuses the name, so that VafxReplacedFile can tell a
 // name without a link that merely cannot be looked at.
@@ -365,8 +394,32 @@ int CheckName(const std::string& name, VafxCheckedName& checked, bool& linked, b
     // root).
     Descriptor at;
     std::string atPath;
+    std::deque<std::string> pending;
+    std::string last;          // the last name, once reached
+    struct stat lastSt {};
+    bool isFree = false;
     if (!name.empty() && name[0] == '/') {
-        at.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        // Most names have no link on their way: their folder is held at once, and only the
+        // last name is looked at, as the walk would look at it.
+        std::string folder, part;
+        Descriptor plain(OpenFolderWithoutLinks(name, folder, part));
+        if (plain.fd >= 0) {
+            Descriptor here(openat(plain.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            struct stat st {};
+            if (here.fd >= 0 && fstat(here.fd, &st) == 0 && !S_ISLNK(st.st_mode)) {
+                last = part;
+                lastSt = st;
+            } else if (here.fd < 0 && errno == ENOENT) {
+                last = part;
+                isFree = true;
+            }
+            if (!last.empty()) {
+                at.Reset(plain.Release());
+                atPath = folder;
+            }
+        }
+        if (last.empty())
+            at.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     } else {
         char* here = getcwd(nullptr, 0);
         if (!here)
@@ -379,13 +432,10 @@ int CheckName(const std::string& name, VafxCheckedName& checked, bool& linked, b
     }
     if (at.fd < 0)
         return -1;
-    std::deque<std::string> pending;
-    PushNames(pending, name);
+    if (last.empty())
+        PushNames(pending, name);
     bool lastIsLinks = false;  // the last name comes from a link's own content
     int links = 0;
-    std::string last;          // the last name, once reached
-    struct stat lastSt {};
-    bool isFree = false;
     while (!pending.empty()) {
         const std::string part = std::move(pending.front());
         pending.pop_front();
