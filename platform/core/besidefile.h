@@ -21,7 +21,8 @@
 // and takes that file's name; another user's link in a shared folder is never followed, and
 // only a regular file or a free name is ever replaced. The check and the write do not stand
 // apart: the check walks the name folder by folder, each held open without following a
-// link, and hands back the folder it reached, held (VafxCheckedName). The writer makes its
+// link (in one step, openat2 without links, where no link stands on the way), and hands
+// back the folder it reached, held (VafxCheckedName). The writer makes its
 // file in that folder, renames it there and removes it there (the *At functions below), and
 // a file written in place is opened there without following a link and without waiting on a
 // FIFO (VafxOpenCheckedFile). A folder swapped for a link after the check, whatever the
