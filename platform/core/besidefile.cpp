@@ -1,4 +1,5 @@
 #include "core/besidefile.h"
+#include "core/filehold.h"
 
 #include <algorithm>
 #include <atomic>
@@ -76,9 +77,11 @@ std::string RandomLetters(VafxBesideUse use)
     }
 }
 
-// Takes the hold's lock on `fd` (a write lock for a descriptor open for writing, else a
-// read lock). 0, or the errno of the refusal.
-int LockHold(int fd, short type)
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+} // namespace
+
+int VafxLockHold(int fd, short type)
 {
     struct flock lock {};
     lock.l_type = type;
@@ -88,19 +91,16 @@ int LockHold(int fd, short type)
     return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
 
-// Whether the refusal says another descriptor holds the lock (rather than that the file
-// system keeps no locks).
-bool HeldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
+bool VafxHeldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Whether the descriptor's file is still the one under `name` in the folder `dir`.
-bool StillNamed(int fd, int dir, const std::string& name)
+bool VafxStillNamed(int fd, int dir, const std::string& name)
 {
     struct stat open {}, named {};
     return fstat(fd, &open) == 0 && fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            SameFile(open, named);
 }
+
+namespace {
 
 // Whether `letters` are the maker's letters: digits and lower-case letters.
 bool AreLetters(const std::string& text)
@@ -179,11 +179,11 @@ void RemoveIfLeft(int dir, const std::string& name, const std::string& target, b
         close(fd);
         return;
     }
-    const int refused = fd >= 0 ? LockHold(fd, F_RDLCK) : ENOLCK;
+    const int refused = fd >= 0 ? VafxLockHold(fd, F_RDLCK) : ENOLCK;
     bool left = false;
     if (refused == 0)
-        left = StillNamed(fd, dir, name);
-    else if (!HeldElsewhere(refused))
+        left = VafxStillNamed(fd, dir, name);
+    else if (!VafxHeldElsewhere(refused))
         left = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_ctime) > longestWork;
     if (left && !kept)
         VafxDropBesideFileAt(dir, name, -1);
@@ -586,12 +586,12 @@ int VafxCreateBesideFileAt(int folder, const std::string& target, std::string& m
                 continue;
             return -1;
         }
-        const int refused = LockHold(fd, F_WRLCK);
+        const int refused = VafxLockHold(fd, F_WRLCK);
         // A clean-up took the new file before its lock (it removes it), or already removed
         // it: another name. A file system without locks leaves the file unheld.
-        if (refused == 0 ? StillNamed(fd, folder, made) : !HeldElsewhere(refused))
+        if (refused == 0 ? VafxStillNamed(fd, folder, made) : !VafxHeldElsewhere(refused))
             return fd;
-        if (StillNamed(fd, folder, made))
+        if (VafxStillNamed(fd, folder, made))
             unlinkat(folder, made.c_str(), 0);
         close(fd);
     }
@@ -616,7 +616,7 @@ int VafxHoldFileAt(int folder, const std::string& name)
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || LockHold(fd, F_WRLCK) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || VafxLockHold(fd, F_WRLCK) != 0) {
         close(fd);
         return -1;
     }

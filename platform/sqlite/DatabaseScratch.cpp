@@ -4,6 +4,7 @@
 #include "sqlite/DatabaseFiles.h"
 
 #include "core/besidefile.h"
+#include "core/filehold.h"
 #include "core/runtimefolder.h"
 
 #include <cerrno>
@@ -35,28 +36,6 @@ int OpenFolder(int at, const char* name)
 bool IsPrivateFolder(const struct stat& st)
 {
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == 0700;
-}
-
-// Takes the hold's lock on `fd`, an open-file-description write lock of the whole file, which
-// belongs to the descriptor. 0, or the errno of the refusal.
-int Lock(int fd)
-{
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
-}
-
-// Whether the refusal says another descriptor holds the lock (rather than that the file
-// system keeps no locks).
-bool HeldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
-
-// Whether the descriptor's file is still the hold of the folder `folder`.
-bool StillTheHold(int fd, int folder)
-{
-    struct stat open {}, named {};
-    return fstat(fd, &open) == 0 && fstatat(folder, kHold, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 // The names in the open folder `folder` that `wanted` takes.
@@ -115,10 +94,10 @@ void RemoveIfLeft(int parent, const std::string& name)
     struct stat held {};
     bool left = false;
     if (hold >= 0 && fstat(hold, &held) == 0 && S_ISREG(held.st_mode)) {
-        const int refused = Lock(hold);
+        const int refused = VafxLockHold(hold, F_WRLCK);
         if (refused == 0)
-            left = StillTheHold(hold, folder);
-        else if (!HeldElsewhere(refused))   // a file system that keeps no locks: only age tells
+            left = VafxStillNamed(hold, folder, kHold);
+        else if (!VafxHeldElsewhere(refused))   // a file system that keeps no locks: only age tells
             left = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime) >
                    kVafxLongestBesideWork;
     }
@@ -148,8 +127,8 @@ ScratchFolder::ScratchFolder()
         // A sweep that met the folder first made the hold, or holds it: it removes the
         // folder, and the copy takes another.
         const int hold = openat(folder, kHold, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const int refused = hold >= 0 ? Lock(hold) : EEXIST;
-        if (hold >= 0 && (refused == 0 ? StillTheHold(hold, folder) : !HeldElsewhere(refused))) {
+        const int refused = hold >= 0 ? VafxLockHold(hold, F_WRLCK) : EEXIST;
+        if (hold >= 0 && (refused == 0 ? VafxStillNamed(hold, folder, kHold) : !VafxHeldElsewhere(refused))) {
             m_path = pattern;
             m_name = name;
             m_folder = folder;
