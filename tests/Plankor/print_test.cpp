@@ -374,16 +374,19 @@ TEST_P(TheCommandsThatEndThePrintWindow, EndItsOpenQuestionAndComplete)
     theApp.m_pCurrentUIThread = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Each, TheCommandsThatEndThePrintWindow,
-    testing::Combine(testing::Values(Command::DeleteKey, Command::EditKeyFace, Command::NewProject,
-                                     Command::OpenProject, Command::UnionMode),
-                     testing::Values(PrintQuestion::SaveLayoutFile, PrintQuestion::MessageBox, PrintQuestion::Preview)),
-    [](const testing::TestParamInfo<std::tuple<Command, PrintQuestion>>& info) {
-        static const char* const commands[] = {"DeleteKey", "EditKeyFace", "NewProject", "OpenProject", "UnionMode"};
-        static const char* const questions[] = {"SaveLayoutFile", "MessageBox", "Preview"};
-        return std::string(commands[(int)std::get<0>(info.param)]) + "Under" + questions[(int)std::get<1>(info.param)];
-    });
+std::string CommandAndQuestion(const testing::TestParamInfo<std::tuple<Command, PrintQuestion>>& info)
+{
+    static const char* const commands[] = {"DeleteKey", "EditKeyFace", "NewProject", "OpenProject", "UnionMode"};
+    static const char* const questions[] = {"SaveLayoutFile", "MessageBox", "Preview"};
+    return std::string(commands[(int)std::get<0>(info.param)]) + "Under" + questions[(int)std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, TheCommandsThatEndThePrintWindow,
+                         testing::Combine(testing::Values(Command::DeleteKey, Command::EditKeyFace, Command::NewProject,
+                                                          Command::OpenProject, Command::UnionMode),
+                                          testing::Values(PrintQuestion::SaveLayoutFile, PrintQuestion::MessageBox,
+                                                          PrintQuestion::Preview)),
+                         CommandAndQuestion);
 
 // A question of the main window holds the main window only: the print window, a top-level
 // window of its own thread, takes a click meanwhile (its Exit ends it).
