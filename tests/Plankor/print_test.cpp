@@ -374,11 +374,15 @@ TEST_P(TheCommandsThatEndThePrintWindow, EndItsOpenQuestionAndComplete)
     theApp.m_pCurrentUIThread = nullptr;
 }
 
+const char* const kCommandNames[] = {"DeleteKey", "EditKeyFace", "NewProject", "OpenProject", "UnionMode"};
+const char* const kQuestionNames[] = {"SaveLayoutFile", "MessageBox", "Preview"};
+
+void PrintTo(Command command, std::ostream* out) { *out << kCommandNames[(int)command]; }
+void PrintTo(PrintQuestion question, std::ostream* out) { *out << kQuestionNames[(int)question]; }
+
 std::string CommandAndQuestion(const testing::TestParamInfo<std::tuple<Command, PrintQuestion>>& info)
 {
-    static const char* const commands[] = {"DeleteKey", "EditKeyFace", "NewProject", "OpenProject", "UnionMode"};
-    static const char* const questions[] = {"SaveLayoutFile", "MessageBox", "Preview"};
-    return std::string(commands[(int)std::get<0>(info.param)]) + "Under" + questions[(int)std::get<1>(info.param)];
+    return std::string(kCommandNames[(int)std::get<0>(info.param)]) + "Under" + kQuestionNames[(int)std::get<1>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TheCommandsThatEndThePrintWindow,
