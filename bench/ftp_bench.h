@@ -7,6 +7,7 @@
 #include "bench.h"
 #include "helperprocess.h"
 
+#include <fcntl.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -70,6 +71,20 @@ inline void MakeFile(const std::string& path, size_t bytes)
         f.write(reinterpret_cast<const char*>(block.data()),
                 (std::streamsize)std::min(bytes - done, block.size() * 8));
     }
+}
+
+// Flushes the file at `path` to disk, as the library does with a download before it takes
+// its name: the reference's download is timed with this flush.
+inline void FlushToDisk(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail("cannot open " + path + ": " + std::strerror(errno));
+    const bool flushed = fsync(fd) == 0;
+    const int err = errno;
+    close(fd);
+    if (!flushed)
+        Fail("cannot flush " + path + ": " + std::strerror(err));
 }
 
 // The transferred file is the source, byte for byte.

@@ -1,6 +1,7 @@
 // ftp-download-64m: a 64 MiB file fetched from a loopback FTP server through CPorthold
 // (passive mode, no window; connection and login timed), against curl fetching it from the
-// same server.
+// same server with its file then flushed to disk, as the library flushes its download before
+// the file takes its name.
 #include "ftp_bench.h"
 
 int main(int argc, char** argv)
@@ -31,8 +32,11 @@ int main(int argc, char** argv)
     const auto first = bench::FirstRun(ftp.Args());
     const bench::Times c = bench::Measure(
         3, [&] { std::filesystem::remove(theirs); },
-        [&] { bench::Run("curl -s --ftp-pasv -o " + bench::Quote(theirs) + " " + bench::Quote(ftp.Url("big.bin"))); },
+        [&] {
+            bench::Run("curl -s --ftp-pasv -o " + bench::Quote(theirs) + " " + bench::Quote(ftp.Url("big.bin")));
+            bench::FlushToDisk(theirs);
+        },
         [&] { bench::CheckSame(source, theirs, "curl's download"); });
-    bench::ReportThroughput("ftp-download-64m", t, first.at("seconds"), "curl", c, 0.9);
+    bench::ReportThroughput("ftp-download-64m", t, first.at("seconds"), "curl+fsync", c, 0.9);
     return 0;
 }

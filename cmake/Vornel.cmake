@@ -40,6 +40,17 @@ function(vornel_test name)
                TIMEOUT 300)
 endfunction()
 
+# vornel_install_made(TARGET <target> DESTINATION <folder> FILES <files>...): files made at build
+# time by <target>, installed in <folder> of the set's folder; the target vornel_set builds them.
+function(vornel_install_made)
+  cmake_parse_arguments(M "" "TARGET;DESTINATION" "FILES" ${ARGN})
+  if(NOT M_TARGET OR NOT M_DESTINATION OR NOT M_FILES)
+    message(FATAL_ERROR "vornel_install_made: TARGET, DESTINATION and FILES are required")
+  endif()
+  install(FILES ${M_FILES} DESTINATION ${M_DESTINATION})
+  add_dependencies(vornel_set ${M_TARGET})
+endfunction()
+
 # Embedding of resource scripts (vornel_add_resources).
 include(${CMAKE_CURRENT_LIST_DIR}/VornelResources.cmake)
 

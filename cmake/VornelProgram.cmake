@@ -23,7 +23,8 @@
 #                                   program's HELP_FOLDER (install component "guide")
 #     [HELP_FOLDER <folder>]        inside the program's folder: Help by default, "." for the
 #                                   program's folder itself
-#     [NO_INSTALL])                 not part of the set (test programs)
+#     [NO_INSTALL])                 not part of the set (test programs); else installed, and
+#                                   built by the target vornel_set
 #
 # The version block of the binary is the first VERSIONINFO of its script. Every dialog of the
 # script must have English and Italian templates with the same control ids (a build error). The script's folder
@@ -117,6 +118,7 @@ function(vornel_program name)
     return()
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${P_DESTINATION} LIBRARY DESTINATION ${P_DESTINATION})
+  add_dependencies(vornel_set ${name})
   foreach(_f IN LISTS P_FOLDERS)
     if(P_DESTINATION STREQUAL ".")
       install(DIRECTORY DESTINATION ${_f})

@@ -21,5 +21,6 @@ add_custom_command(
   VERBATIM)
 add_custom_target(Plankor_default_project_files ALL DEPENDS ${_files})
 foreach(_m RANGE 0 9)
-  install(FILES ${_out}/Modello${_m}/default.prj DESTINATION Plankor/DefaultProject/Modello${_m})
+  vornel_install_made(TARGET Plankor_default_project_files DESTINATION Plankor/DefaultProject/Modello${_m}
+    FILES ${_out}/Modello${_m}/default.prj)
 endforeach()
