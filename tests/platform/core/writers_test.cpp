@@ -184,6 +184,38 @@ TEST(Writers, ASaveOverAFileKeepsTheBitsAndGroupOfTheUsersFileAndTheOwnerOfAnoth
     }
 }
 
+TEST(Writers, AFileInAGroupTheUserIsNotInIsSavedOverWithoutTheGroupsBits)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root to make";
+    constexpr uid_t kNobody = 65534;
+    OpenTestFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string work = dir / "work", saved = dir / "saved";
+    for (const std::string& folder : {work, saved}) {
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    }
+    int number = 0;
+    for (const LayerWriter& w : LayerWriters()) {
+        const std::string what = w.what;
+        if (what != "CReplacingFile" && what != "CopyFile" && what != "MoveFileEx, replacing")
+            continue;
+        SCOPED_TRACE(what);
+        // The user's own file, in root's group, which the user is not in.
+        const std::string name = saved + "/saved" + std::to_string(++number) + ".txt";
+        WriteBytes(name, "old");
+        ASSERT_EQ(chown(name.c_str(), kNobody, 0), 0);
+        ASSERT_EQ(chmod(name.c_str(), 0640), 0);
+        EXPECT_EQ(SharedFolderLinks::AsUser(kNobody, [&] { return (int)!w.write(work, name); }), 0);
+        struct stat st {};
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "never open to the user's own group";
+        EXPECT_EQ(st.st_gid, (gid_t)kNobody);
+        EXPECT_EQ(ReadBytes(name), "new");
+    }
+}
+
 TEST(Writers, AnotherUsersLinkInASharedFolderIsFollowedByNoWriterForRootOrAnotherUser)
 {
     if (geteuid() != 0)
