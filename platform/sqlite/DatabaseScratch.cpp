@@ -116,6 +116,10 @@ ScratchFolder::ScratchFolder()
 {
     const std::string base = VafxUserFolder("Temp");
     m_parent = base.empty() ? -1 : OpenFolder(AT_FDCWD, base.c_str());
+    // A start-up sweep may meet a folder made here before its hold is: it then makes the hold
+    // itself, or holds it, and removes the folder. Whatever of the folder the sweep took, the
+    // copy takes another: only a folder whose hold this copy made, holds and still finds under
+    // its names is kept. The sweep cannot take a folder once that holds.
     for (int attempt = 0; m_parent >= 0 && attempt < 100; ++attempt) {
         std::string pattern = base + "/" + kPrefix + std::string(kLetters, 'X');
         if (!mkdtemp(pattern.data()))
@@ -123,26 +127,28 @@ ScratchFolder::ScratchFolder()
         const std::string name = pattern.substr(base.size() + 1);
         const int folder = OpenFolder(m_parent, name.c_str());
         if (folder < 0)
-            continue;
-        // A sweep that met the folder first made the hold, or holds it: it removes the
-        // folder, and the copy takes another.
+            continue;   // gone already
         const int hold = openat(folder, kHold, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const int refused = hold >= 0 ? VafxLockHold(hold, F_WRLCK) : EEXIST;
-        if (hold >= 0 && (refused == 0 ? VafxStillNamed(hold, folder, kHold) : !VafxHeldElsewhere(refused))) {
+        const int made = hold >= 0 ? 0 : errno;
+        const int refused = hold >= 0 ? VafxLockHold(hold, F_WRLCK) : made;
+        if (hold >= 0 && (refused == 0 ? VafxStillNamed(hold, folder, kHold) : !VafxHeldElsewhere(refused)) &&
+            VafxStillNamed(folder, m_parent, name)) {
             m_path = pattern;
             m_name = name;
             m_folder = folder;
             m_hold = hold;
             return;
         }
-        const bool taken = hold >= 0 || errno == EEXIST;
         if (hold >= 0)
             close(hold);
-        else if (!taken)
-            unlinkat(m_parent, name.c_str(), AT_REMOVEDIR);   // still empty: no hold can be made here
         close(folder);
-        if (!taken)
+        // The sweep's hold stood there (EEXIST), or the sweep removed the folder (ENOENT:
+        // nothing can be made in a removed folder): another folder is taken. Any other
+        // refusal is the temporary folder's own, and holds for every folder made there.
+        if (hold < 0 && made != EEXIST && made != ENOENT) {
+            unlinkat(m_parent, name.c_str(), AT_REMOVEDIR);   // still empty: no hold can be made here
             return;
+        }
     }
 }
 

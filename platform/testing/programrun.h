@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "testing/besideholder.h"
 #include "testing/hangbound.h"
+#include "testing/otheruser.h"
 #include "testing/stoppedcopy.h"
 #include "testing/tempdir.h"
 
@@ -62,9 +63,8 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        for (const std::string& dir : {m_dir, m_sharedDir})
-            if (!dir.empty())
-                (void)system(("rm -rf '" + dir + "'").c_str());
+        if (!m_dir.empty())
+            (void)system(("rm -rf '" + m_dir + "'").c_str());
     }
 
     // Starts `program` with the offscreen platform and the arguments `args`; `snapshot`
@@ -86,7 +86,7 @@ protected:
         start.TimePlain([&] {
             pid = Spawn(program, picture, args, true, errors);
             if (pid > 0)
-                WaitFile(picture, 120s);
+                WaitFile(picture, 120s, pid);
         });
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(FileExists(picture)) << "the main window never showed: " << ReadText(errors);
@@ -122,8 +122,9 @@ protected:
             ASSERT_TRUE(left.back()->Ready()) << folder;
         }
         const std::string picture = m_dir + "/started.png";
-        ASSERT_GT(Start(program, picture), 0);
-        ASSERT_TRUE(WaitFile(picture, 60s)) << "the main window never showed";
+        const pid_t pid = Start(program, picture);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitFile(picture, 60s, pid)) << "the main window never showed";
         for (size_t i = 0; i < left.size(); ++i)
             EXPECT_TRUE(left[i]->OnlyTheKilledWorksFilesWent()) << folders[i].first;
         if (copies) {   // where a folder can be made read-only for the copies
@@ -138,19 +139,25 @@ protected:
     // the home: `program` starts there, and says on stderr which folder it passed over; a
     // second copy ends with code 0 and no window while the first goes on; the folder given
     // is left as it was. The programs run as the user nobody when the test runs as root,
-    // who could write in any folder.
-    void ExpectStartsPastUnusableRuntimeFolders(const std::string& program)
+    // who could write in any folder: a copy of the program, in a folder that user may enter, as
+    // are the cases' folders (the test's own area and the build folder may be closed to others).
+    void ExpectStartsPastUnusableRuntimeFolders(const std::string& given)
     {
         namespace fs = std::filesystem;
         std::error_code ec;
         const bool root = geteuid() == 0;
         const uid_t user = root ? 65534 : geteuid();
-        std::string base = m_dir;
-        if (root) {  // a folder the user nobody reaches: the test's own area is closed to others
-            std::string pattern = "/tmp/vornel-program-nobody-XXXXXX";
-            ASSERT_TRUE(mkdtemp(pattern.data()));
-            base = m_sharedDir = pattern;
-            ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+        std::string base = m_dir, program = given, libraries;
+        if (root) {
+            m_shared = std::make_unique<OpenTestFolder>();
+            ASSERT_FALSE(m_shared->path.empty());
+            base = m_shared->path;
+            const std::string copies = base + "/program";
+            ASSERT_EQ(mkdir(copies.c_str(), 0755), 0);
+            const ProgramCopy copy(given, copies, user);
+            ASSERT_EQ(copy.Error(), "");
+            program = copy.Program();
+            libraries = copy.LibraryPath();
         }
         const struct {
             const char* what;
@@ -178,14 +185,15 @@ protected:
             if (*c.given == '/') {
                 ASSERT_EQ(chmod(r.given.c_str(), c.mode), 0);
             }
-            r.first = StartIn(r.folder, user, program, r.given, "first");
+            r.first = StartIn(r.folder, user, program, libraries, r.given, "first");
             ASSERT_GT(r.first, 0) << c.what;
             runs.push_back(r);
         }
         for (size_t i = 0; i < runs.size(); ++i) {
             const Run& r = runs[i];
             SCOPED_TRACE(cases[i].what);
-            EXPECT_TRUE(WaitFile(r.folder + "/first.png", 60s)) << "the main window never showed\n" << ReadText(r.folder + "/first.txt");
+            EXPECT_TRUE(WaitFile(r.folder + "/first.png", 60s, r.first))
+                << "the main window never showed\n" << ReadText(r.folder + "/first.txt");
             bool locked = false;
             for (const auto& e : fs::directory_iterator(r.cache, ec))
                 locked = locked || (e.path().filename().string().rfind("vornel-", 0) == 0 && e.path().extension() == ".lock");
@@ -196,7 +204,7 @@ protected:
         for (size_t i = 0; i < runs.size(); ++i) {
             const Run& r = runs[i];
             SCOPED_TRACE(cases[i].what);
-            const pid_t second = StartIn(r.folder, user, program, r.given, "second");
+            const pid_t second = StartIn(r.folder, user, program, libraries, r.given, "second");
             ASSERT_GT(second, 0);
             int status = 0;
             ASSERT_TRUE(WaitExit(second, 30s, status)) << "the second copy kept running";
@@ -229,19 +237,24 @@ protected:
         return false;
     }
 
-    bool WaitFile(const std::string& path, std::chrono::milliseconds limit)
+    // Waits (at most `limit`) for the file `path`; no longer once the process `pid` (when
+    // given) has ended, which a later WaitExit still sees.
+    bool WaitFile(const std::string& path, std::chrono::milliseconds limit, pid_t pid = 0)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             if (FileExists(path))
                 return true;
+            siginfo_t ended {};
+            if (pid > 0 && waitid(P_PID, (id_t)pid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
+                return FileExists(path);
             std::this_thread::sleep_for(50ms);
         }
         return false;
     }
 
     std::string m_dir;
-    std::string m_sharedDir;  // a folder under /tmp that other users reach, when one was made
+    std::unique_ptr<OpenTestFolder> m_shared;  // a folder under /tmp that other users reach, when one was made
     std::vector<pid_t> m_started;
 
 private:
@@ -290,9 +303,9 @@ private:
 
     // Starts `program` offscreen as the user `uid` in `folder` (its current folder and home,
     // its registry, its picture `<name>.png` and error output `<name>.txt` there), its runtime
-    // folder `runtime` and no other.
-    pid_t StartIn(const std::string& folder, uid_t uid, const std::string& program, const std::string& runtime,
-                  const std::string& name)
+    // folder `runtime` and no other; `libraries` is its LD_LIBRARY_PATH (empty: the test's).
+    pid_t StartIn(const std::string& folder, uid_t uid, const std::string& program, const std::string& libraries,
+                  const std::string& runtime, const std::string& name)
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -301,6 +314,7 @@ private:
             for (const char* n : {"AFX_SNAPSHOT=", "VORNEL_RUNTIME_DIR=", "XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=",
                                   "VORNEL_REGISTRY=", "QT_QPA_PLATFORM=", "HOME=", "TMPDIR="})
                 replaced = replaced || v.rfind(n, 0) == 0;
+            replaced = replaced || (!libraries.empty() && v.rfind("LD_LIBRARY_PATH=", 0) == 0);
             if (!replaced)
                 env.push_back(v);
         }
@@ -309,6 +323,8 @@ private:
               "TMPDIR=" + folder, "VORNEL_REGISTRY=" + folder + "/registry.ini",
               "AFX_SNAPSHOT=" + folder + "/" + name + ".png"})
             env.push_back(v);
+        if (!libraries.empty())
+            env.push_back("LD_LIBRARY_PATH=" + libraries);
         std::vector<char*> envp;
         for (std::string& v : env)
             envp.push_back(v.data());
@@ -326,6 +342,8 @@ private:
             if (chdir(folder.c_str()) != 0)
                 _exit(126);
             execve(path.c_str(), argv, envp.data());
+            const char said[] = "the program could not be started\n";
+            (void)!write(STDERR_FILENO, said, sizeof said - 1);
             _exit(127);
         }
         if (pid > 0)

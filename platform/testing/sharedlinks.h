@@ -6,10 +6,11 @@
 // tell whether a writer left them as they were.
 //
 // The saver may be root or another user (`saver`): the folders are then theirs, and the
-// writer is run in a child process as that user (AsUser).
+// writer is run in a child process as that user (AsUser, testing/otheruser.h).
 #pragma once
 
 #include "testing/nonregularfiles.h"
+#include "testing/otheruser.h"
 
 #include <cerrno>
 #include <csignal>
@@ -25,27 +26,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-// A folder for a test whose writer runs as another user: below /tmp itself (the test's own
-// temporary area is the test user's only), open to everyone to enter; removed at the end.
-struct OpenTestFolder {
-    OpenTestFolder()
-    {
-        std::string pattern = "/tmp/vafx-open-XXXXXX";
-        if (mkdtemp(pattern.data()) && chmod(pattern.c_str(), 0755) == 0)
-            path = pattern;
-    }
-    ~OpenTestFolder()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ec);
-    }
-    OpenTestFolder(const OpenTestFolder&) = delete;
-    OpenTestFolder& operator=(const OpenTestFolder&) = delete;
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 class SharedFolderLinks {
 public:
@@ -82,23 +62,6 @@ public:
     // each: "" when every name holds what it held (the saver's file byte for byte) and
     // nothing was made or removed.
     std::string Changes() const { return ChangedLines(m_before, State()); }
-
-    // Runs `work` in a child process as the user `uid` (root: in a child all the same) and
-    // gives back its exit status: what `work` returns, 0 to 255; -1 when the child could not
-    // become that user or did not end by itself.
-    static int AsUser(uid_t uid, const std::function<int()>& work)
-    {
-        const pid_t child = fork();
-        if (child == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
-                _exit(255);
-            _exit(work() & 0xFF);
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
-            return -1;
-        return WEXITSTATUS(status);
-    }
 
 private:
     static constexpr char kMine[] = "the saver's own\n";

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using namespace plankor_test;
@@ -257,130 +258,139 @@ enum class Command { DeleteKey, EditKeyFace, NewProject, OpenProject, UnionMode 
 // The main window's commands that end the print window, each given while a question of the
 // print window is open: the question ends as cancelled, the print window and its thread go
 // once its call has returned, the command completes as it does with no question open, and
-// the project's changes are in it after its save.
-TEST_F(Project, TheCommandsThatEndThePrintWindowEndItsOpenQuestionAndComplete)
+// the project's changes are in it after its save. One test for each command and question.
+class TheCommandsThatEndThePrintWindow : public Project,
+                                         public testing::WithParamInterface<std::tuple<Command, PrintQuestion>> {};
+
+TEST_P(TheCommandsThatEndThePrintWindow, EndItsOpenQuestionAndComplete)
 {
+    const Command command = std::get<0>(GetParam());
+    const PrintQuestion question = std::get<1>(GetParam());
     const std::string project = m_dir + "/shop.prj", other = m_dir + "/other.prj";
-    int runs = 0;
-    for (Command command : {Command::DeleteKey, Command::EditKeyFace, Command::NewProject, Command::OpenProject,
-                            Command::UnionMode}) {
-        for (PrintQuestion question : {PrintQuestion::SaveLayoutFile, PrintQuestion::MessageBox, PrintQuestion::Preview}) {
-            SCOPED_TRACE(testing::Message() << "command " << (int)command << ", question " << (int)question);
-            TestDriver::Reset();
-            // Each run its own program: its own single-instance lock and work folder.
-            const std::string runtime = m_dir + "/run" + std::to_string(++runs);
-            ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-            m_work = UseHomeFolder(m_dir, runtime);
-            std::remove(project.c_str());
-            std::remove(other.c_str());
-            g_projectPaths.clear();
-            g_layoutAnswer = question == PrintQuestion::MessageBox ? m_dir + "/no such folder/layout.bmp" : "";
+    g_projectPaths.clear();
+    g_layoutAnswer = question == PrintQuestion::MessageBox ? m_dir + "/no such folder/layout.bmp" : "";
+    vafx::SetFileDialogHook(AnswerFileDialog);
+    HWND printWindow = nullptr;
+    bool asked = false, completed = false;
+    RunWindow([&](CPlankorDlg& dlg) {
+        g_projectPaths.push_back(project);
+        CreateProject(dlg, project, 7);
+        ImportCommands(dlg, 0x05020000);
+        ASSERT_EQ(dlg.SaveProject(0), 1);
+        // The project's unsaved change: a key given a face.
+        FaceKey(dlg, 5, "Cinque");
+        FaceKey(dlg, 3, "Tre");
+        dlg.m_nCurrentLayer = 0;
+        dlg.m_nSelectedKey = 3;
+        dlg.RefreshKeys(1);
+        dlg.m_bModified = 1;
+
+        dlg.OnPrint();
+        CWinThread* thread = theApp.m_pCurrentUIThread;
+        ASSERT_NE(thread, nullptr);
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
+        CWnd* window = thread->m_pMainWnd;
+        printWindow = window->GetSafeHwnd();
+        TestDriver::LeaveMessageBoxesOf(printWindow);
+        bool previewUp = false;
+        TestDriver::OnDialog(IDD_PRINT_PREVIEW, [&](CDialog&) { previewUp = true; });  // left open
+
+        // Once the question is up, the main window's command, as its click gives it.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (asked || !(question == PrintQuestion::Preview ? previewUp : TestDriver::ShownQtDialog() != nullptr))
+                return;
+            asked = true;
             vafx::SetFileDialogHook(AnswerFileDialog);
-            HWND printWindow = nullptr;
-            bool asked = false, completed = false;
-            RunWindow([&](CPlankorDlg& dlg) {
-                g_projectPaths.push_back(project);
-                CreateProject(dlg, project, 7);
-                ImportCommands(dlg, 0x05020000);
-                ASSERT_EQ(dlg.SaveProject(0), 1);
-                // The project's unsaved change: a key given a face.
-                FaceKey(dlg, 5, "Cinque");
-                FaceKey(dlg, 3, "Tre");
-                dlg.m_nCurrentLayer = 0;
-                dlg.m_nSelectedKey = 3;
-                dlg.RefreshKeys(1);
-                dlg.m_bModified = 1;
-
-                dlg.OnPrint();
-                CWinThread* thread = theApp.m_pCurrentUIThread;
-                ASSERT_NE(thread, nullptr);
-                ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
-                CWnd* window = thread->m_pMainWnd;
-                printWindow = window->GetSafeHwnd();
-                TestDriver::LeaveMessageBoxesOf(printWindow);
-                bool previewUp = false;
-                TestDriver::OnDialog(IDD_PRINT_PREVIEW, [&](CDialog&) { previewUp = true; });  // left open
-
-                // Once the question is up, the main window's command, as its click gives it.
-                QTimer poll;
-                QObject::connect(&poll, &QTimer::timeout, [&] {
-                    if (asked || !(question == PrintQuestion::Preview ? previewUp : TestDriver::ShownQtDialog() != nullptr))
-                        return;
-                    asked = true;
-                    vafx::SetFileDialogHook(AnswerFileDialog);
-                    UINT button = 0;
-                    switch (command) {
-                    case Command::DeleteKey:
-                        TestDriver::AnswerMessageBoxes({IDYES});
-                        button = IDC_DELETE_KEY;
-                        break;
-                    case Command::EditKeyFace:
-                        TestDriver::OnDialog(IDD_BUTTON_TOUCH_MODIFY, [](CDialog& d) {
-                            SelectEntry(d, IDC_BACKGROUND_LIST, 2);
-                            TestDriver::Click(&d, IDOK);
-                        });
-                        button = IDC_EDIT_KEY;
-                        break;
-                    case Command::NewProject:
-                        TestDriver::AnswerMessageBoxes({IDYES, IDOK, IDNO});  // save the changes, saved; no statistics
-                        ChooseModel(7);
-                        g_projectPaths.push_back(other);
-                        button = IDC_NEW_PROJECT;
-                        break;
-                    case Command::OpenProject:
-                        TestDriver::AnswerMessageBoxes({IDYES, IDOK});  // save the changes, saved
-                        ChooseModel(7);
-                        g_projectPaths.push_back(project);
-                        button = IDC_OPEN_PROJECT;
-                        break;
-                    case Command::UnionMode: button = IDC_UNION_MODE; break;
-                    }
-                    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)dlg.GetDlgItem(button)->GetSafeHwnd());
-                    completed = true;
+            UINT button = 0;
+            switch (command) {
+            case Command::DeleteKey:
+                TestDriver::AnswerMessageBoxes({IDYES});
+                button = IDC_DELETE_KEY;
+                break;
+            case Command::EditKeyFace:
+                TestDriver::OnDialog(IDD_BUTTON_TOUCH_MODIFY, [](CDialog& d) {
+                    SelectEntry(d, IDC_BACKGROUND_LIST, 2);
+                    TestDriver::Click(&d, IDOK);
                 });
-                poll.start(5);
-                if (question == PrintQuestion::SaveLayoutFile)
-                    vafx::SetFileDialogHook(nullptr);
-                const UINT ask = question == PrintQuestion::Preview ? IDC_PRINT_PREVIEW : IDC_SAVE_LAYOUT;
-                window->PostMessage(WM_COMMAND, MAKEWPARAM(ask, BN_CLICKED), (LPARAM)window->GetDlgItem(ask)->GetSafeHwnd());
-                ASSERT_TRUE(TestDriver::PumpUntil([&] { return completed && !::IsWindow(printWindow); }));
-                poll.stop();
-                EXPECT_EQ(theApp.m_bPrintWindowOpen, 0);
-                EXPECT_EQ(TestDriver::ShownQtDialog(), nullptr) << "the question ended with the window";
-                EXPECT_FALSE(Exists(m_dir + "/layout.bmp"));
+                button = IDC_EDIT_KEY;
+                break;
+            case Command::NewProject:
+                TestDriver::AnswerMessageBoxes({IDYES, IDOK, IDNO});  // save the changes, saved; no statistics
+                ChooseModel(7);
+                g_projectPaths.push_back(other);
+                button = IDC_NEW_PROJECT;
+                break;
+            case Command::OpenProject:
+                TestDriver::AnswerMessageBoxes({IDYES, IDOK});  // save the changes, saved
+                ChooseModel(7);
+                g_projectPaths.push_back(project);
+                button = IDC_OPEN_PROJECT;
+                break;
+            case Command::UnionMode: button = IDC_UNION_MODE; break;
+            }
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)dlg.GetDlgItem(button)->GetSafeHwnd());
+            completed = true;
+        });
+        poll.start(5);
+        if (question == PrintQuestion::SaveLayoutFile)
+            vafx::SetFileDialogHook(nullptr);
+        const UINT ask = question == PrintQuestion::Preview ? IDC_PRINT_PREVIEW : IDC_SAVE_LAYOUT;
+        window->PostMessage(WM_COMMAND, MAKEWPARAM(ask, BN_CLICKED), (LPARAM)window->GetDlgItem(ask)->GetSafeHwnd());
+        ASSERT_TRUE(TestDriver::PumpUntil([&] { return completed && !::IsWindow(printWindow); }));
+        poll.stop();
+        EXPECT_EQ(theApp.m_bPrintWindowOpen, 0);
+        EXPECT_EQ(TestDriver::ShownQtDialog(), nullptr) << "the question ended with the window";
+        EXPECT_FALSE(Exists(m_dir + "/layout.bmp"));
 
-                // What the command did, and the project's change saved.
-                switch (command) {
-                case Command::DeleteKey: EXPECT_EQ(TastiValue(dlg, "Esistenza", 3), "0"); break;
-                case Command::EditKeyFace: EXPECT_STREQ(TastiValue(dlg, "Valore4", 3), "0_32767"); break;
-                case Command::NewProject: EXPECT_STREQ(dlg.m_strProjectFileName, "other.prj"); break;
-                case Command::OpenProject: EXPECT_EQ(TastiValue(dlg, "Esistenza", 5), "1"); break;
-                case Command::UnionMode: {
-                    ASSERT_NE(dlg.m_pJoinThread, nullptr);
-                    CWinThread* join = dlg.m_pJoinThread;
-                    ASSERT_TRUE(TestDriver::PumpUntil([&] { return join->m_pMainWnd != nullptr; }));
-                    TestDriver::Click(join->m_pMainWnd, IDCANCEL);
-                    ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_UNION_MODE)->IsWindowEnabled(); }));
-                    break;
-                }
-                }
-                if (command != Command::NewProject && command != Command::OpenProject) {
-                    EXPECT_EQ(dlg.SaveProject(0), 1);
-                }
-                ASSERT_TRUE(dlg.OpenProject(project.c_str(), 1));
-                EXPECT_EQ(TastiValue(dlg, "Esistenza", 5), "1");
-                EXPECT_EQ(TastiValue(dlg, "Esistenza", 3), command == Command::DeleteKey ? "0" : "1");
-                if (command == Command::EditKeyFace) {
-                    EXPECT_STREQ(TastiValue(dlg, "Valore4", 3), "0_32767");
-                }
-                dlg.m_bModified = 0;
-            });
-            EXPECT_TRUE(asked);
-            EXPECT_FALSE(::IsWindow(printWindow));
-            theApp.m_pCurrentUIThread = nullptr;
+        // What the command did, and the project's change saved.
+        switch (command) {
+        case Command::DeleteKey: EXPECT_EQ(TastiValue(dlg, "Esistenza", 3), "0"); break;
+        case Command::EditKeyFace: EXPECT_STREQ(TastiValue(dlg, "Valore4", 3), "0_32767"); break;
+        case Command::NewProject: EXPECT_STREQ(dlg.m_strProjectFileName, "other.prj"); break;
+        case Command::OpenProject: EXPECT_EQ(TastiValue(dlg, "Esistenza", 5), "1"); break;
+        case Command::UnionMode: {
+            ASSERT_NE(dlg.m_pJoinThread, nullptr);
+            CWinThread* join = dlg.m_pJoinThread;
+            ASSERT_TRUE(TestDriver::PumpUntil([&] { return join->m_pMainWnd != nullptr; }));
+            TestDriver::Click(join->m_pMainWnd, IDCANCEL);
+            ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_UNION_MODE)->IsWindowEnabled(); }));
+            break;
         }
-    }
+        }
+        if (command != Command::NewProject && command != Command::OpenProject) {
+            EXPECT_EQ(dlg.SaveProject(0), 1);
+        }
+        ASSERT_TRUE(dlg.OpenProject(project.c_str(), 1));
+        EXPECT_EQ(TastiValue(dlg, "Esistenza", 5), "1");
+        EXPECT_EQ(TastiValue(dlg, "Esistenza", 3), command == Command::DeleteKey ? "0" : "1");
+        if (command == Command::EditKeyFace) {
+            EXPECT_STREQ(TastiValue(dlg, "Valore4", 3), "0_32767");
+        }
+        dlg.m_bModified = 0;
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(::IsWindow(printWindow));
+    theApp.m_pCurrentUIThread = nullptr;
 }
+
+const char* const kCommandNames[] = {"DeleteKey", "EditKeyFace", "NewProject", "OpenProject", "UnionMode"};
+const char* const kQuestionNames[] = {"SaveLayoutFile", "MessageBox", "Preview"};
+
+void PrintTo(Command command, std::ostream* out) { *out << kCommandNames[(int)command]; }
+void PrintTo(PrintQuestion question, std::ostream* out) { *out << kQuestionNames[(int)question]; }
+
+std::string CommandAndQuestion(const testing::TestParamInfo<std::tuple<Command, PrintQuestion>>& info)
+{
+    return std::string(kCommandNames[(int)std::get<0>(info.param)]) + "Under" + kQuestionNames[(int)std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, TheCommandsThatEndThePrintWindow,
+                         testing::Combine(testing::Values(Command::DeleteKey, Command::EditKeyFace, Command::NewProject,
+                                                          Command::OpenProject, Command::UnionMode),
+                                          testing::Values(PrintQuestion::SaveLayoutFile, PrintQuestion::MessageBox,
+                                                          PrintQuestion::Preview)),
+                         CommandAndQuestion);
 
 // A question of the main window holds the main window only: the print window, a top-level
 // window of its own thread, takes a click meanwhile (its Exit ends it).

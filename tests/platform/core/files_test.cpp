@@ -1,5 +1,6 @@
 #include "core/core.h"
 #include "core/runtimefolder.h"
+#include "testing/otheruser.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -582,35 +583,27 @@ TEST(Files, ARuntimeFolderTheUserCannotUseOrARelativeOneIsPassedOver)
         if (geteuid() != 0)
             continue;
         // As the user nobody, for whom the mode bits are what the kernel enforces too.
-        std::string pattern = "/tmp/vafx-runtime-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        const std::string shared = pattern, base = shared + "/nobody";
-        ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
+        OpenTestFolder shared;
+        ASSERT_FALSE(shared.path.empty());
+        const std::string base = shared / "nobody";
         ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
         ASSERT_EQ(chown(base.c_str(), 65534, 65534), 0);
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
+        const int status = AsUser(65534, [&] {
             close(pipeFds[0]);
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(100);
             setenv("TMPDIR", base.c_str(), 1);  // where stderr is caught
             const std::string out = RuntimeFolderOutcome(c, base);
-            _exit(write(pipeFds[1], out.data(), out.size()) == (ssize_t)out.size() ? 0 : 101);
-        }
+            return write(pipeFds[1], out.data(), out.size()) == (ssize_t)out.size() ? 0 : 101;
+        });
         close(pipeFds[1]);
         std::string out;
         char buffer[4096];
         for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
             out.append(buffer, (size_t)n);
         close(pipeFds[0]);
-        int status = -1;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(status, 0);
         EXPECT_EQ(out, expected(c)) << "as the user nobody";
-        std::error_code ignored;
-        std::filesystem::remove_all(shared, ignored);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/besidefile.h"
 #include "core/core.h"
 #include "testing/filesizelimit.h"
+#include "testing/otheruser.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -25,37 +26,8 @@ constexpr uid_t kNobody = 65534;
 // nobody when the tests run as root. Gives the child's exit code (-1 when it did not end).
 int RunWithoutOverride(const std::function<int()>& body)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(100);
-        _exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return AsUser(geteuid() == 0 ? kNobody : geteuid(), body);
 }
-
-// A folder right under /tmp that the user nobody can reach (the test's own temporary
-// area is closed to other users), removed at the end.
-struct SharedDir {
-    SharedDir()
-    {
-        std::string pattern = "/tmp/vafx-shared-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-        chmod(path.c_str(), 0755);
-    }
-    ~SharedDir()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 // The files of a group under `names` with `contents`, closed together. The cause of the
 // failure (CFileException::none when all went well); `meanwhile` runs between the writes
@@ -276,7 +248,7 @@ TEST(ReplacingFile, AGroupKilledBetweenItsTwoRenamesLeavesTheOlderFileToAnExport
 
 TEST(ReplacingFile, AWritableFileInAFolderWithoutWriteRightIsWrittenInPlace)
 {
-    SharedDir dir;
+    OpenTestFolder dir;
     ASSERT_FALSE(dir.path.empty());
     const std::string folder = dir / "locked";
     std::filesystem::create_directory(folder);

@@ -207,7 +207,7 @@ TEST(Writers, AFileInAGroupTheUserIsNotInIsSavedOverWithoutTheGroupsBits)
         WriteBytes(name, "old");
         ASSERT_EQ(chown(name.c_str(), kNobody, 0), 0);
         ASSERT_EQ(chmod(name.c_str(), 0640), 0);
-        EXPECT_EQ(SharedFolderLinks::AsUser(kNobody, [&] { return (int)!w.write(work, name); }), 0);
+        EXPECT_EQ(AsUser(kNobody, [&] { return (int)!w.write(work, name); }), 0);
         struct stat st {};
         ASSERT_EQ(stat(name.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << "never open to the user's own group";
@@ -234,7 +234,7 @@ TEST(Writers, AnotherUsersLinkInASharedFolderIsFollowedByNoWriterForRootOrAnothe
         ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
         ASSERT_EQ(chown(work.c_str(), s.saver, s.saver), 0);
         // Each writer, as the saver, at each name: the child says how many it wrote.
-        const int wrote = SharedFolderLinks::AsUser(s.saver, [&] {
+        const int wrote = AsUser(s.saver, [&] {
             const std::string who = WhoWrote(work, links.Names());
             std::fputs(who.c_str(), stderr);
             return (int)std::count(who.begin(), who.end(), '\n');
@@ -245,7 +245,7 @@ TEST(Writers, AnotherUsersLinkInASharedFolderIsFollowedByNoWriterForRootOrAnothe
         const std::string own = dir / "shared/own.txt";
         ASSERT_EQ(symlink((dir / "private/mine.txt").c_str(), own.c_str()), 0);
         ASSERT_EQ(lchown(own.c_str(), s.saver, s.saver), 0);
-        EXPECT_EQ(SharedFolderLinks::AsUser(s.saver, [&] { return (int)!LayerWriters()[4].write(work, own); }), 0);
+        EXPECT_EQ(AsUser(s.saver, [&] { return (int)!LayerWriters()[4].write(work, own); }), 0);
         EXPECT_EQ(ReadBytes(dir / "private/mine.txt"), "new");
     }
 }

@@ -1,4 +1,5 @@
 #include "sqlite/DatabaseCopy.h"
+#include "sqlite/DatabaseFiles.h"
 #include "core/runtimefolder.h"
 #include "testing/crafteddb.h"
 #include "testing/filesizelimit.h"
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -20,10 +23,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -735,6 +740,61 @@ TEST_F(DatabaseCopyTest, WhatKilledCopiesLeftGoesAtTheNextStartAndNothingElse)
     EXPECT_EQ(Content(path("working/copy.db")), "ok 1 10.0 in the wal");
     for (const std::string& p : {linked, loose, others, file})
         fs::remove_all(p);
+}
+
+// Start-up sweeps, in this and in another process, race copies making their private folders:
+// a sweep may take a folder whose hold is not made yet, and the copy then takes another.
+// Every copy gets a folder, and keeps it while it works.
+TEST_F(DatabaseCopyTest, EveryCopyGetsAFolderItKeepsWhileStartUpSweepsRun)
+{
+    const pid_t sweeper = fork();
+    ASSERT_GE(sweeper, 0);
+    if (sweeper == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;)
+            RemoveLeftDatabaseCopies();
+    }
+    std::atomic<bool> copying{true};
+    std::vector<std::thread> sweeps;
+    for (int i = 0; i < 2; ++i)
+        sweeps.emplace_back([&copying] {
+            while (copying)
+                RemoveLeftDatabaseCopies();
+        });
+    constexpr int kCopies = 5000;
+    std::atomic<int> failed{0}, lost{0};
+    std::vector<std::thread> copies;
+    for (int i = 0; i < 2; ++i)
+        copies.emplace_back([&] {
+            for (int n = 0; n < kCopies; ++n) {
+                dbfiles::ScratchFolder scratch;
+                if (scratch.path().empty()) {
+                    ++failed;
+                    continue;
+                }
+                // A file written there is still there once a sweep or two had their turn.
+                const std::string file = scratch.path() + "/copy.db";
+                const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (fd >= 0)
+                    close(fd);
+                std::this_thread::yield();
+                if (fd < 0 || access(file.c_str(), F_OK) != 0)
+                    ++lost;
+            }
+        });
+    for (std::thread& t : copies)
+        t.join();
+    copying = false;
+    for (std::thread& t : sweeps)
+        t.join();
+    kill(sweeper, SIGKILL);
+    waitpid(sweeper, nullptr, 0);
+    EXPECT_EQ(failed, 0) << "copies that got no folder, of " << 2 * kCopies;
+    EXPECT_EQ(lost, 0) << "copies whose folder went while they worked, of " << 2 * kCopies;
+    RemoveLeftDatabaseCopies();
+    const std::string temp = VafxUserFolder("Temp");
+    for (const auto& entry : fs::directory_iterator(temp))
+        EXPECT_NE(entry.path().filename().string().rfind("vornel-dbcopy-", 0), 0u) << entry.path();
 }
 
 } // namespace
