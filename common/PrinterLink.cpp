@@ -163,7 +163,11 @@ public:
             SetLastError(VafxWin32Error(from.empty() ? ENOENT : errno, from.c_str()));
             return false;
         }
-        m_fd = to.empty() ? -1 : VafxCreateBesideFile(to, m_path, 0600);
+        // It takes the group and bits of the user's own file there; beside another user's
+        // file, which is written in place, it is private.
+        m_fd = to.empty() ? -1 : VafxCreateBesideFile(to, m_path, 0666);
+        if (m_fd < 0 && errno == EPERM)
+            m_fd = VafxCreateBesideFile(to, m_path, 0600, VafxBesideUse::WorkCopy);
         const int err = to.empty() ? ENOENT : m_fd < 0 ? errno : VafxCopyFileData(in, m_fd);
         close(in);
         if (err)

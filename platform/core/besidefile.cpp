@@ -574,13 +574,42 @@ int VafxOpenCheckedFile(const VafxCheckedName& checked, int flags, mode_t mode)
     return fd;
 }
 
+bool VafxOthersFileAt(int folder, const std::string& name)
+{
+    struct stat st {};
+    return fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid != geteuid();
+}
+
+int VafxTakePermissions(int fd, const struct stat& replaced)
+{
+    mode_t bits = replaced.st_mode & 0777;
+    struct stat own {};
+    // The group before the bits: a change of group would clear a set-group-ID bit, and the
+    // bits open the file to the group only once it is the replaced file's.
+    if (fstat(fd, &own) != 0 || (own.st_gid != replaced.st_gid && fchown(fd, (uid_t)-1, replaced.st_gid) != 0))
+        bits &= ~(mode_t)S_IRWXG;
+    return fchmod(fd, bits) == 0 ? 0 : errno;
+}
+
 int VafxCreateBesideFileAt(int folder, const std::string& target, std::string& made, mode_t mode, VafxBesideUse use)
 {
     RemoveLeftIn(folder, &target, kVafxLongestBesideWork);
+    // A new file for the user's own file is made private and given that file's group and
+    // bits before anything is written in it; another user's file is written in place.
+    struct stat replaced {};
+    const bool replacing = use == VafxBesideUse::NewFile &&
+                           fstatat(folder, target.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(replaced.st_mode);
+    if (replacing && replaced.st_uid != geteuid()) {
+        errno = EPERM;
+        return -1;
+    }
     const std::string prefix = CutName(target, kVafxBesideHeadMax) + kVafxBesideMark;
     for (int attempt = 0; attempt < 100; ++attempt) {
         made = prefix + RandomLetters(use);
-        const int fd = openat(folder, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = openat(folder, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              replacing ? 0600 : mode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -589,8 +618,11 @@ int VafxCreateBesideFileAt(int folder, const std::string& target, std::string& m
         const int refused = VafxLockHold(fd, F_WRLCK);
         // A clean-up took the new file before its lock (it removes it), or already removed
         // it: another name. A file system without locks leaves the file unheld.
-        if (refused == 0 ? VafxStillNamed(fd, folder, made) : !VafxHeldElsewhere(refused))
+        if (refused == 0 ? VafxStillNamed(fd, folder, made) : !VafxHeldElsewhere(refused)) {
+            if (replacing)
+                VafxTakePermissions(fd, replaced);   // FAT keeps its own
             return fd;
+        }
         if (VafxStillNamed(fd, folder, made))
             unlinkat(folder, made.c_str(), 0);
         close(fd);
@@ -673,6 +705,15 @@ std::atomic<VafxNoReplaceRefusal> g_refusal{VafxNoReplaceRefusal::None};
 
 void VafxRefuseNoReplaceForTests(VafxNoReplaceRefusal refusal) { g_refusal = refusal; }
 
+int VafxLinkAt(int fromFolder, const std::string& from, int toFolder, const std::string& to)
+{
+    if (g_refusal == VafxNoReplaceRefusal::RenameAndLink) {
+        errno = EPERM;
+        return -1;
+    }
+    return linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0);
+}
+
 int VafxRenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder, const std::string& to)
 {
     const VafxNoReplaceRefusal refusal = g_refusal;
@@ -683,11 +724,7 @@ int VafxRenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder,
         return -1;
     // A second name, which the kernel gives only while `to` is free, and then the first one
     // gone: never a replace. Where neither works, `from` stays where it is.
-    if (refusal == VafxNoReplaceRefusal::RenameAndLink) {
-        errno = EPERM;
-        return -1;
-    }
-    if (linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0)
+    if (VafxLinkAt(fromFolder, from, toFolder, to) != 0)
         return -1;
     unlinkat(fromFolder, from.c_str(), 0);
     return 0;
@@ -723,8 +760,20 @@ int VafxCopyFileData(int in, int out)
     }
     if (fsync(out) != 0 && errno != EINVAL)
         return errno;
-    fchmod(out, st.st_mode & 07777);  // may fail on FAT: not an error
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(out, times);
     return 0;
+}
+
+int VafxCopyIntoCheckedFile(int in, const VafxCheckedName& checked)
+{
+    if (lseek(in, 0, SEEK_SET) != 0)
+        return errno;
+    const int out = VafxOpenCheckedFile(checked, O_WRONLY | O_TRUNC);
+    if (out < 0)
+        return errno;
+    int err = VafxCopyFileData(in, out);
+    if (close(out) != 0 && !err)
+        err = errno;
+    return err;
 }

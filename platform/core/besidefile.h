@@ -40,6 +40,10 @@
 // keeps no locks the file is made all the same, unheld. Every writer holds its file until
 // it is in place or gone.
 //
+// A new file made for the user's own file takes that file's group and permission bits as it
+// is made, before anything is written in it; a file of another user is never replaced by
+// one, but written in place, so that it keeps its owner (VafxOthersFileAt).
+//
 // What interrupted work left beside a name is cleared by the maker itself, before it makes
 // a file beside that name (VafxRemoveLeftBesideFiles), so every writer starts with it; and
 // a program clears its work folder as it starts (VafxRemoveLeftBesideFilesIn).
@@ -48,6 +52,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // The mark in the name of every file made beside a name.
@@ -68,7 +73,10 @@ inline constexpr std::chrono::seconds kVafxLongestBesideWork = std::chrono::hour
 
 // What a file made beside a name is for.
 enum class VafxBesideUse {
-    NewFile,    // new content on its way to the name, or a copy worked on and removed
+    NewFile,    // new content on its way to the name: it takes the permissions of the
+                // file it replaces, and is never made for another user's file
+    WorkCopy,   // a copy worked on beside the name and removed, or copied into the
+                // file at the name (another user's file, written in place)
     KeptOlder,  // the name for the file that held the name, kept beside it (the maker's
                 // empty file is replaced by it)
 };
@@ -98,6 +106,12 @@ public:
 // open; `made` is set to its host path. What interrupted work left beside `target` is
 // removed first (VafxRemoveLeftBesideFiles). -1 with errno set when no file can be made
 // there (the folder's own error: EACCES, ENOENT, EROFS, ENOSPC, ENAMETOOLONG...).
+// A new file (NewFile) for a regular file of the user's own at `target` is made private and
+// then given that file's group and permission bits (0777: never set-user-ID, set-group-ID
+// or sticky), before anything is written in it, as the desktop's savers keep them; where
+// the group cannot be given, the group's bits are left out, so the file is never opened to
+// the user's own group. A regular file of another user at `target` is refused (EPERM): it
+// keeps its owner only when it is written in place (VafxOthersFileAt).
 int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mode = 0666,
                          VafxBesideUse use = VafxBesideUse::NewFile);
 // The same beside the name `target` in the held folder `folder` (O_PATH will do), made
@@ -105,6 +119,18 @@ int VafxCreateBesideFile(const std::string& target, std::string& made, mode_t mo
 // in that folder.
 int VafxCreateBesideFileAt(int folder, const std::string& target, std::string& made, mode_t mode = 0666,
                            VafxBesideUse use = VafxBesideUse::NewFile);
+
+// Whether the name `name` in the held folder `folder` holds a regular file that is not the
+// process's own (another user's, for root as for anyone). A writer writes such a file in
+// place (VafxCopyIntoCheckedFile, or a file opened with VafxOpenCheckedFile), so that it
+// keeps its owner, group, permissions and ACLs; no new file is made to replace it.
+bool VafxOthersFileAt(int folder, const std::string& name);
+
+// Gives the file open at `fd` the group and permission bits (0777) of the file `replaced`
+// describes, the group first; where the group cannot be given, its bits are left out. 0, or
+// the errno of the failed change of the bits (a file system without modes, FAT, keeps its
+// own).
+int VafxTakePermissions(int fd, const struct stat& replaced);
 
 // Holds the existing regular file `path` as a file made beside a name is held, before it is
 // given a second name beside another path (an older file kept beside its path while a new
@@ -181,12 +207,21 @@ int VafxOpenCheckedFile(const VafxCheckedName& checked, int flags, mode_t mode =
 int VafxRenameNoReplace(const std::string& from, const std::string& to);
 int VafxRenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder, const std::string& to);
 
+// Gives the file `from` the second name `to` (never replacing): 0, or -1 with errno.
+int VafxLinkAt(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+
 // For tests: what VafxRenameNoReplace meets, as on a file system that refuses the no-replace
-// rename, or that and second links.
+// rename, or that and second links (VafxLinkAt too: EPERM).
 enum class VafxNoReplaceRefusal { None, Rename, RenameAndLink };
 void VafxRefuseNoReplaceForTests(VafxNoReplaceRefusal refusal);
 
 // Copies the whole of the open file `in` into the open file `out` from their present
-// positions, flushes `out` to the disk and gives it `in`'s permissions (where the file
-// system keeps them) and time of last write. 0, or the errno of the failure.
+// positions, flushes `out` to the disk and gives it `in`'s time of last write. Its
+// permissions are its maker's. 0, or the errno of the failure.
 int VafxCopyFileData(int in, int out);
+
+// Writes the whole of the open file `in` (from its start) into the file a check reached, in
+// place (VafxOpenCheckedFile, truncated), flushed to the disk: another user's file keeps its
+// owner, group, permissions and ACLs. 0, or the errno of the failure (the file then holds a
+// part of `in`).
+int VafxCopyIntoCheckedFile(int in, const VafxCheckedName& checked);

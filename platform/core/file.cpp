@@ -638,15 +638,16 @@ BOOL CReplacingFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException*
         return OpenFailed(pError, FileWin32Error(errno, named.c_str()), lpszFileName);
     if (const LONG refused = RefusedOpen(target.path, (nOpenFlags & ~3u) | modeWrite))
         return OpenFailed(pError, refused, lpszFileName);
-    // The folder's own rules (umask, FAT) give the new file its permissions, as a file
-    // created in place would get.
+    // A new name takes the folder's own rules (umask, FAT), as a file created in place
+    // would; the new file for a file of the user's own takes that file's group and bits.
     std::string temp;
     const int hold = VafxCreateBesideFileAt(target.folder, target.name, temp, 0666);
     int fd = -1;
     if (hold < 0) {
         const int err = errno;
-        // A folder the user may not write in, holding a file the user may write: the file
-        // is written in place, as a plain write would.
+        // Another user's file, or a folder the user may not write in, holding a file the
+        // user may write: the file is written in place, as a plain write would, and keeps
+        // its owner.
         const bool inPlace = (err == EACCES || err == EPERM || err == EROFS) && target.exists &&
                              faccessat(target.folder, target.name.c_str(), W_OK, 0) == 0;
         fd = inPlace ? VafxOpenCheckedFile(target, O_WRONLY | O_TRUNC) : -1;
@@ -719,7 +720,7 @@ int KeepOld(Placing& p)
     }
     // The name is held until the older file takes it.
     const bool linked = unlinkat(p.folder, p.kept.c_str(), 0) == 0 &&
-                        linkat(p.folder, p.target.c_str(), p.folder, p.kept.c_str(), 0) == 0;
+                        VafxLinkAt(p.folder, p.target, p.folder, p.kept) == 0;
     close(fd);
     if (linked)
         return 0;

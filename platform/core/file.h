@@ -189,9 +189,11 @@ private:
 // given up (Abort, a failed Close, or destroyed while open) is removed, so the path keeps
 // what it held before, byte for byte, and never holds a part of the new file. An existing
 // path that is a folder, read-only or held open by a database connection is refused at
-// Open, as a file opened in place would be. Where no file can be made beside the path for
-// want of the right to write in its folder, an existing path the user may write is written
-// in place, as a plain write would do: its old contents are then gone from the Open on.
+// Open, as a file opened in place would be. A file of the user's own keeps its group and
+// permission bits (the new file takes them as it is made); a new name takes the umask's.
+// Another user's file, and an existing path in a folder the user may not write in, are
+// written in place where the user may write them, as a plain write would do, and keep their
+// owner: their old contents are then gone from the Open on.
 // The file beside the path, and an older file kept beside it while a group is put in
 // place, are held (core/besidefile.h) until they are in place or gone. Every step after the
 // check (the file made, the renames, a clean-up) is taken in the folder the check held.

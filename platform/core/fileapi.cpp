@@ -52,8 +52,10 @@ bool FailErrno(int err, const std::string& host) { return Fail(VafxWin32Error(er
 bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
 // Copies the file `from` to a new file beside the checked name `to`, then puts it in place:
-// a reader never sees a half-written target. Keeps the source's permissions and time of
-// last write. Every step on the target's side is taken in the folder its check held.
+// a reader never sees a half-written target. Keeps the source's time of last write; a new
+// name takes the source's permissions under the umask, a file of the user's own keeps its
+// group and bits (core/besidefile.h), and another user's file is written in place, keeping
+// its owner. Every step on the target's side is taken in the folder its check held.
 bool CopyData(const std::string& from, const VafxCheckedName& to, bool replace)
 {
     // Never waits on a FIFO: only a regular file is copied.
@@ -65,8 +67,13 @@ bool CopyData(const std::string& from, const VafxCheckedName& to, bool replace)
         close(in);
         return Fail(ERROR_ACCESS_DENIED);
     }
+    if (replace && VafxOthersFileAt(to.folder, to.name)) {
+        const int err = VafxCopyIntoCheckedFile(in, to);
+        close(in);
+        return err ? FailErrno(err, to.path) : true;
+    }
     std::string tmp;
-    int out = VafxCreateBesideFileAt(to.folder, to.name, tmp, 0600);
+    int out = VafxCreateBesideFileAt(to.folder, to.name, tmp, st.st_mode & 0777);
     if (out < 0) {
         int err = errno;
         close(in);
@@ -104,6 +111,26 @@ bool CheckReplaceable(const std::string& host)
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Gives the file `path`, about to be moved over the file `replaced` describes, that file's
+// group and bits. False when they cannot be given (the file is not the user's own, or not
+// readable), the file then as it was.
+bool TakePermissionsOf(const std::string& path, const struct stat& replaced)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0)
+        return false;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd);
+        return false;
+    }
+    const bool taken = VafxTakePermissions(fd, replaced) == 0;
+    if (!taken && fchown(fd, (uid_t)-1, st.st_gid) == 0)
+        fchmod(fd, st.st_mode & 07777);
+    close(fd);
+    return taken;
+}
+
 bool MoveImpl(LPCTSTR from, LPCTSTR to, bool replace, bool copyAllowed)
 {
     std::string src, dst;
@@ -133,6 +160,14 @@ bool MoveImpl(LPCTSTR from, LPCTSTR to, bool replace, bool copyAllowed)
             return Fail(ERROR_ALREADY_EXISTS);
         if (!CheckReplaceable(target.path))
             return false;
+        // The file replaced keeps its owner, group and bits: another user's is written in
+        // place, and the moved file takes those of the user's own, or is copied where it
+        // cannot (not the user's own file).
+        if (VafxOthersFileAt(target.folder, target.name) || !TakePermissionsOf(src, ds)) {
+            if (!CopyData(src, target, true))
+                return false;
+            return unlink(src.c_str()) == 0 || FailErrno(errno, src);
+        }
     }
     int rc = (replace || sameFile) ? renameat(AT_FDCWD, src.c_str(), target.folder, target.name.c_str())
                                    : VafxRenameNoReplaceAt(AT_FDCWD, src, target.folder, target.name);

@@ -49,7 +49,10 @@ BOOL DeleteFile(LPCTSTR lpFileName);
 // CopyFile and MoveFile(Ex) write at their new name as every writer does: they ask the rule
 // for replacing a file (core/besidefile.h) and work only in the folder its check held; a
 // copy is made whole beside the name and renamed over it. The file copied must be a regular
-// one (else ERROR_ACCESS_DENIED).
+// one (else ERROR_ACCESS_DENIED). A file replaced keeps its owner, group and permission bits:
+// a copy, or a moved file of the user's own, takes the group and bits of the user's own file,
+// and another user's file gets the data in place (a moved file that is not the user's own is
+// copied, then removed). A copy at a new name takes the source's bits under the umask.
 BOOL CopyFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, BOOL bFailIfExists);
 BOOL MoveFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName);
 BOOL MoveFileEx(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, DWORD dwFlags);

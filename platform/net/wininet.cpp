@@ -252,9 +252,13 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
     if (AfxIsFileOpen(local.path.c_str()))
         return SetErrorFalse(ERROR_SHARING_VIOLATION);
     // The data goes to a temporary file beside the target, which gets the
-    // target's name only when the whole file has arrived.
+    // target's name only when the whole file has arrived: it takes the group and bits of
+    // a file of the user's own there. Another user's file keeps its owner: the whole file is
+    // then copied into it, in place.
+    const bool inPlace = !bFailIfExists && VafxOthersFileAt(local.folder, local.name);
     std::string tmp;
-    int fd = VafxCreateBesideFileAt(local.folder, local.name, tmp, 0644);
+    int fd = VafxCreateBesideFileAt(local.folder, local.name, tmp, inPlace ? 0600 : 0644,
+                                    inPlace ? VafxBesideUse::WorkCopy : VafxBesideUse::NewFile);
     if (fd < 0)
         return SetErrorFalse(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     bool ok = m_engine->StartRetrieve(pstrRemoteFile, (dwFlags & FTP_TRANSFER_TYPE_ASCII) == 0);
@@ -293,7 +297,12 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
         ok = false;
         err = ERROR_SHARING_VIOLATION;
     }
-    if (ok) {
+    if (ok && inPlace) {
+        if (hold < 0 || VafxCopyIntoCheckedFile(hold, local) != 0) {
+            ok = false;
+            err = ERROR_ACCESS_DENIED;
+        }
+    } else if (ok) {
         int rc = bFailIfExists ? VafxRenameNoReplaceAt(local.folder, tmp, local.folder, local.name)
                                : ::renameat(local.folder, tmp.c_str(), local.folder, local.name.c_str());
         if (rc != 0) {
@@ -301,7 +310,7 @@ BOOL CFtpConnection::GetFile(LPCTSTR pstrRemoteFile, LPCTSTR pstrLocalFile, BOOL
             err = errno == EEXIST ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED;
         }
     }
-    if (!ok)
+    if (!ok || inPlace)
         ::unlinkat(local.folder, tmp.c_str(), 0);
     if (hold >= 0)
         ::close(hold);

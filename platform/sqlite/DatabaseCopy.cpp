@@ -107,18 +107,20 @@ DatabaseCopyOutcome PlaceCopy(sqlite3* source, const std::string& host, Placing 
 {
     DatabaseCopyOutcome outcome;
     taken = false;
-    struct stat old {};
-    const mode_t mode = placing == Placing::Replace && stat(host.c_str(), &old) == 0 ? old.st_mode & 07777 : 0;
     // The new file stays held (besidefile.h) until it is in place or gone, so that a clean-up
-    // of what interrupted copies left never takes it while it is written.
+    // of what interrupted copies left never takes it while it is written. It takes the group
+    // and bits of a file of the user's own that it replaces; another user's file keeps its
+    // owner: the copy, made private beside it, is then written into it in place.
+    VafxCheckedName replaced;
+    const bool inPlace = placing == Placing::Replace && VafxCheckReplacedFile(host, replaced) == 0 &&
+                         VafxOthersFileAt(replaced.folder, replaced.name);
     std::string fresh;
-    const int fd = VafxCreateBesideFile(host, fresh, 0644);
+    const int fd = VafxCreateBesideFile(host, fresh, inPlace ? 0600 : 0644,
+                                        inPlace ? VafxBesideUse::WorkCopy : VafxBesideUse::NewFile);
     if (fd < 0) {
         outcome.result = IsNoRoom(errno) ? DatabaseCopyResult::DiskFull : DatabaseCopyResult::Failed;
         return outcome;
     }
-    if (mode)
-        fchmod(fd, mode);
     sqlite3* db = OpenConnection(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     const int rc = db ? Backup(db, source) : SQLITE_CANTOPEN;
     outcome.result = ResultOf(rc, db);
@@ -148,6 +150,16 @@ DatabaseCopyOutcome PlaceCopy(sqlite3* source, const std::string& host, Placing 
         // Whatever journal lay beside the old file belonged to no database of this content.
         unlink((host + "-journal").c_str());
         unlink((host + "-wal").c_str());
+        if (inPlace) {
+            const int err = VafxCopyIntoCheckedFile(fd, replaced);
+            drop();
+            if (err) {
+                outcome.result = IsNoRoom(err) ? DatabaseCopyResult::DiskFull : DatabaseCopyResult::RenameFailed;
+                return outcome;
+            }
+            outcome.written = written;
+            return outcome;
+        }
         if (rename(fresh.c_str(), host.c_str()) != 0) {
             drop();
             outcome.result = DatabaseCopyResult::RenameFailed;

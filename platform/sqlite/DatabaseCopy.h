@@ -13,7 +13,8 @@
 // get a complete copy written beside them (flushed; a file made and held as
 // core/besidefile.h says, so a clean-up finds it when the copy is killed, and never while
 // it is written) and renamed to the name; a copy that fails leaves no file under a name
-// that was free. A symbolic link at the target's name stays: the file it leads to is the
+// that was free. A file replaced keeps its owner, group and bits: the copy takes those of
+// the user's own file, and is written into another user's file in place. A symbolic link at the target's name stays: the file it leads to is the
 // target, written as any target is (an existing database through SQLite's locks, any
 // other file by a copy beside it, in its folder). A link among the target's folders is
 // followed (the folder is the one it leads to), as it is for the source, whose links SQLite

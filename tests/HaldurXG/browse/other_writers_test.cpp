@@ -9,6 +9,7 @@
 #include "testing/fulldisk.h"
 #include "testing/command.h"
 #include "testing/hangbound.h"
+#include "testing/keptpermissions.h"
 #include "testing/scopedenv.h"
 #include "testing/sqlitewriter.h"
 #include "testing/walfile.h"
@@ -153,6 +154,25 @@ TEST_F(BrowseTest, ASaveThatCannotWriteLeavesTheOldFileAndAnyOtherFileIsReplaced
         left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"kept.db", "kept.db-journal", "notes.db"})) << "nothing half made";
+}
+
+TEST_F(BrowseTest, ASaveOverAFileKeepsTheBitsAndGroupOfTheUsersFileAndTheOwnerOfAnothersFile)
+{
+    const fs::path folder = m_dir / "saves";
+    fs::create_directory(folder);
+    std::string failures, skipped;
+    RunMainWindow([&](CHaldurArmDlg& dlg) {
+        OpenAndEdit(dlg, "saved");
+        failures = KeptPermissionFailures(folder.string(), [&](const std::string& name) {
+            dlg.m_bModified = 1;
+            return SaveTo(dlg, name) == Str(IDS_SUCCESSFULLY_SAVED) && PrinterName(name) == "saved\n";
+        }, skipped);
+    });
+    EXPECT_EQ(failures, "");
+    if (!skipped.empty())
+        std::cout << "skipped: " << skipped;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        EXPECT_EQ(e.path().filename().string().find(".vafx-"), std::string::npos) << "left beside";
 }
 
 TEST_F(BrowseTest, ASaveOntoANewNameKilledWhileCopyingLeavesNothingOnceTheNextSaveEnds)

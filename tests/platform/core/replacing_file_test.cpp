@@ -188,47 +188,33 @@ TEST(ReplacingFile, AGroupIsPutInPlaceWholeOrNotAtAll)
 
 TEST(ReplacingFile, AGroupIsPutBackWhereNoSecondLinkCanBeMade)
 {
-    // A file system without links (FAT) is stood in for by files of another user in a
-    // shared folder, which the kernel's link protection refuses to link.
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root, to leave files of another user in the user nobody's folder";
-    OpenTestFolder dir;
-    ASSERT_FALSE(dir.path.empty());
-    const std::string folder = dir / "drive";
-    std::filesystem::create_directory(folder);
-    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    // A file system without second links (FAT): the older files leave their names for
+    // their kept names, and come back when the group fails.
+    TempDir dir;
+    const std::string folder = dir.path;
     const std::vector<std::string> names = {folder + "/out.xls", folder + "/out_1.xls", folder + "/out_2.xls"};
     const std::vector<std::string> before = {"main before", "part 1 before", "part 2 before"};
     for (size_t i = 0; i < names.size(); ++i)
         WriteBytes(names[i], before[i]);
-    const int rc = RunWithoutOverride([&] {
-        if (link(names[0].c_str(), (folder + "/probe").c_str()) == 0)
-            return 77;
-        const std::string inside = names[2] + "/x";
-        const int cause = WriteGroup(names, {"main", "part 1", "part 2"}, [&] {
-            std::filesystem::rename(names[2], folder + "/moved");
-            std::filesystem::create_directory(names[2]);
-            WriteBytes(inside, "x");
-        });
-        if (cause == CFileException::none)
-            return 1;
-        if (ReadBytes(names[0]) != before[0] || ReadBytes(names[1]) != before[1])
-            return 2;
-        std::filesystem::remove_all(names[2]);
-        std::filesystem::rename(folder + "/moved", names[2]);
-        if (Names(folder) != std::vector<std::string>{"out.xls", "out_1.xls", "out_2.xls"})
-            return 3;
-        if (WriteGroup(names, {"main", "part 1", "part 2"}) != CFileException::none)
-            return 4;
-        if (Names(folder) != std::vector<std::string>{"out.xls", "out_1.xls", "out_2.xls"} ||
-            ReadBytes(names[0]) + ReadBytes(names[1]) + ReadBytes(names[2]) != "mainpart 1part 2")
-            return 5;
-        return 0;
+    struct Refusal {
+        Refusal() { VafxRefuseNoReplaceForTests(VafxNoReplaceRefusal::RenameAndLink); }
+        ~Refusal() { VafxRefuseNoReplaceForTests(VafxNoReplaceRefusal::None); }
+    } refusal;
+    const std::string inside = names[2] + "/x";
+    const int cause = WriteGroup(names, {"main", "part 1", "part 2"}, [&] {
+        std::filesystem::rename(names[2], folder + "/moved");
+        std::filesystem::create_directory(names[2]);
+        WriteBytes(inside, "x");
     });
-    if (rc == 77)
-        GTEST_SKIP() << "the kernel links files of other users here (fs.protected_hardlinks is off)";
-    EXPECT_EQ(rc, 0) << "1: the failure was not reported, 2: the older files were not put back, "
-                        "3: files were left beside them, 4/5: the group was not put in place";
+    EXPECT_NE(cause, CFileException::none) << "the failure was not reported";
+    EXPECT_EQ(ReadBytes(names[0]), before[0]) << "the older files were not put back";
+    EXPECT_EQ(ReadBytes(names[1]), before[1]);
+    std::filesystem::remove_all(names[2]);
+    std::filesystem::rename(folder + "/moved", names[2]);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"out.xls", "out_1.xls", "out_2.xls"}));
+    EXPECT_EQ(WriteGroup(names, {"main", "part 1", "part 2"}), CFileException::none);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"out.xls", "out_1.xls", "out_2.xls"}));
+    EXPECT_EQ(ReadBytes(names[0]) + ReadBytes(names[1]) + ReadBytes(names[2]), "mainpart 1part 2");
 }
 
 TEST(ReplacingFile, AGroupKilledBetweenItsTwoRenamesLeavesTheOlderFileToAnExportThatFails)

@@ -1,9 +1,11 @@
 // Every writer of the layer meets the rule for replacing a file: another user's link in a
 // shared folder, a FIFO no one reads, a socket, a device node or a folder at the name is
-// refused, nothing opened, changed or removed; and what a writer writes lands in the folder
-// its check reached, whatever another user swaps in meanwhile.
+// refused, nothing opened, changed or removed; what a writer writes lands in the folder
+// its check reached, whatever another user swaps in meanwhile; and a file saved over keeps
+// its bits, group and owner.
 #include "core/besidefile.h"
 #include "core/core.h"
+#include "testing/keptpermissions.h"
 #include "testing/nonregularfiles.h"
 #include "testing/sharedlinks.h"
 #include "testutil.h"
@@ -16,6 +18,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -40,6 +43,26 @@ bool WriteWithCFile(CFile& file, const std::string& name, UINT flags)
     } catch (CException* e) {
         e->Delete();
         file.Abort();
+        return false;
+    }
+    return true;
+}
+
+// "new" at the name with a group of two replacing files, closed together; the other one
+// in `work`.
+bool WriteTogether(const std::string& work, const std::string& name)
+{
+    CReplacingFile a, b;
+    if (!a.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary) ||
+        !b.Open((work + "/part.txt").c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+        return false;
+    try {
+        a.Write("new", 3);
+        b.Write("part", 4);
+        CReplacingFile* group[] = {&a, &b};
+        CReplacingFile::CloseTogether(group, 2);
+    } catch (CException* e) {
+        e->Delete();
         return false;
     }
     return true;
@@ -73,6 +96,7 @@ std::vector<LayerWriter> LayerWriters()
              CReplacingFile f;
              return WriteWithCFile(f, name, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
          }},
+        {"CReplacingFile, closed in a group", WriteTogether},
         {"CopyFile",
          [](const std::string& work, const std::string& name) {
              WriteBytes(work + "/source.txt", "new");
@@ -134,6 +158,61 @@ TEST(Writers, EveryWriterRefusesAFifoASocketADeviceAndAFolderAndChangesNothing)
             EXPECT_EQ(GetLastError(), std::string(w.what) == "MoveFile" ? (DWORD)ERROR_ALREADY_EXISTS
                                                                          : (DWORD)ERROR_ACCESS_DENIED);
         }
+    }
+}
+
+TEST(Writers, ASaveOverAFileKeepsTheBitsAndGroupOfTheUsersFileAndTheOwnerOfAnothersFile)
+{
+    // The writers that put a new file over the name; the others write the file itself.
+    const std::set<std::string> replacing = {"CReplacingFile", "CReplacingFile, closed in a group", "CopyFile",
+                                             "MoveFileEx, replacing"};
+    for (const LayerWriter& w : LayerWriters()) {
+        if (!replacing.count(w.what))
+            continue;
+        SCOPED_TRACE(w.what);
+        TempDir dir;
+        const std::string work = dir / "work", saved = dir / "saved";
+        std::filesystem::create_directory(work);
+        std::filesystem::create_directory(saved);
+        std::string skipped;
+        EXPECT_EQ(KeptPermissionFailures(saved, [&](const std::string& name) { return w.write(work, name); }, skipped),
+                  "");
+        if (!skipped.empty())
+            std::cout << "[ NOTE ] left out: " << skipped;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(saved))
+            EXPECT_EQ(e.path().filename().string().find(kVafxBesideMark), std::string::npos) << "left beside";
+    }
+}
+
+TEST(Writers, AFileInAGroupTheUserIsNotInIsSavedOverWithoutTheGroupsBits)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root to make";
+    constexpr uid_t kNobody = 65534;
+    OpenTestFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string work = dir / "work", saved = dir / "saved";
+    for (const std::string& folder : {work, saved}) {
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    }
+    int number = 0;
+    for (const LayerWriter& w : LayerWriters()) {
+        const std::string what = w.what;
+        if (what != "CReplacingFile" && what != "CopyFile" && what != "MoveFileEx, replacing")
+            continue;
+        SCOPED_TRACE(what);
+        // The user's own file, in root's group, which the user is not in.
+        const std::string name = saved + "/saved" + std::to_string(++number) + ".txt";
+        WriteBytes(name, "old");
+        ASSERT_EQ(chown(name.c_str(), kNobody, 0), 0);
+        ASSERT_EQ(chmod(name.c_str(), 0640), 0);
+        EXPECT_EQ(AsUser(kNobody, [&] { return (int)!w.write(work, name); }), 0);
+        struct stat st {};
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "never open to the user's own group";
+        EXPECT_EQ(st.st_gid, (gid_t)kNobody);
+        EXPECT_EQ(ReadBytes(name), "new");
     }
 }
 

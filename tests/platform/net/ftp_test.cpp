@@ -4,6 +4,7 @@
 
 #include "helperprocess.h"
 #include "testing/hangbound.h"
+#include "testing/keptpermissions.h"
 #include "testing/scopedenv.h"
 #include "testing/nonregularfiles.h"
 #include "testing/tempdir.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sys/socket.h>
 
@@ -114,6 +116,22 @@ TEST_F(FtpTest, LargeFilesGoDownAndUpByteForByteInBothModes)
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(m_local), fs::directory_iterator()), 1)
         << "no temporary file stays behind";
+}
+
+TEST_F(FtpTest, ADownloadKeepsTheBitsAndGroupOfTheUsersFileAndTheOwnerOfAnothersFile)
+{
+    StartServer();
+    WriteAll(m_root / "new.txt", "new");
+    std::unique_ptr<CFtpConnection> conn(Connect());
+    std::string skipped;
+    EXPECT_EQ(KeptPermissionFailures(
+                  m_local, [&](const std::string& name) { return conn->GetFile("/new.txt", name.c_str(), FALSE) != FALSE; },
+                  skipped),
+              "");
+    if (!skipped.empty())
+        std::cout << "skipped: " << skipped;
+    for (const auto& e : fs::recursive_directory_iterator(m_local))
+        EXPECT_EQ(e.path().filename().string().find(".vafx-"), std::string::npos) << "left beside";
 }
 
 TEST_F(FtpTest, StreamingReadAndWriteThroughOpenFile)
