@@ -544,6 +544,10 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
         return RouteItemDrag(s, w, e);
     case QEvent::DragEnter:
     case QEvent::DragMove: {
+        if (!TakesInput(s)) {
+            e->ignore();
+            return true;
+        }
         if (RouteItemDrag(s, w, e)) return true;
         if (!(s->exStyle & WS_EX_ACCEPTFILES)) return false;
         auto* de = static_cast<QDropEvent*>(e);
@@ -556,6 +560,12 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
         return true;
     }
     case QEvent::Drop: {
+        // Nothing is dropped on a disabled window or inside its thread's wait, whatever way
+        // the drop came.
+        if (!TakesInput(s)) {
+            e->ignore();
+            return true;
+        }
         if (RouteItemDrag(s, w, e)) return true;
         if (!(s->exStyle & WS_EX_ACCEPTFILES)) return false;
         auto* de = static_cast<QDropEvent*>(e);
