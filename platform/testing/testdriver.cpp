@@ -3,6 +3,7 @@
 #include "testing/testdriver.h"
 #include "testing/tempdir.h"
 #include "ui/wnd/testhooks.h"
+#include "ui/wnd/wndimpl.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWindow>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -35,14 +39,6 @@
 #include <mutex>
 #include <utility>
 
-namespace vafx {
-// From the windows module.
-bool IsGuiThread();
-void EnsureApplication(int* argc = nullptr, char** argv = nullptr);
-void WithThreadContext(DWORD id, const std::function<void()>& fn);
-int QtKeyFromVirtualKey(UINT vk);
-}  // namespace vafx
-
 namespace {
 
 struct DialogAction {
@@ -55,6 +51,7 @@ struct DriverState {
     std::deque<int> boxAnswers;
     std::vector<TestDriver::MessageBoxRecord> boxes;
     std::function<void(const TestDriver::MessageBoxRecord&)> boxAction;
+    std::function<void(const TestDriver::FileDialogRecord&)> fileAction;
     HWND screenBoxOwner = nullptr;  // boxes owned by it are left to the screen
     std::deque<std::pair<std::string, DWORD>> fileAnswers;  // a path, and the type chosen (0: as it starts)
     std::vector<TestDriver::FileDialogRecord> files;
@@ -87,6 +84,14 @@ int DefaultButton(UINT type)
     case MB_RETRYCANCEL: return def == 1 ? IDCANCEL : IDRETRY;
     default: return IDOK;
     }
+}
+
+// Runs a test's action while a box or dialog the driver answers is up: its owner's window is
+// disabled meanwhile, as under the shown one.
+void WhileUp(HWND owner, const std::function<void()>& action)
+{
+    vafx::ModalScope up(&action, owner, nullptr, [] {});
+    action();
 }
 
 bool BoxHook(const vafx::MessageBoxRequest& req, int& result)
@@ -122,7 +127,7 @@ bool BoxHook(const vafx::MessageBoxRequest& req, int& result)
         std::lock_guard<std::mutex> lock(s.m);
         action = std::exchange(s.boxAction, nullptr);
     }
-    if (action) action(rec);
+    if (action) WhileUp(req.owner, [&] { action(rec); });
     result = rec.answer;
     std::lock_guard<std::mutex> lock(s.m);
     s.boxes.push_back(rec);
@@ -145,6 +150,12 @@ bool FileHook(const vafx::FileDialogRequest& req, CString& path, DWORD& type, bo
             have = true;
         }
     }
+    std::function<void(const TestDriver::FileDialogRecord&)> action;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        action = std::exchange(s.fileAction, nullptr);
+    }
+    if (action) WhileUp(req.owner, [&] { action(rec); });
     if (!have) ADD_FAILURE() << "file dialog without an answer: " << (const char*)req.title;
     cancel = answer.first.empty();
     path = answer.first.c_str();
@@ -304,6 +315,12 @@ void TestDriver::OnMessageBox(std::function<void(const MessageBoxRecord&)> actio
     S().boxAction = std::move(action);
 }
 
+void TestDriver::OnFileDialog(std::function<void(const FileDialogRecord&)> action)
+{
+    std::lock_guard<std::mutex> lock(S().m);
+    S().fileAction = std::move(action);
+}
+
 void TestDriver::LeaveMessageBoxesOf(HWND owner)
 {
     std::lock_guard<std::mutex> lock(S().m);
@@ -405,6 +422,44 @@ void TestDriver::DragListItem(CWnd* list, int item, std::initializer_list<CWnd*>
     vafx::BeginListItemDrag(list ? list->GetSafeHwnd() : nullptr, item);
     vafx::SetItemDragHook(nullptr);
     Pump();
+}
+
+TestDriver::FileDrop TestDriver::DropFiles(CWnd* wnd, std::initializer_list<std::string> paths, int x, int y)
+{
+    FileDrop result;
+    QWidget* w = vafx::WidgetOf(wnd ? wnd->GetSafeHwnd() : nullptr);
+    QPointer<QWindow> window = w ? w->window()->windowHandle() : nullptr;
+    if (!window) {
+        ADD_FAILURE() << "no shown window to drop files on";
+        return result;
+    }
+    // What a file manager offers: the files' URLs, one a line.
+    QByteArray list;
+    for (const std::string& path : paths) list += QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded() + "\r\n";
+    QMimeData data;
+    data.setData("text/uri-list", list);
+    const QPoint at = w->mapTo(w->window(), QPoint(x, y));
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    // As Qt hands the window system's drag to a window: the enter, then the move, taken
+    // already when the enter was; then the drop.
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    const bool entered = enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction;
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    if (entered) {
+        move.setDropAction(enter.dropAction());
+        move.accept();
+    } else {
+        move.ignore();
+    }
+    if (window) QCoreApplication::sendEvent(window, &move);
+    result.dragAccepted = entered || move.isAccepted();
+    QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    if (window) QCoreApplication::sendEvent(window, &drop);
+    result.dropAccepted = drop.isAccepted();
+    Pump();
+    return result;
 }
 
 void TestDriver::Drag(CWnd* wnd, int x1, int y1, int x2, int y2)
@@ -683,6 +738,7 @@ void TestDriver::Reset()
     s.boxAnswers.clear();
     s.boxes.clear();
     s.boxAction = nullptr;
+    s.fileAction = nullptr;
     s.screenBoxOwner = nullptr;
     s.fileAnswers.clear();
     s.files.clear();

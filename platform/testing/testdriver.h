@@ -53,12 +53,15 @@ public:
     static void AnswerMessageBoxes(std::initializer_list<int> answers);
     static const std::vector<MessageBoxRecord>& MessageBoxes();
     static int PendingMessageBoxAnswers();
-    // Runs `action` when the next message box is up, before it is answered.
+    // Runs `action` when the next message box is up, before it is answered (its owner's
+    // window is disabled meanwhile, as under the shown box; so for OnFileDialog).
     static void OnMessageBox(std::function<void(const MessageBoxRecord&)> action);
     // Until the next test, the boxes owned by window `owner` are not answered: they come up
     // as the person sees them (a Qt message box, ShownQtDialog), and the test ends them.
     static void LeaveMessageBoxesOf(HWND owner);
 
+    // Runs `action` when the next file dialog is up, before it is answered.
+    static void OnFileDialog(std::function<void(const FileDialogRecord&)> action);
     // Queues answers for the next file dialogs: a path (as the user typed it) or "" to cancel.
     static void AnswerFileDialogs(std::initializer_list<const char*> paths);
     // Queues an answer for the next file dialog that first chooses type `type` (1-based, in
@@ -100,6 +103,15 @@ public:
     // over and leaving each at its centre) and drops it on the last one; with drop false
     // the drag is given up outside every window instead.
     static void DragListItem(CWnd* list, int item, std::initializer_list<CWnd*> over, bool drop = true);
+    // Files dragged from a file manager (their URLs) onto client point (x, y) of a shown
+    // window, moved there and dropped, as Qt hands a drag of the window system to the
+    // window. Whether the window took the drag (the source then shows it can drop there)
+    // and the drop.
+    struct FileDrop {
+        bool dragAccepted = false;
+        bool dropAccepted = false;
+    };
+    static FileDrop DropFiles(CWnd* wnd, std::initializer_list<std::string> paths, int x = 10, int y = 10);
     // A right click at client point (x, y) of a window, as the mouse makes it.
     static void RightClick(CWnd* wnd, int x = 5, int y = 5);
     // A left-button press at client point (x1, y1) of a window, a move to (x2, y2) and the

@@ -408,6 +408,63 @@ TEST_F(Viewer, DroppedFilesOpenOneDatabaseOnly)
     EXPECT_EQ(TestDriver::MessageBoxes()[0].text.Left(12), CString("Troppi file!"));
 }
 
+// A journal dropped on the window under its own question (a message box, "Apri Database",
+// that dialog's file dialog) is refused and replaces nothing.
+TEST_F(Viewer, AJournalDroppedUnderAQuestionOfTheWindowIsRefused)
+{
+    const std::string a = Journal(5, "A.db");
+    const std::string b = Journal(7, "B.db");
+    Run([&](CVornelMurvantDlg& dlg) {
+        Open(dlg, a);
+        ASSERT_EQ(dlg.m_strFileStem, CString("A"));
+        int drops = 0;
+        auto dropB = [&] {
+            EXPECT_FALSE(dlg.IsWindowEnabled()) << "the question holds the window";
+            const TestDriver::FileDrop d = TestDriver::DropFiles(&dlg, {b});
+            EXPECT_FALSE(d.dragAccepted);
+            EXPECT_FALSE(d.dropAccepted);
+            ++drops;
+        };
+        const std::pair<const char*, std::function<void()>> cases[] = {
+            {"a message box (two files dropped at once)",
+             [&] {
+                 TestDriver::AnswerMessageBoxes({IDOK});
+                 TestDriver::OnMessageBox([&](const TestDriver::MessageBoxRecord&) { dropB(); });
+                 EXPECT_TRUE(TestDriver::DropFiles(&dlg, {a, b}).dropAccepted);
+             }},
+            {"Apri Database",
+             [&] {
+                 TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+                     dropB();
+                     d.EndDialog(IDCANCEL);
+                 });
+                 TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+             }},
+            {"the file dialog of Apri Database",
+             [&] {
+                 TestDriver::OnDialog(IDD_SELECT_DATABASE, [&](CDialog& d) {
+                     TestDriver::Click(&d, IDC_MODE_FILE);
+                     TestDriver::OnFileDialog([&](const TestDriver::FileDialogRecord&) { dropB(); });
+                     TestDriver::AnswerFileDialogs({""});
+                     TestDriver::Click(&d, IDC_SELECT_FILE);
+                     d.EndDialog(IDCANCEL);
+                 });
+                 TestDriver::Click(&dlg, IDC_OPEN_DATABASE);
+             }},
+        };
+        for (const auto& [under, ask] : cases) {
+            SCOPED_TRACE(under);
+            const int before = drops;
+            ask();
+            EXPECT_EQ(drops, before + 1);
+            EXPECT_EQ(dlg.m_strFileStem, CString("A"));
+        }
+        // With no question up the same drop opens B.
+        EXPECT_TRUE(TestDriver::DropFiles(&dlg, {b}).dropAccepted);
+        EXPECT_EQ(dlg.m_strFileStem, CString("B"));
+    });
+}
+
 TEST_F(Viewer, HelpOpensTheGuideFromTheHelpFolderOrSaysWhatIsMissing)
 {
     const fs::path program = std::string(VafxHostPath(GetProgramDirectory()));

@@ -144,6 +144,17 @@ protected:
         dlg.OnCreateNewProject();
     }
 
+    // Creates and saves projects `first` and `second`; the second stays open, with changes.
+    void SaveTwoProjects(CPlankorDlg& dlg, const std::string& first, const std::string& second)
+    {
+        for (const std::string* path : {&first, &second}) {
+            CreateProject(dlg, *path, 0);
+            TestDriver::AnswerMessageBoxes({IDOK});
+            dlg.OnSaveProject();
+        }
+        dlg.m_bModified = 1;
+    }
+
     void ImportCommands(CPlankorDlg& dlg, unsigned version)
     {
         const std::string db = m_dir + "/commands.db";

@@ -871,17 +871,48 @@ TEST_F(Project, CommandListWorkingCopyRefusesOversizedValuesAndEndlessColumnsInT
 
 // ---- project commands
 
+// A project dropped on the main window under its own question ("Apri progetto" asks to save
+// the changes, then for the keyboard, then for the file) is refused and opens nothing.
+TEST_F(Project, AProjectDroppedUnderAQuestionOfTheMainWindowIsRefused)
+{
+    const std::string first = m_dir + "/first.prj", other = m_dir + "/other.prj";
+    RunWindow([&](CPlankorDlg& dlg) {
+        SaveTwoProjects(dlg, first, other);
+        std::vector<std::string> refusedUnder;
+        auto dropFirst = [&](const char* under) {
+            SCOPED_TRACE(under);
+            EXPECT_FALSE(dlg.IsWindowEnabled()) << "the question holds the window";
+            const TestDriver::FileDrop d = TestDriver::DropFiles(&dlg, {first});
+            EXPECT_FALSE(d.dragAccepted);
+            EXPECT_FALSE(d.dropAccepted);
+            EXPECT_EQ(dlg.m_strProjectPath, Win(other));
+            refusedUnder.push_back(under);
+        };
+        TestDriver::AnswerMessageBoxes({IDNO});
+        TestDriver::OnMessageBox([&](const TestDriver::MessageBoxRecord&) { dropFirst("the question to save"); });
+        TestDriver::OnDialog(IDD_KEYBOARD_SELECT, [&](CDialog& d) {
+            dropFirst("the keyboard selection");
+            TestDriver::Click(&d, IDOK);
+        });
+        TestDriver::AnswerFileDialogs({""});
+        TestDriver::OnFileDialog([&](const TestDriver::FileDialogRecord&) { dropFirst("the file dialog"); });
+        dlg.OnOpenProject();
+        EXPECT_EQ(refusedUnder.size(), 3u);
+        EXPECT_EQ(dlg.m_strProjectPath, Win(other));
+        EXPECT_EQ(dlg.m_bModified, 1);
+
+        // With no question up the same drop opens it (No to saving the changes).
+        TestDriver::AnswerMessageBoxes({IDNO});
+        EXPECT_TRUE(TestDriver::DropFiles(&dlg, {first}).dropAccepted);
+        EXPECT_EQ(VafxHostPath(dlg.m_strProjectPath), first);
+    });
+}
+
 TEST_F(Project, SaveAsAndDropAskToSaveChangesAndCancelKeepsAll)
 {
     const std::string first = m_dir + "/first.prj", other = m_dir + "/other.prj";
     RunWindow([&](CPlankorDlg& dlg) {
-        CreateProject(dlg, first, 0);
-        TestDriver::AnswerMessageBoxes({IDOK});
-        dlg.OnSaveProject();
-        CreateProject(dlg, other, 0);
-        TestDriver::AnswerMessageBoxes({IDOK});
-        dlg.OnSaveProject();
-        dlg.m_bModified = 1;
+        SaveTwoProjects(dlg, first, other);
 
         TestDriver::AnswerMessageBoxes({IDCANCEL});
         const size_t dialogs = TestDriver::FileDialogs().size();

@@ -64,6 +64,11 @@ bool RouteItemDrag(WndState* s, QWidget* w, QEvent* e)
 {
     if (!IsItemDrag(e))
         return false;
+    // A disabled window, or one whose thread waits, takes no item.
+    if (e->type() != QEvent::DragLeave && !TakesInput(s)) {
+        e->ignore();
+        return true;
+    }
     HWND h = s->hwnd;
     switch (e->type()) {
     case QEvent::DragEnter:

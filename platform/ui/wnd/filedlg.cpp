@@ -347,7 +347,7 @@ INT_PTR CFileDialog::DoModal()
         QString chosen;
         if (g_fileHook) {
             FileDialogRequest req{m_bOpenFileDialog != FALSE, title, m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "",
-                                  initialName, "", defExt, m_ofn.Flags, m_ofn.nFilterIndex};
+                                  initialName, "", defExt, m_ofn.Flags, m_ofn.nFilterIndex, owner};
             for (auto& f : filters) req.filter += (f.first + "|" + f.second + "|").c_str();
             if (!filters.empty()) req.filter += "|";
             for (;;) {

@@ -35,6 +35,7 @@ struct FileDialogRequest {
     CString defExt;
     DWORD flags = 0;
     DWORD type = 1;     // the type chosen as the dialog starts (nFilterIndex, 1-based)
+    HWND owner = nullptr;  // the top-level window the dialog is modal to
 };
 // Returns true when it answered: `path` set (and `type`, which comes in as the request's,
 // set to the type the user chose), or `cancel` true.

@@ -5,7 +5,7 @@
 // - painting, sent messages (calls of workers), Qt's own timers and the windows
 //   of other logical threads go on as usual;
 // - user input for its windows is held and replayed, in order, once it no
-//   longer waits;
+//   longer waits; a drag or drop is refused;
 // - timers and posted messages of its windows (and its thread messages) are
 //   deferred likewise, a timer at most once however often it fired meanwhile.
 // So no handler of the waiting thread runs inside its wait: a click queued
@@ -60,30 +60,91 @@ std::deque<Pending> g_pending;
 // was deleted meanwhile never arrives; its entry goes at the next release).
 std::unordered_map<const QEvent*, QPointer<QObject>> g_replayed;
 
-bool IsInput(const QEvent* e)
+// What reaches a window whatever its state (its top-level window disabled, or its logical
+// thread waiting): painting, timers and posted calls, and the bookkeeping of the window system
+// and of Qt (geometry and visibility, activation and focus, the pointer passing over, layout,
+// style and language). Nothing here acts for the user.
+bool Passes(const QEvent* e)
 {
     switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Expose:
+    case QEvent::Timer:
+    case QEvent::ZeroTimerEvent:
+    case QEvent::MetaCall:
+    case QEvent::DeferredDelete:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::WindowStateChange:
+    case QEvent::PlatformSurface:
+    case QEvent::WinIdChange:
+    case QEvent::ScreenChangeInternal:
+    case QEvent::OrientationChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange:
+    case QEvent::ApplicationStateChange:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::FocusAboutToChange:
+    case QEvent::WindowBlocked:
+    case QEvent::WindowUnblocked:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::DragLeave:
+    case QEvent::LayoutRequest:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::StyleChange:
+    case QEvent::StyleAnimationUpdate:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::ApplicationWindowIconChange:
+    case QEvent::ApplicationLayoutDirectionChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ThemeChange:
+    case QEvent::LanguageChange:
+    case QEvent::LocaleChange:
+    case QEvent::KeyboardLayoutChange:
+    case QEvent::CursorChange:
+    case QEvent::WindowTitleChange:
+    case QEvent::WindowIconChange:
+    case QEvent::InputMethodQuery: return true;
+    default: return false;
+    }
+}
+
+// A file or item dragged over a window or dropped on it.
+bool IsDrop(const QEvent* e)
+{
+    const QEvent::Type t = e->type();
+    return t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop;
+}
+
+// The user's input: everything else the window system delivers (its close box among it),
+// Qt's input events however they come (held ones come back posted), and what Qt makes of
+// input on its way to a window without the window system's mark: a shortcut, an input
+// method's text, a gesture, a drag and drop.
+bool IsInput(const QEvent* e)
+{
+    if (Passes(e)) return false;
+    if (e->spontaneous() || e->isInputEvent() || IsDrop(e)) return true;
+    switch (e->type()) {
     case QEvent::Shortcut:
-    case QEvent::ContextMenu:
     case QEvent::InputMethod:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease: return true;
-    case QEvent::Close: return e->spontaneous();  // the window's close box
+    case QEvent::Gesture:
+    case QEvent::GestureOverride: return true;
     default: return false;
     }
 }
@@ -236,8 +297,9 @@ public:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
         TakeOver(e);  // the first look at an event a worker may have posted
-        // The user's input for a disabled window goes nowhere, its close box included; a
-        // click brings up the question that holds it.
+        // The user's input for a disabled window goes nowhere, its close box and a drop
+        // included (the drag shows it cannot drop there); a click brings up the question
+        // that holds it.
         if (IsInput(e)) {
             if (WndState* top = DisabledWindowOf(obj)) {
                 if (e->type() == QEvent::MouseButtonPress && e->spontaneous()) {
@@ -261,6 +323,11 @@ public:
         DWORD thread = 0;
         if (g_waiting.empty() || !(replayed || IsInput(e)) || !ThreadOfReceiver(obj, thread) || !Waits(thread))
             return replayed && BlockedByModal(obj);
+        // A drag is refused, not held: its source asks now and is gone when the wait ends.
+        if (IsDrop(e)) {
+            e->ignore();
+            return true;
+        }
         if (!replayed && CancelsPrinterWait(obj, e, thread)) return true;
         // Consecutive moves to one target keep only the last.
         if (e->type() == QEvent::MouseMove && !g_pending.empty()) {
@@ -390,6 +457,12 @@ void InstallInputHold()
 }
 
 bool ThreadWaits(DWORD thread) { return Waits(thread); }
+
+bool TakesInput(const WndState* s)
+{
+    const QWidget* top = s && s->widget ? s->widget->window() : nullptr;
+    return top && !WindowDisabled(StateOfWidget(top)) && !Waits(s->threadId);
+}
 
 void NoteWindowInputBlocked(QWidget* top, bool blocked)
 {

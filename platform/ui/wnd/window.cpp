@@ -547,7 +547,7 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
         if (RouteItemDrag(s, w, e)) return true;
         if (!(s->exStyle & WS_EX_ACCEPTFILES)) return false;
         auto* de = static_cast<QDropEvent*>(e);
-        bool files = de->mimeData() && de->mimeData()->hasUrls();
+        bool files = TakesInput(s) && de->mimeData() && de->mimeData()->hasUrls();
         if (files)
             for (const QUrl& u : de->mimeData()->urls())
                 if (!u.isLocalFile()) files = false;
@@ -558,6 +558,12 @@ bool RouteEvent(WndState* s, QWidget* w, QEvent* e, bool native)
     case QEvent::Drop: {
         if (RouteItemDrag(s, w, e)) return true;
         if (!(s->exStyle & WS_EX_ACCEPTFILES)) return false;
+        // Nothing is dropped on a disabled window or inside its thread's wait, whatever way
+        // the drop came.
+        if (!TakesInput(s)) {
+            e->ignore();
+            return true;
+        }
         auto* de = static_cast<QDropEvent*>(e);
         auto* d = new DropData;
         for (const QUrl& u : de->mimeData()->urls())

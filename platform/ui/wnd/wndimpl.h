@@ -282,6 +282,9 @@ void EnterPrinterWait();
 void LeavePrinterWait();
 bool PrinterWaitCancelled();
 bool ThreadWaits(DWORD logicalThread);
+// Whether a window takes the user's input now: its top-level window is enabled and its
+// logical thread does not wait.
+bool TakesInput(const WndState* s);
 // While `thread` waits, keeps `deliver` (a posted message) for when it no
 // longer does and returns true; else returns false and the caller delivers.
 bool DeferWhileWaiting(DWORD thread, std::function<void()> deliver);

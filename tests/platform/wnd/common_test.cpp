@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
-#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -412,16 +411,73 @@ TEST_F(CommonTest, DroppedLocalFilesReachOnDropFiles)
     ASSERT_TRUE(dlg.Create(IDD_FORM));
     dlg.DragAcceptFiles();
     dlg.ShowWindow(SW_SHOW);
-    QWidget* w = vafx::WidgetOf(dlg.GetSafeHwnd());
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile("/tmp/a.db"), QUrl::fromLocalFile("/tmp/b c.db")});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &drop);
+    const TestDriver::FileDrop drop = TestDriver::DropFiles(&dlg, {"/tmp/a.db", "/tmp/b c.db"});
+    EXPECT_TRUE(drop.dragAccepted);
+    EXPECT_TRUE(drop.dropAccepted);
     ASSERT_EQ(dlg.files.size(), 2u);
     EXPECT_STREQ(dlg.files[1], "/tmp/b c.db");
+    dlg.DestroyWindow();
+}
+
+// A window under its own question, or whose thread waits, takes no drop: the drag is refused
+// (its source shows it cannot drop there), no handler runs, and nothing arrives later.
+TEST_F(CommonTest, AWindowUnderItsQuestionOrInAWaitRefusesDroppedFiles)
+{
+    CDropDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    dlg.DragAcceptFiles();
+    dlg.ShowWindow(SW_SHOW);
+    struct Case {
+        const char* name;
+        std::function<void(const std::function<void()>& drop)> during;
+    };
+    const Case cases[] = {
+        {"a modal dialog",
+         [&](const std::function<void()>& drop) {
+             TestDriver::OnDialog(IDD_PLAIN, [&](CDialog& d) {
+                 drop();
+                 d.EndDialog(IDCANCEL);
+             });
+             CDialog question(IDD_PLAIN, &dlg);
+             question.DoModal();
+         }},
+        {"a message box",
+         [&](const std::function<void()>& drop) {
+             TestDriver::AnswerMessageBoxes({IDOK});
+             TestDriver::OnMessageBox([&](const TestDriver::MessageBoxRecord&) { drop(); });
+             dlg.MessageBox("?");
+         }},
+        {"a file dialog",
+         [&](const std::function<void()>& drop) {
+             TestDriver::AnswerFileDialogs({""});
+             TestDriver::OnFileDialog([&](const TestDriver::FileDialogRecord&) { drop(); });
+             CFileDialog question(TRUE, "db", nullptr, OFN_FILEMUSTEXIST, "Database|*.db||", &dlg);
+             question.DoModal();
+         }},
+        {"a wait of its thread",
+         [&](const std::function<void()>& drop) {
+             QTimer::singleShot(0, qApp, drop);
+             Sleep(200);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool dropped = false;
+        TestDriver::FileDrop result{true, true};
+        size_t inside = 0;
+        c.during([&] {
+            result = TestDriver::DropFiles(&dlg, {"/tmp/a.db"});
+            inside = dlg.files.size();
+            dropped = true;
+        });
+        ASSERT_TRUE(dropped);
+        EXPECT_FALSE(result.dragAccepted);
+        EXPECT_FALSE(result.dropAccepted);
+        EXPECT_EQ(inside, 0u);
+        TestDriver::Pump(50);
+        EXPECT_TRUE(dlg.files.empty());
+        EXPECT_TRUE(dlg.IsWindowEnabled());
+    }
     dlg.DestroyWindow();
 }
 
