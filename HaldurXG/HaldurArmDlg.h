@@ -299,8 +299,8 @@ protected:
 };
 
 // Whether the name `path` chosen for a new database can take it: the rule for replacing a
-// file lets it (core/besidefile.h), and a file there is neither read-only nor held open by a
-// database connection. Nothing is opened or changed to tell.
+// file lets it (core/besidefile.h: a read-only file does not pass), and a file there is not
+// held open by a database connection. Nothing is opened or changed to tell.
 bool CanTakeNewDatabase(const CString& path);
 // Puts the new database `made` (a file of the program's work folder, closed) at the name
 // `path`, whole, by the layer's writer: ERROR_SUCCESS, or the failure's Win32 error (the

@@ -8,9 +8,7 @@
 #include "WizardPages.h"
 #include "core/besidefile.h"
 
-#include <fcntl.h>
 #include <initializer_list>
-#include <sys/stat.h>
 
 void CHaldurArmDlg::SetWizardDefaults()
 {
@@ -121,11 +119,7 @@ bool CanTakeNewDatabase(const CString& path)
     VafxCheckedName checked;
     if (VafxCheckReplacedFile(VafxHostPath(path), checked) != 0)
         return false;
-    if (!checked.exists)
-        return true;
-    struct stat st {};
-    return fstatat(checked.folder, checked.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (st.st_mode & S_IWUSR) &&
-           !AfxIsFileOpen(checked.path.c_str());
+    return !checked.exists || !AfxIsFileOpen(checked.path.c_str());
 }
 
 DWORD PlaceNewDatabase(const CString& made, const CString& path)

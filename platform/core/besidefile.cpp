@@ -513,6 +513,12 @@ int CheckName(const std::string& name, VafxCheckedName& checked, bool& linked, b
         errno = S_ISDIR(lastSt.st_mode) ? EISDIR : EACCES;
         return -1;
     }
+    // A read-only file is written by no one, root included.
+    if (!isFree && !VafxOwnerMayWrite(lastSt)) {
+        refused = true;
+        errno = EACCES;
+        return -1;
+    }
     checked.folder = at.Release();
     checked.name = last;
     checked.path = atPath + "/" + last;
@@ -521,6 +527,8 @@ int CheckName(const std::string& name, VafxCheckedName& checked, bool& linked, b
 }
 
 } // namespace
+
+bool VafxOwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
 int VafxCheckReplacedFile(const std::string& name, VafxCheckedName& checked)
 {

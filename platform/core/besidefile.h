@@ -163,6 +163,12 @@ void VafxRemoveLeftBesideFiles(const std::string& target,
 void VafxRemoveLeftBesideFilesIn(const std::string& folder,
                                  std::chrono::seconds longestWork = kVafxLongestBesideWork);
 
+// Whether an existing file may be written at all: its owner may write it. A file whose
+// owner has no write bit is read-only, as a file with Windows' read-only attribute is
+// (FILE_ATTRIBUTE_READONLY): the rule below refuses it to every writer, for every user,
+// root included, and nothing is written in it or put in its place.
+bool VafxOwnerMayWrite(const struct stat& st);
+
 // The rule for replacing a file. The file a write onto the host path `name` replaces, in
 // `checked`: `name` itself, or where `name` or one of its folders is a symbolic link, the
 // file it leads to (through every link on the way, a relative one read from its own
@@ -178,6 +184,8 @@ void VafxRemoveLeftBesideFilesIn(const std::string& folder,
 //   socket (EACCES) at the name, or where its links lead, stays as it is. Nothing is opened
 //   to tell: each name is opened as a path only (O_PATH | O_NOFOLLOW), which never opens
 //   the file itself.
+// - Only a file its owner may write is replaced (VafxOwnerMayWrite): a read-only file
+//   (EACCES) stays as it is.
 // 0, or -1 with errno: those, ENOENT for a link that leads nowhere or a folder that is not
 // there, ELOOP for a loop (more than 40 links), ENOTDIR where a path goes on through a file,
 // and the walk's own errors (EACCES for a folder the user may not enter). Nothing is to be

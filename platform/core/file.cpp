@@ -148,7 +148,7 @@ void FillStatus(const struct stat& st, CFileStatus& s, const CString& fullName)
     s.m_atime = CTime((__time64_t)st.st_atim.tv_sec);
     s.m_size = S_ISDIR(st.st_mode) ? 0 : (ULONGLONG)st.st_size;
     s.m_attribute = S_ISDIR(st.st_mode) ? (BYTE)CFile::directory : (BYTE)CFile::archive;
-    if (!(st.st_mode & S_IWUSR))
+    if (!VafxOwnerMayWrite(st))
         s.m_attribute |= CFile::readOnly;
     s.m_padding = 0;
     VafxCopyText(s.m_szFullName, sizeof s.m_szFullName, fullName);
@@ -186,14 +186,15 @@ BOOL OpenFailed(CFileException* pError, LONG os, LPCTSTR lpszFileName)
 }
 
 // Whether the file at `host` may be opened so; 0, or the error that refuses it. A folder
-// or a read-only file is not written, and a file a database connection holds open admits
-// only openers that share it.
+// is not opened, and a file a database connection holds open admits only openers that
+// share it. (A writer has met the rule for replacing a file first, which refuses a
+// read-only file.)
 LONG RefusedOpen(const std::string& host, UINT nOpenFlags)
 {
     struct stat st;
     if (stat(host.c_str(), &st) != 0)
         return 0;
-    if (S_ISDIR(st.st_mode) || ((nOpenFlags & 3) != CFile::modeRead && !(st.st_mode & S_IWUSR)))
+    if (S_ISDIR(st.st_mode))
         return ERROR_ACCESS_DENIED;
     if ((nOpenFlags & 0x70) != CFile::shareDenyNone && AfxIsFileOpen(host.c_str()))
         return ERROR_SHARING_VIOLATION;

@@ -49,7 +49,7 @@ bool Fail(DWORD err)
 
 bool FailErrno(int err, const std::string& host) { return Fail(VafxWin32Error(err, host.c_str())); }
 
-bool IsReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
+bool IsReadOnly(const struct stat& st) { return !VafxOwnerMayWrite(st); }
 
 // Copies the file `from` to a new file beside the checked name `to`, then puts it in place:
 // a reader never sees a half-written target. Keeps the source's time of last write; a new
@@ -96,14 +96,10 @@ bool CopyData(const std::string& from, const VafxCheckedName& to, bool replace)
     return true;
 }
 
-// May an existing target be replaced? Folder, read-only or held open: no.
+// May an existing target that passed the rule for replacing a file be replaced? Not while
+// a database connection holds it open.
 bool CheckReplaceable(const std::string& host)
 {
-    struct stat st;
-    if (!StatPath(host, st))
-        return true;
-    if (S_ISDIR(st.st_mode) || IsReadOnly(st))
-        return Fail(ERROR_ACCESS_DENIED);
     if (AfxIsFileOpen(host.c_str()))
         return Fail(ERROR_SHARING_VIOLATION);
     return true;
@@ -131,6 +127,20 @@ bool TakePermissionsOf(const std::string& path, const struct stat& replaced)
     return taken;
 }
 
+// Gives the file `path` back the group and bits it had (`had`) before TakePermissionsOf, when
+// it is still that file: a move that failed leaves the moved file as it was.
+void GivePermissionsBack(const std::string& path, const struct stat& had)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0)
+        return;
+    // The group first: a change of group may clear the set-group-ID bit the bits put back.
+    if (fstat(fd, &st) == 0 && SameFile(st, had) && fchown(fd, (uid_t)-1, had.st_gid) == 0)
+        fchmod(fd, had.st_mode & 07777);
+    close(fd);
+}
+
 bool MoveImpl(LPCTSTR from, LPCTSTR to, bool replace, bool copyAllowed)
 {
     std::string src, dst;
@@ -155,15 +165,24 @@ bool MoveImpl(LPCTSTR from, LPCTSTR to, bool replace, bool copyAllowed)
     }
     bool exists = target.exists && fstatat(target.folder, target.name.c_str(), &ds, AT_SYMLINK_NOFOLLOW) == 0;
     bool sameFile = exists && SameFile(ss, ds);  // a change of case on a case-blind volume
+    // Whether the moved file took the replaced file's group and bits, which a failure gives
+    // back: a move that fails leaves the moved file as it was.
+    bool took = false;
+    const auto failed = [&](bool result) {
+        if (took)
+            GivePermissionsBack(src, ss);
+        return result;
+    };
     if (exists && !sameFile) {
         if (!replace || S_ISDIR(ss.st_mode))
             return Fail(ERROR_ALREADY_EXISTS);
         if (!CheckReplaceable(target.path))
             return false;
         // The file replaced keeps its owner, group and bits: another user's is written in
-        // place, and the moved file takes those of the user's own, or is copied where it
-        // cannot (not the user's own file).
-        if (VafxOthersFileAt(target.folder, target.name) || !TakePermissionsOf(src, ds)) {
+        // place, and the moved file takes those of the user's own (before its rename, so
+        // that it never lies open to others under the name), or is copied where it cannot
+        // (not the user's own file).
+        if (VafxOthersFileAt(target.folder, target.name) || !(took = TakePermissionsOf(src, ds))) {
             if (!CopyData(src, target, true))
                 return false;
             return unlink(src.c_str()) == 0 || FailErrno(errno, src);
@@ -175,15 +194,15 @@ bool MoveImpl(LPCTSTR from, LPCTSTR to, bool replace, bool copyAllowed)
         return true;
     int err = errno;
     if (err == EEXIST || err == ENOTEMPTY)
-        return Fail(ERROR_ALREADY_EXISTS);
+        return failed(Fail(ERROR_ALREADY_EXISTS));
     if (err != EXDEV)
-        return FailErrno(err, target.path);
+        return failed(FailErrno(err, target.path));
     if (!copyAllowed || S_ISDIR(ss.st_mode))
-        return Fail(ERROR_NOT_SAME_DEVICE);
+        return failed(Fail(ERROR_NOT_SAME_DEVICE));
     if (!CopyData(src, target, replace))
-        return false;
+        return failed(false);
     if (unlink(src.c_str()) != 0)
-        return FailErrno(errno, src);
+        return failed(FailErrno(errno, src));
     return true;
 }
 

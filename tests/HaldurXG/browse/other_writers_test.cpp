@@ -509,3 +509,19 @@ TEST_F(BrowseTest, AWalDatabaseOpensWithItsCommittedWalWorkOrNotAtAll)
         EXPECT_EQ(dlg.m_lbCategories.GetCount(), 0);
     });
 }
+
+TEST_F(BrowseTest, ASaveOntoAReadOnlyFileSaysItCannotSaveThereAndLeavesTheFile)
+{
+    const fs::path database = DefaultCopy("readonly.db"), other = m_dir / "readonly.txt";
+    WriteAll(other, "not a database");
+    for (const fs::path& target : {database, other}) {
+        ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+        const std::string before = ReadAll(target);
+        RunMainWindow([&](CHaldurArmDlg& dlg) {
+            OpenAndEdit(dlg, "saved");
+            EXPECT_EQ(SaveTo(dlg, target), Str(IDS_IMPOSSIBLE_SAVE_SELECTED_PATH)) << target;
+            EXPECT_EQ(dlg.m_bModified, 1);
+        });
+        EXPECT_TRUE(ReadAll(target) == before) << target << " changed";
+    }
+}

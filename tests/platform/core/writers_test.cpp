@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "testing/keptpermissions.h"
 #include "testing/nonregularfiles.h"
+#include "testing/readonlyfile.h"
 #include "testing/sharedlinks.h"
 #include "testutil.h"
 
@@ -331,4 +332,78 @@ TEST(Writers, NoWriteLandsOutsideTheFolderItsCheckReached)
     EXPECT_TRUE(inTheirs.empty() || inTheirs == std::vector<std::string>{"file.txt"}) << inTheirs.size();
     for (const LayerWriter& w : writers)
         std::cout << "[ NOTE ] " << w.what << ": " << written[&w - writers] << " of 300 saves met the folder\n";
+}
+
+TEST(Writers, EveryWriterRefusesTheUsersOwnReadOnlyFileForRootAndAnotherUserAndLeavesIt)
+{
+    for (const uid_t user : ReadOnlyFileUsers()) {
+        SCOPED_TRACE("the user " + std::to_string(user));
+        OpenTestFolder dir;
+        ASSERT_FALSE(dir.path.empty());
+        const std::string work = FolderOfTheUser(dir.path, "work", user), saved = FolderOfTheUser(dir.path, "saved", user);
+        ASSERT_FALSE(work.empty() || saved.empty());
+        for (const LayerWriter& w : LayerWriters())
+            EXPECT_EQ(ReadOnlyFileFailure(saved, user, [&](const std::string& name) { return w.write(work, name); }), "")
+                << w.what;
+    }
+}
+
+// A move that fails changes nothing: the moved file, which takes the group and bits of the
+// file it replaces before its rename, has its own back.
+TEST(Writers, AMoveThatFailsLeavesTheMovedFilesBitsAndGroupAsTheyWere)
+{
+    struct Case {
+        const char* what;
+        uid_t mover;
+        std::string movedFolder, targetFolder;   // the target's folder is the mover's, or root's
+        DWORD expected;
+    };
+    std::vector<Case> cases;
+    OpenTestFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    // Onto another file system, copying not allowed.
+    std::string shm = "/dev/shm/vafx-move-XXXXXX";
+    struct stat here {}, there {};
+    const bool shmMade = mkdtemp(shm.data()) != nullptr;
+    const bool otherFileSystem = shmMade && stat(dir.path.c_str(), &here) == 0 && stat(shm.c_str(), &there) == 0 &&
+                                 here.st_dev != there.st_dev;
+    if (otherFileSystem)
+        cases.push_back({"onto another file system", geteuid(), FolderOfTheUser(dir.path, "from", geteuid()), shm,
+                         ERROR_NOT_SAME_DEVICE});
+    else
+        std::cout << "[ NOTE ] left out: no second file system at /dev/shm\n";
+    // Into a folder the mover may not write, onto the mover's own file there.
+    if (geteuid() == 0) {
+        const std::string closed = dir / "closed";
+        mkdir(closed.c_str(), 0755);
+        cases.push_back({"into a folder the mover may not write", 65534, FolderOfTheUser(dir.path, "nobody", 65534),
+                         closed, ERROR_ACCESS_DENIED});
+    } else {
+        std::cout << "[ NOTE ] left out: a folder the mover may not write needs a second user\n";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.movedFolder.empty());
+        const gid_t ownGroup = c.mover == geteuid() ? getegid() : (gid_t)c.mover;
+        const gid_t otherGroup = c.mover == 0 ? OtherGroupOfTheUser() : ownGroup;
+        const std::string moved = c.movedFolder + "/moved.txt", target = c.targetFolder + "/target.txt";
+        WriteBytes(moved, "moved");
+        WriteBytes(target, "target");
+        ASSERT_EQ(chown(moved.c_str(), c.mover, ownGroup), 0);
+        ASSERT_EQ(chmod(moved.c_str(), 0600), 0);
+        ASSERT_EQ(chown(target.c_str(), c.mover, otherGroup), 0);
+        ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+        const int error = AsUser(c.mover, [&] {
+            return MoveFileEx(moved.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : (int)GetLastError();
+        });
+        EXPECT_EQ(error, (int)c.expected);
+        struct stat st {};
+        ASSERT_EQ(stat(moved.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_gid, ownGroup);
+        EXPECT_EQ(ReadBytes(moved), "moved");
+        EXPECT_EQ(ReadBytes(target), "target");
+    }
+    if (shmMade)
+        std::filesystem::remove_all(shm);
 }

@@ -7,6 +7,7 @@
 #include "testing/keptpermissions.h"
 #include "testing/scopedenv.h"
 #include "testing/nonregularfiles.h"
+#include "testing/readonlyfile.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,26 @@ TEST_F(FtpTest, ADownloadKeepsTheBitsAndGroupOfTheUsersFileAndTheOwnerOfAnothers
         std::cout << "skipped: " << skipped;
     for (const auto& e : fs::recursive_directory_iterator(m_local))
         EXPECT_EQ(e.path().filename().string().find(".vafx-"), std::string::npos) << "left beside";
+}
+
+TEST_F(FtpTest, ADownloadRefusesTheUsersOwnReadOnlyFileForRootAndAnotherUserAndLeavesIt)
+{
+    StartServer();
+    WriteAll(m_root / "new.txt", "new");
+    for (const uid_t user : ReadOnlyFileUsers()) {
+        SCOPED_TRACE("the user " + std::to_string(user));
+        OpenTestFolder dir;
+        ASSERT_FALSE(dir.path.empty());
+        const std::string local = FolderOfTheUser(dir.path, "local", user);
+        ASSERT_FALSE(local.empty());
+        EXPECT_EQ(ReadOnlyFileFailure(local, user, [&](const std::string& name) {
+                      CInternetSession session;
+                      std::unique_ptr<CFtpConnection> conn(
+                          session.GetFtpConnection("127.0.0.1", "tester", "s3cret", m_port, TRUE));
+                      return conn && conn->GetFile("/new.txt", name.c_str(), FALSE) != FALSE;
+                  }),
+                  "");
+    }
 }
 
 TEST_F(FtpTest, StreamingReadAndWriteThroughOpenFile)

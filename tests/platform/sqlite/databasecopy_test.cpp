@@ -4,6 +4,7 @@
 #include "testing/crafteddb.h"
 #include "testing/filesizelimit.h"
 #include "testing/ownreader.h"
+#include "testing/readonlyfile.h"
 #include "testing/readonlyfolder.h"
 #include "testing/nonregularfiles.h"
 #include "testing/sqlitewriter.h"
@@ -413,6 +414,32 @@ TEST_F(DatabaseCopyTest, OnlyARegularFileOrAFreeNameIsATarget)
     }
     sqlite3_close(db);
     EXPECT_EQ(nonRegular.Changes(), "") << "each left as it was, nothing beside it (no -journal)";
+}
+
+TEST_F(DatabaseCopyTest, TheUsersOwnReadOnlyFileIsNoTargetForRootOrAnotherUser)
+{
+    makeDatabase("source.db", 3);
+    for (const uid_t user : ReadOnlyFileUsers()) {
+        SCOPED_TRACE("the user " + std::to_string(user));
+        OpenTestFolder dir;
+        ASSERT_FALSE(dir.path.empty());
+        const std::string saved = FolderOfTheUser(dir.path, "saved", user);
+        ASSERT_FALSE(saved.empty());
+        const std::string source = saved + "/source.db";
+        std::filesystem::copy_file(path("source.db"), source);
+        ASSERT_EQ(chown(source.c_str(), user, user == geteuid() ? getegid() : user), 0);
+        // A file that is not a database (copied beside it and renamed), and a database
+        // (written through SQLite's locks).
+        for (const bool database : {false, true}) {
+            const auto copy = [&](const std::string& name) {
+                return CopyDatabaseFile(source.c_str(), name.c_str()).result == DatabaseCopyResult::Ok;
+            };
+            EXPECT_EQ(database ? ReadOnlyFileFailure(saved, user, copy, Bytes(path("source.db")))
+                               : ReadOnlyFileFailure(saved, user, copy),
+                      "")
+                << (database ? "a database" : "a file that is not one");
+        }
+    }
 }
 
 TEST_F(DatabaseCopyTest, NamesUpToTheFileSystemsLimitAreWritten)
