@@ -282,7 +282,12 @@ bool MenuHook(const std::vector<vafx::MenuChoice>& items, UINT& chosen)
 }
 
 class ResetListener : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { TestDriver::Reset(); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        TestDriver::Reset();
+        // Each test's file dialogs start as a new program's do, in the current folder.
+        vafx::ForgetChosenFileFolder();
+    }
 };
 
 struct Install {

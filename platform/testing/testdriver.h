@@ -7,7 +7,9 @@
 //   ("SQLITE_...") fails the running test too.
 // - File dialogs are answered from a queue of paths (AnswerFileDialogs; an
 //   empty path cancels), each with the type chosen in the dialog's list
-//   (AnswerFileDialogWithType), and recorded.
+//   (AnswerFileDialogWithType), and recorded. An answer is a chosen file as a
+//   person's is: the next dialog given no folder opens in its folder. Each test
+//   starts with none chosen.
 // - An action runs when a dialog with a given template id starts running
 //   modally (OnDialog), also for dialogs opened inside dialogs; the action sets
 //   controls and presses buttons, or leaves the dialog running. A modal dialog
@@ -41,7 +43,7 @@ public:
     struct FileDialogRecord {
         bool open = true;
         CString title;
-        CString initialDir;
+        CString initialDir;  // where it opened: the program's folder, else the last chosen file's or the current one
         CString fileName;
         CString filter;
         CString defExt;

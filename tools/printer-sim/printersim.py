@@ -251,8 +251,8 @@ def trial_config(args):
         try:
             make(target)
         except (OSError, subprocess.CalledProcessError) as e:
-            sys.exit("printersim: cannot make %s (%s); build the set first (scripts/build) or "
-                     "name the file: %s" % (target, e, what))
+            sys.exit("printersim: cannot make %s (%s); build the set first (scripts/build --target "
+                     "vornel_try) or name the file: %s" % (target, e, what))
 
     copy = lambda source: (lambda target: shutil.copyfile(source, target))
     provide(os.path.join(printer, "Database", "Register.db"), copy(opts["--database"]), "--database FILE")

@@ -35,6 +35,10 @@
 namespace vafx {
 static FileDialogHook g_fileHook = nullptr;
 void SetFileDialogHook(FileDialogHook hook) { g_fileHook = hook; }
+
+// The host folder of the file last chosen in a file dialog of the process (GUI thread only).
+static std::string g_chosenFolder;
+void ForgetChosenFileFolder() { g_chosenFolder.clear(); }
 }  // namespace vafx
 
 using namespace vafx;
@@ -311,7 +315,15 @@ INT_PTR CFileDialog::DoModal()
         ArrowWhileUserAnswers arrow;
         HWND owner = CommonDialogOwner(m_pParentWnd);
         CString title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(Text(m_bOpenFileDialog ? 3 : 4));
-        std::string initialDir = m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir ? VafxHostPath(m_ofn.lpstrInitialDir) : std::string();
+        // The folder the dialog opens in: the program's, else the folder of the file last
+        // chosen in a file dialog (picked, typed whole or answered by the test driver) while it
+        // is there, else the current folder.
+        const bool programsFolder = m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir;
+        std::string initialDir = programsFolder ? VafxHostPath(m_ofn.lpstrInitialDir) : std::string();
+        if (!programsFolder)
+            initialDir = !g_chosenFolder.empty() && QFileInfo(QString::fromStdString(g_chosenFolder)).isDir()
+                             ? g_chosenFolder
+                             : QDir::currentPath().toStdString();
         CString initialName = m_szFileName;
         auto filters = FilterPairs(m_ofn.lpstrFilter);
         CString defExt = m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : "";
@@ -346,7 +358,8 @@ INT_PTR CFileDialog::DoModal()
         };
         QString chosen;
         if (g_fileHook) {
-            FileDialogRequest req{m_bOpenFileDialog != FALSE, title, m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "",
+            FileDialogRequest req{m_bOpenFileDialog != FALSE, title,
+                                  programsFolder ? CString(m_ofn.lpstrInitialDir) : VafxWindowsPath(initialDir),
                                   initialName, "", defExt, m_ofn.Flags, m_ofn.nFilterIndex, owner};
             for (auto& f : filters) req.filter += (f.first + "|" + f.second + "|").c_str();
             if (!filters.empty()) req.filter += "|";
@@ -402,6 +415,7 @@ INT_PTR CFileDialog::DoModal()
                 }
             }
         }
+        g_chosenFolder = QFileInfo(chosen).absolutePath().toStdString();
         CString win = VafxWindowsPath(chosen.toStdString());
         CopyOut(win, m_szFileName, sizeof m_szFileName);
         CString name = GetFileName();

@@ -29,7 +29,7 @@ void SetMessageBoxHook(MessageBoxHook hook);
 struct FileDialogRequest {
     bool open = true;
     CString title;
-    CString initialDir;
+    CString initialDir; // where it opens: the program's folder, else the last chosen file's or the current one
     CString fileName;   // initial file name
     CString filter;     // "Name|*.ext|...||"
     CString defExt;
@@ -41,6 +41,9 @@ struct FileDialogRequest {
 // set to the type the user chose), or `cancel` true.
 using FileDialogHook = bool (*)(const FileDialogRequest& request, CString& path, DWORD& type, bool& cancel);
 void SetFileDialogHook(FileDialogHook hook);
+// A file dialog that the program gives no folder opens in the folder of the file last chosen
+// in a file dialog of the process; this forgets that file (on the GUI thread), as at start.
+void ForgetChosenFileFolder();
 
 // Print dialogs: returns true when it answered: `pdfPath` (the print goes into
 // that PDF file) or `cancel`.

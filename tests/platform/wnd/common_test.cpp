@@ -382,6 +382,65 @@ TEST_F(CommonTest, QtsSaveDialogAddsTheExtensionOfTheTypeChosenInItsList)
     TestDriver::Reset();  // the driver answers file dialogs again
 }
 
+// Where a dialog that the program gives no folder opens: at first in the current folder, then
+// in the folder of the file last chosen in a file dialog, whether a person picked it or typed its
+// whole path while the dialog showed another folder, or the test driver answered it. A cancelled
+// dialog chooses nothing, and a chosen file's folder that has gone leaves the current one.
+TEST_F(CommonTest, ADialogGivenNoFolderOpensWhereTheLastFileWasChosen)
+{
+    namespace fs = std::filesystem;
+    const std::string root = dir.path().toStdString();
+    for (const char* sub : {"a", "b", "c", "other"}) fs::create_directories(root + "/" + sub);
+    std::ofstream(root + "/c/quattro.db") << "x";
+    const auto windows = [](const std::string& host) { return std::string(VafxWindowsPath(host)); };
+    const std::string current = windows(QDir::currentPath().toStdString());
+
+    // The test driver's answers, recorded with the folder each dialog opened in.
+    auto ask = [](const char* answer, const char* folder = nullptr) {
+        CFileDialog dlg(FALSE, "db", nullptr, OFN_HIDEREADONLY, "Database|*.db||");
+        const CString given = folder ? folder : "";
+        if (folder) dlg.m_ofn.lpstrInitialDir = given;
+        TestDriver::AnswerFileDialogs({answer});
+        const bool ok = dlg.DoModal() == IDOK;
+        return std::make_pair(std::string(TestDriver::FileDialogs().back().initialDir),
+                              ok ? VafxHostPath(dlg.GetPathName()) : std::string());
+    };
+    EXPECT_EQ(ask(""), std::make_pair(current, std::string()));
+    EXPECT_EQ(ask((root + "/a/uno.db").c_str()).second, root + "/a/uno.db");
+    EXPECT_EQ(ask("").first, windows(root + "/a"));
+    EXPECT_EQ(ask("due").second, root + "/a/due.db") << "a name alone is in the folder shown";
+    const std::string b = windows(root + "/b");
+    EXPECT_EQ(ask("tre", b.c_str()), std::make_pair(b, root + "/b/tre.db")) << "the program's folder comes first";
+    EXPECT_EQ(ask("").first, b);
+    fs::remove_all(root + "/b");
+    EXPECT_EQ(ask("").first, current);
+
+    // A person's: the whole path typed while Qt's dialog shows another folder.
+    vafx::SetFileDialogHook(nullptr);
+    TestDriver::Pump();
+    CFileDialog open(TRUE, "db", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "Database|*.db||");
+    QTimer poll;
+    WhenFileDialogShows(poll, [&](QFileDialog* box, QLineEdit* name) {
+        box->setDirectory(QString::fromStdString(root + "/other"));
+        TypeInto(name, QString::fromStdString(root + "/c/quattro.db"));
+        QPushButton* button = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+        TestDriver::PumpUntil([&] { return button && button->isEnabled(); });
+        PressReturn(name);
+        if (box->isVisible()) box->reject();  // the file was not taken
+    });
+    ASSERT_EQ(open.DoModal(), IDOK);
+    QString shown;
+    CFileDialog next(FALSE, "db", nullptr, OFN_HIDEREADONLY, "Database|*.db||");
+    QTimer pollNext;
+    WhenFileDialogShows(pollNext, [&](QFileDialog* box, QLineEdit*) {
+        shown = box->directory().absolutePath();
+        box->reject();
+    });
+    EXPECT_EQ(next.DoModal(), IDCANCEL);
+    TestDriver::Reset();  // the driver answers file dialogs again
+    EXPECT_EQ(shown.toStdString(), root + "/c");
+}
+
 class CDropDlg : public CDialog {
 public:
     CDropDlg() : CDialog(IDD_FORM) {}
