@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPointingDevice>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QCoreApplication>
@@ -30,6 +34,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QtGui/qtestsupport_gui.h>
 
 #include <cstdlib>
 #include <deque>
@@ -38,6 +43,12 @@
 #include <map>
 #include <mutex>
 #include <utility>
+
+// Qt's delivery of the window system's mouse and keys (QtGui's, as its test library uses it).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
+                                      Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -490,6 +501,43 @@ void TestDriver::Drag(CWnd* wnd, int x1, int y1, int x2, int y2)
     send(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
+void TestDriver::Tap(CWnd* wnd, int x, int y)
+{
+    QWidget* w = vafx::WidgetOf(wnd ? wnd->GetSafeHwnd() : nullptr);
+    QWindow* window = w ? w->window()->windowHandle() : nullptr;
+    if (!window) {
+        ADD_FAILURE() << "no shown window to tap";
+        return;
+    }
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    const QPointF at = w->mapTo(w->window(), QPointF(x, y));
+    const QPointF global = window->mapToGlobal(at);
+    for (QEventPoint::State state : {QEventPoint::State::Pressed, QEventPoint::State::Released})
+        qt_handleTouchEventv2(window, screen, {QEventPoint(1, state, at, global)});
+}
+
+void TestDriver::ClickComboListItem(CWnd* combo, int item)
+{
+    auto* c = qobject_cast<QComboBox*>(vafx::WidgetOf(combo ? combo->GetSafeHwnd() : nullptr));
+    QAbstractItemView* list = c ? c->view() : nullptr;
+    QWindow* window = list && list->isVisible() ? list->window()->windowHandle() : nullptr;
+    if (!window) {
+        ADD_FAILURE() << "no open combo box list to click";
+        return;
+    }
+    const QRect r = list->visualRect(list->model()->index(item, c->modelColumn()));
+    const QPointF at = list->viewport()->mapTo(list->window(), QPointF(r.center()));
+    const QPointF global = window->mapToGlobal(at);
+    // The pointer comes to the item, then presses; clicks far apart in time never make a double click.
+    static int time = 0;
+    time += 10000;
+    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::NoButton, QEvent::MouseMove, Qt::NoModifier, time);
+    qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
+                        time + 10);
+    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
+                        time + 20);
+}
+
 void TestDriver::MouseMove(CWnd* wnd, int x, int y)
 {
     QWidget* w = vafx::WidgetOf(wnd ? wnd->GetSafeHwnd() : nullptr);
@@ -576,6 +624,17 @@ static QWidget* KeyTarget(CWnd* wnd)
     return focus ? focus : w;
 }
 
+// The text a key types.
+static QString KeyText(UINT vk, bool shift)
+{
+    if (vk >= 'A' && vk <= 'Z') return QString(QChar(shift ? vk : vk + 32));
+    if (vk >= '0' && vk <= '9') return QString(QChar(vk));
+    if (vk == VK_SPACE) return " ";
+    if (vk == VK_RETURN) return "\r";
+    if (vk == VK_ESCAPE) return QString(QChar(27));
+    return QString();
+}
+
 void TestDriver::PressKey(CWnd* wnd, UINT vk, bool shift, bool ctrl)
 {
     QWidget* target = KeyTarget(wnd);
@@ -587,12 +646,7 @@ void TestDriver::PressKey(CWnd* wnd, UINT vk, bool shift, bool ctrl)
     if (shift) mods |= Qt::ShiftModifier;
     if (ctrl) mods |= Qt::ControlModifier;
     int key = vafx::QtKeyFromVirtualKey(vk);
-    QString text;
-    if (vk >= 'A' && vk <= 'Z') text = QString(QChar(shift ? vk : vk + 32));
-    else if (vk >= '0' && vk <= '9') text = QString(QChar(vk));
-    else if (vk == VK_SPACE) text = " ";
-    else if (vk == VK_RETURN) text = "\r";
-    else if (vk == VK_ESCAPE) text = QString(QChar(27));
+    QString text = KeyText(vk, shift);
     QPointer<QWidget> t(target);
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QCoreApplication::sendEvent(target, &press);
@@ -600,6 +654,20 @@ void TestDriver::PressKey(CWnd* wnd, UINT vk, bool shift, bool ctrl)
         QKeyEvent release(QEvent::KeyRelease, key, mods, text);
         QCoreApplication::sendEvent(t, &release);
     }
+}
+
+void TestDriver::PressKeyInFocusWindow(UINT vk)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    QWindow* window = popup ? popup->windowHandle() : QGuiApplication::focusWindow();
+    if (!window) {
+        ADD_FAILURE() << "no window has the focus";
+        return;
+    }
+    const int key = vafx::QtKeyFromVirtualKey(vk);
+    const QString text = KeyText(vk, false);
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, text, false, 1);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, text, false, 1);
 }
 
 void TestDriver::TypeText(CWnd* wnd, const char* text)

@@ -121,6 +121,13 @@ public:
     static void Drag(CWnd* wnd, int x1, int y1, int x2, int y2);
     // A left click at client point (x, y): Drag without moving.
     static void ClickAt(CWnd* wnd, int x, int y) { Drag(wnd, x, y, x, y); }
+    // A tap of one finger at client point (x, y) of a shown window, as the window system
+    // hands a touch screen's touch to Qt (which makes a click of it for a control that
+    // takes no touch).
+    static void Tap(CWnd* wnd, int x, int y);
+    // A left click on item `item` of a combo box's open list, as the window system hands
+    // it to the list's window.
+    static void ClickComboListItem(CWnd* combo, int item);
     // The mouse moved to client point (x, y) of a window, as the mouse makes it (a
     // point outside the window is where a captured mouse went).
     static void MouseMove(CWnd* wnd, int x, int y);
@@ -145,6 +152,9 @@ public:
     // A key press and release sent to the window that has the focus in `wnd`'s
     // top-level window (or `wnd` itself when it can take the focus).
     static void PressKey(CWnd* wnd, UINT vk, bool shift = false, bool ctrl = false);
+    // A key pressed and released on the keyboard, as the window system hands it to the
+    // window that has the focus (an open combo box's list while one is open).
+    static void PressKeyInFocusWindow(UINT vk);
     static void TypeText(CWnd* wnd, const char* text);
 
     // The user-interface language of the calling thread, or of a logical thread.

@@ -5,7 +5,9 @@
 // - painting, sent messages (calls of workers), Qt's own timers and the windows
 //   of other logical threads go on as usual;
 // - user input for its windows is held and replayed, in order, once it no
-//   longer waits; a drag or drop is refused;
+//   longer waits (a touch through Qt's touch delivery, which makes a click of
+//   it; Qt's question before a key press is asked again then, not held); a
+//   drag or drop is refused;
 // - timers and posted messages of its windows (and its thread messages) are
 //   deferred likewise, a timer at most once however often it fired meanwhile.
 // So no handler of the waiting thread runs inside its wait: a click queued
@@ -26,7 +28,9 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QWindow>
+#include <QtGui/qtestsupport_gui.h>
 
 #include <algorithm>
 #include <deque>
@@ -292,6 +296,20 @@ bool CancelsPrinterWait(QObject* receiver, QEvent* e, DWORD thread)
     }
 }
 
+// A held event comes back posted to where it went, except a touch of a touch screen that the
+// window system gave a window: Qt makes a click of a touch that no control takes only as the
+// touch comes from the window system, so the touch goes back to Qt that way (QtGui's own entry,
+// which its test support exports). Whether it went back so.
+bool ReplayedThroughTheWindowSystem(QObject* receiver, QEvent* e)
+{
+    auto* window = qobject_cast<QWindow*>(receiver);
+    const QEvent::Type t = e->type();
+    if (!window || (t != QEvent::TouchBegin && t != QEvent::TouchUpdate && t != QEvent::TouchEnd)) return false;
+    auto* touch = static_cast<QTouchEvent*>(e);
+    qt_handleTouchEventv2(window, touch->pointingDevice(), touch->points(), touch->modifiers());
+    return true;
+}
+
 class InputHold : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override
@@ -321,14 +339,22 @@ public:
             }
         }
         DWORD thread = 0;
-        if (g_waiting.empty() || !(replayed || IsInput(e)) || !ThreadOfReceiver(obj, thread) || !Waits(thread))
-            return replayed && BlockedByModal(obj);
+        if (g_waiting.empty() || !(replayed || IsInput(e)) || !ThreadOfReceiver(obj, thread) || !Waits(thread)) {
+            if (!replayed) return false;
+            return BlockedByModal(obj) || ReplayedThroughTheWindowSystem(obj, e);
+        }
         // A drag is refused, not held: its source asks now and is gone when the wait ends.
         if (IsDrop(e)) {
             e->ignore();
             return true;
         }
         if (!replayed && CancelsPrinterWait(obj, e, thread)) return true;
+        // Before a key press, Qt asks the control with the focus whether it takes the key as its
+        // own (a combo box's open list picks its item on Enter there), and asks again before
+        // every key press that does not come from the window system, a held one coming back
+        // included. So the question is not held, or the key would act twice: meanwhile no
+        // control takes the key, and the key press that follows is held.
+        if (e->type() == QEvent::ShortcutOverride) return true;
         // Consecutive moves to one target keep only the last.
         if (e->type() == QEvent::MouseMove && !g_pending.empty()) {
             Pending& last = g_pending.back();

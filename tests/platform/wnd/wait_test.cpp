@@ -72,6 +72,7 @@ protected:
         return CDialog::PreTranslateMessage(pMsg);
     }
     void OnActive() { Add("click"); }
+    void OnComboChange() { Add("selchange " + std::to_string(static_cast<CComboBox*>(GetDlgItem(IDC_COMBO))->GetCurSel())); }
     void OnTimer(UINT_PTR id)
     {
         if (id != kTimer) return;
@@ -98,6 +99,7 @@ protected:
 
 BEGIN_MESSAGE_MAP(CNoteDlg, CDialog)
     ON_BN_CLICKED(IDC_ACTIVE, &CNoteDlg::OnActive)
+    ON_CBN_SELCHANGE(IDC_COMBO, &CNoteDlg::OnComboChange)
     ON_WM_TIMER()
     ON_MESSAGE(WM_WORK_NOTE, &CNoteDlg::OnWorkNote)
     ON_WM_PAINT()
@@ -154,38 +156,38 @@ constexpr int kWaitMs = 300;
 // What the other thread's window should get while the GUI thread waits.
 const std::vector<std::string> kOthers = {"other click", "other key", "other paint", "other posted", "other timer"};
 
-// A signaller ends the wait once the other window has had everything (and at
-// least kWaitMs), so the check does not depend on how fast the machine is.
-void HoldTheWait()
+// A signaller ends the wait once the notes awaited are in the log (and at least
+// kWaitMs has passed), so the check does not depend on how fast the machine is.
+void HoldTheWait(const std::vector<std::string>& awaited)
 {
     auto start = std::chrono::steady_clock::now();
-    auto othersSeen = [] {
+    auto seen = [&] {
         std::vector<std::string> all = Log();
-        for (const std::string& o : kOthers)
+        for (const std::string& o : awaited)
             if (std::find(all.begin(), all.end(), o) == all.end()) return false;
         return true;
     };
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kWaitMs) ||
-           (!othersSeen() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)))
+           (!seen() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 // Runs `fn` on a worker once the wait has been held.
-std::thread Later(std::function<void()> fn)
+std::thread Later(const std::vector<std::string>& awaited, std::function<void()> fn)
 {
-    return std::thread([fn = std::move(fn)] {
-        HoldTheWait();
+    return std::thread([awaited, fn = std::move(fn)] {
+        HoldTheWait(awaited);
         fn();
     });
 }
 
 // A control connection whose greeting comes late.
-void SlowFtpServer(int listener)
+void SlowFtpServer(int listener, std::vector<std::string> awaited)
 {
     int c = ::accept(listener, nullptr, nullptr);
     ::close(listener);
     if (c < 0) return;
-    HoldTheWait();
+    HoldTheWait(awaited);
     auto say = [c](const char* text) { return ::send(c, text, std::strlen(text), MSG_NOSIGNAL) > 0; };
     say("220 ready\r\n");
     std::string line;
@@ -207,13 +209,13 @@ void SlowFtpServer(int listener)
 }
 
 // Each kind of wait the GUI thread makes, ended by a signaller on another thread
-// (a plain sleep after kWaitMs).
+// once the notes awaited are in the log (a plain sleep after kWaitMs).
 struct WaitKind {
     const char* name;
     std::function<bool()> wait;  // true when it ended as the signaller meant
 };
 
-std::vector<WaitKind> WaitKinds()
+std::vector<WaitKind> WaitKinds(const std::vector<std::string>& awaited = kOthers)
 {
     return {
         {"Sleep",
@@ -222,18 +224,18 @@ std::vector<WaitKind> WaitKinds()
              return true;
          }},
         {"event",
-         [] {
+         [awaited] {
              HANDLE ev = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-             std::thread setter = Later([ev] { SetEvent(ev); });
+             std::thread setter = Later(awaited, [ev] { SetEvent(ev); });
              bool ok = WaitForSingleObject(ev, 20000) == WAIT_OBJECT_0;
              setter.join();
              CloseHandle(ev);
              return ok;
          }},
         {"several objects",
-         [] {
+         [awaited] {
              HANDLE evs[2] = {CreateEvent(nullptr, TRUE, FALSE, nullptr), CreateEvent(nullptr, FALSE, FALSE, nullptr)};
-             std::thread setter = Later([h = evs[1]] { SetEvent(h); });
+             std::thread setter = Later(awaited, [h = evs[1]] { SetEvent(h); });
              bool ok = WaitForMultipleObjects(2, evs, FALSE, 20000) == WAIT_OBJECT_0 + 1;
              setter.join();
              CloseHandle(evs[0]);
@@ -241,13 +243,13 @@ std::vector<WaitKind> WaitKinds()
              return ok;
          }},
         {"worker thread",
-         [] {
+         [notes = awaited]() mutable {
              CWinThread* t = AfxBeginThread(
-                 [](LPVOID) -> UINT {
-                     HoldTheWait();
+                 [](LPVOID awaited) -> UINT {
+                     HoldTheWait(*static_cast<std::vector<std::string>*>(awaited));
                      return 0;
                  },
-                 nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+                 &notes, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
              t->m_bAutoDelete = FALSE;
              t->ResumeThread();
              bool ok = WaitForSingleObject(t->m_hThread, 20000) == WAIT_OBJECT_0;
@@ -255,13 +257,13 @@ std::vector<WaitKind> WaitKinds()
              return ok;
          }},
         {"critical section",
-         [] {
+         [awaited] {
              static CCriticalSection cs;
              std::atomic<bool> held{false};
              std::thread holder([&] {
                  cs.Lock();
                  held = true;
-                 HoldTheWait();
+                 HoldTheWait(awaited);
                  cs.Unlock();
              });
              while (!held) std::this_thread::yield();
@@ -271,10 +273,10 @@ std::vector<WaitKind> WaitKinds()
              return ok;
          }},
         {"socket",
-         [] {
+         [awaited] {
              int fds[2];
              if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return false;
-             std::thread writer = Later([fd = fds[1]] { (void)::send(fd, "x", 1, MSG_NOSIGNAL); });
+             std::thread writer = Later(awaited, [fd = fds[1]] { (void)::send(fd, "x", 1, MSG_NOSIGNAL); });
              bool ok = VafxPollFd(fds[0], POLLIN, 20000) > 0;
              writer.join();
              ::close(fds[0]);
@@ -282,7 +284,7 @@ std::vector<WaitKind> WaitKinds()
              return ok;
          }},
         {"FTP login",
-         [] {
+         [awaited] {
              int l = ::socket(AF_INET, SOCK_STREAM, 0);
              sockaddr_in a{};
              a.sin_family = AF_INET;
@@ -290,7 +292,7 @@ std::vector<WaitKind> WaitKinds()
              socklen_t len = sizeof(a);
              if (::bind(l, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(l, 1) != 0) return false;
              ::getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
-             std::thread server(SlowFtpServer, l);
+             std::thread server(SlowFtpServer, l, awaited);
              bool ok = false;
              try {
                  CInternetSession session("wait test");
@@ -387,6 +389,67 @@ TEST_F(WaitTest, HeldInputForAWindowThatAModalWindowThenBlocksIsDropped)
     QueueClick(&dlg);
     Sleep(100);
     EXPECT_TRUE(TestDriver::PumpUntil([&] { return clicks() == 1; }));
+    dlg.DestroyWindow();
+}
+
+// Input that Qt makes something else of on its way (a tap, which it turns into a click), and
+// input for a control's list open in a window of its own (a combo box's), given during each
+// kind of wait, acts once after it, as a click given in the same wait does.
+TEST_F(WaitTest, ATapAndInputToAnOpenComboListGivenDuringAWaitActOnceAfterIt)
+{
+    CNoteDlg dlg("");
+    ASSERT_TRUE(dlg.Create(IDD_FORM));
+    dlg.ShowWindow(SW_SHOW);
+    auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_COMBO));
+    for (const char* item : {"zero", "one", "two", "three"}) combo->AddString(item);
+    CWnd* check = dlg.GetDlgItem(IDC_ACTIVE);
+    CRect box;
+    check->GetClientRect(&box);
+    TestDriver::Pump(0);
+
+    struct Input {
+        const char* name;
+        bool list;  // given to the combo box's open list
+        std::function<void()> give;
+        const char* acts;  // the note of what it does
+    };
+    const Input inputs[] = {
+        {"a click", false, [&] { QueueClick(&dlg); }, "click"},
+        {"a tap", false, [&] { TestDriver::Tap(check, box.Width() / 2, box.Height() / 2); }, "click"},
+        {"a click on an item of the open list", true, [&] { TestDriver::ClickComboListItem(combo, 2); }, "selchange 2"},
+        {"Down, Down, Enter in the open list", true,
+         [] {
+             for (UINT vk : {VK_DOWN, VK_DOWN, VK_RETURN}) TestDriver::PressKeyInFocusWindow(vk);
+         },
+         "selchange 2"},
+    };
+    auto count = [](const std::string& note) {
+        std::vector<std::string> all = Log();
+        return std::count(all.begin(), all.end(), note);
+    };
+    for (const WaitKind& kind : WaitKinds({"given"})) {
+        for (const Input& input : inputs) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + input.name);
+            SetUp();
+            combo->SetCurSel(0);
+            if (input.list) combo->ShowDropDown(TRUE);
+            // Given as the wait starts, followed by a posted message, which comes back after it.
+            QTimer::singleShot(0, [&] {
+                input.give();
+                dlg.PostMessage(WM_WORK_NOTE);
+                Note("given");
+            });
+            EXPECT_TRUE(kind.wait());
+            EXPECT_EQ(count("given"), 1);
+            EXPECT_EQ(count(input.acts), 0);
+            EXPECT_TRUE(TestDriver::PumpUntil([&] { return count("posted") == 1; }));
+            EXPECT_EQ(count(input.acts), 1);
+            if (input.list) {
+                EXPECT_FALSE(combo->GetDroppedState());
+                combo->ShowDropDown(FALSE);
+            }
+        }
+    }
     dlg.DestroyWindow();
 }
 
