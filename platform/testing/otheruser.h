@@ -58,7 +58,9 @@ int AsUser(uid_t uid, const std::function<int()>& work);
 // A copy of a program of the build that the user `uid` may start, below `folder` (which that
 // user may enter): the program in a folder named as its own, with the folders beside it (its
 // data, such as DefaultProject; CMake's own not), the shared libraries it loads that the
-// user cannot read where they are (the build's own), in a folder to name in LD_LIBRARY_PATH.
+// user cannot read where they are (the build's own), in a folder to name in LD_LIBRARY_PATH,
+// and the files the sanitizers' options in the environment name (their suppressions, in
+// the test's clone), so that the copy runs under a sanitizer with the test's own options.
 class ProgramCopy {
 public:
     ProgramCopy(const std::string& program, const std::string& folder, uid_t uid);
@@ -67,7 +69,8 @@ public:
     const std::string& Error() const { return m_error; }
     const std::string& Program() const { return m_program; }
     // What the copy is started with in place of the test's own environment variables of
-    // these names ("NAME=value"): LD_LIBRARY_PATH.
+    // these names ("NAME=value"): LD_LIBRARY_PATH, and the sanitizers' options naming the
+    // files carried.
     const std::vector<std::string>& Environment() const { return m_environment; }
 
 private:
@@ -197,6 +200,51 @@ inline bool CopyOpen(const std::filesystem::path& from, const std::filesystem::p
            chmod(to.c_str(), runnable ? 0755 : 0644) == 0;
 }
 
+// The sanitizers' options that name files: pairs name=value apart by any of the separators,
+// the value in quotes or up to the next separator, as the sanitizers read them.
+constexpr const char* kSanitizerOptions[] = {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"};
+constexpr const char* kOptionSeparators = " ,:\t\r\n";
+
+// `options` with the file its `suppressions` names copied to `to`, which every user may read,
+// and named there; what could not be copied is added to `error`.
+inline std::string WithFilesCarried(const std::string& options, const std::filesystem::path& to, std::string& error)
+{
+    std::string carried;
+    size_t at = 0;
+    while (at < options.size()) {
+        const size_t name = options.find_first_not_of(kOptionSeparators, at);
+        carried += options.substr(at, name - at);
+        if (name == std::string::npos)
+            break;
+        const size_t equals = options.find_first_of(std::string("=") + kOptionSeparators, name);
+        size_t end = equals, value = equals;
+        if (equals != std::string::npos && options[equals] == '=') {
+            value = equals + 1;
+            const char quote = value < options.size() ? options[value] : 0;
+            if (quote == '\'' || quote == '"') {
+                end = options.find(quote, value + 1);
+                end = end == std::string::npos ? end : end + 1;
+            } else {
+                end = options.find_first_of(kOptionSeparators, value);
+            }
+        }
+        const std::string pair = options.substr(name, end - name);
+        if (options.compare(name, value - name, "suppressions=") == 0) {
+            std::string file = options.substr(value, end - value);
+            if (!file.empty() && (file[0] == '\'' || file[0] == '"'))
+                file = file.substr(1, file.size() - 2);
+            if (CopyOpen(file, to, false))
+                carried += "suppressions=" + to.string();
+            else
+                error += "cannot copy " + file + ", which the sanitizer's options name\n";
+        } else {
+            carried += pair;
+        }
+        at = end;
+    }
+    return carried;
+}
+
 }  // namespace otheruser_detail
 
 inline OpenTestFolder::OpenTestFolder()
@@ -270,13 +318,15 @@ inline ProgramCopy::ProgramCopy(const std::string& program, const std::string& f
     using otheruser_detail::CopyOpen;
     std::error_code ec;
     const fs::path source(program), home = source.parent_path();
-    const fs::path copy = fs::path(folder) / home.filename(), libraries = fs::path(folder) / "libraries";
+    const fs::path copy = fs::path(folder) / home.filename(), libraries = fs::path(folder) / "libraries",
+                   carried = fs::path(folder) / "sanitizers";
     const auto makeFolder = [&](const fs::path& path) {
         if (!fs::create_directory(path, ec) || chmod(path.c_str(), 0755) != 0)
             m_error += "cannot make " + path.string() + "\n";
     };
     makeFolder(copy);
     makeFolder(libraries);
+    makeFolder(carried);
     m_program = (copy / source.filename()).string();
     if (!m_error.empty() || !CopyOpen(source, m_program, true)) {
         m_error += "cannot copy " + program;
@@ -302,4 +352,9 @@ inline ProgramCopy::ProgramCopy(const std::string& program, const std::string& f
     }
     const char* given = std::getenv("LD_LIBRARY_PATH");
     m_environment.push_back("LD_LIBRARY_PATH=" + libraries.string() + (given && *given ? ":" + std::string(given) : ""));
+    for (const char* variable : otheruser_detail::kSanitizerOptions) {
+        if (const char* options = std::getenv(variable))
+            m_environment.push_back(std::string(variable) + "=" +
+                                    otheruser_detail::WithFilesCarried(options, carried / (std::string(variable) + ".supp"), m_error));
+    }
 }

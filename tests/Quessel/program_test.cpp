@@ -1,6 +1,7 @@
 // Quessel as a process: its main window, one instance at a time, what killed work left
 // cleared as it starts, its end when closed.
 #include "testing/programrun.h"
+#include "testing/scopedenv.h"
 
 #include <climits>
 #include <set>
@@ -127,6 +128,60 @@ TEST_F(ProgramRun, CopiesRunAsAnotherUserEndWithTheTestProcessKilledAndItsFolder
     EXPECT_NE(lstat(folder.c_str(), &st), 0) << folder << " stayed";
     std::error_code ec;
     fs::remove_all(folder, ec);
+}
+
+TEST_F(ProgramRun, ACopyForAnotherUserCarriesTheFilesTheSanitizersOptionsName)
+{
+    // The suppressions in the test's own area, closed to other users as a clone in a
+    // private home is; a quoted name, and options that name no file, kept as they are.
+    const std::string suppressions = m_dir + "/own.supp", text = "race:NothingOfOurs\n";
+    std::ofstream(suppressions) << text;
+    const struct {
+        const char* variable;
+        std::string given;
+        bool carries;
+        std::string before, after;  // what the options say before and after the name of the file carried
+    } cases[] = {
+        {"TSAN_OPTIONS", "suppressions=" + suppressions + ":history_size=4", true, "suppressions=", ":history_size=4"},
+        {"LSAN_OPTIONS", "print_suppressions=0,suppressions='" + suppressions + "'", true,
+         "print_suppressions=0,suppressions=", ""},
+        {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", false, "", ""},
+    };
+    std::vector<std::unique_ptr<ScopedEnv>> options;
+    for (const auto& c : cases)
+        options.push_back(std::make_unique<ScopedEnv>(c.variable, c.given));
+    ScopedEnv noAsan("ASAN_OPTIONS", nullptr);
+    const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+    OpenTestFolder shared;
+    ASSERT_FALSE(shared.path.empty());
+    const ProgramCopy copy(QUESSEL_PROGRAM, shared.path, user);
+    ASSERT_EQ(copy.Error(), "");
+    std::set<std::string> named;
+    for (const std::string& v : copy.Environment())
+        named.insert(v.substr(0, v.find('=')));
+    EXPECT_EQ(named, (std::set<std::string>{"LD_LIBRARY_PATH", "TSAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        const std::string prefix = std::string(c.variable) + "=";
+        std::string value;
+        for (const std::string& v : copy.Environment())
+            value = v.rfind(prefix, 0) == 0 ? v.substr(prefix.size()) : value;
+        if (!c.carries) {
+            EXPECT_EQ(value, c.given);
+            continue;
+        }
+        ASSERT_GE(value.size(), c.before.size() + c.after.size()) << value;
+        EXPECT_EQ(value.substr(0, c.before.size()), c.before) << value;
+        EXPECT_EQ(value.substr(value.size() - c.after.size()), c.after) << value;
+        const std::string file = value.substr(c.before.size(), value.size() - c.before.size() - c.after.size());
+        EXPECT_EQ(file.rfind(shared.path + "/", 0), 0u) << file;
+        EXPECT_EQ(AsUser(user, [&] {
+                      std::ifstream in(file);
+                      return std::string(std::istreambuf_iterator<char>(in), {}) == text ? 0 : 1;
+                  }),
+                  0)
+            << "the user cannot read " << file;
+    }
 }
 
 TEST_F(ProgramRunOnXServer, QuesselClosedFromItsWindowEndsCleanly)
