@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <iterator>
 #include <memory>
 #include <signal.h>
@@ -145,55 +144,12 @@ protected:
     {
         namespace fs = std::filesystem;
         std::error_code ec;
-        const bool root = geteuid() == 0;
-        const uid_t user = root ? 65534 : geteuid();
-        std::string base = m_dir, program = given, libraries;
-        if (root) {
-            m_shared = std::make_unique<OpenTestFolder>();
-            ASSERT_FALSE(m_shared->path.empty());
-            base = m_shared->path;
-            const std::string copies = base + "/program";
-            ASSERT_EQ(mkdir(copies.c_str(), 0755), 0);
-            const ProgramCopy copy(given, copies, user);
-            ASSERT_EQ(copy.Error(), "");
-            program = copy.Program();
-            libraries = copy.LibraryPath();
-        }
-        const struct {
-            const char* what;
-            const char* given;  // below the case's folder: "/run" absolute, "run" relative to it
-            mode_t mode;
-        } cases[] = {{"0500", "/run", 0500}, {"0000", "/run", 0000}, {"0300", "/run", 0300}, {"relative", "run", 0}};
-        struct Run {
-            std::string folder, given, cache;
-            pid_t first = 0;
-        };
-        std::vector<Run> runs;
-        for (const auto& c : cases) {
-            Run r;
-            r.folder = base + "/" + c.what;
-            r.given = *c.given == '/' ? r.folder + c.given : c.given;
-            r.cache = r.folder + "/home/.cache/Vornel";
-            ASSERT_EQ(mkdir(r.folder.c_str(), 0700), 0);
-            ASSERT_EQ(mkdir((r.folder + "/home").c_str(), 0700), 0);
-            if (*c.given == '/') {
-                ASSERT_EQ(mkdir(r.given.c_str(), 0700), 0);
-            }
-            for (const auto& e : fs::recursive_directory_iterator(r.folder))
-                ASSERT_EQ(lchown(e.path().c_str(), user, user), 0);
-            ASSERT_EQ(lchown(r.folder.c_str(), user, user), 0);
-            if (*c.given == '/') {
-                ASSERT_EQ(chmod(r.given.c_str(), c.mode), 0);
-            }
-            r.first = StartIn(r.folder, user, program, libraries, r.given, "first");
-            ASSERT_GT(r.first, 0) << c.what;
-            runs.push_back(r);
-        }
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const Run& r = runs[i];
-            SCOPED_TRACE(cases[i].what);
-            EXPECT_TRUE(WaitFile(r.folder + "/first.png", 60s, r.first))
-                << "the main window never showed\n" << ReadText(r.folder + "/first.txt");
+        UnusableRuntimeRuns started;
+        StartPastUnusableRuntimeFolders(given, started);
+        if (HasFatalFailure())
+            return;
+        for (const UnusableRuntimeRun& r : started.runs) {
+            SCOPED_TRACE(r.what);
             bool locked = false;
             for (const auto& e : fs::directory_iterator(r.cache, ec))
                 locked = locked || (e.path().filename().string().rfind("vornel-", 0) == 0 && e.path().extension() == ".lock");
@@ -201,10 +157,9 @@ protected:
             EXPECT_NE(ReadText(r.folder + "/first.txt").find("runtime folder '" + r.given + "' is not used"), std::string::npos)
                 << ReadText(r.folder + "/first.txt");
         }
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const Run& r = runs[i];
-            SCOPED_TRACE(cases[i].what);
-            const pid_t second = StartIn(r.folder, user, program, libraries, r.given, "second");
+        for (const UnusableRuntimeRun& r : started.runs) {
+            SCOPED_TRACE(r.what);
+            const pid_t second = StartIn(r.folder, started.user, started.program, started.environment, r.given, "second");
             ASSERT_GT(second, 0);
             int status = 0;
             ASSERT_TRUE(WaitExit(second, 30s, status)) << "the second copy kept running";
@@ -212,14 +167,78 @@ protected:
             EXPECT_FALSE(FileExists(r.folder + "/second.png")) << "the second copy showed a window";
             EXPECT_EQ(waitpid(r.first, &status, WNOHANG), 0) << "the first copy ended";
             struct stat st {};
-            if (*cases[i].given == '/') {
+            if (r.absolute) {
                 EXPECT_EQ(stat(r.given.c_str(), &st), 0);
-                EXPECT_EQ(st.st_mode & 07777, cases[i].mode);
+                EXPECT_EQ(st.st_mode & 07777, r.mode);
                 chmod(r.given.c_str(), 0700);
                 EXPECT_TRUE(fs::is_empty(r.given, ec)) << r.given;
             } else {
                 EXPECT_FALSE(fs::exists(r.folder + "/" + r.given)) << "the relative folder was made";
             }
+        }
+    }
+
+    // A first copy of a program started for a case of ExpectStartsPastUnusableRuntimeFolders.
+    struct UnusableRuntimeRun {
+        const char* what;
+        bool absolute;  // the runtime folder given: "run" in the case's folder, absolute or relative to it
+        mode_t mode;    // that of an absolute one
+        std::string folder, given, cache;
+        pid_t first = 0;
+    };
+    struct UnusableRuntimeRuns {
+        uid_t user = 0;
+        std::string program;  // what runs: the copy for another user, or the program itself
+        std::vector<std::string> environment;  // what the copy is started with
+        std::vector<UnusableRuntimeRun> runs;
+    };
+
+    // Starts a first copy of `given` for each case of ExpectStartsPastUnusableRuntimeFolders,
+    // as the user nobody when the test runs as root (the copy and the cases' folders in
+    // m_shared), and waits for their main windows.
+    void StartPastUnusableRuntimeFolders(const std::string& given, UnusableRuntimeRuns& started)
+    {
+        namespace fs = std::filesystem;
+        const bool root = geteuid() == 0;
+        started.user = root ? 65534 : geteuid();
+        started.program = given;
+        std::string base = m_dir;
+        if (root) {
+            m_shared = std::make_unique<OpenTestFolder>();
+            ASSERT_FALSE(m_shared->path.empty());
+            base = m_shared->path;
+            const std::string copies = base + "/program";
+            ASSERT_EQ(mkdir(copies.c_str(), 0755), 0);
+            const ProgramCopy copy(given, copies, started.user);
+            ASSERT_EQ(copy.Error(), "");
+            started.program = copy.Program();
+            started.environment = copy.Environment();
+        }
+        const UnusableRuntimeRun cases[] = {
+            {"0500", true, 0500}, {"0000", true, 0000}, {"0300", true, 0300}, {"relative", false, 0}};
+        for (UnusableRuntimeRun r : cases) {
+            r.folder = base + "/" + r.what;
+            r.given = r.absolute ? r.folder + "/run" : "run";
+            r.cache = r.folder + "/home/.cache/Vornel";
+            ASSERT_EQ(mkdir(r.folder.c_str(), 0700), 0);
+            ASSERT_EQ(mkdir((r.folder + "/home").c_str(), 0700), 0);
+            if (r.absolute) {
+                ASSERT_EQ(mkdir(r.given.c_str(), 0700), 0);
+            }
+            for (const auto& e : fs::recursive_directory_iterator(r.folder))
+                ASSERT_EQ(lchown(e.path().c_str(), started.user, started.user), 0);
+            ASSERT_EQ(lchown(r.folder.c_str(), started.user, started.user), 0);
+            if (r.absolute) {
+                ASSERT_EQ(chmod(r.given.c_str(), r.mode), 0);
+            }
+            r.first = StartIn(r.folder, started.user, started.program, started.environment, r.given, "first");
+            ASSERT_GT(r.first, 0) << r.what;
+            started.runs.push_back(r);
+        }
+        for (const UnusableRuntimeRun& r : started.runs) {
+            SCOPED_TRACE(r.what);
+            EXPECT_TRUE(WaitFile(r.folder + "/first.png", 60s, r.first))
+                << "the main window never showed\n" << ReadText(r.folder + "/first.txt");
         }
     }
 
@@ -303,9 +322,10 @@ private:
 
     // Starts `program` offscreen as the user `uid` in `folder` (its current folder and home,
     // its registry, its picture `<name>.png` and error output `<name>.txt` there), its runtime
-    // folder `runtime` and no other; `libraries` is its LD_LIBRARY_PATH (empty: the test's).
-    pid_t StartIn(const std::string& folder, uid_t uid, const std::string& program, const std::string& libraries,
-                  const std::string& runtime, const std::string& name)
+    // folder `runtime` and no other; `environment` ("NAME=value") in place of the test's own
+    // variables of those names. It is killed when the test's process ends.
+    pid_t StartIn(const std::string& folder, uid_t uid, const std::string& program,
+                  const std::vector<std::string>& environment, const std::string& runtime, const std::string& name)
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -314,7 +334,8 @@ private:
             for (const char* n : {"AFX_SNAPSHOT=", "VORNEL_RUNTIME_DIR=", "XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=",
                                   "VORNEL_REGISTRY=", "QT_QPA_PLATFORM=", "HOME=", "TMPDIR="})
                 replaced = replaced || v.rfind(n, 0) == 0;
-            replaced = replaced || (!libraries.empty() && v.rfind("LD_LIBRARY_PATH=", 0) == 0);
+            for (const std::string& set : environment)
+                replaced = replaced || v.rfind(set.substr(0, set.find('=') + 1), 0) == 0;
             if (!replaced)
                 env.push_back(v);
         }
@@ -323,8 +344,7 @@ private:
               "TMPDIR=" + folder, "VORNEL_REGISTRY=" + folder + "/registry.ini",
               "AFX_SNAPSHOT=" + folder + "/" + name + ".png"})
             env.push_back(v);
-        if (!libraries.empty())
-            env.push_back("LD_LIBRARY_PATH=" + libraries);
+        env.insert(env.end(), environment.begin(), environment.end());
         std::vector<char*> envp;
         for (std::string& v : env)
             envp.push_back(v.data());
@@ -332,12 +352,13 @@ private:
         std::string path = program;
         char* argv[] = {path.data(), nullptr};
         const std::string errors = folder + "/" + name + ".txt";
+        const pid_t parent = getpid();
         const pid_t pid = fork();
         if (pid == 0) {
             const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             if (fd < 0 || dup2(fd, STDERR_FILENO) < 0)
                 _exit(126);
-            if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+            if (!BecomeUserTiedToParent(uid, parent))
                 _exit(126);
             if (chdir(folder.c_str()) != 0)
                 _exit(126);
