@@ -179,6 +179,7 @@ TEST_F(ScreenCursorOnXServer, AGenuineWaitShowsTheWaitCursorAndItsFailureMessage
                     underMessage = ScreenCursorAt(overDialog);
                     wrong = NotTheArrowOver(dlg, d, {IDC_ROWS, IDOK, IDC_DATE_FROM, IDC_OPEN_DATABASE}, looked);
                 });
+            EXPECT_TRUE(w.stopped) << "the printer could not be stopped";
             EXPECT_TRUE(w.messageUp);
             TestDriver::Click(&d, IDCANCEL);
         });
