@@ -14,6 +14,9 @@ function(vornel_module name dir)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
+# The time a test of the suite may run (CTest's TIMEOUT of each).
+set(VORNEL_TEST_TIMEOUT 300)
+
 # vornel_test(NAME SOURCES... LIBS libs...): a GoogleTest executable run by CTest
 # under the offscreen platform; the tests of a suite whose name ends in "OnXServer" run on
 # an X server of their own instead (Xvfb, started by the test program's main).
@@ -31,13 +34,13 @@ function(vornel_test name)
     TEST_FILTER "-*OnXServer.*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                ENVIRONMENT_MODIFICATION "VORNEL_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
-               TIMEOUT 300)
+               TIMEOUT ${VORNEL_TEST_TIMEOUT})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     TEST_FILTER "*OnXServer.*"
     PROPERTIES ENVIRONMENT "VORNEL_TEST_XSERVER=1"
                ENVIRONMENT_MODIFICATION "VORNEL_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
-               TIMEOUT 300)
+               TIMEOUT ${VORNEL_TEST_TIMEOUT})
 endfunction()
 
 # vornel_install_made(TARGET <target> DESTINATION <folder> FILES <files>...): files made at build

@@ -19,6 +19,13 @@ using namespace plankor_test;
 
 namespace {
 
+// The print window's thread, and a command of the main window that ends it with its save, take
+// minutes under a sanitizer on a loaded machine: each wait for them lasts as long as the test
+// may run, as does a question left open while a command runs.
+constexpr int kTestBoundMs = VORNEL_TEST_TIMEOUT_S * 1000;
+
+bool WaitFor(const std::function<bool()>& done) { return TestDriver::PumpUntil(done, kTestBoundMs); }
+
 // A structure database whose Tasti rows have the given Molteplicita values; only key
 // `faced` (if any) has a face.
 void MakeTasti(const std::string& path, const std::vector<const char*>& multiplicity, int faced)
@@ -126,7 +133,7 @@ TEST_F(PrintLayout, PrintWindowSavesPrintsPreviewsAndClosesFromBothSides)
         printDisabled = !dlg.GetDlgItem(IDC_PRINT)->IsWindowEnabled();
         CWinThread* thread = theApp.m_pCurrentUIThread;
         ASSERT_NE(thread, nullptr);
-        ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return thread->m_pMainWnd != nullptr; }));
         CWnd* window = thread->m_pMainWnd;
 
         TestDriver::AnswerFileDialogs({bmp.c_str()});
@@ -151,16 +158,16 @@ TEST_F(PrintLayout, PrintWindowSavesPrintsPreviewsAndClosesFromBothSides)
 
         // Exit posts 2026: Print comes back.
         TestDriver::Click(window, IDOK);
-        TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_PRINT)->IsWindowEnabled() != FALSE; });
+        WaitFor([&] { return dlg.GetDlgItem(IDC_PRINT)->IsWindowEnabled() != FALSE; });
         printEnabledAgain = dlg.GetDlgItem(IDC_PRINT)->IsWindowEnabled();
         openAfterExit = theApp.m_bPrintWindowOpen;
 
         // The main window's 2025 closes a second print window.
         dlg.OnPrint();
         thread = theApp.m_pCurrentUIThread;
-        ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return thread->m_pMainWnd != nullptr; }));
         dlg.CloseOpenPrintWindow();
-        TestDriver::PumpUntil([&] { return theApp.m_bPrintWindowOpen == 0; });
+        WaitFor([&] { return theApp.m_bPrintWindowOpen == 0; });
         openAfter2025 = theApp.m_bPrintWindowOpen;
     });
 
@@ -204,7 +211,7 @@ TEST_F(PrintLayout, SaveLayoutOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
         dlg.OnPrint();
         CWinThread* thread = theApp.m_pCurrentUIThread;
         ASSERT_NE(thread, nullptr);
-        ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return thread->m_pMainWnd != nullptr; }));
         CWnd* window = thread->m_pMainWnd;
         for (const NonRegularName& name : names) {
             // An existing name is asked about first: Yes.
@@ -219,7 +226,7 @@ TEST_F(PrintLayout, SaveLayoutOntoANameNoSaveMayWriteIsRefusedAndChangesNothing)
             shown.push_back(boxes.size() > before ? boxes.back().text : CString());
         }
         TestDriver::Click(window, IDOK);
-        TestDriver::PumpUntil([&] { return theApp.m_bPrintWindowOpen == 0; });
+        WaitFor([&] { return theApp.m_bPrintWindowOpen == 0; });
     });
     ASSERT_EQ(shown.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i)
@@ -270,6 +277,7 @@ TEST_P(TheCommandsThatEndThePrintWindow, EndItsOpenQuestionAndComplete)
     g_projectPaths.clear();
     g_layoutAnswer = question == PrintQuestion::MessageBox ? m_dir + "/no such folder/layout.bmp" : "";
     vafx::SetFileDialogHook(AnswerFileDialog);
+    TestDriver::SetDialogTimeout(kTestBoundMs);  // the preview stays open while the command runs
     HWND printWindow = nullptr;
     bool asked = false, completed = false;
     RunWindow([&](CPlankorDlg& dlg) {
@@ -288,7 +296,7 @@ TEST_P(TheCommandsThatEndThePrintWindow, EndItsOpenQuestionAndComplete)
         dlg.OnPrint();
         CWinThread* thread = theApp.m_pCurrentUIThread;
         ASSERT_NE(thread, nullptr);
-        ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return thread->m_pMainWnd != nullptr; }));
         CWnd* window = thread->m_pMainWnd;
         printWindow = window->GetSafeHwnd();
         TestDriver::LeaveMessageBoxesOf(printWindow);
@@ -337,7 +345,7 @@ TEST_P(TheCommandsThatEndThePrintWindow, EndItsOpenQuestionAndComplete)
             vafx::SetFileDialogHook(nullptr);
         const UINT ask = question == PrintQuestion::Preview ? IDC_PRINT_PREVIEW : IDC_SAVE_LAYOUT;
         window->PostMessage(WM_COMMAND, MAKEWPARAM(ask, BN_CLICKED), (LPARAM)window->GetDlgItem(ask)->GetSafeHwnd());
-        ASSERT_TRUE(TestDriver::PumpUntil([&] { return completed && !::IsWindow(printWindow); }));
+        ASSERT_TRUE(WaitFor([&] { return completed && !::IsWindow(printWindow); }));
         poll.stop();
         EXPECT_EQ(theApp.m_bPrintWindowOpen, 0);
         EXPECT_EQ(TestDriver::ShownQtDialog(), nullptr) << "the question ended with the window";
@@ -352,9 +360,9 @@ TEST_P(TheCommandsThatEndThePrintWindow, EndItsOpenQuestionAndComplete)
         case Command::UnionMode: {
             ASSERT_NE(dlg.m_pJoinThread, nullptr);
             CWinThread* join = dlg.m_pJoinThread;
-            ASSERT_TRUE(TestDriver::PumpUntil([&] { return join->m_pMainWnd != nullptr; }));
+            ASSERT_TRUE(WaitFor([&] { return join->m_pMainWnd != nullptr; }));
             TestDriver::Click(join->m_pMainWnd, IDCANCEL);
-            ASSERT_TRUE(TestDriver::PumpUntil([&] { return dlg.GetDlgItem(IDC_UNION_MODE)->IsWindowEnabled(); }));
+            ASSERT_TRUE(WaitFor([&] { return dlg.GetDlgItem(IDC_UNION_MODE)->IsWindowEnabled(); }));
             break;
         }
         }
@@ -402,12 +410,12 @@ TEST_F(Project, AQuestionOfTheMainWindowLeavesThePrintWindowUsable)
         dlg.OnPrint();
         CWinThread* thread = theApp.m_pCurrentUIThread;
         ASSERT_NE(thread, nullptr);
-        ASSERT_TRUE(TestDriver::PumpUntil([&] { return thread->m_pMainWnd != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return thread->m_pMainWnd != nullptr; }));
         CWnd* window = thread->m_pMainWnd;
         const HWND print = window->GetSafeHwnd();
         TestDriver::LeaveMessageBoxesOf(dlg.GetSafeHwnd());
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(TestDriver::PumpUntil([] { return TestDriver::ShownQtDialog() != nullptr; }));
+            ASSERT_TRUE(WaitFor([] { return TestDriver::ShownQtDialog() != nullptr; }));
             asked = true;
             EXPECT_FALSE(dlg.IsWindowEnabled());
             EXPECT_TRUE(window->IsWindowEnabled());
@@ -415,7 +423,7 @@ TEST_F(Project, AQuestionOfTheMainWindowLeavesThePrintWindowUsable)
             CRect r;
             exit->GetClientRect(&r);
             TestDriver::ClickAt(exit, r.Width() / 2, r.Height() / 2);
-            EXPECT_TRUE(TestDriver::PumpUntil([&] { return !::IsWindow(print) && theApp.m_bPrintWindowOpen == 0; }))
+            EXPECT_TRUE(WaitFor([&] { return !::IsWindow(print) && theApp.m_bPrintWindowOpen == 0; }))
                 << "the print window takes the click";
             TestDriver::ShownQtDialog()->reject();
         });
