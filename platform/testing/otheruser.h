@@ -84,25 +84,32 @@ namespace otheruser_detail {
 constexpr const char* kOpenFolders = "/tmp";
 constexpr const char* kOpenFolderPrefix = "vafx-other-user-";
 
-// Removes everything in the folder open as `folder`, following no link (a link goes as the
-// name it is): what lies below is reached through the folders opened, so that another
-// user's process that swaps a folder for a link meanwhile gains nothing.
-inline void RemoveContents(int folder)
+// The names in the folder open as `folder` ("." and ".." left out); the descriptor stays
+// open for the caller.
+inline std::vector<std::string> NamesIn(int folder)
 {
+    std::vector<std::string> names;
     const int reading = fcntl(folder, F_DUPFD_CLOEXEC, 0);
     DIR* d = reading < 0 ? nullptr : fdopendir(reading);
     if (!d) {
         if (reading >= 0)
             close(reading);
-        return;
+        return names;
     }
-    std::vector<std::string> names;
     while (const dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
             names.emplace_back(e->d_name);
     }
     closedir(d);
-    for (const std::string& name : names) {
+    return names;
+}
+
+// Removes everything in the folder open as `folder`, following no link (a link goes as the
+// name it is): what lies below is reached through the folders opened, so that another
+// user's process that swaps a folder for a link meanwhile gains nothing.
+inline void RemoveContents(int folder)
+{
+    for (const std::string& name : NamesIn(folder)) {
         const int below = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (below < 0) {
             unlinkat(folder, name.c_str(), 0);
@@ -132,21 +139,9 @@ inline void SweepLeftFolders()
     const int top = open(kOpenFolders, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (top < 0)
         return;
-    const int reading = fcntl(top, F_DUPFD_CLOEXEC, 0);
-    DIR* d = reading < 0 ? nullptr : fdopendir(reading);
-    std::vector<std::string> names;
-    while (d) {
-        const dirent* e = readdir(d);
-        if (!e)
-            break;
-        if (std::strncmp(e->d_name, kOpenFolderPrefix, std::strlen(kOpenFolderPrefix)) == 0)
-            names.emplace_back(e->d_name);
-    }
-    if (d)
-        closedir(d);
-    else if (reading >= 0)
-        close(reading);
-    for (const std::string& name : names) {
+    for (const std::string& name : NamesIn(top)) {
+        if (name.compare(0, std::strlen(kOpenFolderPrefix), kOpenFolderPrefix) != 0)
+            continue;
         const int folder = openat(top, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0)
             continue;
